@@ -258,7 +258,7 @@ public class UITextWidget : UIWidget
         string printed = mWrappedText;
         if (string.IsNullOrEmpty(printed))
             return;
-        ApplyLayoutSettings();
+        UpdatePrinterSettings();
         int first = positions.size;
         UITextLayout.BuildGeometry(printed, positions, texCoords, colors);
         // The text's top-left corner at the drawing area's.
@@ -813,20 +813,210 @@ public class UITextWidget : UIWidget
             ProcessText();
     }
 
-    // Wraps the text into the drawing region at the default size and measures it. A label without a
-    // font keeps what it had.
+    // Extents the printer takes as unlimited, and the size given to a label measuring its natural size.
+    public const int UnboundedExtent = 1000000;
+    public const int MeasuringExtent = 100000;
+    private const int MinimumSnapSize = 2;
+
     public void ProcessText()
+    {
+        ProcessText(false, true);
+    }
+
+    // Wraps the text and measures it, fitting text and widget to each other by the overflow mode: Shrink
+    // tries every second smaller size until the text fits, the resize modes write the measured size into
+    // the widget. A label without a font keeps what it had.
+    public void ProcessText(bool legacyMode, bool full)
     {
         if (GetAnyFont() == null)
             return;
+        changed = true;
         mNeedsProcessing = false;
-        mPrintedFontSize = GetDefaultFontSize();
+        Vector4 region = drawRegion;
+        float regionX = region.z - region.x;
+        float regionY = region.w - region.y;
+        int rectWidth = legacyMode ? (mLegacyMaxLineWidth != 0 ? mLegacyMaxLineWidth : UnboundedExtent) : width;
+        int rectHeight = legacyMode ? (mLegacyMaxLineHeight != 0 ? mLegacyMaxLineHeight : UnboundedExtent) : height;
+        int fitWidth = regionX == 1 ? rectWidth : Mathf.RoundToInt(rectWidth * regionX);
+        int fitHeight = regionY == 1 ? rectHeight : Mathf.RoundToInt(rectHeight * regionY);
+        mPrintedFontSize = Mathf.Abs(legacyMode ? Mathf.RoundToInt(GetCachedTransform().localScale.x) :
+            GetDefaultFontSize());
         mScale = 1;
-        ApplyLayoutSettings();
-        string wrapped;
-        UITextLayout.WrapToLines(mText, out wrapped);
-        mWrappedText = wrapped;
-        mCalculatedSize = UITextLayout.MeasureText(wrapped);
+        if (fitWidth < 1 || fitHeight < 0)
+        {
+            mWrappedText = string.Empty;
+            return;
+        }
+        bool dynamic = resolvedEngineFont != null;
+        if (dynamic && keepCrisp)
+        {
+            UIScaleRoot root = FindScaleRoot();
+            if (root != null)
+                mDensity = root.pixelSizeAdjustment;
+        }
+        else
+        {
+            mDensity = 1;
+        }
+        if (full)
+            UpdatePrinterSettings();
+        UITextLayout.boxWidth = rectWidth;
+        UITextLayout.boxHeight = rectHeight;
+        UITextLayout.fitWidth = fitWidth;
+        UITextLayout.fitHeight = fitHeight;
+        if (mOverflowMode == OverflowMode.ResizeFreely)
+        {
+            UITextLayout.boxWidth = UnboundedExtent;
+            UITextLayout.fitWidth = UnboundedExtent;
+        }
+        if (mOverflowMode == OverflowMode.ResizeFreely || mOverflowMode == OverflowMode.ResizeHeight)
+        {
+            UITextLayout.boxHeight = UnboundedExtent;
+            UITextLayout.fitHeight = UnboundedExtent;
+        }
+        if (mPrintedFontSize > 0)
+        {
+            bool crisp = keepCrisp;
+            int start = mPrintedFontSize;
+            for (int ps = start; ps > 0; --ps)
+            {
+                if (crisp)
+                {
+                    mPrintedFontSize = ps;
+                    UITextLayout.textSize = ps;
+                }
+                else
+                {
+                    mScale = (float)ps / start;
+                    UITextLayout.sizeScale = dynamic ? mScale : (float)mFontSize / mFont.defaultSize * mScale;
+                }
+                UITextLayout.ApplySettings(false);
+                string wrapped;
+                bool fits = UITextLayout.WrapToLines(mText, out wrapped, true);
+                mWrappedText = wrapped;
+                if (mOverflowMode == OverflowMode.Shrink && !fits)
+                {
+                    if (--ps <= 1)
+                        break;
+                    continue;
+                }
+                mCalculatedSize = UITextLayout.MeasureText(mWrappedText);
+                if (mOverflowMode == OverflowMode.ResizeFreely)
+                {
+                    SetSizeFields(FittedExtent(minWidth, mCalculatedSize.x, regionX),
+                        FittedExtent(minHeight, mCalculatedSize.y, regionY));
+                }
+                else if (mOverflowMode == OverflowMode.ResizeHeight)
+                {
+                    SetSizeFields(width, FittedExtent(minHeight, mCalculatedSize.y, regionY));
+                }
+                if (legacyMode)
+                {
+                    SetWidth(Mathf.RoundToInt(mCalculatedSize.x));
+                    SetHeight(Mathf.RoundToInt(mCalculatedSize.y));
+                    GetCachedTransform().localScale = Vector3.one;
+                }
+                break;
+            }
+        }
+        else
+        {
+            GetCachedTransform().localScale = Vector3.one;
+            mWrappedText = string.Empty;
+            mScale = 1;
+        }
+        if (full)
+        {
+            UITextLayout.fontAsset = null;
+            UITextLayout.engineFont = null;
+        }
+    }
+
+    // The measured extent, widened back over the draw region's fraction, odd sizes raised.
+    private static int FittedExtent(int minimum, float measured, float regionFraction)
+    {
+        int size = Math.Max(minimum, Mathf.RoundToInt(measured));
+        if (regionFraction != 1)
+            size = Mathf.RoundToInt(size / regionFraction);
+        if ((size & 1) == 1)
+            ++size;
+        return size;
+    }
+
+    // Whole pixels and a unit scale, then the widget grown to its text (a self-sizing label takes its
+    // natural size); the overflow mode is kept.
+    public override void FitToPixels()
+    {
+        if (GetAnyFont() == null)
+        {
+            base.FitToPixels();
+            return;
+        }
+        Transform t = GetCachedTransform();
+        Vector3 p = t.localPosition;
+        t.localPosition = new Vector3(Mathf.RoundToInt(p.x), Mathf.RoundToInt(p.y), Mathf.RoundToInt(p.z));
+        t.localScale = Vector3.one;
+        if (mOverflowMode == OverflowMode.ResizeFreely)
+        {
+            AssumeNaturalSize();
+            return;
+        }
+        int w = width;
+        int h = height;
+        OverflowMode mode = mOverflowMode;
+        SetSizeFields(mode != OverflowMode.ResizeHeight ? MeasuringExtent : w, MeasuringExtent);
+        mOverflowMode = OverflowMode.Shrink;
+        ProcessText(false, true);
+        mOverflowMode = mode;
+        int minX = Math.Max(Mathf.RoundToInt(mCalculatedSize.x), MinimumSnapSize);
+        int minY = Math.Max(Mathf.RoundToInt(mCalculatedSize.y), MinimumSnapSize);
+        SetSizeFields(Math.Max(w, minX), Math.Max(h, minY));
+        RequestRebuild();
+    }
+
+    // The widget takes its text's size, in even pixels.
+    public void AssumeNaturalSize()
+    {
+        if (GetAnyFont() == null)
+            return;
+        SetSizeFields(MeasuringExtent, MeasuringExtent);
+        ProcessText(false, true);
+        int w = Mathf.RoundToInt(mCalculatedSize.x);
+        int h = Mathf.RoundToInt(mCalculatedSize.y);
+        if ((w & 1) == 1)
+            ++w;
+        if ((h & 1) == 1)
+            ++h;
+        SetSizeFields(w, h);
+        RequestRebuild();
+    }
+
+    public bool Wrap(string value, out string result)
+    {
+        return Wrap(value, out result, UnboundedExtent);
+    }
+
+    public bool Wrap(string value, out string result, int wrapHeight)
+    {
+        UpdatePrinterSettings();
+        UITextLayout.boxHeight = wrapHeight;
+        UITextLayout.fitHeight = wrapHeight;
+        bool fits = UITextLayout.WrapToLines(value, out result);
+        UITextLayout.fontAsset = null;
+        UITextLayout.engineFont = null;
+        return fits;
+    }
+
+    // The index of the first character shown when the end of the text must fit the width.
+    public int CalculateOffsetToFit(string value)
+    {
+        UpdatePrinterSettings();
+        UITextLayout.markupEnabled = false;
+        UITextLayout.symbolMode = UISymbolMode.Off;
+        int offset = UITextLayout.FitOffset(value);
+        UITextLayout.fontAsset = null;
+        UITextLayout.engineFont = null;
+        return offset;
     }
 
     // Keeps the usage table of engine fonts: the first label on a font takes its rebuild callback, the
@@ -914,42 +1104,71 @@ public class UITextWidget : UIWidget
         }
     }
 
-    // The text engine's settings for this label; a dynamic font asset prints through its engine font and
-    // a replaced font asset through the end of its chain.
-    public void ApplyLayoutSettings()
+    // Loads the label's settings into the class-wide printer: sizes, looks, the end of the font asset's
+    // replacement chain (its engine font for a dynamic asset), the crisp density and the alignment by pivot.
+    public void UpdatePrinterSettings()
     {
-        UIFontAsset font = mFont;
-        for (int guard = 0; font != null && font.replacement != null && guard < 16; ++guard)
-            font = font.replacement;
-        Font engine = mEngineFont;
-        int style = mFontStyle;
-        if (font != null && font.isDynamic)
-        {
-            engine = font.dynamicFont;
-            style = font.dynamicFontStyle;
-            font = null;
-        }
-        else if (font != null)
-        {
-            engine = null;
-        }
+        bool dynamic = resolvedEngineFont != null;
         Vector4 region = drawRegion;
-        UITextLayout.fontAsset = font;
-        UITextLayout.engineFont = engine;
-        UITextLayout.textSize = mPrintedFontSize > 0 ? mPrintedFontSize : GetDefaultFontSize();
-        UITextLayout.engineFontStyle = style;
+        UITextLayout.textSize = mPrintedFontSize;
+        UITextLayout.engineFontStyle = mFontStyle;
+        PrinterRectangle(region);
+        UITextLayout.useGradient = mGradientEnabled && (mFont == null || !mFont.isPacked);
+        UITextLayout.topTint = mGradientTop;
+        UITextLayout.bottomTint = mGradientBottom;
+        UITextLayout.markupEnabled = mEncodingEnabled;
+        UITextLayout.premultiplyMarkupColors = mPremultipliedMaterial;
+        UITextLayout.symbolMode = mSymbolStyle;
+        UITextLayout.lineLimit = mMaxLineCount;
+        UITextLayout.letterSpacing = mSpacingX;
+        UITextLayout.lineSpacing = mSpacingY;
+        UITextLayout.sizeScale = dynamic || mFont == null ? mScale : (float)mFontSize / mFont.defaultSize * mScale;
+        if (mFont != null)
+        {
+            UIFontAsset font = mFont;
+            while (font.replacement != null)
+                font = font.replacement;
+            if (font.isDynamic)
+            {
+                UITextLayout.engineFont = font.dynamicFont;
+                UITextLayout.fontAsset = null;
+            }
+            else
+            {
+                UITextLayout.fontAsset = font;
+                UITextLayout.engineFont = null;
+            }
+        }
+        else
+        {
+            UITextLayout.engineFont = resolvedEngineFont;
+            UITextLayout.fontAsset = null;
+        }
+        if (dynamic && keepCrisp)
+        {
+            UIScaleRoot root = FindScaleRoot();
+            if (root != null)
+                UITextLayout.densityFactor = root.pixelSizeAdjustment;
+        }
+        else
+        {
+            UITextLayout.densityFactor = 1;
+        }
+        if (mDensity != UITextLayout.densityFactor)
+        {
+            ProcessText(false, false);
+            PrinterRectangle(drawRegion);
+        }
+        UITextLayout.lineAlignment = resolvedAlignment;
+        UITextLayout.baseColor = color;
+        UITextLayout.ApplySettings(true);
+    }
+
+    private void PrinterRectangle(Vector4 region)
+    {
         UITextLayout.boxWidth = width;
         UITextLayout.boxHeight = height;
         UITextLayout.fitWidth = Mathf.RoundToInt(width * (region.z - region.x));
         UITextLayout.fitHeight = Mathf.RoundToInt(height * (region.w - region.y));
-        UITextLayout.lineAlignment = resolvedAlignment;
-        UITextLayout.baseColor = color;
-        UITextLayout.sizeScale = mScale;
-        UITextLayout.lineLimit = mMaxLineCount;
-        UITextLayout.letterSpacing = mSpacingX;
-        UITextLayout.lineSpacing = mSpacingY;
-        UITextLayout.densityFactor = Application.isPlaying ? UIScaleRoot.GetPixelSizeAdjustment(gameObject) : 1;
-        mDensity = UITextLayout.densityFactor;
-        UITextLayout.ApplySettings();
     }
 }

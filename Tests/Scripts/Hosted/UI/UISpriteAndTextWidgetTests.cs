@@ -160,7 +160,9 @@ namespace Nerra.Tests.Scripts.Hosted.UI
                 Assert.AreEqual(UITextAlignment.Center, UITextLayout.lineAlignment, "Auto from the centre pivot");
                 AreNear(new Vector3(1 + 40 - 50, -12 + 25), verts[0], "centred in the 100 pixels");
 
-                // Right-aligned by its pivot, and wrapped at its width.
+                // Right-aligned by its pivot, and wrapped at its width (clamped: a shrinking label would print
+                // the unbreakable word smaller instead).
+                label.overflowMode = UITextWidget.OverflowMode.Clamp;
                 label.pivot = UIPivot.TopRight;
                 label.SetSize(20, 50);
                 label.text = "aaa";
