@@ -251,26 +251,194 @@ public class UITextWidget : UIWidget
         get { return base.hasHorizontalAnchor || mOverflowMode == OverflowMode.ResizeFreely; }
     }
 
+    private const float ColorSpaceGamma = 2.2f;
+    private const float RingStart = 0.19634955f;
+    private const float RingStep = 0.3926991f;
+    private const int RingCopies = 16;
+
+    private bool fontPremultiplied
+    {
+        get { return mFont != null && mFont.isPremultiplied; }
+    }
+
+    // The printed quads at the pivot, then the effect copies under them (a shadow, or sixteen outline
+    // copies around the text) and a depth copy under both; a packed-font asset draws no effects.
     public override void WriteGeometry(BetterList<Vector3> positions, BetterList<Vector2> texCoords,
         BetterList<Color32> colors)
     {
+        if (GetAnyFont() == null)
+            return;
+        int offset = positions.size;
+        Color c = color;
+        c.a = cumulativeAlpha;
+        if (fontPremultiplied)
+            c = UITools.PremultiplyColor(c);
+        if (QualitySettings.activeColorSpace == ColorSpace.Linear)
+        {
+            c.r = Mathf.Pow(c.r, ColorSpaceGamma);
+            c.g = Mathf.Pow(c.g, ColorSpaceGamma);
+            c.b = Mathf.Pow(c.b, ColorSpaceGamma);
+        }
         ProcessIfNeeded();
         string printed = mWrappedText;
-        if (string.IsNullOrEmpty(printed))
-            return;
+        int start = positions.size;
         UpdatePrinterSettings();
-        int first = positions.size;
-        UITextLayout.BuildGeometry(printed, positions, texCoords, colors);
-        // The text's top-left corner at the drawing area's.
-        Vector4 r = drawingRect;
-        Vector3[] buffer = positions.buffer;
-        for (int i = first; i < positions.size; ++i)
+        UITextLayout.baseColor = c;
+        UITextLayout.BuildGeometry(printed ?? string.Empty, positions, texCoords, colors);
+        UITextLayout.fontAsset = null;
+        UITextLayout.engineFont = null;
+        ApplyOffset(positions, start);
+        if (mFont != null && mFont.isPacked)
+            return;
+        if (mEffectStyle != EffectStyle.None)
         {
-            buffer[i].x += r.x;
-            buffer[i].y += r.w;
+            int end = positions.size;
+            Vector2 d = mEffectDistance;
+            if (mEffectStyle == EffectStyle.RingOutline)
+            {
+                float radius = d.magnitude;
+                float theta = RingStart;
+                for (int k = 0; k < RingCopies; ++k)
+                {
+                    ApplyShadow(positions, texCoords, colors, offset, end, Mathf.Sin(theta) * radius,
+                        Mathf.Cos(theta) * radius + mDepthOffset / 2);
+                    offset = end;
+                    end = positions.size;
+                    theta += RingStep;
+                }
+            }
+            else
+            {
+                ApplyShadow(positions, texCoords, colors, offset, end, d.x, -d.y);
+            }
+        }
+        if (mDepthOffset != 0)
+        {
+            int end = positions.size;
+            ApplyDepthCopy(positions, texCoords, colors, offset, end, 0, mDepthOffset);
+            offset = end;
         }
         if (onGeometryFilled != null)
-            onGeometryFilled(this, first, positions, texCoords, colors);
+            onGeometryFilled(this, offset, positions, texCoords, colors);
+    }
+
+    // Moves the entries from start on from the printer's origin to the pivot; the text's block sits at the
+    // pivot's side of the rectangle. Answers the whole-pixel offset.
+    public Vector2 ApplyOffset(BetterList<Vector3> positions, int start)
+    {
+        Vector2 p = pivotOffset;
+        float fx = Mathf.Lerp(0f, -width, p.x);
+        float fy = Mathf.Lerp(height, 0f, p.y) + Mathf.Lerp(mCalculatedSize.y - height, 0f, p.y);
+        fx = Mathf.Round(fx);
+        fy = Mathf.Round(fy);
+        Vector3[] buffer = positions.buffer;
+        for (int i = start; i < positions.size; ++i)
+        {
+            buffer[i].x += fx;
+            buffer[i].y += fy;
+        }
+        return new Vector2(fx, fy);
+    }
+
+    // Entries start..end-1 become the effect, moved by (x, y), and an unchanged copy of them is appended
+    // to be drawn over it; partly transparent glyphs keep their share of the effect's alpha.
+    public void ApplyShadow(BetterList<Vector3> positions, BetterList<Vector2> texCoords, BetterList<Color32> colors,
+        int start, int end, float x, float y)
+    {
+        CopyUnder(positions, texCoords, colors, start, end, x, y, mEffectColor);
+    }
+
+    public void ApplyDepthCopy(BetterList<Vector3> positions, BetterList<Vector2> texCoords,
+        BetterList<Color32> colors, int start, int end, float x, float y)
+    {
+        CopyUnder(positions, texCoords, colors, start, end, x, y, mDepthColor);
+    }
+
+    private void CopyUnder(BetterList<Vector3> positions, BetterList<Vector2> texCoords, BetterList<Color32> colors,
+        int start, int end, float x, float y, Color effect)
+    {
+        Color c = effect;
+        c.a *= cumulativeAlpha;
+        bool pma = fontPremultiplied;
+        Color32 c32 = pma ? UITools.PremultiplyColor(c) : c;
+        for (int i = start; i < end; ++i)
+        {
+            Vector3 position = positions.buffer[i];
+            positions.Add(position);
+            texCoords.Add(texCoords.buffer[i]);
+            Color32 glyph = colors.buffer[i];
+            colors.Add(glyph);
+            position.x += x;
+            position.y += y;
+            positions.buffer[i] = position;
+            if (glyph.a == 255)
+            {
+                colors.buffer[i] = c32;
+            }
+            else
+            {
+                Color partial = c;
+                partial.a = glyph.a / 255f * c.a;
+                if (pma)
+                    partial = UITools.PremultiplyColor(partial);
+                colors.buffer[i] = partial;
+            }
+        }
+    }
+
+    // The caret (and selection) of the character range start..end of the printed text, at the widget's
+    // pivot, sampling the middle of a plain texture.
+    public void PrintOverlay(int start, int end, UIWidgetGeometry caret, UIWidgetGeometry selection,
+        Color caretColor, Color selectionColor)
+    {
+        if (caret != null)
+            caret.Clear();
+        if (selection != null)
+            selection.Clear();
+        if (GetAnyFont() == null)
+            return;
+        ProcessIfNeeded();
+        string printed = mWrappedText ?? string.Empty;
+        UpdatePrinterSettings();
+        BetterList<Vector3> caretPositions = caret != null ? caret.positions : null;
+        int caretStart = caret != null ? caret.positions.size : 0;
+        Vector2 centre = new Vector2(0.5f, 0.5f);
+        float alphaFactor = cumulativeAlpha;
+        if (selection != null && start != end)
+        {
+            int selectionStart = selection.positions.size;
+            UITextLayout.BuildCaretAndSelection(printed, start, end, caretPositions, selection.positions);
+            if (selection.positions.size > selectionStart)
+            {
+                ApplyOffset(selection.positions, selectionStart);
+                Color sc = selectionColor;
+                sc.a *= alphaFactor;
+                Color32 sc32 = sc;
+                for (int i = selectionStart; i < selection.positions.size; ++i)
+                {
+                    selection.texCoords.Add(centre);
+                    selection.colors.Add(sc32);
+                }
+            }
+        }
+        else
+        {
+            UITextLayout.BuildCaretAndSelection(printed, start, end, caretPositions, null);
+        }
+        if (caret != null)
+        {
+            ApplyOffset(caret.positions, caretStart);
+            Color cc = caretColor;
+            cc.a *= alphaFactor;
+            Color32 cc32 = cc;
+            for (int i = caretStart; i < caret.positions.size; ++i)
+            {
+                caret.texCoords.Add(centre);
+                caret.colors.Add(cc32);
+            }
+        }
+        UITextLayout.fontAsset = null;
+        UITextLayout.engineFont = null;
     }
 
     // Converts the sizes older data kept in the label's fields.
