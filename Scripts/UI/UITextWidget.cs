@@ -1187,6 +1187,173 @@ public class UITextWidget : UIWidget
         return offset;
     }
 
+    // The markup of the game's links, "[url=address]shown text[/url]", and the characters that end a word.
+    public const string LinkOpening = "[url=";
+    public const string LinkAddressEnd = "]";
+    public const string LinkClosing = "[/url]";
+    private static readonly char[] wordEnds = { ' ', '\n', ',', '.' };
+    private static readonly char[] wordStarts = { ' ', '\n' };
+
+    public const KeyCode CaretUp = KeyCode.UpArrow;
+    public const KeyCode CaretDown = KeyCode.DownArrow;
+    public const KeyCode CaretHome = KeyCode.Home;
+    public const KeyCode CaretEnd = KeyCode.End;
+
+    public int GetCharacterIndexAtPosition(Vector3 worldPoint)
+    {
+        return GetCharacterIndexAtPosition(worldPoint, false);
+    }
+
+    public int GetCharacterIndexAtPosition(Vector2 localPoint)
+    {
+        return GetCharacterIndexAtPosition(localPoint, false);
+    }
+
+    public int GetCharacterIndexAtPosition(Vector3 worldPoint, bool precise)
+    {
+        Vector3 local = GetCachedTransform().InverseTransformPoint(worldPoint);
+        return GetCharacterIndexAtPosition(new Vector2(local.x, local.y), precise);
+    }
+
+    // The index in the printed text of the character at (precise) or nearest to the local point; 0 without
+    // a font or text.
+    public int GetCharacterIndexAtPosition(Vector2 localPoint, bool precise)
+    {
+        if (GetAnyFont() == null)
+            return 0;
+        ProcessIfNeeded();
+        string printed = mWrappedText;
+        if (string.IsNullOrEmpty(printed))
+            return 0;
+        UpdatePrinterSettings();
+        if (precise)
+            UITextLayout.BuildCharacterBoxes(printed, scratchPositions, scratchIndices);
+        else
+            UITextLayout.BuildCaretStops(printed, scratchPositions, scratchIndices);
+        int result = 0;
+        if (scratchPositions.size > 0)
+        {
+            ApplyOffset(scratchPositions, 0);
+            result = precise ? UITextLayout.CharacterIndexAt(scratchPositions, scratchIndices, localPoint) :
+                UITextLayout.NearestCharacterIndex(scratchPositions, scratchIndices, localPoint);
+        }
+        scratchPositions.Clear();
+        scratchIndices.Clear();
+        UITextLayout.fontAsset = null;
+        UITextLayout.engineFont = null;
+        return result;
+    }
+
+    public string GetWordAtPosition(Vector3 worldPoint)
+    {
+        return GetWordAtCharacterIndex(GetCharacterIndexAtPosition(worldPoint, true));
+    }
+
+    public string GetWordAtPosition(Vector2 localPoint)
+    {
+        return GetWordAtCharacterIndex(GetCharacterIndexAtPosition(localPoint, true));
+    }
+
+    // The word of the source text around the index, its markup removed; null outside the text.
+    public string GetWordAtCharacterIndex(int index)
+    {
+        string source = mText;
+        if (index == -1 || source == null || index >= source.Length)
+            return null;
+        int start = source.LastIndexOfAny(wordStarts, index) + 1;
+        int end = source.IndexOfAny(wordEnds, index);
+        if (end == -1)
+            end = source.Length;
+        if (start == end || end - start <= 0)
+            return null;
+        return UITextLayout.RemoveMarkup(source.Substring(start, end - start));
+    }
+
+    public string GetUrlAtPosition(Vector3 worldPoint)
+    {
+        return GetUrlAtCharacterIndex(GetCharacterIndexAtPosition(worldPoint, true));
+    }
+
+    public string GetUrlAtPosition(Vector2 localPoint)
+    {
+        return GetUrlAtCharacterIndex(GetCharacterIndexAtPosition(localPoint, true));
+    }
+
+    // The address of the link whose tag or shown text holds the index; null elsewhere.
+    public string GetUrlAtCharacterIndex(int index)
+    {
+        string source = mText;
+        if (index == -1 || source == null || index >= source.Length - 6)
+            return null;
+        int linkStart;
+        if (string.CompareOrdinal(source, index, LinkOpening, 0, LinkOpening.Length) == 0)
+            linkStart = index;
+        else
+            linkStart = source.LastIndexOf(LinkOpening, index, StringComparison.Ordinal);
+        if (linkStart == -1)
+            return null;
+        linkStart += LinkOpening.Length;
+        int linkEnd = source.IndexOf(LinkAddressEnd, linkStart, StringComparison.Ordinal);
+        if (linkEnd == -1)
+            return null;
+        int closing = source.IndexOf(LinkClosing, linkEnd, StringComparison.Ordinal);
+        if (closing == -1 || index <= closing)
+            return source.Substring(linkStart, linkEnd - linkStart);
+        return null;
+    }
+
+    // Where the caret goes from the index by a navigation key: a line up or down, the line's start or end;
+    // a caret that cannot move so goes to the start or the end of the whole text.
+    public int GetCharacterIndex(int current, KeyCode key)
+    {
+        if (GetAnyFont() == null)
+            return current;
+        ProcessIfNeeded();
+        string printed = mWrappedText;
+        if (string.IsNullOrEmpty(printed))
+            return 0;
+        int d = GetDefaultFontSize();
+        UpdatePrinterSettings();
+        UITextLayout.BuildCaretStops(printed, scratchPositions, scratchIndices);
+        if (scratchPositions.size > 0)
+        {
+            ApplyOffset(scratchPositions, 0);
+            for (int i = 0; i < scratchIndices.size; ++i)
+            {
+                if (scratchIndices[i] != current)
+                    continue;
+                Vector2 p = scratchPositions[i];
+                if (key == CaretUp)
+                    p.y += d + mSpacingY;
+                else if (key == CaretDown)
+                    p.y -= d + mSpacingY;
+                else if (key == CaretHome)
+                    p.x -= 1000;
+                else if (key == CaretEnd)
+                    p.x += 1000;
+                int r = UITextLayout.NearestCharacterIndex(scratchPositions, scratchIndices, p);
+                if (r != current)
+                {
+                    scratchPositions.Clear();
+                    scratchIndices.Clear();
+                    UITextLayout.fontAsset = null;
+                    UITextLayout.engineFont = null;
+                    return r;
+                }
+                break;
+            }
+            scratchPositions.Clear();
+            scratchIndices.Clear();
+        }
+        UITextLayout.fontAsset = null;
+        UITextLayout.engineFont = null;
+        if (key == CaretUp || key == CaretHome)
+            return 0;
+        if (key == CaretDown || key == CaretEnd)
+            return printed.Length;
+        return current;
+    }
+
     // Keeps the usage table of engine fonts: the first label on a font takes its rebuild callback, the
     // last one to leave clears it.
     public void SetActiveFont(Font font)
