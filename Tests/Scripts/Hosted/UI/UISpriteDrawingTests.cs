@@ -360,5 +360,91 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(new Color32(0, 0, 255, 255), seen[0], "first, now blue");
             IsColour(new Color32(0, 255, 0, 255), seen[1], "second stays green");
         }
+
+        // A bitmap font of one glyph 'I': 8 x 16 texels of full coverage in the colour given, advancing 10.
+        UIFontAsset GlyphFont(string name, Color ink)
+        {
+            Texture2D t = new Texture2D(16, 16, TextureFormat.RGBA32, false);
+            t.filterMode = FilterMode.Point;
+            t.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    t.SetPixel(x, y, x < 8 ? ink : new Color(0, 0, 0, 0));
+            t.Apply();
+            made.Add(t);
+            Material m = new Material(Shader.Find("UI/Toolkit Tinted"));
+            m.mainTexture = t;
+            made.Add(m);
+            UIFontAsset font = Make(name).AddComponent<UIFontAsset>();
+            font.material = m;
+            font.glyphSet.texWidth = 16;
+            font.glyphSet.texHeight = 16;
+            font.glyphSet.charSize = 16;
+            BMGlyph g = font.glyphSet.FindGlyph('I', true);
+            g.width = 8;
+            g.height = 16;
+            g.penAdvance = 10;
+            return font;
+        }
+
+        // Its top-left corner at (x, y): the glyph covers x..x + 8 and y - 16..y.
+        UITextWidget GlyphLabel(UIFontAsset font, float x, float y)
+        {
+            UITextWidget label = Widget<UITextWidget>("label", 0, 0, 60, 30);
+            label.pivot = UIPivot.TopLeft;
+            label.transform.localPosition = new Vector3(x, y, 0);
+            label.overflowMode = UITextWidget.OverflowMode.Clamp;
+            label.SetFontAsset(font);
+            label.SetText("I");
+            label.effectColor = new Color(1, 0, 0, 1);
+            label.depthColor = new Color(0, 0, 1, 1);
+            return label;
+        }
+
+        [Test]
+        public void LabelEffectsDrawTheirCopiesUnderTheGlyph()
+        {
+            UIFontAsset font = GlyphFont("white font", Color.white);
+            // Shadow (2, 2): the glyph at pixels 24..32 by 88..104, its shadow at 26..34 by 86..102.
+            UITextWidget shadow = GlyphLabel(font, -40, 40);
+            shadow.effectStyle = UITextWidget.EffectStyle.Shadow;
+            shadow.effectDistance = new Vector2(2, 2);
+            // A ring of radius 5 around the glyph at pixels 74..82 by 88..104.
+            UITextWidget ring = GlyphLabel(font, 10, 40);
+            ring.effectStyle = UITextWidget.EffectStyle.RingOutline;
+            ring.effectDistance = new Vector2(3, 4);
+            // A ring lowered by 2 with a depth copy 5 below the glyph at pixels 24..32 by 48..64.
+            UITextWidget deep = GlyphLabel(font, -40, 0);
+            deep.effectStyle = UITextWidget.EffectStyle.RingOutline;
+            deep.effectDistance = new Vector2(3, 4);
+            deep.depthOffset = -5;
+            // A font replaced by a green one prints the green glyph (pixels 74..82 by 48..64).
+            UIFontAsset replaced = GlyphFont("replaced font", Color.white);
+            GlyphLabel(replaced, 10, 0);
+            replaced.replacement = GlyphFont("green font", Color.green);
+
+            byte[][] seen = Frames(3, 28, 96, 33, 90, 22, 96, 28, 107,
+                78, 96, 71, 96, 78, 107, 86, 96, 78, 112,
+                28, 56, 28, 46, 28, 65, 28, 68,
+                78, 56, 70, 56);
+            int k = 0;
+            Color32 white = new Color32(255, 255, 255, 255);
+            Color32 red = new Color32(255, 0, 0, 255);
+            IsColour(white, seen[k++], "shadowed glyph");
+            IsColour(red, seen[k++], "its shadow, right and below");
+            IsColour(Backdrop, seen[k++], "left of it");
+            IsColour(Backdrop, seen[k++], "above it");
+            IsColour(white, seen[k++], "ringed glyph");
+            IsColour(red, seen[k++], "the ring, 3 pixels left");
+            IsColour(red, seen[k++], "the ring, 3 pixels above");
+            IsColour(red, seen[k++], "the ring, 4 pixels right");
+            IsColour(Backdrop, seen[k++], "beyond the ring's radius");
+            IsColour(white, seen[k++], "deep glyph");
+            IsColour(new Color32(0, 0, 255, 255), seen[k++], "its depth copy 5 below, over the ring");
+            IsColour(red, seen[k++], "the ring above the glyph, lowered by 2 to 66.9");
+            IsColour(Backdrop, seen[k++], "above the lowered ring (68.9 without the lowering)");
+            IsColour(new Color32(0, 255, 0, 255), seen[k++], "the replacement's glyph");
+            IsColour(Backdrop, seen[k++], "left of it: no effect");
+        }
     }
 }
