@@ -361,6 +361,15 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(new Color32(0, 255, 0, 255), seen[1], "second stays green");
         }
 
+        static Color32 Blend(float t)
+        {
+            Color bottom = new Color(255 / 255f, 86 / 255f, 0, 1);
+            Color top = new Color(249 / 255f, 237 / 255f, 3 / 255f, 1);
+            Color c = Color.Lerp(bottom, top, t);
+            return new Color32((byte)Mathf.RoundToInt(c.r * 255), (byte)Mathf.RoundToInt(c.g * 255),
+                (byte)Mathf.RoundToInt(c.b * 255), 255);
+        }
+
         // A bitmap font of one glyph 'I': 8 x 16 texels of full coverage in the colour given, advancing 10.
         UIFontAsset GlyphFont(string name, Color ink)
         {
@@ -422,11 +431,16 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             UIFontAsset replaced = GlyphFont("replaced font", Color.white);
             GlyphLabel(replaced, 10, 0);
             replaced.replacement = GlyphFont("green font", Color.green);
+            // Style 3: a gradient from (255, 86, 0) at the bottom of the line to (249, 237, 3) at its top over
+            // the glyph at pixels 24..32 by 18..34, with a black shadow 2 below.
+            UITextWidget graded = GlyphLabel(font, -40, -30);
+            graded.SetStyleId(3);
 
             byte[][] seen = Frames(3, 28, 96, 33, 90, 22, 96, 28, 107,
                 78, 96, 71, 96, 78, 107, 86, 96, 78, 112,
                 28, 56, 28, 46, 28, 65, 28, 68,
-                78, 56, 70, 56);
+                78, 56, 70, 56,
+                28, 33, 28, 18, 28, 16);
             int k = 0;
             Color32 white = new Color32(255, 255, 255, 255);
             Color32 red = new Color32(255, 0, 0, 255);
@@ -445,6 +459,10 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(Backdrop, seen[k++], "above the lowered ring (68.9 without the lowering)");
             IsColour(new Color32(0, 255, 0, 255), seen[k++], "the replacement's glyph");
             IsColour(Backdrop, seen[k++], "left of it: no effect");
+            // The top row's centre lies 15.5 of 16 rows up the line, the bottom row's 0.5.
+            IsColour(Blend(15.5f / 16), seen[k++], "the gradient's top row");
+            IsColour(Blend(0.5f / 16), seen[k++], "the gradient's bottom row");
+            IsColour(Backdrop, seen[k++], "the black shadow below");
         }
     }
 }
