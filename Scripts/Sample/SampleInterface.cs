@@ -4,7 +4,8 @@ using NerraEngine;
 // The sample's toolkit UI: an orthographic UI camera (size 1, clearing to blue) over a flexible root, so
 // that one UI pixel is one screen pixel; a panel with two widgets anchored to the camera's view (a red one
 // 20 pixels in from the bottom-left corner, a green one 20 pixels in from the top-right corner); above it a
-// panel clipping a white 400 x 400 sprite to (0, 0, 300, 200) with soft edges of 4 pixels. It logs the
+// panel clipping a white 400 x 400 sprite to (0, 0, 300, 200) with soft edges of 4 pixels; a row of sprite
+// kinds and a texture widget above it. It logs a call delayed by 0.1 s of game time, the
 // root's scale, its height by dpi and the widgets' world corners, captures "interface.png" in frame 10, moves the clip region
 // up by 50 pixels in frame 11 and captures "interface-scrolled.png" in frame 13.
 public class SampleInterface : MonoBehaviour
@@ -83,12 +84,109 @@ public class SampleInterface : MonoBehaviour
         highRight.anchorBottom.Set(view, 1, -100);
         highRight.anchorTop.Set(view, 1, -20);
 
+        BuildSpriteKinds();
+        // A callback 0.1 s of game time later, through the game's delay runner on this behaviour.
+        GameUtils.InvokeAfterDelay(this, 0.1f, () => Debug.Log("SampleInterface: delayed call after frame " + frames));
+
         clipped = Make("SampleUIClip", root.transform).AddComponent<UIPanel>();
         clipped.depth = 1;
         clipped.clipping = UIPanel.PanelClipping.SoftEdges;
         clipped.clipRegion = new Vector4(0, 0, 300, 200);
         clipped.clipSoftness = new Vector2(4, 4);
         Sprite(atlas, "white", clipped.transform, 0).SetSize(400, 400);
+    }
+
+    // Quarters of the "quads" sprite: red bottom left, green bottom right, blue top left, white top right.
+    static Color Quarter(int x, int y)
+    {
+        if (y < 16)
+            return x < 16 ? Color.red : Color.green;
+        return x < 16 ? Color.blue : Color.white;
+    }
+
+    // Cell (i, j) of the "frame" sprite, from the left and the bottom: red i / 2, green j / 2, blue full in
+    // the centre and a quarter elsewhere.
+    static Color Cell(int i, int j)
+    {
+        return new Color(i * 0.5f, j * 0.5f, i == 1 && j == 1 ? 1 : 0.25f, 1);
+    }
+
+    static T Placed<T>(string name, Transform parent, float x, float y, int width, int height) where T : UIWidget
+    {
+        T w = Make(name, parent).AddComponent<T>();
+        w.pivot = UIPivot.BottomLeft;
+        w.transform.localPosition = new Vector3(x, y, 0);
+        w.SetSize(width, height);
+        return w;
+    }
+
+    // A 64 x 64 atlas of four 32 x 32 sprites ("red" and "green" flat, "frame" with borders of 8, "quads"
+    // in quarters) drawn stretched, turned by 180 degrees, sliced without its centre and tiled, and a
+    // texture widget showing the right half of a red and green texture, all with their bottom-left corners
+    // on y 250: x -300, -240, -180 (100 x 40), -60 (96 x 32) and 60.
+    void BuildSpriteKinds()
+    {
+        Texture2D texture = new Texture2D(64, 64, TextureFormat.RGBA32, false);
+        texture.filterMode = FilterMode.Point;
+        texture.wrapMode = TextureWrapMode.Clamp;
+        for (int y = 0; y < 64; ++y)
+        {
+            for (int x = 0; x < 64; ++x)
+            {
+                Color c;
+                if (x < 32)
+                    c = y >= 32 ? Color.red : Color.green;
+                else if (y >= 32)
+                    c = Cell(x - 32 < 8 ? 0 : x - 32 >= 24 ? 2 : 1, y - 32 < 8 ? 0 : y - 32 >= 24 ? 2 : 1);
+                else
+                    c = Quarter(x - 32, y);
+                texture.SetPixel(x, y, c);
+            }
+        }
+        texture.Apply();
+        Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
+        material.mainTexture = texture;
+        UISpriteAtlas atlas = Make("SampleUISpriteAtlas", null).AddComponent<UISpriteAtlas>();
+        atlas.SetMaterial(material);
+        UISpriteData red = new UISpriteData { name = "red" };
+        red.SetRect(0, 0, 32, 32);
+        UISpriteData green = new UISpriteData { name = "green" };
+        green.SetRect(0, 32, 32, 32);
+        UISpriteData frame = new UISpriteData { name = "frame" };
+        frame.SetRect(32, 0, 32, 32);
+        frame.SetBorder(8, 8, 8, 8);
+        UISpriteData quads = new UISpriteData { name = "quads" };
+        quads.SetRect(32, 32, 32, 32);
+        atlas.GetSpriteList().AddRange(new[] { red, green, frame, quads });
+
+        Transform panel = Make("SampleUISprites", root.transform).AddComponent<UIPanel>().transform;
+        UISpriteWidget stretched = Placed<UISpriteWidget>("SampleUIStretched", panel, -300, 250, 40, 40);
+        stretched.atlas = atlas;
+        stretched.spriteName = "quads";
+        UISpriteWidget turned = Placed<UISpriteWidget>("SampleUITurned", panel, -240, 250, 40, 40);
+        turned.atlas = atlas;
+        turned.spriteName = "quads";
+        turned.mirror = UIImageWidget.Mirror.MirrorBoth;
+        UISpriteWidget sliced = Placed<UISpriteWidget>("SampleUISliced", panel, -180, 250, 100, 40);
+        sliced.atlas = atlas;
+        sliced.spriteName = "frame";
+        sliced.drawMode = UIImageWidget.DrawMode.Sliced;
+        sliced.fillCenter = false;
+        UISpriteWidget tiled = Placed<UISpriteWidget>("SampleUITiled", panel, -60, 250, 96, 32);
+        tiled.atlas = atlas;
+        tiled.spriteName = "quads";
+        tiled.drawMode = UIImageWidget.DrawMode.Tiled;
+
+        Texture2D halves = new Texture2D(4, 2, TextureFormat.RGBA32, false);
+        halves.filterMode = FilterMode.Point;
+        halves.wrapMode = TextureWrapMode.Clamp;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                halves.SetPixel(x, y, x < 2 ? Color.red : Color.green);
+        halves.Apply();
+        UITextureWidget half = Placed<UITextureWidget>("SampleUIHalfTexture", panel, 60, 250, 40, 40);
+        half.mainTexture = halves;
+        half.uvRect = new Rect(0.5f, 0, 0.5f, 1);
     }
 
     static string Text(float value)

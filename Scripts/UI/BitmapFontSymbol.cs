@@ -78,9 +78,11 @@ public class BitmapFontSymbol
         get { return mTextureRect; }
     }
 
+    // A renamed sequence is measured again too.
     public void Invalidate()
     {
         valid = false;
+        cachedLength = 0;
     }
 
     // Whether the symbol has its sprite in the atlas (and the atlas a texture to take coordinates from).

@@ -357,6 +357,19 @@ public class UIWidget : UIElement
         }
     }
 
+    // Stores the size without the minimum, the aspect, the anchors or any flag.
+    protected void SetSizeFields(int newWidth, int newHeight)
+    {
+        mWidth = newWidth;
+        mHeight = newHeight;
+    }
+
+    // Stores the region without comparing or flagging anything.
+    protected void SetDrawRegionRaw(Vector4 value)
+    {
+        mDrawRegion = value;
+    }
+
     // Alive, enabled and on an object active in the hierarchy.
     public bool isActiveWidget
     {

@@ -797,6 +797,15 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
     for (const char* bad : { "Error", "error:", "Exception", "failed to", "NullReference" })
         EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
 
+    // The delay runner called back once, after at least one frame had passed.
+    const size_t delayed = run.output.find("SampleInterface: delayed call after frame ");
+    ASSERT_NE(delayed, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("SampleInterface: delayed call", delayed + 1), std::string::npos) << run.output;
+    int delayedFrame = 0;
+    ASSERT_EQ(1, std::sscanf(run.output.c_str() + delayed, "SampleInterface: delayed call after frame %d",
+                             &delayedFrame));
+    EXPECT_GE(delayedFrame, 1);
+
     const size_t scaleLine = run.output.find("SampleInterface: root scale ");
     ASSERT_NE(scaleLine, std::string::npos) << run.output;
     float sx = 0, sy = 0, sz = 0;
@@ -892,6 +901,30 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
             { 171, 568, band(1.5f / 4), band(1.5f / 4), 255, "the left band, 1.5 pixels in" },
             { 320, 469, band(1.5f / 4), band(1.5f / 4), 255, "the top band, 1.5 pixels in" },
             { 320, 666, band(1.5f / 4), band(1.5f / 4), 255, "the bottom band, 1.5 pixels in" } });
+
+    // The row of sprite kinds, bottom-left corners on y 250 (row 318): the stretched quarters (x -300..-260,
+    // split at -280 and y 270), the same turned by 180 degrees (x -240..-200), the sliced frame without its
+    // centre (x -180..-80, borders 8; cell (i, j) = (i / 2, j / 2, a quarter of blue)), three tiles of the
+    // quarters (x -60..36, 32 each, split 16 in), and the right, green half of a texture (x 60..100).
+    check(rgba, "interface.png",
+          { { 24, 314, 255, 0, 0, "stretched, bottom-left quarter" },
+            { 56, 314, 0, 255, 0, "stretched, bottom-right quarter" },
+            { 24, 282, 0, 0, 255, "stretched, top-left quarter" },
+            { 56, 282, 255, 255, 255, "stretched, top-right quarter" },
+            { 84, 314, 255, 255, 255, "turned: the top-right quarter at the bottom left" },
+            { 116, 282, 255, 0, 0, "turned: the bottom-left quarter at the top right" },
+            { 144, 314, 0, 0, 64, "sliced, bottom-left corner" },
+            { 144, 298, 0, 128, 64, "sliced, left edge" },
+            { 190, 314, 128, 0, 64, "sliced, bottom edge" },
+            { 190, 298, 0, 0, 255, "sliced, the centre left out" },
+            { 236, 282, 255, 255, 64, "sliced, top-right corner" },
+            { 264, 314, 255, 0, 0, "first tile, bottom-left quarter" },
+            { 312, 290, 255, 255, 255, "second tile, top-right quarter" },
+            { 328, 290, 0, 0, 255, "third tile, top-left quarter" },
+            { 352, 314, 0, 255, 0, "third tile, bottom-right quarter" },
+            { 360, 302, 0, 0, 255, "right of the tiles" },
+            { 384, 314, 0, 255, 0, "the texture's right half, its left edge" },
+            { 416, 282, 0, 255, 0, "the texture's right half, its right edge" } });
 
     // The region moved up by 50: the top band at y 148.5 (row 419), the bottom one at y -47.5 (row 615).
     load("interface-scrolled.png", rgba);

@@ -298,6 +298,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             fontAtlas.SetMaterial(FlatMaterial(16, 8, (x, y) => x < 8 ? Color.white : new Color(0, 0, 0, 0)));
             UIFontAsset font = fontObject.AddComponent<UIFontAsset>();
             font.atlas = fontAtlas;
+            // A base size of 8: printed at size 8, the glyphs keep their pixels.
+            font.glyphSet.charSize = 8;
             font.glyphSet.texWidth = 16;
             font.glyphSet.texHeight = 8;
             foreach (char c in "ab")

@@ -102,7 +102,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
 
             atlas.SetPixelSize(1);
             sprite.drawMode = UIImageWidget.DrawMode.Stretched;
-            sprite.MakePixelPerfect();
+            sprite.FitToPixels();
             Assert.AreEqual(32, sprite.width);
             Assert.AreEqual(16, sprite.height);
         }
@@ -133,7 +133,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
     public class UITextWidgetTests : TextLayoutFixture
     {
         [Test]
-        public void ALabelFillsItsTextFromTheTopLeftOfItsRectangle()
+        public void ALabelPlacesItsTextBlockByItsPivot()
         {
             GameObject go = new GameObject("label");
             try
@@ -148,19 +148,22 @@ namespace Nerra.Tests.Scripts.Hosted.UI
                 label.WriteGeometry(verts, uvs, cols);
                 Assert.AreEqual(8, verts.size);
                 Assert.AreEqual(8, uvs.size);
-                // The glyph quads of the font, moved to the rectangle's top-left corner (-50, 25).
-                AreNear(new Vector3(1 - 50, -12 + 25), verts[0], "a, bottom-left");
-                AreNear(new Vector3(9 - 50, -2 + 25), verts[2], "a, top-right");
-                AreNear(new Vector3(8 - 50, -13 + 25), verts[4], "b after a's kerned advance");
+                // The glyph quads of the font, moved to the rectangle's left edge (-50) and, for the centre
+                // pivot, the 16-pixel line centred vertically: its top at 8.
+                AreNear(new Vector3(1 - 50, -12 + 8), verts[0], "a, bottom-left");
+                AreNear(new Vector3(9 - 50, -2 + 8), verts[2], "a, top-right");
+                AreNear(new Vector3(8 - 50, -13 + 8), verts[4], "b after a's kerned advance");
                 Assert.AreEqual(100, UITextLayout.fitWidth);
                 Assert.AreEqual(50, UITextLayout.fitHeight);
                 label.alignment = UITextAlignment.Auto;
                 verts.Clear();
                 label.WriteGeometry(verts, uvs, cols);
                 Assert.AreEqual(UITextAlignment.Center, UITextLayout.lineAlignment, "Auto from the centre pivot");
-                AreNear(new Vector3(1 + 40 - 50, -12 + 25), verts[0], "centred in the 100 pixels");
+                AreNear(new Vector3(1 + 40 - 50, -12 + 8), verts[0], "centred in the 100 pixels");
 
-                // Right-aligned by its pivot, and wrapped at its width.
+                // Right-aligned by its pivot, and wrapped at its width (clamped: a shrinking label would print
+                // the unbreakable word smaller instead).
+                label.overflowMode = UITextWidget.OverflowMode.Clamp;
                 label.pivot = UIPivot.TopRight;
                 label.SetSize(20, 50);
                 label.text = "aaa";

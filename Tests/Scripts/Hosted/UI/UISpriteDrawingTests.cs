@@ -1,0 +1,468 @@
+using System.Collections.Generic;
+using NerraEngine;
+using Nerra.Tests.Host;
+using NUnit.Framework;
+
+namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
+{
+    // A UI camera drawing into a 128 x 128 render texture, one unit one pixel (pixel
+    // (px, py) shows the unit square from (px - 64, py - 64)), clearing to black, and a panel at the origin.
+    // The atlas is a 64 x 64 point-sampled texture of four 32 x 32 sprites: "red" and "green" flat, "frame"
+    // with borders of 8 whose nine cells each have their own colour, and "quads" with four coloured
+    // quarters, so that slices, tiles and mirroring show.
+    [TestFixture]
+    public class UISpriteDrawingTests
+    {
+        const int Layer = 27;
+
+        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
+        readonly List<Camera> parked = new List<Camera>();
+        UIPanel panel;
+        UISpriteAtlas atlas;
+        RenderTexture target;
+
+        static readonly Color32 QuarterBottomLeft = new Color32(255, 0, 0, 255);
+        static readonly Color32 QuarterBottomRight = new Color32(0, 255, 0, 255);
+        static readonly Color32 QuarterTopLeft = new Color32(0, 0, 255, 255);
+        static readonly Color32 QuarterTopRight = new Color32(255, 255, 255, 255);
+
+        // The frame's cell (i, j), counted from the left and the bottom: red i / 2, green j / 2, and blue
+        // full in the centre, a quarter elsewhere.
+        static Color Cell(int i, int j)
+        {
+            return new Color(i * 0.5f, j * 0.5f, i == 1 && j == 1 ? 1 : 0.25f, 1);
+        }
+
+        static Color32 Cell32(int i, int j)
+        {
+            return Cell(i, j);
+        }
+
+        static Color Quarter(int lx, int ly)
+        {
+            Color32 c;
+            if (ly < 16)
+                c = lx < 16 ? QuarterBottomLeft : QuarterBottomRight;
+            else
+                c = lx < 16 ? QuarterTopLeft : QuarterTopRight;
+            return c;
+        }
+
+        [SetUp]
+        public void MakeScene()
+        {
+            for (Camera main = Camera.main; main != null; main = Camera.main)
+            {
+                parked.Add(main);
+                main.enabled = false;
+            }
+            GameObject eye = Make("ui camera");
+            Camera camera = eye.AddComponent<Camera>();
+            camera.transform.position = new Vector3(0, 0, -10);
+            camera.orthographic = true;
+            camera.orthographicSize = 64;
+            camera.nearClipPlane = 1;
+            camera.farClipPlane = 21;
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.backgroundColor = Color.black;
+            camera.cullingMask = 1 << Layer;
+            target = new RenderTexture(128, 128, 24);
+            made.Add(target);
+            camera.targetTexture = target;
+            eye.AddComponent<UICamera>();
+
+            // Texture rows count up from the bottom, sprite records down from the top.
+            Texture2D texture = new Texture2D(64, 64, TextureFormat.RGBA32, false);
+            texture.filterMode = FilterMode.Point;
+            texture.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < 64; ++y)
+            {
+                for (int x = 0; x < 64; ++x)
+                {
+                    Color c;
+                    if (x < 32)
+                    {
+                        c = y >= 32 ? Color.red : Color.green;
+                    }
+                    else if (y >= 32)
+                    {
+                        int lx = x - 32;
+                        int ly = y - 32;
+                        c = Cell(lx < 8 ? 0 : lx >= 24 ? 2 : 1, ly < 8 ? 0 : ly >= 24 ? 2 : 1);
+                    }
+                    else
+                    {
+                        c = Quarter(x - 32, y);
+                    }
+                    texture.SetPixel(x, y, c);
+                }
+            }
+            texture.Apply();
+            made.Add(texture);
+            Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
+            material.mainTexture = texture;
+            made.Add(material);
+            atlas = Make("atlas").AddComponent<UISpriteAtlas>();
+            atlas.SetMaterial(material);
+            atlas.GetSpriteList().Add(new UISpriteData { name = "red", x = 0, y = 0, width = 32, height = 32 });
+            atlas.GetSpriteList().Add(new UISpriteData { name = "green", x = 0, y = 32, width = 32, height = 32 });
+            UISpriteData frame = new UISpriteData { name = "frame" };
+            frame.SetRect(32, 0, 32, 32);
+            frame.SetBorder(8, 8, 8, 8);
+            atlas.GetSpriteList().Add(frame);
+            atlas.GetSpriteList().Add(new UISpriteData { name = "quads", x = 32, y = 32, width = 32, height = 32 });
+
+            panel = Make("panel").AddComponent<UIPanel>();
+        }
+
+        [TearDown]
+        public void DropScene()
+        {
+            for (int i = made.Count - 1; i >= 0; --i)
+            {
+                if (made[i] != null)
+                    NerraEngine.Object.DestroyImmediate(made[i]);
+            }
+            made.Clear();
+            foreach (Camera camera in parked)
+                camera.enabled = true;
+            parked.Clear();
+            UIRenderBatch.DestroyAll();
+        }
+
+        GameObject Make(string name)
+        {
+            GameObject go = new GameObject(name);
+            go.layer = Layer;
+            made.Add(go);
+            return go;
+        }
+
+        // A widget with its bottom-left corner at (x, y).
+        T Widget<T>(string name, float x, float y, int width, int height) where T : UIWidget
+        {
+            GameObject go = new GameObject(name);
+            go.layer = Layer;
+            go.transform.parent = panel.transform;
+            T w = go.AddComponent<T>();
+            w.pivot = UIPivot.BottomLeft;
+            go.transform.localPosition = new Vector3(x, y, 0);
+            w.SetSize(width, height);
+            return w;
+        }
+
+        UISpriteWidget Sprite(string sprite, float x, float y, int width, int height)
+        {
+            UISpriteWidget w = Widget<UISpriteWidget>(sprite, x, y, width, height);
+            w.atlas = atlas;
+            w.spriteName = sprite;
+            return w;
+        }
+
+        // Runs the frames through the player loop, then reads the camera's target at (x, y) pairs.
+        byte[][] Frames(int frames, params int[] points)
+        {
+            TestHost.DrivenFrameLoop(frames, 0.02f);
+            byte[][] seen = new byte[points.Length / 2][];
+            RenderTexture.active = target;
+            for (int i = 0; i < seen.Length; ++i)
+                seen[i] = TestRendering.ReadPixel(points[2 * i], points[2 * i + 1]);
+            RenderTexture.active = null;
+            return seen;
+        }
+
+        static void IsColour(Color32 c, byte[] seen, string what)
+        {
+            string got = seen[0] + "," + seen[1] + "," + seen[2];
+            string wanted = c.r + "," + c.g + "," + c.b;
+            Assert.IsTrue(System.Math.Abs(c.r - seen[0]) <= 2 && System.Math.Abs(c.g - seen[1]) <= 2 &&
+                System.Math.Abs(c.b - seen[2]) <= 2, what + ": " + got + ", expected " + wanted);
+        }
+
+        static readonly Color32 Backdrop = new Color32(0, 0, 0, 255);
+
+        [Test]
+        public void StretchedSlicedTiledAndMirroredSpritesShowTheirTexelsAtHandWorkedPixels()
+        {
+            // Stretched 40 x 40 at (-60, 20): pixels 4..44 by 84..124, its quarters 20 wide.
+            Sprite("quads", -60, 20, 40, 40);
+            // Turned by 180 degrees at (0, 20): pixels 64..104 by 84..124.
+            Sprite("quads", 0, 20, 40, 40).mirror = UIImageWidget.Mirror.MirrorBoth;
+            // Sliced 100 x 40 at (-50, -20) without its centre: pixels 14..114 by 44..84, borders 8.
+            UISpriteWidget frame = Sprite("frame", -50, -20, 100, 40);
+            frame.drawMode = UIImageWidget.DrawMode.Sliced;
+            frame.fillCenter = false;
+            // Tiled 96 x 32 at (-48, -60): three tiles at pixels 16, 48 and 80, rows 4..36.
+            Sprite("quads", -48, -60, 96, 32).drawMode = UIImageWidget.DrawMode.Tiled;
+
+            byte[][] seen = Frames(3,
+                8, 88, 40, 88, 8, 120, 40, 120,
+                68, 88, 100, 88, 68, 120, 100, 120,
+                17, 47, 17, 64, 64, 47, 64, 64, 111, 81, 64, 81, 111, 64, 17, 81, 111, 47,
+                20, 8, 44, 32, 52, 8, 76, 32, 84, 32, 108, 8, 68, 24,
+                2, 64, 120, 64);
+            int k = 0;
+            IsColour(QuarterBottomLeft, seen[k++], "stretched, bottom-left quarter");
+            IsColour(QuarterBottomRight, seen[k++], "stretched, bottom-right quarter");
+            IsColour(QuarterTopLeft, seen[k++], "stretched, top-left quarter");
+            IsColour(QuarterTopRight, seen[k++], "stretched, top-right quarter");
+            IsColour(QuarterTopRight, seen[k++], "mirrored both ways: the top-right quarter at the bottom left");
+            IsColour(QuarterTopLeft, seen[k++], "mirrored: the top-left quarter at the bottom right");
+            IsColour(QuarterBottomRight, seen[k++], "mirrored: the bottom-right quarter at the top left");
+            IsColour(QuarterBottomLeft, seen[k++], "mirrored: the bottom-left quarter at the top right");
+            IsColour(Cell32(0, 0), seen[k++], "sliced, bottom-left corner");
+            IsColour(Cell32(0, 1), seen[k++], "sliced, left edge");
+            IsColour(Cell32(1, 0), seen[k++], "sliced, bottom edge");
+            IsColour(Backdrop, seen[k++], "sliced, the centre left out");
+            IsColour(Cell32(2, 2), seen[k++], "sliced, top-right corner");
+            IsColour(Cell32(1, 2), seen[k++], "sliced, top edge");
+            IsColour(Cell32(2, 1), seen[k++], "sliced, right edge");
+            IsColour(Cell32(0, 2), seen[k++], "sliced, top-left corner");
+            IsColour(Cell32(2, 0), seen[k++], "sliced, bottom-right corner");
+            IsColour(QuarterBottomLeft, seen[k++], "first tile, bottom-left quarter");
+            IsColour(QuarterTopRight, seen[k++], "first tile, top-right quarter");
+            IsColour(QuarterBottomLeft, seen[k++], "second tile, bottom-left quarter");
+            IsColour(QuarterTopRight, seen[k++], "second tile, top-right quarter");
+            IsColour(QuarterTopLeft, seen[k++], "third tile, top-left quarter");
+            IsColour(QuarterBottomRight, seen[k++], "third tile, bottom-right quarter");
+            IsColour(QuarterTopRight, seen[k++], "second tile, top-right quarter, 4 pixels above its seam");
+            IsColour(Backdrop, seen[k++], "left of every widget");
+            IsColour(Backdrop, seen[k++], "right of every widget");
+        }
+
+        [Test]
+        public void AWidgetOfAReplacedAtlasDrawsFromTheReplacement()
+        {
+            // B: the same sprite names on a yellow texture.
+            Texture2D yellow = new Texture2D(64, 64, TextureFormat.RGBA32, false);
+            yellow.filterMode = FilterMode.Point;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    yellow.SetPixel(x, y, new Color(1, 1, 0, 1));
+            yellow.Apply();
+            made.Add(yellow);
+            Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
+            material.mainTexture = yellow;
+            made.Add(material);
+            UISpriteAtlas b = Make("replacement").AddComponent<UISpriteAtlas>();
+            b.SetMaterial(material);
+            b.GetSpriteList().Add(new UISpriteData { name = "red", x = 0, y = 0, width = 32, height = 32 });
+
+            Sprite("red", -20, -20, 40, 40);
+            byte[][] seen = Frames(3, 64, 64);
+            IsColour(new Color32(255, 0, 0, 255), seen[0], "drawn from A");
+            atlas.SetReplacement(b);
+            seen = Frames(2, 64, 64);
+            IsColour(new Color32(255, 255, 0, 255), seen[0], "drawn from B after the replacement");
+            atlas.SetReplacement(null);
+            seen = Frames(2, 64, 64);
+            IsColour(Backdrop, seen[0], "A gave up its material to B: nothing to draw");
+        }
+
+        // A texture of two columns: left red, right green, width x height texels.
+        Texture2D TwoColours(int width, int height)
+        {
+            Texture2D t = new Texture2D(width, height, TextureFormat.RGBA32, false);
+            t.filterMode = FilterMode.Point;
+            t.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    t.SetPixel(x, y, x < width / 2 ? Color.red : Color.green);
+            t.Apply();
+            made.Add(t);
+            return t;
+        }
+
+        Texture2D Flat(Color c)
+        {
+            Texture2D t = new Texture2D(2, 2, TextureFormat.RGBA32, false);
+            t.filterMode = FilterMode.Point;
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x)
+                    t.SetPixel(x, y, c);
+            t.Apply();
+            made.Add(t);
+            return t;
+        }
+
+        [Test]
+        public void ATextureWidgetShowsItsRectangleAndKeepsItsAspect()
+        {
+            // The right half of a 64 x 64 texture over 40 x 40 at (-60, 20): only green.
+            UITextureWidget half = Widget<UITextureWidget>("half", -60, 20, 40, 40);
+            half.mainTexture = TwoColours(64, 64);
+            half.uvRect = new Rect(0.5f, 0, 0.5f, 1);
+            // A 2:1 texture in 100 x 100 at (-36, -64): pixels 28..128 by 0..100, red left of column 78.
+            UITextureWidget wide = Widget<UITextureWidget>("wide", -36, -64, 100, 100);
+            wide.mainTexture = TwoColours(64, 32);
+            wide.fixedAspect = true;
+            // The widget spans rows 0..100: drawn 25..75, empty 0..25 and 75..100.
+            byte[][] seen = Frames(3, 8, 88, 40, 120, 24, 104,
+                60, 50, 80, 50, 60, 90, 60, 10, 60, 27, 60, 73);
+            IsColour(new Color32(0, 255, 0, 255), seen[0], "the right half's left edge");
+            IsColour(new Color32(0, 255, 0, 255), seen[1], "its right edge");
+            IsColour(new Color32(0, 255, 0, 255), seen[2], "its middle");
+            IsColour(new Color32(255, 0, 0, 255), seen[3], "the wide texture's left half");
+            IsColour(new Color32(0, 255, 0, 255), seen[4], "its right half");
+            IsColour(Backdrop, seen[5], "the empty top quarter");
+            IsColour(Backdrop, seen[6], "the empty bottom quarter");
+            IsColour(new Color32(255, 0, 0, 255), seen[7], "2 pixels above the bottom quarter");
+            IsColour(new Color32(255, 0, 0, 255), seen[8], "2 pixels below the top quarter");
+            Assert.AreEqual(new Vector4(0, 0.25f, 1, 0.75f), wide.drawRegion);
+
+            wide.fixedAspect = false;
+            Assert.AreEqual(new Vector4(0, 0, 1, 1), wide.drawRegion);
+            seen = Frames(2, 60, 90);
+            IsColour(new Color32(255, 0, 0, 255), seen[0], "the whole rectangle again");
+        }
+
+        [Test]
+        public void ATextureSwapAloneInItsBatchChangesTheBatchInPlaceAndSharedRebuilds()
+        {
+            UITextureWidget alone = Widget<UITextureWidget>("alone", -60, 20, 40, 40);
+            alone.mainTexture = Flat(Color.red);
+            int fills = 0;
+            alone.onGeometryFilled = (w, offset, p, t, c) => ++fills;
+            byte[][] seen = Frames(3, 40, 104);
+            IsColour(new Color32(255, 0, 0, 255), seen[0], "red");
+            UIRenderBatch batch = alone.drawBatch;
+            Assert.IsNotNull(batch);
+            Assert.AreEqual(1, batch.batchedWidgets);
+            int before = fills;
+            Texture2D blue = Flat(Color.blue);
+            alone.mainTexture = blue;
+            Assert.AreSame(blue, batch.mainTexture, "the batch took the texture at once");
+            seen = Frames(2, 40, 104);
+            IsColour(new Color32(0, 0, 255, 255), seen[0], "blue without a rebuild");
+            Assert.AreEqual(before, fills, "nothing was filled again");
+            Assert.AreSame(batch, alone.drawBatch);
+
+            // Two widgets of one texture share a batch: a swap leaves it and rebuilds.
+            Texture2D green = Flat(Color.green);
+            UITextureWidget first = Widget<UITextureWidget>("first", 0, -60, 30, 30);
+            UITextureWidget second = Widget<UITextureWidget>("second", 30, -60, 30, 30);
+            first.mainTexture = green;
+            second.mainTexture = green;
+            first.depth = 5;
+            second.depth = 6;
+            int shared = 0;
+            first.onGeometryFilled = (w, offset, p, t, c) => ++shared;
+            seen = Frames(3, 80, 20, 110, 20);
+            IsColour(new Color32(0, 255, 0, 255), seen[0], "first");
+            IsColour(new Color32(0, 255, 0, 255), seen[1], "second");
+            Assert.AreSame(first.drawBatch, second.drawBatch);
+            Assert.AreEqual(2, first.drawBatch.batchedWidgets);
+            int sharedBefore = shared;
+            first.mainTexture = blue;
+            Assert.IsNull(first.drawBatch, "it left its panel");
+            seen = Frames(2, 80, 20, 110, 20);
+            Assert.Greater(shared, sharedBefore, "the widget was filled again");
+            IsColour(new Color32(0, 0, 255, 255), seen[0], "first, now blue");
+            IsColour(new Color32(0, 255, 0, 255), seen[1], "second stays green");
+        }
+
+        static Color32 Blend(float t)
+        {
+            Color bottom = new Color(255 / 255f, 86 / 255f, 0, 1);
+            Color top = new Color(249 / 255f, 237 / 255f, 3 / 255f, 1);
+            Color c = Color.Lerp(bottom, top, t);
+            return new Color32((byte)Mathf.RoundToInt(c.r * 255), (byte)Mathf.RoundToInt(c.g * 255),
+                (byte)Mathf.RoundToInt(c.b * 255), 255);
+        }
+
+        // A bitmap font of one glyph 'I': 8 x 16 texels of full coverage in the colour given, advancing 10.
+        UIFontAsset GlyphFont(string name, Color ink)
+        {
+            Texture2D t = new Texture2D(16, 16, TextureFormat.RGBA32, false);
+            t.filterMode = FilterMode.Point;
+            t.wrapMode = TextureWrapMode.Clamp;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    t.SetPixel(x, y, x < 8 ? ink : new Color(0, 0, 0, 0));
+            t.Apply();
+            made.Add(t);
+            Material m = new Material(Shader.Find("UI/Toolkit Tinted"));
+            m.mainTexture = t;
+            made.Add(m);
+            UIFontAsset font = Make(name).AddComponent<UIFontAsset>();
+            font.material = m;
+            font.glyphSet.texWidth = 16;
+            font.glyphSet.texHeight = 16;
+            font.glyphSet.charSize = 16;
+            BMGlyph g = font.glyphSet.FindGlyph('I', true);
+            g.width = 8;
+            g.height = 16;
+            g.penAdvance = 10;
+            return font;
+        }
+
+        // Its top-left corner at (x, y): the glyph covers x..x + 8 and y - 16..y.
+        UITextWidget GlyphLabel(UIFontAsset font, float x, float y)
+        {
+            UITextWidget label = Widget<UITextWidget>("label", 0, 0, 60, 30);
+            label.pivot = UIPivot.TopLeft;
+            label.transform.localPosition = new Vector3(x, y, 0);
+            label.overflowMode = UITextWidget.OverflowMode.Clamp;
+            label.SetFontAsset(font);
+            label.SetText("I");
+            label.effectColor = new Color(1, 0, 0, 1);
+            label.depthColor = new Color(0, 0, 1, 1);
+            return label;
+        }
+
+        [Test]
+        public void LabelEffectsDrawTheirCopiesUnderTheGlyph()
+        {
+            UIFontAsset font = GlyphFont("white font", Color.white);
+            // Shadow (2, 2): the glyph at pixels 24..32 by 88..104, its shadow at 26..34 by 86..102.
+            UITextWidget shadow = GlyphLabel(font, -40, 40);
+            shadow.effectStyle = UITextWidget.EffectStyle.Shadow;
+            shadow.effectDistance = new Vector2(2, 2);
+            // A ring of radius 5 around the glyph at pixels 74..82 by 88..104.
+            UITextWidget ring = GlyphLabel(font, 10, 40);
+            ring.effectStyle = UITextWidget.EffectStyle.RingOutline;
+            ring.effectDistance = new Vector2(3, 4);
+            // A ring lowered by 2 with a depth copy 5 below the glyph at pixels 24..32 by 48..64.
+            UITextWidget deep = GlyphLabel(font, -40, 0);
+            deep.effectStyle = UITextWidget.EffectStyle.RingOutline;
+            deep.effectDistance = new Vector2(3, 4);
+            deep.depthOffset = -5;
+            // A font replaced by a green one prints the green glyph (pixels 74..82 by 48..64).
+            UIFontAsset replaced = GlyphFont("replaced font", Color.white);
+            GlyphLabel(replaced, 10, 0);
+            replaced.replacement = GlyphFont("green font", Color.green);
+            // Style 3: a gradient from (255, 86, 0) at the bottom of the line to (249, 237, 3) at its top over
+            // the glyph at pixels 24..32 by 18..34, with a black shadow 2 below.
+            UITextWidget graded = GlyphLabel(font, -40, -30);
+            graded.SetStyleId(3);
+
+            byte[][] seen = Frames(3, 28, 96, 33, 90, 22, 96, 28, 107,
+                78, 96, 71, 96, 78, 107, 86, 96, 78, 112,
+                28, 56, 28, 46, 28, 65, 28, 68,
+                78, 56, 70, 56,
+                28, 33, 28, 18, 28, 16);
+            int k = 0;
+            Color32 white = new Color32(255, 255, 255, 255);
+            Color32 red = new Color32(255, 0, 0, 255);
+            IsColour(white, seen[k++], "shadowed glyph");
+            IsColour(red, seen[k++], "its shadow, right and below");
+            IsColour(Backdrop, seen[k++], "left of it");
+            IsColour(Backdrop, seen[k++], "above it");
+            IsColour(white, seen[k++], "ringed glyph");
+            IsColour(red, seen[k++], "the ring, 3 pixels left");
+            IsColour(red, seen[k++], "the ring, 3 pixels above");
+            IsColour(red, seen[k++], "the ring, 4 pixels right");
+            IsColour(Backdrop, seen[k++], "beyond the ring's radius");
+            IsColour(white, seen[k++], "deep glyph");
+            IsColour(new Color32(0, 0, 255, 255), seen[k++], "its depth copy 5 below, over the ring");
+            IsColour(red, seen[k++], "the ring above the glyph, lowered by 2 to 66.9");
+            IsColour(Backdrop, seen[k++], "above the lowered ring (68.9 without the lowering)");
+            IsColour(new Color32(0, 255, 0, 255), seen[k++], "the replacement's glyph");
+            IsColour(Backdrop, seen[k++], "left of it: no effect");
+            // The top row's centre lies 15.5 of 16 rows up the line, the bottom row's 0.5.
+            IsColour(Blend(15.5f / 16), seen[k++], "the gradient's top row");
+            IsColour(Blend(0.5f / 16), seen[k++], "the gradient's bottom row");
+            IsColour(Backdrop, seen[k++], "the black shadow below");
+        }
+    }
+}
