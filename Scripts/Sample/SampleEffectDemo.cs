@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using NerraEngine;
+using ShowcasePool = Nerra.Toolkit.EffectPool;
 
 // The start-up of the effect demo level: a 12 x 12 ground (a cube under the origin) carrying the effect
 // showcase, seen from above by the main camera, with one effect prefab ("Sparkle": a spinning cube whose
@@ -67,7 +68,7 @@ public class SampleEffectDemo : MonoBehaviour
 
         GameObject poolHolder = new GameObject("Effect pool");
         poolHolder.SetActive(false);
-        EffectPool pool = poolHolder.AddComponent<EffectPool>();
+        ShowcasePool pool = poolHolder.AddComponent<ShowcasePool>();
         pool.prefabs = new[] { sparkle };
         pool.counts = new[] { 3 };
         pool.hideInHierarchy = true;
@@ -88,9 +89,9 @@ public class SampleEffectDemo : MonoBehaviour
     void Update()
     {
         ++frames;
-        if (frames % 5 == 0 && EffectPool.isReady)
+        if (frames % 5 == 0 && ShowcasePool.isReady)
         {
-            GameObject copy = EffectPool.Spawn(sparkle, true);
+            GameObject copy = ShowcasePool.Spawn(sparkle, true);
             if (copy != null)
                 copy.transform.position = new Vector3(frames * 0.1f, 0.5f, 3);
         }

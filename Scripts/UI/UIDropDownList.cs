@@ -376,7 +376,7 @@ public class UIDropDownList : UIComponentBase
             highlight.transform.localPosition = target;
             return;
         }
-        UITweenPosition.Begin(highlight.gameObject, HighlightDuration, target).method = UITweenBase.Method.EaseOut;
+        UITweenPosition.Begin(highlight.gameObject, HighlightDuration, target).method = UITweenBase.TweenMethod.EaseOut;
         if (!highlightTweening)
         {
             highlightTweening = true;
@@ -429,7 +429,7 @@ public class UIDropDownList : UIComponentBase
             {
                 Color c = widgets[i].color;
                 c.a = 0;
-                UITweenColor.Begin(widgets[i].gameObject, AnimationDuration, c).method = UITweenBase.Method.EaseOut;
+                UITweenColor.Begin(widgets[i].gameObject, AnimationDuration, c).method = UITweenBase.TweenMethod.EaseOut;
             }
             // Off at once and gone at the end of the frame, so that nothing is hit while the list fades.
             Collider[] colliders = openList.GetComponentsInChildren<Collider>();
@@ -473,7 +473,7 @@ public class UIDropDownList : UIComponentBase
     {
         Color c = widget.color;
         widget.color = new Color(c.r, c.g, c.b, 0);
-        UITweenColor.Begin(widget.gameObject, AnimationDuration, c).method = UITweenBase.Method.EaseOut;
+        UITweenColor.Begin(widget.gameObject, AnimationDuration, c).method = UITweenBase.TweenMethod.EaseOut;
     }
 
     private void AnimatePosition(UIWidget widget, bool placeAbove, float bottom)
@@ -481,7 +481,7 @@ public class UIDropDownList : UIComponentBase
         Transform t = widget.transform;
         Vector3 target = t.localPosition;
         t.localPosition = placeAbove ? new Vector3(target.x, bottom, target.z) : new Vector3(target.x, 0, target.z);
-        UITweenPosition.Begin(widget.gameObject, AnimationDuration, target).method = UITweenBase.Method.EaseOut;
+        UITweenPosition.Begin(widget.gameObject, AnimationDuration, target).method = UITweenBase.TweenMethod.EaseOut;
     }
 
     private void AnimateScale(UIWidget widget, bool placeAbove, float bottom)
@@ -489,12 +489,12 @@ public class UIDropDownList : UIComponentBase
         Transform t = widget.transform;
         float minimum = activeFontSize * activeFontScale + backgroundBottomBorder * 2;
         t.localScale = new Vector3(1, minimum / widget.height, 1);
-        UITweenScale.Begin(widget.gameObject, AnimationDuration, Vector3.one).method = UITweenBase.Method.EaseOut;
+        UITweenScale.Begin(widget.gameObject, AnimationDuration, Vector3.one).method = UITweenBase.TweenMethod.EaseOut;
         if (placeAbove)
         {
             Vector3 target = t.localPosition;
             t.localPosition = new Vector3(target.x, target.y - widget.height + minimum, target.z);
-            UITweenPosition.Begin(widget.gameObject, AnimationDuration, target).method = UITweenBase.Method.EaseOut;
+            UITweenPosition.Begin(widget.gameObject, AnimationDuration, target).method = UITweenBase.TweenMethod.EaseOut;
         }
     }
 
@@ -568,7 +568,7 @@ public class UIDropDownList : UIComponentBase
             label.text = isLocalized ? LocalizationTable.Lookup(item) : item;
             label.color = textColor;
             label.transform.localPosition = new Vector3(b.x + spacing.x - label.pivotOffset.x, y, -1);
-            label.overflowMode = UITextWidget.Overflow.ResizeFreely;
+            label.overflowMode = UITextWidget.OverflowMode.ResizeFreely;
             label.alignment = alignment;
             labels.Add(label);
             y -= h;
@@ -616,7 +616,7 @@ public class UIDropDownList : UIComponentBase
         background.SetSize(Mathf.RoundToInt(x), Mathf.RoundToInt(b.y - y));
         for (int i = 0; i < labels.Count; ++i)
         {
-            labels[i].overflowMode = UITextWidget.Overflow.Shrink;
+            labels[i].overflowMode = UITextWidget.OverflowMode.Shrink;
             labels[i].SetWidth(labelWidth);
         }
 

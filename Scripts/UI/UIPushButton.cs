@@ -219,7 +219,7 @@ public class UIPushButton : UIStateColor
             return;
         spriteWidget.spriteName = name;
         if (snapToPixels)
-            spriteWidget.MakePixelPerfect();
+            spriteWidget.FitToPixels();
     }
 
     protected void SetSprite2D(Sprite sprite)

@@ -84,6 +84,6 @@ public class UISpriteStateButton : MonoBehaviour
             return;
         sprite.spriteName = name;
         if (pixelPerfect)
-            sprite.MakePixelPerfect();
+            sprite.FitToPixels();
     }
 }

@@ -596,6 +596,15 @@ public class UITextWidget : UIWidget
         }
     }
 
+    // Shows the selection of the drop-down list whose callbacks run, localized when its items are keys.
+    public void SetCurrentSelection()
+    {
+        UIDropDownList list = UIDropDownList.current;
+        if (list == null)
+            return;
+        text = list.isLocalized ? LocalizationTable.Lookup(list.value) : list.value;
+    }
+
     public OverflowMode overflowMode
     {
         get { return mOverflowMode; }

@@ -79,9 +79,13 @@ namespace
         WithGameViewShown([](Nerra::NerraAppController& controller) { controller.applicationDidBecomeActive(); });
     }
 
+    // Takes the place of a resource the data ship under the same path.
     void Shell_AddResource(MonoString* path, int instanceID)
     {
-        HostResources().GetContainer().emplace(ScriptingStringToCpp(path), PPtr<Object>(instanceID));
+        const std::string key = ScriptingStringToCpp(path);
+        auto& container = HostResources().GetContainer();
+        container.erase(key);
+        container.emplace(key, PPtr<Object>(instanceID));
     }
 
     void Shell_AddResourceDependency(int instanceID, int dependencyID)

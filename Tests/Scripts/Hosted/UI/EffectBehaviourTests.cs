@@ -3,6 +3,7 @@ using System.Linq;
 using NerraEngine;
 using Nerra.Tests.Host;
 using NUnit.Framework;
+using ShowcasePool = Nerra.Toolkit.EffectPool;
 
 namespace Nerra.Tests.Scripts.Hosted.UI
 {
@@ -51,7 +52,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
     [TestFixture]
     public class EffectPoolTests : EffectFixture
     {
-        EffectPool pool;
+        ShowcasePool pool;
         GameObject prefab;
 
         [SetUp]
@@ -67,7 +68,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             prefab.SetActive(false);
             GameObject holder = Make("pool");
             holder.SetActive(false);
-            pool = holder.AddComponent<EffectPool>();
+            pool = holder.AddComponent<ShowcasePool>();
             pool.prefabs = new[] { prefab };
             pool.counts = new[] { 3 };
             pool.hideInHierarchy = true;
@@ -78,16 +79,16 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         [TearDown]
         public void DropPool()
         {
-            if (EffectPool.isReady)
-                EffectPool.DestroyPool(prefab);
+            if (ShowcasePool.isReady)
+                ShowcasePool.DestroyPool(prefab);
             Frames(1);
         }
 
         [Test]
         public void CopiesAreHandedOutInTurnReadyToDeactivate()
         {
-            Assert.IsTrue(EffectPool.isReady);
-            GameObject[] spawned = Enumerable.Range(0, 4).Select(i => EffectPool.Spawn(prefab, false)).ToArray();
+            Assert.IsTrue(ShowcasePool.isReady);
+            GameObject[] spawned = Enumerable.Range(0, 4).Select(i => ShowcasePool.Spawn(prefab, false)).ToArray();
             Assert.AreSame(spawned[0], spawned[3], "the fourth spawn takes the first copy again");
             Assert.AreEqual(3, spawned.Take(3).Distinct().Count());
             foreach (GameObject copy in spawned.Take(3))
@@ -104,7 +105,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         {
             GameObject stranger = Make("Stranger");
             TestHost.BeginLogCapture();
-            Assert.IsNull(EffectPool.Spawn(stranger, true));
+            Assert.IsNull(ShowcasePool.Spawn(stranger, true));
             string[] log = TestHost.EndLogCapture();
             Assert.AreEqual(1, log.Count(line => line.Contains("Stranger") && line.Contains(stranger.GetInstanceID().ToString())),
                 string.Join("\n", log));
@@ -113,7 +114,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         [Test]
         public void APooledCopyIsDeactivatedOnceItsParticlesDieAndDestroyingThePoolRemovesTheCopies()
         {
-            GameObject copy = EffectPool.Spawn(prefab, true);
+            GameObject copy = ShowcasePool.Spawn(prefab, true);
             Assert.IsTrue(copy.activeSelf);
             ParticleSystem system = copy.GetComponent<ParticleSystem>();
             system.Stop();
@@ -126,7 +127,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.IsFalse(copy.activeSelf, "deactivated at the check after the particle died");
 
             // A copy without any particle is still kept for the first half second.
-            GameObject empty = EffectPool.Spawn(prefab, true);
+            GameObject empty = ShowcasePool.Spawn(prefab, true);
             ParticleSystem none = empty.GetComponent<ParticleSystem>();
             none.Stop();
             none.Clear();
@@ -135,12 +136,12 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Frames(4);
             Assert.IsFalse(empty.activeSelf, "released at the first check");
 
-            GameObject[] copies = { copy, empty, EffectPool.Spawn(prefab, false) };
-            EffectPool.DestroyPool(prefab);
+            GameObject[] copies = { copy, empty, ShowcasePool.Spawn(prefab, false) };
+            ShowcasePool.DestroyPool(prefab);
             Frames(1);
             Assert.IsTrue(copies.All(c => !c), "all copies destroyed");
             TestHost.BeginLogCapture();
-            Assert.IsNull(EffectPool.Spawn(prefab, false));
+            Assert.IsNull(ShowcasePool.Spawn(prefab, false));
             TestHost.EndLogCapture();
         }
     }

@@ -583,7 +583,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             UITextWidget label;
             TypewriterFinished finished;
             TypewriterEffect effect = MakeTypewriter("abc\nab", out label, out finished);
-            label.overflowMode = UITextWidget.Overflow.ResizeFreely;
+            label.overflowMode = UITextWidget.OverflowMode.ResizeFreely;
             Vector2 full = label.GetPrintedSize();
             effect.reserveFullLayout = true;
             effect.gameObject.SetActive(true);
