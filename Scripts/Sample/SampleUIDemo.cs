@@ -6,7 +6,8 @@ using NerraEngine;
 // pixels, a panel clipping at 100 x 100 without softness and one with a softness
 // of 10, each over a red sprite reaching past its region. The atlas is made here: a 32 x 32 frame with
 // 8-pixel borders (red corners, green edges, a white centre) beside a flat red square, point filtered.
-// The 10th frame is asked for as "uidemo.png" in the documents folder.
+// The 10th frame is asked for as "uidemo.png" in the documents folder. The sliced frame takes input: a
+// collider over its rectangle and a script that logs what it receives.
 public class SampleUIDemo : MonoBehaviour
 {
     public const int ShotFrame = 10;
@@ -61,6 +62,8 @@ public class SampleUIDemo : MonoBehaviour
 
         UISpriteWidget frame = Sprite("frame", panel.transform, -150, 300, 200, 100);
         frame.drawMode = UIImageWidget.DrawMode.Sliced;
+        frame.gameObject.AddComponent<BoxCollider>().size = new Vector3(200, 100, 1);
+        frame.gameObject.AddComponent<SampleUIDemoButton>();
         UISpriteWidget radial = Sprite("frame", panel.transform, 150, 300, 100, 100);
         radial.drawMode = UIImageWidget.DrawMode.Filled;
         radial.fillShape = UIImageWidget.FillShape.RadialFull;
@@ -115,6 +118,7 @@ public class SampleUIDemo : MonoBehaviour
         soft.clipSoftness = new Vector2(10, 10);
         soft.clipRegion = new Vector4(0, 0, 100, 100);
         Sprite("red", soft.transform, 0, 0, 200, 200);
+        Debug.Log("SampleUIDemo: ready");
     }
 
     static UIPanel Panel(string name, Transform parent, float x, float y)

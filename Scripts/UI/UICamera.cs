@@ -809,7 +809,9 @@ public class UICamera : MonoBehaviour
                 currentPointerId = entry.Key;
                 currentScheme = UIInputScheme.Touch;
                 currentPointer.clickMode = UIClickMode.None;
+                HoldStill(currentPointer);
                 ProcessPointer(false, true);
+                currentPointer.lastObject = null;
                 releasedTouches.Add(entry.Key);
             }
             for (int i = 0; i < releasedTouches.Count; ++i)
@@ -827,6 +829,7 @@ public class UICamera : MonoBehaviour
                 currentKey = KeyCode.Mouse0 + button;
                 currentScheme = UIInputScheme.Mouse;
                 currentPointer.clickMode = UIClickMode.None;
+                HoldStill(currentPointer);
                 ProcessPointer(false, true);
             }
         }
@@ -842,6 +845,14 @@ public class UICamera : MonoBehaviour
             controllerPointer.lastObject = null;
         }
         currentPointer = remembered;
+    }
+
+    // A release outside the frame's input has not moved: the frame's movement was counted when it came, and
+    // a touch record between frames no longer knows its last object.
+    static void HoldStill(MouseOrTouch pointer)
+    {
+        pointer.delta = Vector2.zero;
+        pointer.lastObject = pointer.currentObject;
     }
 
     // Finds the object under a screen point, asking the input cameras highest depth first; the first that
