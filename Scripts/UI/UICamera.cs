@@ -831,6 +831,7 @@ public class UICamera : MonoBehaviour
                 currentPointer.clickMode = UIClickMode.None;
                 HoldStill(currentPointer);
                 ProcessPointer(false, true);
+                currentKey = KeyCode.None;
             }
         }
         if (enableController && controllerPointer.pressedObject != null)

@@ -601,10 +601,12 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             AssertHeard("d", "A key UpArrow", "A key RightArrow");
 
             // A focused text field takes the letters; the arrows still navigate.
-            InputRecorder.heard.Clear();
-            UICamera.textInputFocused = true;
-            GameObject field = a;
+            GameObject field = Box("F", 500, 100, 50, 50, 0);
             field.AddComponent<UITextInput>();
+            UICamera.SetSelection(field, UIInputScheme.Touch);
+            EndFrame();
+            Assert.IsTrue(UICamera.textInputFocused, "the selection carries a text input");
+            InputRecorder.heard.Clear();
             Key(KeyCode.S, true);
             EndFrame();
             Key(KeyCode.S, false);
@@ -614,7 +616,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Key(KeyCode.Tab, true);
             EndFrame();
             Key(KeyCode.Tab, false);
-            AssertHeard("with a field", "A key DownArrow", "A key Tab");
+            AssertHeard("with a field", "F key DownArrow", "F key Tab");
         }
 
         [Test]
