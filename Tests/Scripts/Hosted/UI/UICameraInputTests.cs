@@ -312,6 +312,48 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void TooltipsWaitForRestShowAtOnceWithShiftAndHideOnMovingAway()
+        {
+            UseMouse();
+            input.tooltipDelay = 0.3f;
+            Mouse(360, 480, false);
+            Frames(0.2f);
+            CollectionAssert.DoesNotContain(InputRecorder.heard, "B tooltip True", "not yet");
+            Frames(0.2f);
+            CollectionAssert.Contains(InputRecorder.heard, "B tooltip True", Heard());
+            Assert.AreSame(b, input.tooltipTarget);
+            InputRecorder.heard.Clear();
+            Mouse(160, 480, false);
+            AssertHeard("moving away", "B tooltip False", "B hover False", "A hover True");
+            Assert.IsNull(input.tooltipTarget);
+
+            // A press cancels the pending tooltip; a held shift shows it at once.
+            InputRecorder.heard.Clear();
+            Mouse(160, 480, true);
+            Mouse(160, 480, false);
+            Frames(0.5f);
+            CollectionAssert.DoesNotContain(InputRecorder.heard, "A tooltip True", Heard());
+            Mouse(360, 480, false);
+            Key(KeyCode.LeftShift, true);
+            EndFrame();
+            Key(KeyCode.LeftShift, false);
+            CollectionAssert.Contains(InputRecorder.heard, "B tooltip True", "shift: " + Heard());
+
+            // The scroll wheel goes to the hovered object.
+            InputRecorder.heard.Clear();
+            UICamera.axisQuery = axis => axis == "Mouse ScrollWheel" ? 0.5f : 0;
+            try
+            {
+                EndFrame();
+            }
+            finally
+            {
+                UICamera.axisQuery = Input.GetAxis;
+            }
+            AssertHeard("scroll", "B scroll 0.5");
+        }
+
+        [Test]
         public void ClicksUnderAThirdOfASecondApartAreADoubleClick()
         {
             UseMouse();
@@ -515,6 +557,29 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             input.rayLength = -1;
             input.eventLayers = 0;
             Assert.IsFalse(CastAt(300, 100), "no event layers");
+        }
+
+        [Test]
+        public void TheFlatModesFindCollidersOnThePlaneByDepth()
+        {
+            input.hitMode = UIHitMode.UI2D;
+            UIWidget low = Widget("low 2D", 500, 200, 5, panel.transform);
+            UIWidget high = Widget("high 2D", 500, 200, 12, panel.transform);
+            foreach (UIWidget widget in new[] { high, low })
+            {
+                NerraEngine.Object.DestroyImmediate(widget.GetComponent<BoxCollider>());
+                widget.gameObject.AddComponent<BoxCollider2D>().size = new Vector2(100, 100);
+            }
+            EndFrame();
+            Assert.IsTrue(CastAt(500, 200));
+            Assert.AreSame(high.gameObject, UICamera.hoveredObject, "depth 12 over 5");
+            Assert.AreEqual(World(500, 200, 0).x, UICamera.lastHitPoint.x, 0.01f);
+            input.hitMode = UIHitMode.World2D;
+            Assert.IsTrue(CastAt(500, 200));
+            Assert.IsTrue(UICamera.hoveredObject == high.gameObject || UICamera.hoveredObject == low.gameObject);
+            UICamera.hoveredObject = null;
+            Assert.IsFalse(CastAt(100, 800), "nothing there");
+            Assert.IsNull(UICamera.hoveredObject);
         }
 
         [Test]
