@@ -9,7 +9,8 @@ using NerraEngine;
 // A scroll view, a 60 x 60 clip around y 50, holds eight rows 50 x 20 (flat red and sliced frames in turn,
 // from y 20 down); its vertical indicator (a red bar 10 x 60 at x 50, y 50) starts at 0 and is set to 1 in
 // the 3rd frame, which scrolls the view to its last three rows.
-// The 10th frame is asked for as "uidemo.png" in the documents folder.
+// The 10th frame is asked for as "uidemo.png" in the documents folder. The sliced frame takes input: a
+// collider over its rectangle and a script that logs what it receives.
 public class SampleUIDemo : MonoBehaviour
 {
     public const int ShotFrame = 10;
@@ -66,6 +67,8 @@ public class SampleUIDemo : MonoBehaviour
 
         UISpriteWidget frame = Sprite("frame", panel.transform, -150, 300, 200, 100);
         frame.drawMode = UIImageWidget.DrawMode.Sliced;
+        frame.gameObject.AddComponent<BoxCollider>().size = new Vector3(200, 100, 1);
+        frame.gameObject.AddComponent<SampleUIDemoButton>();
         UISpriteWidget radial = Sprite("frame", panel.transform, 150, 300, 100, 100);
         radial.drawMode = UIImageWidget.DrawMode.Filled;
         radial.fillShape = UIImageWidget.FillShape.RadialFull;
@@ -143,6 +146,7 @@ public class SampleUIDemo : MonoBehaviour
         view.verticalBar = bar;
         view.enabled = false;
         view.enabled = true;
+        Debug.Log("SampleUIDemo: ready");
     }
 
     static UIPanel Panel(string name, Transform parent, float x, float y)

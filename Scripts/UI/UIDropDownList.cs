@@ -627,7 +627,7 @@ public class UIDropDownList : UIComponentBase
         bool placeAbove = position == Position.Above;
         if (position == Position.Auto)
         {
-            UICamera input = UICamera.CameraForLayer(gameObject.layer);
+            UICamera input = UICamera.FindCameraForLayer(gameObject.layer);
             Camera eye = input != null ? input.boundCamera : null;
             if (eye != null)
                 placeAbove = eye.WorldToViewportPoint(transform.position).y < 0.5f;

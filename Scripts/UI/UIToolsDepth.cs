@@ -200,7 +200,7 @@ public static partial class UITools
             FitWidgetCollider(flat, considerInactive);
             return;
         }
-        UICamera input = UICamera.CameraForLayer(gameObject.layer);
+        UICamera input = UICamera.FindCameraForLayer(gameObject.layer);
         UIWidget widget = gameObject.GetComponent<UIWidget>();
         if (input != null && input.uses2DPhysics)
         {

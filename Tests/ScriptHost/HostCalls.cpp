@@ -753,6 +753,14 @@ namespace
         return s_ScreenshotReads;
     }
 
+    // The window the cameras draw into, as the shell sets it from its view; answers the size it had.
+    Vector2f Host_SetCameraWindowSize(int width, int height)
+    {
+        const Rectf window = GetCameraRegistry().GetWindowRect();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, float(width), float(height)));
+        return Vector2f(window.width, window.height);
+    }
+
     void Host_UseURLOpener(MonoString* program)
     {
         Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
@@ -892,6 +900,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DisconnectScreen", Host_DisconnectScreen),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchEvent", Host_ShellTouchEvent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ShellTouchFrame", Host_ShellTouchFrame),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::SetCameraWindowSize", Host_SetCameraWindowSize),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::SetParent", Host_SetParent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ParentOf", Host_ParentOf),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::ChildOf", Host_ChildOf),

@@ -23,6 +23,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
@@ -207,6 +208,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine graphics initialisation failed\n");
         return 1;
     }
+    // The touch slots numbered as the shell's start-up numbers them, so that fingers get their own ids.
+    ResetTouchSlots();
     // NERRA_SCRIPT_HOST_PLATFORM: the platform code the engine reports from the first level's start-up on.
     const char* platform = std::getenv("NERRA_SCRIPT_HOST_PLATFORM");
     if (platform != nullptr && *platform != 0)

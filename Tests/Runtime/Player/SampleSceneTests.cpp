@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -937,6 +939,39 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
             { 320, 615, band(2.5f / 4), band(2.5f / 4), 255, "the moved bottom band" },
             { 320, 620, 0, 0, 255, "below the moved region" },
             { 22, 1113, 255, 0, 0, "red stays" } });
+}
+
+// The UI demo's sliced frame (pixels x 70..270, y 218..318 from the top left of 640 x 1136) under taps of an
+// input script: the shell's touches reach its script through the input camera as a press, its selection at
+// the end of that frame, the release and a click, all of the touch scheme; a tap beside it reaches nothing.
+TEST(SampleScene, TheUIDemosFrameTakesATapOfAnInputScriptAsATouchClick)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kUIDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+    {
+        std::ofstream script(bundle.Join("input.txt"));
+        script << "4 tap 0 20 268\n"
+                  "6 down 0 170 268\n"
+                  "8 up 0 172 270\n";
+    }
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
+                                        " --frames 12 --input-script " + bundle.Join("input.txt"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> heard;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find("SampleUIDemo: frame ");
+        if (at != std::string::npos)
+            heard.push_back(line.substr(at + 20));
+    }
+    const std::vector<std::string> expected = { "press True Touch", "select True Touch", "press False Touch",
+        "click Touch" };
+    EXPECT_EQ(expected, heard) << run.output;
 }
 
 // The UI demo: its start-up builds the UI through the toolkit and asks for frame 10. The 640 x 1136 view has

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -432,6 +433,47 @@ namespace
         ASSERT_TRUE((windowed).LaunchScript(bundle, script, xdg, log, line, output))                               \
             << "no \"" << (line) << "\" line, no XTest or no 640 x 1136 player window: " << (output);             \
     } while (false)
+
+    // The UI demo in a windowed player, clicked through XTest over its sliced frame (pixels x 70..270, y 218..318
+    // from the window's top left): the window's mouse reaches the frame's script through the input camera as a
+    // touch press, its selection, the release and a click.
+    TEST(PlayerStartup, AClickInAWindowedPlayerReachesAUIObjectAsATouch)
+    {
+        WindowedPlayer windowed;
+        NerraTest::TemporaryFolder bundle;
+        const std::string missing = windowed.StartDisplay();
+        if (!missing.empty() && NerraTest::DisplayRequired())
+            FAIL() << missing << ", and CI=true needs one";
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.firstLevel = SampleData::kUIDemoLevel;
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        std::string output;
+        ASSERT_TRUE(windowed.Launch(NerraBuild::Path("player") + " --data " + options.dataFolder, bundle.Join("xdg"),
+            bundle.Join("windowed.log"), "SampleUIDemo: ready", output))
+            << "no ready line, no XTest or no 640 x 1136 player window: " << output;
+        windowed.Move(170, 268);
+        windowed.Press();
+        windowed.Move(172, 270);
+        windowed.Release();
+        ASSERT_TRUE(windowed.WaitForLine("SampleUIDemo: frame click Touch", 1)) << WaitForText(bundle.Join("windowed.log"), "", 0);
+        output = WaitForText(bundle.Join("windowed.log"), "", 0);
+        std::vector<std::string> heard;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            const size_t at = line.find("SampleUIDemo: frame ");
+            if (at != std::string::npos)
+                heard.push_back(line.substr(at + 20));
+        }
+        const std::vector<std::string> expected = { "press True Touch", "select True Touch", "press False Touch",
+            "click Touch" };
+        EXPECT_EQ(expected, heard) << output;
+    }
 
     // A windowed player under a private X server, clicked through XTest at the button's centre: SDL's
     // mouse-as-touch path reaches the script's OnGUI, which logs one press, draws its new label and stores a

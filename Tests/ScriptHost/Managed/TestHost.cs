@@ -76,6 +76,11 @@ namespace Nerra.Tests.Host
         public static extern float[] ShellTouchEvent(int finger, int phase, float x, float y, double timestamp,
             int tapCount);
 
+        // The size of the window the cameras draw into (the host's own surface until changed, not the screen
+        // size the shell reports); answers the size before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector2 SetCameraWindowSize(int width, int height);
+
         // A frame of the shell without touch events: the slots aged; answers the touches counted.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ShellTouchFrame();

@@ -24,12 +24,30 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         public void RestoreTimeAndInput()
         {
             Time.timeScale = timeScale;
+            // The deselection waits for the end of a frame on an input camera, while the test's is there.
+            UICamera.SetSelection(null, UIInputScheme.Touch);
+            if (UICamera.cameras.size > 0)
+                TestHost.DrivenFrameLoop(1, Frame);
             ClearInput();
+        }
+
+        // A selection changes at the end of the frame, on an input camera: one of the test's that reads no
+        // pointers, so that the frames leave the event statics alone.
+        protected UICamera UseInputCamera()
+        {
+            UICamera input = MakeCamera("input camera", true).GetComponent<UICamera>();
+            input.enableTouch = false;
+            input.enableMouse = false;
+            return input;
+        }
+
+        protected static void EndFrame()
+        {
+            TestHost.DrivenFrameLoop(1, Frame);
         }
 
         static void ClearInput()
         {
-            UICamera.SetSelection(null, UIInputScheme.Touch);
             UICamera.currentPointer = null;
             UICamera.currentScheme = UIInputScheme.Touch;
             UICamera.hoveredObject = null;

@@ -405,9 +405,9 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Camera plain = plainObject.AddComponent<Camera>();
             plain.cullingMask = 1 << (Layer - 1);
             Assert.AreSame(input, UITools.CameraForLayer(Layer));
-            Assert.AreSame(input.GetComponent<UICamera>(), UICamera.CameraForLayer(Layer));
+            Assert.AreSame(input.GetComponent<UICamera>(), UICamera.FindCameraForLayer(Layer));
             Assert.AreSame(plain, UITools.CameraForLayer(Layer - 1));
-            Assert.IsNull(UICamera.CameraForLayer(Layer - 1));
+            Assert.IsNull(UICamera.FindCameraForLayer(Layer - 1));
             HideOtherCameras();
             Assert.AreSame(plain, UITools.CameraForLayer(Layer - 1));
             plain.enabled = false;

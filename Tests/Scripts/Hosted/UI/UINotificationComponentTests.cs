@@ -231,6 +231,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         [Test]
         public void ASelectShortcutOnAFieldThatSubmittedTheKeyWaitsForTheNextKeyUp()
         {
+            UseInputCamera();
             GameObject go = Make("field", null);
             UITextInput input = go.AddComponent<UITextInput>();
             UIKeyShortcut shortcut = go.AddComponent<UIKeyShortcut>();
@@ -347,11 +348,15 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         public void SelectionPlaysAsHoverOnlyForAController()
         {
             UISoundTrigger over = MakeTrigger(UISoundTrigger.Trigger.OnPointerOver);
+            UseInputCamera();
             GameObject go = over.gameObject;
             UICamera.SetSelection(go, UIInputScheme.Touch);
+            EndFrame();
             Assert.IsFalse(Heard());
             UICamera.SetSelection(null, UIInputScheme.Touch);
+            EndFrame();
             UICamera.SetSelection(go, UIInputScheme.Controller);
+            EndFrame();
             Assert.IsTrue(Heard());
             over.trigger = UISoundTrigger.Trigger.Custom;
             over.Play();

@@ -251,14 +251,18 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         [Test]
         public void SelectionCountsAsHoverOnlyForAController()
         {
+            UseInputCamera();
             MakeButton("button", true);
             GameObject go = button.gameObject;
             UICamera.SetSelection(go, UIInputScheme.Touch);
+            EndFrame();
             Assert.AreEqual(UIStateColor.State.Normal, button.state, "a touch selection does not hover");
             button.state = UIStateColor.State.Hover;
             UICamera.SetSelection(null, UIInputScheme.Touch);
+            EndFrame();
             Assert.AreEqual(UIStateColor.State.Normal, button.state, "deselection ends the hover");
             UICamera.SetSelection(go, UIInputScheme.Controller);
+            EndFrame();
             Assert.AreEqual(UIStateColor.State.Hover, button.state);
             Assert.AreSame(go, UICamera.selectedObject);
         }

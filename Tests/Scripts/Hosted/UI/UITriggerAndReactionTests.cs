@@ -245,55 +245,67 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         [Test]
         public void ExplicitNeighboursAndConstraints()
         {
+            UseInputCamera();
             UIKeyNavigator from = At("from", 0, 0);
             UIKeyNavigator right = At("right", 10, 0);
             GameObject chosen = Make("chosen", null);
             from.constraint = UIKeyNavigator.Constraint.Explicit;
             Send(from.gameObject, "NotifyKey", KeyCode.RightArrow);
+            EndFrame();
             Assert.IsNull(UICamera.selectedObject, "explicit without a neighbour: nothing");
             from.onRight = chosen;
             Send(from.gameObject, "NotifyKey", KeyCode.RightArrow);
+            EndFrame();
             Assert.AreSame(chosen, UICamera.selectedObject);
             chosen.SetActive(false);
             from.constraint = UIKeyNavigator.Constraint.Horizontal;
             Send(from.gameObject, "NotifyKey", KeyCode.RightArrow);
+            EndFrame();
             Assert.AreSame(right.gameObject, UICamera.selectedObject, "an inactive neighbour gives way to the search");
             At("up", 0, 10);
             Assert.IsNull(from.GetUp(), "horizontal: no automatic up");
             from.onClick = chosen;
             chosen.SetActive(true);
             Send(from.gameObject, "NotifyClick", null);
+            EndFrame();
             Assert.AreSame(chosen, UICamera.selectedObject, "the click selects its object");
         }
 
         [Test]
         public void TabWalksRightFirstAndShiftTabLeftFirst()
         {
+            UseInputCamera();
             UIKeyNavigator from = At("from", 0, 0);
             UIKeyNavigator left = At("left", -10, 0);
             UIKeyNavigator down = At("down", 0, -10);
             Send(from.gameObject, "NotifyKey", KeyCode.Tab);
+            EndFrame();
             Assert.AreSame(down.gameObject, UICamera.selectedObject, "no right neighbour: down");
             UIKeyNavigator right = At("right", 10, 0);
             Send(from.gameObject, "NotifyKey", KeyCode.Tab);
+            EndFrame();
             Assert.AreSame(right.gameObject, UICamera.selectedObject);
             TestInput.SetKey((int)KeyCode.LeftShift, true);
             Send(from.gameObject, "NotifyKey", KeyCode.Tab);
+            EndFrame();
             Assert.AreSame(left.gameObject, UICamera.selectedObject);
             left.enabled = false;
             UIKeyNavigator up = At("up", 0, 10);
             Send(from.gameObject, "NotifyKey", KeyCode.Tab);
+            EndFrame();
             Assert.AreSame(up.gameObject, UICamera.selectedObject, "then up");
         }
 
         [Test]
         public void AStartingSelectionTakesTheControllerScheme()
         {
+            UseInputCamera();
             GameObject go = Make("first", null);
             go.SetActive(false);
             UIKeyNavigator navigator = go.AddComponent<UIKeyNavigator>();
             navigator.startsSelected = true;
             go.SetActive(true);
+            EndFrame();
             Assert.AreSame(go, UICamera.selectedObject);
             Assert.AreEqual(UIInputScheme.Controller, UICamera.currentScheme);
         }
