@@ -114,7 +114,7 @@ public class UICameraDragger : MonoBehaviour
             return;
         }
         if (UICamera.currentPointer != null)
-            UICamera.currentPointer.clickMode = 2;
+            UICamera.currentPointer.clickMode = UIClickMode.UntilMoved;
         if (scaleRoot != null && cachedCamera != null)
             delta *= scaleRoot.GetPixelSizeAdjustment(Mathf.RoundToInt(cachedCamera.pixelHeight));
         Vector2 offset = new Vector2(-delta.x * dragScale.x, -delta.y * dragScale.y);

@@ -145,7 +145,7 @@ public class UIDragMover : MonoBehaviour
         Camera camera = UICamera.currentCamera;
         if (touch == null || camera == null)
             return;
-        touch.clickMode = 2;
+        touch.clickMode = UIClickMode.UntilMoved;
         Ray ray = camera.ScreenPointToRay(touch.position);
         float distance;
         if (!plane.Raycast(ray, out distance))

@@ -582,7 +582,7 @@ public class UIScrollArea : MonoBehaviour
             return;
         if (dragTouchId == NoTouch)
             dragTouchId = UICamera.currentPointerId;
-        touch.clickMode = 2;
+        touch.clickMode = UIClickMode.UntilMoved;
         if (deferDragStart && !dragStarted)
         {
             dragStarted = true;

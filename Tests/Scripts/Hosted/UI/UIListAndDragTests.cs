@@ -487,16 +487,29 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             window.SetSize(200, 100);
             UIDragResizer handle = Add<UIDragResizer>("corner", null);
             handle.target = window;
-            UICamera.currentRay = new Ray(new Vector3(100, -50, -10), Vector3.forward);
+            // The current ray runs from the current camera through the current pointer: an orthographic camera
+            // looking along +z makes it the ray along z through the pointer's world point.
+            Camera eye = Add<Camera>("resizer eye", null);
+            eye.orthographic = true;
+            eye.orthographicSize = 200;
+            eye.transform.position = new Vector3(0, 0, -10);
+            UICamera.currentCamera = eye;
+            UICamera.currentPointer = new MouseOrTouch();
+            System.Action<float, float> rayThrough = (x, y) =>
+            {
+                Vector3 screen = eye.WorldToScreenPoint(new Vector3(x, y, 0));
+                UICamera.currentPointer.position = new Vector2(screen.x, screen.y);
+            };
+            rayThrough(100, -50);
             Send(handle.gameObject, "NotifyDragStart", null);
-            UICamera.currentRay = new Ray(new Vector3(150, -80, -10), Vector3.forward);
+            rayThrough(150, -80);
             Send(handle.gameObject, "NotifyDrag", new Vector2(50, -30));
             Assert.AreEqual(250, window.width);
             Assert.AreEqual(130, window.height);
             Vector3 topLeft = window.worldCornerPoints[1];
             Assert.AreEqual(-100, topLeft.x, 1e-3f);
             Assert.AreEqual(50, topLeft.y, 1e-3f);
-            UICamera.currentRay = new Ray(new Vector3(100, -50, -10), Vector3.forward);
+            rayThrough(100, -50);
             Send(handle.gameObject, "NotifyDrag", new Vector2(-50, 30));
             Assert.AreEqual(200, window.width);
             Assert.AreEqual(100, window.height);
