@@ -271,3 +271,182 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         }
     }
 }
+
+namespace Nerra.Tests.Scripts.Hosted.Fighters
+{
+    // The receiver's delayed flag on the coroutine host, frames of 0.25 s.
+    [TestFixture]
+    public class FighterEventDelayTests
+    {
+        [TestCase(true, new[] { true })]
+        [TestCase(false, new bool[0])]
+        public void TheFlagArrivesAfterTheDelayOnlyWhileTheTargetIsHeld(bool keepTarget, bool[] expected)
+        {
+            FighterEventDelay receiver = new FighterEventDelay();
+            receiver.Target = new object();
+            System.Collections.Generic.List<bool> got = new System.Collections.Generic.List<bool>();
+            receiver.Callback = flag => got.Add(flag);
+            receiver.InvokeFlagAfter();
+            TestHost.DrivenFrameLoop(2, 0.25f);
+            Assert.IsEmpty(got, "not before a second");
+            if (!keepTarget)
+                receiver.Target = null;
+            TestHost.DrivenFrameLoop(4, 0.25f);
+            CollectionAssert.AreEqual(expected, got);
+        }
+
+        [Test]
+        public void AGivenCallbackGetsTheGivenFlag()
+        {
+            FighterEventDelay receiver = new FighterEventDelay();
+            receiver.Target = "fighter";
+            bool? got = null;
+            receiver.InvokeFlagAfter(false, flag => got = flag, 0.5f);
+            TestHost.DrivenFrameLoop(4, 0.25f);
+            Assert.AreEqual(false, got);
+        }
+    }
+
+    // Gear items and body materials on a pooled fighter given three items in slot 1 and one in slots 0 and 2.
+    [TestFixture]
+    public class CharacterGearTests
+    {
+        Character fighter;
+        GameObject holder;
+        Material skin;
+        Material outfit;
+        CharacterData data;
+
+        [SetUp]
+        public void SpawnFighter()
+        {
+            holder = new GameObject("Stage");
+            fighter = PoolRegistry.CharacterPool.Spawn("FighterMira", holder);
+            Renderer body = fighter.transform.Find("Body").GetComponent<Renderer>();
+            fighter.BodyRenderers = new System.Collections.Generic.List<Renderer> { body };
+            fighter.GearSlot0Items = new[] { Item("Slot0Model1") };
+            fighter.GearSlot1Items = new[] { Item("Slot1Model1"), Item("Slot1Model2"), Item("Slot1Model3") };
+            fighter.GearSlot2Items = new[] { Item("Slot2Model1") };
+            fighter.EquipEffect = UITools.AddChild(fighter.gameObject).AddComponent<GearSparkle>();
+            skin = new Material(body.sharedMaterial);
+            skin.name = "DefaultSkin";
+            outfit = new Material(body.sharedMaterial);
+            outfit.name = "Outfit";
+            data = new CharacterData();
+            data.Gears = new System.Collections.Generic.List<GearData>();
+            GearData defaultGear = new GearData(0, "default", "");
+            defaultGear.Material = skin;
+            data.Gears.Add(defaultGear);
+            fighter.Definition = data;
+            fighter.InitGear();
+        }
+
+        [TearDown]
+        public void ReturnFighter()
+        {
+            foreach (GearItemVisual[] items in new[] { fighter.GearSlot0Items, fighter.GearSlot1Items, fighter.GearSlot2Items })
+            {
+                foreach (GearItemVisual item in items)
+                    NerraEngine.Object.DestroyImmediate(item.gameObject);
+            }
+            NerraEngine.Object.DestroyImmediate(fighter.EquipEffect.gameObject);
+            fighter.GearSlot0Items = fighter.GearSlot1Items = fighter.GearSlot2Items = null;
+            fighter.EquipEffect = null;
+            PoolRegistry.CharacterPool.Despawn(fighter);
+            fighter.BodyRenderers = new System.Collections.Generic.List<Renderer>();
+            NerraEngine.Object.DestroyImmediate(holder);
+        }
+
+        GearItemVisual Item(string name)
+        {
+            GameObject item = UITools.AddChild(fighter.gameObject);
+            item.name = name;
+            item.AddComponent<MeshFilter>();
+            MeshRenderer renderer = item.AddComponent<MeshRenderer>();
+            renderer.sharedMaterial = fighter.transform.Find("Head").GetComponent<Renderer>().sharedMaterial;
+            return item.AddComponent<GearItemVisual>();
+        }
+
+        Gear GearOf(int id, GearType slot, int model)
+        {
+            GearData gearData = new GearData(id, "gear" + id, "");
+            gearData.Offer = new GearOffer(id, slot, 0, 0, model);
+            data.Gears.Add(gearData);
+            return new Gear(id, data);
+        }
+
+        static bool[] Shown(GearItemVisual[] items)
+        {
+            return Array.ConvertAll(items, i => i.gameObject.activeSelf);
+        }
+
+        [Test]
+        public void ASlotOneModelThreeShowsItsThirdItemOnlyWithTheSparkleWhileActive()
+        {
+            CollectionAssert.AreEqual(new[] { false, false, false }, Shown(fighter.GearSlot1Items), "created hidden");
+            Assert.AreSame(skin, fighter.BodyMaterial, "the default skin");
+            fighter.GearSlot0Items[0].SetActive(true);
+            Gear gear = GearOf(12, (GearType)1, 3);
+            fighter.ShowEquippedGear(gear, true);
+            CollectionAssert.AreEqual(new[] { false, false, true }, Shown(fighter.GearSlot1Items));
+            Assert.IsTrue(fighter.GearSlot0Items[0].gameObject.activeSelf, "other slots untouched");
+            Assert.AreSame(fighter.GearSlot1Items[2], fighter.EquipEffect.Target);
+            fighter.EquipEffect.Target = null;
+            holder.SetActive(false);
+            fighter.ShowEquippedGear(gear, true);
+            Assert.IsNull(fighter.EquipEffect.Target, "no effect while inactive");
+            holder.SetActive(true);
+            fighter.ShowEquippedGear(GearOf(13, (GearType)1, 4), true);
+            CollectionAssert.AreEqual(new[] { false, false, false }, Shown(fighter.GearSlot1Items), "out of range hides all");
+        }
+
+        [Test]
+        public void AnOwnersGearShowsPerSlotWithTheEffectOnlyOnListedSlots()
+        {
+            CharacterInformation owner = new CharacterInformation();
+            owner.characterData = data;
+            owner.SetGearSlot1(GearOf(21, (GearType)1, 2));
+            fighter.ShowAllEquippedGear(owner, new[] { (GearType)0 });
+            CollectionAssert.AreEqual(new[] { false, true, false }, Shown(fighter.GearSlot1Items));
+            Assert.IsNull(fighter.EquipEffect.Target, "slot 1 not listed");
+            fighter.ShowAllEquippedGear(owner, new[] { (GearType)1 });
+            Assert.AreSame(fighter.GearSlot1Items[1], fighter.EquipEffect.Target);
+            Gear suit = GearOf(22, (GearType)3, 1);
+            suit.Data.Material = outfit;
+            owner.SetGearSlot3(suit);
+            fighter.ShowAllEquippedGear(owner, new GearType[0]);
+            Assert.AreSame(outfit, fighter.BodyRenderers[0].sharedMaterial);
+            owner.SetGearSlot3(null);
+            fighter.ShowAllEquippedGear(owner, new GearType[0]);
+            Assert.AreSame(skin, fighter.BodyRenderers[0].sharedMaterial, "no slot-3 gear: the default skin");
+        }
+
+        [Test]
+        public void ModeOneSwitchesBodyAndItemsToCopiesAndModeZeroRestoresThem()
+        {
+            GearItemVisual item = fighter.GearSlot1Items[0];
+            Renderer body = fighter.BodyRenderers[0];
+            Assert.AreSame(skin, body.sharedMaterial);
+            fighter.SetMaterialMode(1);
+            Material copy = body.sharedMaterial;
+            Assert.AreNotSame(skin, copy);
+            Assert.AreEqual(skin.color, copy.color, "the body's properties");
+            Assert.AreSame(item.SpecialMaterial, item.ItemRenderer.sharedMaterial);
+            fighter.SetMaterialMode(1);
+            Assert.AreSame(copy, body.sharedMaterial, "the same mode again changes nothing");
+            fighter.SetBodyMaterial(null);
+            Assert.AreSame(copy, body.sharedMaterial, "no material changes nothing");
+            fighter.SetBodyMaterial(outfit);
+            TestHost.DrivenFrameLoop(1, 0.1f);
+            Assert.IsTrue(copy == null, "the replaced copy is destroyed");
+            fighter.SetMaterialMode(0);
+            Assert.AreSame(outfit, body.sharedMaterial);
+            Assert.AreSame(item.OwnMaterial, item.ItemRenderer.sharedMaterial);
+            fighter.SetMaterialMode(1);
+            PoolRegistry.CharacterPool.Despawn(fighter);
+            Assert.AreEqual(0, fighter.GetMaterialMode(), "a reset goes back to mode 0");
+            Assert.AreSame(outfit, body.sharedMaterial);
+            fighter = PoolRegistry.CharacterPool.Spawn("FighterMira", holder);
+        }
+    }
+}
