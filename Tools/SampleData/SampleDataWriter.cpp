@@ -361,6 +361,33 @@ namespace SampleData
             root.AttachComponentSilently(*animation);
         }
 
+        // A legacy animation holding one clip per name, each a second long at 30 frames a second (30 frames),
+        // moving an object "Marker" that the model need not have; the first is its default clip.
+        void AddNamedClips(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& names)
+        {
+            std::vector<PPtr<AnimationClip>> clips;
+            for (const std::string& name : names)
+            {
+                AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
+                clip->SetName(name.c_str());
+                clip->SetSampleRate(30.0f);
+                Vector3Curve record;
+                record.path = "Marker";
+                for (float time : { 0.0f, 1.0f })
+                {
+                    KeyframeTpl<Vector3f> key(time, Vector3f(time, 0.0f, 0.0f));
+                    key.inSlope = key.outSlope = Vector3f(1.0f, 0.0f, 0.0f);
+                    record.curve.AddKey(key);
+                }
+                clip->GetPositionCurves().push_back(record);
+                clips.push_back(PPtr<AnimationClip>(clip));
+            }
+            Animation* animation = static_cast<Animation*>(file.Make(ClassID::Animation));
+            animation->SetClip(clips.front());
+            animation->SetClips(clips);
+            gameObject.AttachComponentSilently(*animation);
+        }
+
         // A character with the generic avatar's hierarchy whose Animator plays the walk controller; its
         // walk moves the object by root motion.
         bool AddWalker(FileBuilder& file, std::string& error)
@@ -1151,6 +1178,8 @@ namespace SampleData
                         auto* body = static_cast<Rigidbody*>(file.Make(ClassID::Rigidbody));
                         gameObject->AttachComponentSilently(*body);
                     }
+                    else if (component.kind == "animation")
+                        AddNamedClips(file, *gameObject, component.args);
                 }
             }
             for (const auto& [behaviour, component] : scripts)

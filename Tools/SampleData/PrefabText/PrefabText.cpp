@@ -190,6 +190,16 @@ namespace SampleData
                 if (!vector(words, value))
                     return fail("\"" + word + "\" takes three numbers");
             }
+            else if (word == "animation")
+            {
+                if (words.size() < 2)
+                    return fail("\"animation\" takes one clip name or more");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
+                object.components.push_back(component);
+            }
             else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
                      word == "camera")
             {

@@ -254,6 +254,31 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         }
 
         [Test]
+        public void ASampleFighterWakesKinematicOnItsIdleClipAndPlaysTheTablesMoves()
+        {
+            Rigidbody body = fighter.GetComponent<Rigidbody>();
+            Assert.IsNotNull(body);
+            // Kinematic without gravity: the fighter stays where it was put through frames of physics.
+            Vector3 start = fighter.transform.position;
+            TestHost.DrivenFrameLoop(5, Frame);
+            Assert.AreEqual(start, fighter.transform.position);
+            Assert.AreSame(fighter.GetComponent<Animation>(), fighter.CachedAnimation, "the prefab's own clips");
+            Assert.AreSame(fighter.GetComponent<Collider>(), fighter.CachedCollider);
+            Assert.AreSame(fighter.transform, fighter.CachedTransform);
+            foreach (Animations.Type clip in Enum.GetValues(typeof(Animations.Type)))
+            {
+                if (clip != Animations.Type.None)
+                    Assert.IsNotNull(fighter.CachedAnimation[clip.ToString()], clip.ToString());
+            }
+            int type;
+            fighter.PlayAnim(fighter.GetRandomAttack(out type));
+            CollectionAssert.AreEqual(new[] { ((Animations.Type)type).ToString() }, started);
+            Assert.AreEqual(((Animations.Type)type).ToString() + " - Queued Clone", fighter.CurrentState.name);
+            TestHost.DrivenFrameLoop(40, Frame);
+            Assert.AreEqual("Idle", started[started.Count - 1], "the idle move after the attack");
+        }
+
+        [Test]
         public void AReturnedFighterHasNoPlayAndTheMenusHandlersCleared()
         {
             fighter.PlayAnim(Make("Spin", 1, 3.0f));
