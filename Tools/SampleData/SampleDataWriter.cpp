@@ -2039,6 +2039,7 @@ namespace SampleData
                     { "Tree-ImposterRender.shader", "Hidden/Nature/Tree Imposter Render", kTreeImposterShaderLocal },
                     { "TerrainEngine-BillboardTree.shader", "Hidden/TerrainEngine/BillboardTree",
                         kBillboardTreeShaderLocal },
+                    { "Fighter-Highlight.shader", "Hidden/FighterHighlight", kFighterHighlightShaderLocal },
                 };
                 Shader* treeShader = nullptr;
                 Shader* treeImposterShader = nullptr;
