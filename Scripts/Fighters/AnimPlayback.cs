@@ -152,16 +152,23 @@ public class AnimPlayback
     }
 
     // The natural end: the blend-out carried to the next play (none after mode 2), a follow-up, then an idle
-    // move when the follow-up started nothing.
+    // move when the follow-up started nothing. A follow-up that fails to start (a clip the fighter lacks) still
+    // ends the play once, finished and stopped, before its error is raised.
     void End()
     {
         Owner.PendingCallback = null;
         Owner.CrossFadeSeconds = Animation.PlayMode == 2 ? 0.0f : Animation.BlendOutFrames / State.clip.frameRate;
-        Animation.PlayRandomFollowUp(Owner);
-        Animation.Finish();
-        Animation.Stop(false);
-        Owner.PlayRandomWeightedMove();
         DropEndStep();
+        try
+        {
+            Animation.PlayRandomFollowUp(Owner);
+        }
+        finally
+        {
+            Animation.Finish();
+            Animation.Stop(false);
+            Owner.PlayRandomWeightedMove();
+        }
     }
 
     void DropEndStep()

@@ -165,6 +165,22 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         }
 
         [Test]
+        public void AFollowUpWithoutItsClipIsReportedOnceAndThePlayStillEnds()
+        {
+            Anim swing = Make("Swing", 0, 0.0f);
+            swing.SetFollowUps(new IAnim[] { Make("Cartwheel", 0, 0.0f) });
+            int finished = 0;
+            swing.Finished = () => ++finished;
+            TestHost.BeginLogCapture();
+            fighter.PlayAnim(swing);
+            TestHost.DrivenFrameLoop(45, Frame);
+            string[] logged = TestHost.EndLogCapture();
+            Assert.AreEqual(1, Array.FindAll(logged, line => line.Contains("\"Cartwheel\"")).Length, string.Join("\n", logged));
+            Assert.AreEqual(1, finished);
+            CollectionAssert.AreEqual(new[] { "Swing", "Cartwheel", "Idle" }, started, "the idle move instead");
+        }
+
+        [Test]
         public void TheNextPlayStopsThePreviousWithItsBlendOutEvenInModeTwo()
         {
             Anim hold = Make("Hold", 2, 6.0f);
