@@ -348,12 +348,13 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         }
     }
 
-    // Gear items and body materials on a pooled fighter given three items in slot 1 and one in slots 0 and 2.
+    // Gear items and body materials on a pooled sample fighter: one item in slots 0 and 2, three in slot 1.
     [TestFixture]
     public class CharacterGearTests
     {
         Character fighter;
         GameObject holder;
+        Material original;
         Material skin;
         Material outfit;
         CharacterData data;
@@ -363,15 +364,16 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         {
             holder = new GameObject("Stage");
             fighter = PoolRegistry.CharacterPool.Spawn("FighterMira", holder);
+            Assert.AreEqual(1, fighter.GearSlot0Items.Length);
+            Assert.AreEqual(3, fighter.GearSlot1Items.Length);
+            Assert.AreEqual(1, fighter.GearSlot2Items.Length);
             Renderer body = fighter.transform.Find("Body").GetComponent<Renderer>();
-            fighter.BodyRenderers = new System.Collections.Generic.List<Renderer> { body };
-            fighter.GearSlot0Items = new[] { Item("Slot0Model1") };
-            fighter.GearSlot1Items = new[] { Item("Slot1Model1"), Item("Slot1Model2"), Item("Slot1Model3") };
-            fighter.GearSlot2Items = new[] { Item("Slot2Model1") };
+            CollectionAssert.AreEqual(new[] { body }, fighter.BodyRenderers);
+            original = body.sharedMaterial;
             fighter.EquipEffect = UITools.AddChild(fighter.gameObject).AddComponent<GearSparkle>();
-            skin = new Material(body.sharedMaterial);
+            skin = new Material(original);
             skin.name = "DefaultSkin";
-            outfit = new Material(body.sharedMaterial);
+            outfit = new Material(original);
             outfit.name = "Outfit";
             data = new CharacterData();
             data.Gears = new System.Collections.Generic.List<GearData>();
@@ -385,27 +387,11 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         [TearDown]
         public void ReturnFighter()
         {
-            foreach (GearItemVisual[] items in new[] { fighter.GearSlot0Items, fighter.GearSlot1Items, fighter.GearSlot2Items })
-            {
-                foreach (GearItemVisual item in items)
-                    NerraEngine.Object.DestroyImmediate(item.gameObject);
-            }
             NerraEngine.Object.DestroyImmediate(fighter.EquipEffect.gameObject);
-            fighter.GearSlot0Items = fighter.GearSlot1Items = fighter.GearSlot2Items = null;
             fighter.EquipEffect = null;
             PoolRegistry.CharacterPool.Despawn(fighter);
-            fighter.BodyRenderers = new System.Collections.Generic.List<Renderer>();
+            fighter.SetBodyMaterial(original);
             NerraEngine.Object.DestroyImmediate(holder);
-        }
-
-        GearItemVisual Item(string name)
-        {
-            GameObject item = UITools.AddChild(fighter.gameObject);
-            item.name = name;
-            item.AddComponent<MeshFilter>();
-            MeshRenderer renderer = item.AddComponent<MeshRenderer>();
-            renderer.sharedMaterial = fighter.transform.Find("Head").GetComponent<Renderer>().sharedMaterial;
-            return item.AddComponent<GearItemVisual>();
         }
 
         Gear GearOf(int id, GearType slot, int model)

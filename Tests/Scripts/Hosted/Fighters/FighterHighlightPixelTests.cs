@@ -31,6 +31,7 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             GameObject viewObject = new GameObject("Highlight view");
             RenderTexture target = new RenderTexture(16, 16, 16);
             Material body = null;
+            Material original = null;
             try
             {
                 fighter.transform.position = new Vector3(40, 0, 0);
@@ -38,7 +39,7 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
                 body = new Material(bodyRenderer.sharedMaterial);
                 body.color = new Color(0.2f, 0.4f, 0.6f, 1.0f);
                 body.mainTexture = null;
-                fighter.BodyRenderers.Add(bodyRenderer);
+                original = bodyRenderer.sharedMaterial;
                 fighter.SetLayers(ViewLayer);
                 fighter.SetBodyMaterial(body);
                 // Looking at the body block's front from 3 units away, only it in view.
@@ -71,8 +72,9 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             finally
             {
                 NerraEngine.Object.DestroyImmediate(viewObject);
-                fighter.BodyRenderers.Clear();
                 PoolRegistry.CharacterPool.Despawn(fighter);
+                if (original != null)
+                    fighter.SetBodyMaterial(original);
                 fighter.transform.position = Vector3.zero;
                 NerraEngine.Object.DestroyImmediate(target);
                 if (body != null)
