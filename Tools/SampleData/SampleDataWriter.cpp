@@ -19,6 +19,8 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -360,6 +362,33 @@ namespace SampleData
             animation->SetClip(PPtr<AnimationClip>(clip));
             animation->SetClips({ PPtr<AnimationClip>(clip) });
             root.AttachComponentSilently(*animation);
+        }
+
+        // A legacy animation holding one clip per name, each a second long at 30 frames a second (30 frames),
+        // moving an object "Marker" that the model need not have; the first is its default clip.
+        void AddNamedClips(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& names)
+        {
+            std::vector<PPtr<AnimationClip>> clips;
+            for (const std::string& name : names)
+            {
+                AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
+                clip->SetName(name.c_str());
+                clip->SetSampleRate(30.0f);
+                Vector3Curve record;
+                record.path = "Marker";
+                for (float time : { 0.0f, 1.0f })
+                {
+                    KeyframeTpl<Vector3f> key(time, Vector3f(time, 0.0f, 0.0f));
+                    key.inSlope = key.outSlope = Vector3f(1.0f, 0.0f, 0.0f);
+                    record.curve.AddKey(key);
+                }
+                clip->GetPositionCurves().push_back(record);
+                clips.push_back(PPtr<AnimationClip>(clip));
+            }
+            Animation* animation = static_cast<Animation*>(file.Make(ClassID::Animation));
+            animation->SetClip(clips.front());
+            animation->SetClips(clips);
+            gameObject.AttachComponentSilently(*animation);
         }
 
         // A character with the generic avatar's hierarchy whose Animator plays the walk controller; its
@@ -1164,9 +1193,85 @@ namespace SampleData
             return candidates;
         }
 
+        // An array or list field of references: for each named object the first of it and its components that
+        // the element type takes, in order.
+        bool SetPrefabReferences(MonoObject* instance, MonoClassField* slot, const PrefabField& field,
+            const std::map<std::string, Nerra::GameObject*>& objects, const std::string& at, std::string& error)
+        {
+            MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(slot));
+            const bool isArray = mono_type_get_type(mono_field_get_type(slot)) == MONO_TYPE_SZARRAY;
+            MonoMethod* add = isArray ? nullptr : mono_class_get_method_from_name(fieldClass, "Add", 1);
+            MonoClass* element = nullptr;
+            if (isArray)
+                element = mono_class_get_element_class(fieldClass);
+            else if (add != nullptr)
+            {
+                void* iterator = nullptr;
+                if (MonoType* parameter = mono_signature_get_params(mono_method_signature(add), &iterator))
+                    element = mono_class_from_mono_type(parameter);
+            }
+            if (element == nullptr)
+            {
+                error = at + "the field \"" + field.name + "\" takes no objects";
+                return false;
+            }
+            const std::vector<std::string> names = field.references.empty() ? std::vector<std::string>{ field.value } :
+                field.references;
+            std::vector<MonoObject*> found;
+            for (const std::string& name : names)
+            {
+                auto target = objects.find(name);
+                if (target == objects.end())
+                {
+                    error = at + "the prefab has no object \"" + name + "\"";
+                    return false;
+                }
+                MonoObject* match = nullptr;
+                for (MonoObject* candidate : ReferenceCandidates(*target->second))
+                {
+                    if (mono_object_isinst(candidate, element) != nullptr)
+                    {
+                        match = candidate;
+                        break;
+                    }
+                }
+                if (match == nullptr)
+                {
+                    error = at + "the object \"" + name + "\" has nothing of the type " + mono_class_get_name(element);
+                    return false;
+                }
+                found.push_back(match);
+            }
+            MonoDomain* domain = mono_domain_get();
+            if (isArray)
+            {
+                MonoArray* array = mono_array_new(domain, element, found.size());
+                for (size_t i = 0; i < found.size(); ++i)
+                    mono_array_setref(array, i, found[i]);
+                mono_field_set_value(instance, slot, array);
+                return true;
+            }
+            MonoObject* list = mono_object_new(domain, fieldClass);
+            mono_runtime_object_init(list);
+            for (MonoObject* item : found)
+            {
+                void* arguments[] = { item };
+                MonoObject* raised = nullptr;
+                mono_runtime_invoke(add, list, arguments, &raised);
+                if (raised != nullptr)
+                {
+                    error = at + "the list \"" + field.name + "\" takes no more objects";
+                    return false;
+                }
+            }
+            mono_field_set_value(instance, slot, list);
+            return true;
+        }
+
         // A field of the behaviour's script instance from its text: an int, float, bool or string field,
         // or a reference to an object of the prefab (the first of the object and its components that the
-        // field's type takes). Without a script instance the behaviour is written without fields.
+        // field's type takes), or an array or list of such references. Without a script instance the behaviour
+        // is written without fields.
         bool SetPrefabField(MonoBehaviour& behaviour, const PrefabField& field,
             const std::map<std::string, Nerra::GameObject*>& objects, const std::string& where, std::string& error)
         {
@@ -1182,6 +1287,13 @@ namespace SampleData
             }
             MonoType* type = mono_field_get_type(slot);
             const int kind = mono_type_get_type(type);
+            if (field.reference && (kind == MONO_TYPE_SZARRAY || kind == MONO_TYPE_GENERICINST))
+                return SetPrefabReferences(instance, slot, field, objects, at, error);
+            if (!field.references.empty())
+            {
+                error = at + "the field \"" + field.name + "\" takes one value, not a list";
+                return false;
+            }
             if (field.reference)
             {
                 if (kind != MONO_TYPE_CLASS)
@@ -1329,6 +1441,8 @@ namespace SampleData
                         auto* body = static_cast<Rigidbody*>(file.Make(ClassID::Rigidbody));
                         gameObject->AttachComponentSilently(*body);
                     }
+                    else if (component.kind == "animation")
+                        AddNamedClips(file, *gameObject, component.args);
                 }
             }
             for (const auto& [behaviour, component] : scripts)
@@ -2240,6 +2354,7 @@ namespace SampleData
                     { "Tree-ImposterRender.shader", "Hidden/Nature/Tree Imposter Render", kTreeImposterShaderLocal },
                     { "TerrainEngine-BillboardTree.shader", "Hidden/TerrainEngine/BillboardTree",
                         kBillboardTreeShaderLocal },
+                    { "Fighter-Highlight.shader", "Hidden/FighterHighlight", kFighterHighlightShaderLocal },
                 };
                 Shader* treeShader = nullptr;
                 Shader* treeImposterShader = nullptr;

@@ -221,6 +221,8 @@ namespace SampleData
     constexpr int kTreeImposterShaderLocal = 10907;
     // The distant trees' camera-facing quads over the imposter pictures.
     constexpr int kBillboardTreeShaderLocal = 10908;
+    // The fighters' highlight material mode: the texel times "_Color" lifted halfway to white, unlit.
+    constexpr int kFighterHighlightShaderLocal = 10909;
     // The lit corner of level 0: its camera (with a GUI layer and the HUD script), sun, textured cube (the
     // picture, in this folder, holds two colours side by side) and ground grid.
     constexpr const char* kSampleCameraObject = "Camera";

@@ -190,6 +190,16 @@ namespace SampleData
                 if (!vector(words, value))
                     return fail("\"" + word + "\" takes three numbers");
             }
+            else if (word == "animation")
+            {
+                if (words.size() < 2)
+                    return fail("\"animation\" takes one clip name or more");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
+                object.components.push_back(component);
+            }
             else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
                      word == "camera" || word == "orthocamera")
             {
@@ -276,14 +286,20 @@ namespace SampleData
             {
                 if (object.components.empty() || object.components.back().kind != "script")
                     return fail("\"field\" follows a \"script\" of the same object");
-                if (words.size() != 3)
+                auto isReference = [&](size_t i) { return !quoted[i] && words[i].size() > 1 && words[i][0] == '@'; };
+                bool references = words.size() > 3;
+                for (size_t i = 2; references && i < words.size(); ++i)
+                    references = isReference(i);
+                if (words.size() < 3 || (words.size() > 3 && !references))
                     return fail("\"field <name> <value>\" (a text with blanks in double quotes, @<object> for a "
-                                "reference)");
+                                "reference, @<object> @<object> ... for an array or list)");
                 PrefabField field;
                 field.name = words[1];
                 field.line = number;
-                field.reference = !quoted[2] && words[2].size() > 1 && words[2][0] == '@';
+                field.reference = isReference(2);
                 field.value = field.reference ? words[2].substr(1) : words[2];
+                for (size_t i = 2; references && i < words.size(); ++i)
+                    field.references.push_back(words[i].substr(1));
                 object.components.back().fields.push_back(field);
             }
             else

@@ -16,6 +16,8 @@ namespace SampleData
         std::string name;
         std::string value;
         bool reference = false;
+        // Two references or more: the objects of an array or list field, in order (value holds the first).
+        std::vector<std::string> references;
         int line = 0;
     };
 

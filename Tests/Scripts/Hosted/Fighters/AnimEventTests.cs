@@ -183,6 +183,7 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             List<string> order = new List<string>();
             IAnim played = null;
             right.AnimationStarted = anim => played = anim;
+            CharacterPlayerTests.GiveClips(right, "HitHead");
             Anim hit = Anim.Create(Animations.Type.HitHead, 0);
             SubAnimEvent sub = new SubAnimEvent(right, hit, true);
             CallbackAnimEvent source = new CallbackAnimEvent(() => { });

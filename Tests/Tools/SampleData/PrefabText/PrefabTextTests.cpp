@@ -24,6 +24,9 @@ namespace
                            "  mesh New-Sphere.fbx GearMaterials/OutfitAiko\n"
                            "  boxcollider 1 2 0\n"
                            "  rigidbody\n"
+                           "  animation Idle Swing\n"
+                           "  script Holder\n"
+                           "  field items @root @Model\n"
                            "prefab 0 Plain\n"
                            "object Top\n";
         std::vector<PrefabDescription> out;
@@ -47,11 +50,16 @@ namespace
         EXPECT_EQ(Vector3f(1.0f, -2.0f, 3.5f), model.position);
         EXPECT_EQ(Vector3f(0.0f, 90.0f, 0.0f), model.rotation);
         EXPECT_EQ(Vector3f(0.5f, 0.5f, 0.5f), model.scale);
-        ASSERT_EQ(3u, model.components.size());
+        ASSERT_EQ(5u, model.components.size());
+        ASSERT_EQ(1u, model.components[4].fields.size());
+        EXPECT_TRUE(model.components[4].fields[0].reference);
+        EXPECT_EQ((std::vector<std::string>{ "root", "Model" }), model.components[4].fields[0].references);
         EXPECT_EQ("mesh", model.components[0].kind);
         EXPECT_EQ("GearMaterials/OutfitAiko", model.components[0].args[1]);
         EXPECT_EQ("boxcollider", model.components[1].kind);
         EXPECT_EQ("rigidbody", model.components[2].kind);
+        EXPECT_EQ("animation", model.components[3].kind);
+        EXPECT_EQ((std::vector<std::string>{ "Idle", "Swing" }), model.components[3].args);
         EXPECT_EQ(0, out[1].category);
         EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), out[1].objects[0].scale);
     }
@@ -114,11 +122,15 @@ namespace
             { "prefab 4 A\nobject r\nscript S\nobject c under r\nfield a 1\n",
                 "p:5: \"field\" follows a \"script\" of the same object" },
             { "prefab 4 A\nobject r\nscript S\nfield a\n",
-                "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference)" },
+                "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, @<object> @<object> ... for an array or list)" },
             { "prefab 4 A\nobject r\nscript\n", "p:3: \"script\" takes 1 values" },
             { "prefab 4 A\nobject r\nboxcollider 1 -1 1\n", "p:3: \"boxcollider\" takes three sizes of 0 or more" },
             { "prefab 4 A\nobject r\nscript \"S\n", "p:3: a quote is not closed" },
             { "prefab 4 A\nobject r\nspin 3\n", "p:3: no directive \"spin\"" },
+            { "prefab 4 A\nobject r\nanimation\n", "p:3: \"animation\" takes one clip name or more" },
+            { "prefab 4 A\nobject r\nscript S\nfield a @b c\n",
+                "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
+                "@<object> @<object> ... for an array or list)" },
             { "prefab 4 A\nobject r\ncamera 45 0 100\n",
                 "p:3: \"camera\" takes a field of view (1 to 179), a near plane above 0 and a far plane beyond it" },
             { "prefab 4 A\nobject r\ncamera 45 1\n", "p:3: \"camera\" takes 3 values" },

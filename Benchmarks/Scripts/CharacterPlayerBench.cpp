@@ -1,0 +1,34 @@
+// The per-frame updaters of ten fighters playing looping clips with an every-frame event against the
+// same clip times moved on with the legacy component alone, in managed loops alternated in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/Common/BenchTiming.h"
+#include "Benchmarks/Scripts/ScriptsBenchRuntime.h"
+
+namespace
+{
+    constexpr int kFramesPerLoop = 200;
+
+    ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("CharacterPlayerProbe", name); }
+
+    void FighterUpdatesAgainstLegacy(benchmark::State& state)
+    {
+        ScriptingMethod* build = ProbeMethod("Build");
+        ScriptingMethod* ours = ProbeMethod("PlayerFrames");
+        ScriptingMethod* baseline = ProbeMethod("LegacyFrames");
+        if (build == nullptr || ours == nullptr || baseline == nullptr || !EnsureBenchTimeManager())
+            return state.SkipWithError("runtime or player probe not ready");
+        MonoObject* built = InvokeWithCount(build, int(state.range(0)));
+        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+            return state.SkipWithError("the fighters do not play");
+        // Both loops once before timing, so that neither pays for compiling its methods.
+        InvokeWithCount(ours, kFramesPerLoop);
+        InvokeWithCount(baseline, kFramesPerLoop);
+        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "legacy_over_player",
+            [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
+            [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
+    }
+}
+
+BENCHMARK(FighterUpdatesAgainstLegacy)->Arg(10);

@@ -1,0 +1,192 @@
+using System;
+using NerraEngine;
+
+// One play of an animation on a character: a fixed list of steps built at the start, run every frame by the
+// updater until one says stop (the end), then the rest keep running until the queued state has faded out.
+public class AnimPlayback
+{
+    static readonly Func<bool>[] NoSteps = new Func<bool>[0];
+
+    public Anim Animation;
+    public AnimationState State;
+    public Func<bool>[] Steps;
+    public Func<bool> EndStep;
+    public Func<bool> Chain;
+    public Action Updater;
+    public Character Owner;
+    public int NextEvent;
+    public float CurrentFrame;
+    public bool Ended;
+    public float EndFrame;
+    public int Loops;
+    public float Speed;
+
+    // The state is the queued copy made for this play; chainStart and noEndCheck are the cached always-true
+    // steps (the chain's first member, the end check of a mode without one).
+    public AnimPlayback(Character owner, Anim animation, AnimationState state, Func<bool> chainStart, Func<bool> noEndCheck)
+    {
+        Owner = owner;
+        Animation = animation;
+        State = state;
+        float blend = Mathf.ClampUnit((float)animation.GetParam(AnimEventKeys.SpeedBlend));
+        Speed = Mathf.Lerp((float)animation.GetParam(AnimSpeedKeys.MinSpeed),
+            (float)animation.GetParam(AnimSpeedKeys.MaxSpeed), blend);
+        float frames = state.length * state.clip.frameRate;
+        switch (animation.PlayMode)
+        {
+        case 0:
+            state.wrapMode = WrapMode.ClampForever;
+            EndFrame = frames - animation.BlendOutFrames;
+            break;
+        case 1:
+            state.wrapMode = WrapMode.Loop;
+            EndFrame = frames;
+            break;
+        default:
+            state.wrapMode = WrapMode.ClampForever;
+            EndFrame = frames;
+            break;
+        }
+        Ended = false;
+        Chain = chainStart;
+        if (animation.Events.Count > 0)
+        {
+            for (int i = animation.Events.Count - 1; i >= 0; --i)
+            {
+                AnimEvent timed = animation.Events[i].Event;
+                foreach (string key in AnimEventKeys.All)
+                    timed.SetParam(key, animation.GetParam(key));
+            }
+            Chain += FireDueEvents;
+        }
+        if (animation.EveryFrameEvents.Count > 0 && animation.PlayMode != 3)
+        {
+            foreach (EveryFrameAnimEvent span in animation.EveryFrameEvents)
+            {
+                if (span.EndFrame == 0.0f)
+                    span.EndFrame = EndFrame;
+                span.Started = false;
+            }
+            Chain += UpdateEveryFrameEvents;
+        }
+        EndStep = noEndCheck;
+        if (animation.PlayMode != 3)
+        {
+            EndStep = CheckEnd;
+            Chain += EndStep;
+        }
+        Steps = StepsOf(Chain);
+        Updater = Update;
+    }
+
+    static Func<bool>[] StepsOf(Func<bool> chain)
+    {
+        if (chain == null)
+            return NoSteps;
+        Delegate[] members = chain.GetInvocationList();
+        Func<bool>[] steps = new Func<bool>[members.Length];
+        for (int i = 0; i < members.Length; ++i)
+            steps[i] = (Func<bool>)members[i];
+        return steps;
+    }
+
+    bool FireDueEvents()
+    {
+        while (NextEvent < Animation.Events.Count && CurrentFrame >= Animation.Events[NextEvent].Frame)
+        {
+            Animation.Events[NextEvent].Event.TriggerAfter(Owner, Animation, 0.0f);
+            NextEvent += 1;
+        }
+        return true;
+    }
+
+    // Events whose span holds the frame strictly; one answering false ends a running play.
+    bool UpdateEveryFrameEvents()
+    {
+        foreach (EveryFrameAnimEvent span in Animation.EveryFrameEvents)
+        {
+            if (!(span.StartFrame < CurrentFrame && CurrentFrame < span.EndFrame))
+                continue;
+            if (!span.Started)
+            {
+                span.OnStart(Owner, Animation);
+                span.Started = true;
+            }
+            float progress = (CurrentFrame - span.StartFrame) / (span.EndFrame - span.StartFrame);
+            if (!span.Update(Owner, Animation, progress, Ended))
+                return Ended;
+        }
+        return true;
+    }
+
+    bool CheckEnd()
+    {
+        if (CurrentFrame < EndFrame)
+            return true;
+        if (Animation.PlayMode == 1)
+        {
+            Loops += 1;
+            NextEvent = 0;
+            return true;
+        }
+        return false;
+    }
+
+    void Update()
+    {
+        if (State == null)
+        {
+            Owner.FrameUpdaters -= Updater;
+            return;
+        }
+        State.speed = Speed * GameSpeed.Factor;
+        CurrentFrame = (State.time - Loops * State.length) * State.clip.frameRate;
+        foreach (Func<bool> step in Steps)
+        {
+            if (!step())
+            {
+                End();
+                return;
+            }
+        }
+    }
+
+    // The natural end: the blend-out carried to the next play (none after mode 2), a follow-up, then an idle
+    // move when the follow-up started nothing. A follow-up that fails to start (a clip the fighter lacks) still
+    // ends the play once, finished and stopped, before its error is raised.
+    void End()
+    {
+        Owner.PendingCallback = null;
+        Owner.CrossFadeSeconds = Animation.PlayMode == 2 ? 0.0f : Animation.BlendOutFrames / State.clip.frameRate;
+        DropEndStep();
+        try
+        {
+            Animation.PlayRandomFollowUp(Owner);
+        }
+        finally
+        {
+            Animation.Finish();
+            Animation.Stop(false);
+            Owner.PlayRandomWeightedMove();
+        }
+    }
+
+    void DropEndStep()
+    {
+        Chain -= EndStep;
+        Ended = true;
+        Steps = StepsOf(Chain);
+    }
+
+    // The character's stop action for this play: no follow-up and no idle move.
+    public void Stop()
+    {
+        Owner.PendingCallback = null;
+        if (State == null)
+            return;
+        Owner.CrossFadeSeconds = Animation.BlendOutFrames / State.clip.frameRate;
+        Animation.Finish();
+        Animation.Stop(true);
+        DropEndStep();
+    }
+}
