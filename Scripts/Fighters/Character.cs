@@ -27,6 +27,16 @@ public class Character : MonoBehaviour
     public Action<IAnim> AnimationStarted;
     public CharacterInformation Information;
     public float CrossFadeSeconds;
+    // The model's body transforms by index; any other index is the character's own transform.
+    public Transform BodyTransform0;
+    public Transform BodyTransform1;
+    public Transform BodyTransform6;
+    public Transform BodyTransform2;
+    public Transform BodyTransform3;
+    public Transform BodyTransform4;
+    public Transform BodyTransform5;
+    public Transform BodyTransform7;
+    Transform cachedTransform;
 
     void Awake()
     {
@@ -49,5 +59,31 @@ public class Character : MonoBehaviour
     {
         Information = information;
         transform.localScale = Vector3.one;
+    }
+
+    public Transform CachedTransform
+    {
+        get
+        {
+            if (cachedTransform == null)
+                cachedTransform = transform;
+            return cachedTransform;
+        }
+    }
+
+    public Transform GetBodyTransform(int index)
+    {
+        switch (index)
+        {
+            case 0: return BodyTransform0;
+            case 1: return BodyTransform1;
+            case 2: return BodyTransform2;
+            case 3: return BodyTransform3;
+            case 4: return BodyTransform4;
+            case 5: return BodyTransform5;
+            case 6: return BodyTransform6;
+            case 7: return BodyTransform7;
+            default: return CachedTransform;
+        }
     }
 }

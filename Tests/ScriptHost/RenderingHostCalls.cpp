@@ -259,6 +259,13 @@ namespace
         return renderer->GetMaterial(slot).GetInstanceID();
     }
 
+    // A float property of a material by its property id (0 when unset).
+    float Rendering_MaterialFloat(MonoObject* managed, int nameID)
+    {
+        Nerra::Material* material = ManagedWrapperToOrRaise<Nerra::Material>(managed);
+        return material ? material->GetFloat(nameID) : 0.0f;
+    }
+
     // Line renderers: whether the bounds wait to be recomputed.
     MonoBoolean Rendering_IsBoundsDirty(MonoObject* managed)
     {
@@ -298,6 +305,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SetSortingLayer", Rendering_SetSortingLayer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::SortingKey", Rendering_SortingKey),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MaterialSlotID", Rendering_MaterialSlotID),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::MaterialFloat", Rendering_MaterialFloat),
 
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::IsBoundsDirty", Rendering_IsBoundsDirty),
 

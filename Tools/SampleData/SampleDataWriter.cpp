@@ -2115,6 +2115,16 @@ namespace SampleData
                     mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(receiver), "Shadows/BlobReceiver");
                 }
             }
+            // The fighters' contact shadow, through its material among the resources.
+            Shader* contactShadow = nullptr;
+            if (written)
+            {
+                contactShadow = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/GameContent/Shaders"),
+                    "BlobShadow.shader", 0, error);
+                written = contactShadow != nullptr;
+                if (written && mapper != nullptr)
+                    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(contactShadow), "Game/BlobShadow");
+            }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
             if (written && resourceManager != nullptr)
@@ -2123,6 +2133,10 @@ namespace SampleData
                 casterMaterial->SetName("CasterMaterial");
                 casterMaterial->SetShader(shadowCaster);
                 AddResource(*resourceManager, "Shadows/CasterMaterial", *casterMaterial);
+                auto* contactMaterial = static_cast<Nerra::Material*>(texts.Make(ClassID::Material));
+                contactMaterial->SetName("BlobShadowMaterial");
+                contactMaterial->SetShader(contactShadow);
+                AddResource(*resourceManager, "Shadows/BlobShadowMaterial", *contactMaterial);
             }
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
