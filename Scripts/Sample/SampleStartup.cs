@@ -4,7 +4,7 @@ using Vintar.Plugins;
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
 // level loads, with the main-thread queue's drain, the game speed and the projected shadows under it; the animation table is built; the
 // device services, the server client's headers, its cache cleaned of old entries and its default time-out; the
-// main camera rig, on which SampleCameraRig plays one move. A copy
+// main camera rig, on which SampleCameraRig plays one move; the title's music loop. A copy
 // made by loading the scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
@@ -30,5 +30,7 @@ public class SampleStartup : MonoBehaviour
             MainCameraRig.Create();
             gameObject.AddComponent<SampleCameraRig>();
         }
+        // The title's music, until the game flow plays it.
+        SoundsManager.PlayLoopById(13, SoundsManager.LoopSoundChannel.MusicLoop, 1.0f, 0.0f);
     }
 }

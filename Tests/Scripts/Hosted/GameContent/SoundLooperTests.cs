@@ -28,6 +28,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         public void StartCapture()
         {
             Assert.IsTrue(TestAudio.StartCapture(Block));
+            // The scene's own sounds (the start-up's music among them) go quiet: only the looper is heard.
+            foreach (NerraEngine.Object found in NerraEngine.Object.FindObjectsOfType(typeof(AudioSource)))
+                ((AudioSource)found).Stop();
         }
 
         [SetUp]
