@@ -30,7 +30,12 @@ public class SampleStartup : MonoBehaviour
             MainCameraRig.Create();
             gameObject.AddComponent<SampleCameraRig>();
         }
-        // The title's music, until the game flow plays it.
+    }
+
+    // The title's music, until the game flow plays it; on the first frame, after the scene's own start-up, as
+    // it reads the saved volumes.
+    void Start()
+    {
         SoundsManager.PlayLoopById(13, SoundsManager.LoopSoundChannel.MusicLoop, 1.0f, 0.0f);
     }
 }
