@@ -53,7 +53,12 @@ public static class SoundsManager
     // Anything but the table is logged and left out: thrown here it would break every later sound call.
     static SoundLibrary LoadSoundBank()
     {
-        NerraEngine.Object loaded = Resources.Load(LibraryPath);
+        return LibraryFrom(Resources.Load(LibraryPath));
+    }
+
+    // The table of what the resource path held; none, silently, when it held nothing.
+    static SoundLibrary LibraryFrom(NerraEngine.Object loaded)
+    {
         if (loaded == null)
             return null;
         GameObject prefab = loaded as GameObject;

@@ -339,6 +339,28 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         }
 
         [Test]
+        public void WhatIsNoTableAtTheTablesPathIsLoggedOnceAndLeavesTheLoopsOff()
+        {
+            MethodInfo from = typeof(SoundsManager).GetMethod("LibraryFrom", BindingFlags.NonPublic | BindingFlags.Static);
+            GameObject plain = new GameObject("not a table");
+            made.Add(plain);
+            GameObject table = new GameObject("a table");
+            made.Add(table);
+            SoundLibrary library = table.AddComponent<SoundLibrary>();
+            TestHost.BeginLogCapture();
+            Assert.IsNull(from.Invoke(null, new object[] { null }), "a missing resource: no table");
+            string[] quiet = Array.FindAll(TestHost.EndLogCapture(), m => m.StartsWith("SoundsManager"));
+            Assert.AreEqual(0, quiet.Length, "and nothing said");
+            TestHost.BeginLogCapture();
+            Assert.IsNull(from.Invoke(null, new object[] { plain }));
+            Assert.IsNull(from.Invoke(null, new object[] { SoundsManager.GetHolderFader() }), "an object of another kind");
+            string[] errors = Array.FindAll(TestHost.EndLogCapture(), m => m.StartsWith("SoundsManager"));
+            Assert.AreEqual(2, errors.Length, string.Join("|", errors));
+            StringAssert.Contains("holds no sound library", errors[0]);
+            Assert.AreSame(library, from.Invoke(null, new object[] { table }));
+        }
+
+        [Test]
         public void TheHolderFaderIsAddedOnce()
         {
             SoundFader fader = SoundsManager.GetHolderFader();
