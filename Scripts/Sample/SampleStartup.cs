@@ -4,7 +4,7 @@ using Vintar.Plugins;
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
 // level loads, with the main-thread queue's drain, the game speed and the projected shadows under it; the animation table is built; the
 // device services, the server client's headers, its cache cleaned of old entries and its default time-out; the
-// main camera rig, on which SampleCameraRig plays one move. A copy
+// main camera rig, on which SampleCameraRig plays one move; the title's music loop. A copy
 // made by loading the scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
@@ -27,5 +27,12 @@ public class SampleStartup : MonoBehaviour
         // The main camera rig, until a game start-up makes it; the sample plays one move on it.
         if (MainCameraRig.Instance == null)
             SampleCameraRig.CreateRig(gameObject);
+    }
+
+    // The title's music, until the game flow plays it; on the first frame, after the scene's own start-up, as
+    // it reads the saved volumes.
+    void Start()
+    {
+        SoundsManager.PlayLoopById(13, SoundsManager.LoopSoundChannel.MusicLoop, 1.0f, 0.0f);
     }
 }

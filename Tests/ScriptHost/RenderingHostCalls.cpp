@@ -259,6 +259,7 @@ namespace
         return renderer->GetMaterial(slot).GetInstanceID();
     }
 
+    // A float property of a material by its property id (0 when unset).
     float Rendering_MaterialFloat(MonoObject* managed, int nameID)
     {
         Nerra::Material* material = ManagedWrapperToOrRaise<Nerra::Material>(managed);

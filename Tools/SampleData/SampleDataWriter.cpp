@@ -488,10 +488,9 @@ namespace SampleData
         // along +z with a GUI layer and the HUD script, a sun with hard shadows, a textured cube on a ground
         // grid, the sprite moved into view, linear fog, ambient light and the flat-faced skybox, and a
         // quality level that draws shadows into a small map.
-        // The tone as a WAV file: 16-bit mono at 44100 Hz.
-        std::vector<uint8_t> SampleToneWav()
+        // A sine of that frequency and amplitude as a WAV file: 16-bit mono at 44100 Hz.
+        std::vector<uint8_t> ToneWav(double hertz, uint32_t frames, double amplitude)
         {
-            const uint32_t frames = 44100;
             std::vector<uint8_t> out;
             const auto put = [&out](uint32_t value, int bytes) {
                 for (int i = 0; i < bytes; ++i)
@@ -513,10 +512,16 @@ namespace SampleData
             put(frames * 2, 4);
             for (uint32_t n = 0; n < frames; ++n)
             {
-                const double v = kSampleToneAmplitude * std::sin(2.0 * 3.14159265358979323846 * 441.0 * n / 44100.0);
+                const double v = amplitude * std::sin(2.0 * 3.14159265358979323846 * hertz * n / 44100.0);
                 put(uint16_t(int16_t(std::lround(v * 32767.0))), 2);
             }
             return out;
+        }
+
+        // The tone: one second of 441 Hz.
+        std::vector<uint8_t> SampleToneWav()
+        {
+            return ToneWav(441.0, 44100, kSampleToneAmplitude);
         }
 
         // The camera's listener with its measuring script, and the source of the looping tone beside it.
@@ -1460,6 +1465,77 @@ namespace SampleData
                 return false;
             }
             AddResource(resources, path, *root);
+            return true;
+        }
+
+        // A new managed object of the class, its constructor run; null when it cannot be made.
+        MonoObject* NewManaged(MonoClass* type)
+        {
+            MonoObject* made = type != nullptr ? mono_object_new(mono_domain_get(), type) : nullptr;
+            if (made != nullptr)
+                mono_runtime_object_init(made);
+            return made;
+        }
+
+        // The loop table the sounds manager loads: a prefab whose SoundLibrary lists one short tone per id,
+        // each its own clip. Without the game's scripts the behaviour is written without entries.
+        bool AddSoundLibrary(FileBuilder& file, ResourceManager& resources, std::string& error)
+        {
+            Nerra::GameObject* root = file.MakeGameObject(kSoundLibraryName, nullptr);
+            MonoBehaviour* behaviour = AddScript(file, *root, "SoundLibrary", "Assembly-CSharp.dll");
+            AddResource(resources, kSoundLibraryPath, *root);
+            MonoObject* instance = behaviour->GetInstance();
+            if (instance == nullptr)
+                return true;
+            MonoClass* libraryClass = mono_object_get_class(instance);
+            MonoImage* image = mono_class_get_image(libraryClass);
+            MonoClass* soundClass = mono_class_from_name(image, "", "LoopableSound");
+            MonoClass* clipClass = mono_class_from_name(image, "", "LoopClip");
+            MonoClassField* entriesField = mono_class_get_field_from_name(libraryClass, "Entries");
+            if (soundClass == nullptr || clipClass == nullptr || entriesField == nullptr)
+            {
+                error = "the game's SoundLibrary, LoopableSound or LoopClip is not as the sample data expects";
+                return false;
+            }
+            MonoClass* listClass = mono_class_from_mono_type(mono_field_get_type(entriesField));
+            MonoMethod* add = mono_class_get_method_from_name(listClass, "Add", 1);
+            MonoObject* list = NewManaged(listClass);
+            if (add == nullptr || list == nullptr)
+            {
+                error = "cannot make the sound library's entry list";
+                return false;
+            }
+            for (const LoopSoundRecord& record : kLoopSounds)
+            {
+                auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
+                clip->SetName(record.clip);
+                clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
+                const std::vector<uint8_t> wav = ToneWav(record.hertz, uint32_t(record.seconds * 44100.0), 0.5);
+                clip->SetAudioData(wav.data(), wav.size());
+                MonoObject* loopClip = NewManaged(clipClass);
+                MonoObject* sound = NewManaged(soundClass);
+                MonoObject* clipWrapper = GetOrCreateManagedWrapper(clip);
+                if (loopClip == nullptr || sound == nullptr || clipWrapper == nullptr)
+                {
+                    error = "cannot make the sound library's entry " + std::to_string(record.id);
+                    return false;
+                }
+                int32_t timing = record.timingMs;
+                int32_t id = record.id;
+                mono_field_set_value(loopClip, mono_class_get_field_from_name(clipClass, "Clip"), clipWrapper);
+                mono_field_set_value(loopClip, mono_class_get_field_from_name(clipClass, "TimingMs"), &timing);
+                mono_field_set_value(sound, mono_class_get_field_from_name(soundClass, "Sound"), loopClip);
+                mono_field_set_value(sound, mono_class_get_field_from_name(soundClass, "Id"), &id);
+                void* arguments[] = { sound };
+                MonoObject* thrown = nullptr;
+                mono_runtime_invoke(add, list, arguments, &thrown);
+                if (thrown != nullptr)
+                {
+                    error = "cannot add the sound library's entry " + std::to_string(record.id);
+                    return false;
+                }
+            }
+            mono_field_set_value(instance, entriesField, list);
             return true;
         }
 
@@ -2479,6 +2555,16 @@ namespace SampleData
                     mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(receiver), "Shadows/BlobReceiver");
                 }
             }
+            // The fighters' contact shadow, through its material among the resources.
+            Shader* contactShadow = nullptr;
+            if (written)
+            {
+                contactShadow = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/GameContent/Shaders"),
+                    "BlobShadow.shader", 0, error);
+                written = contactShadow != nullptr;
+                if (written && mapper != nullptr)
+                    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(contactShadow), "Game/BlobShadow");
+            }
             if (written)
                 AddStageRenderer(main, *manager, *diffuse);
             if (written && resourceManager != nullptr)
@@ -2489,10 +2575,15 @@ namespace SampleData
                 AddResource(*resourceManager, "Shadows/CasterMaterial", *casterMaterial);
                 if (shadowDemo)
                     AddResource(*resourceManager, kShadowDemoShapeResource, MakeShadowDemoShape(texts));
+                auto* contactMaterial = static_cast<Nerra::Material*>(texts.Make(ClassID::Material));
+                contactMaterial->SetName("BlobShadowMaterial");
+                contactMaterial->SetShader(contactShadow);
+                AddResource(*resourceManager, "Shadows/BlobShadowMaterial", *contactMaterial);
             }
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
+                    AddSoundLibrary(texts, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddToolkitTable(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&

@@ -254,6 +254,26 @@ namespace SampleData
     constexpr const char* kSampleToneClip = "SampleTone";
     constexpr double kSampleToneAmplitude = 0.5;
     constexpr float kSampleToneVolume = 0.6f;
+
+    // The sounds manager's loop table among the resources: a prefab whose SoundLibrary holds one entry per
+    // loop id the game plays (the title's, the menu backdrop's pair, the game flow's), each a short tone of
+    // its own pitch, at amplitude 0.5.
+    constexpr const char* kSoundLibraryPath = "Audio/SoundLibrary";
+    constexpr const char* kSoundLibraryName = "SoundLibrary";
+    struct LoopSoundRecord
+    {
+        int id;
+        const char* clip;
+        double hertz;
+        double seconds;
+        int timingMs;
+    };
+    inline constexpr LoopSoundRecord kLoopSounds[] = {
+        { 13, "TitleLoop", 882.0, 1.0, 0 },
+        { 24, "MenuLoopA", 660.0, 1.0, 800 },
+        { 25, "MenuLoopB", 550.0, 1.0, 0 },
+        { 27, "GameLoop", 495.0, 1.0, 0 },
+    };
     // Left of the cube, behind the sign, a 33 x 33 terrain over x 14..18, z 10..14 ramping from 0 to 8 along z,
     // drawn with one layer of a solid colour through the splat first pass (unlit), casting no shadows.
     constexpr const char* kSampleTerrainObject = "Terrain";

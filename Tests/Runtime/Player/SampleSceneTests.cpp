@@ -619,6 +619,54 @@ TEST(SampleScene, TheAudioManagerStartsTheKitAndTheQuitClosesIt)
     EXPECT_EQ(u32(24), 44100u);
 }
 
+// The start-up plays the title's loop through the sounds manager: its tone, and no tone the data does not hold,
+// is in the mix the player writes.
+TEST(SampleScene, TheStartUpsTitleLoopIsInTheMix)
+{
+    NerraTest::TemporaryFolder bundle;
+    SampleData::Options options;
+    options.dataFolder = bundle.Join("Data");
+    options.managedSource = NerraTest::ManagedDirectory();
+    std::string error;
+    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const std::string wav = bundle.Join("mix.wav");
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                                        " --frames 30 --audio-wav " + wav);
+    ASSERT_EQ(run.status, 0) << run.output;
+    FILE* file = std::fopen(wav.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> bytes(1 << 23);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    // Stereo 32-bit floats after the 44-byte header, the left channel in windows of 0.1 s: a tone's amplitude is
+    // its loudest window's (the mix runs on the clock, so how much of it the loop fills depends on the machine).
+    const size_t frames = size > 44 ? (size - 44) / 8 : 0;
+    constexpr size_t kWindow = 4410;
+    ASSERT_GT(frames, kWindow);
+    const auto amplitude = [&](double hertz) {
+        double loudest = 0.0;
+        for (size_t start = 0; start + kWindow <= frames; start += kWindow)
+        {
+            double re = 0.0, im = 0.0;
+            for (size_t n = start; n < start + kWindow; ++n)
+            {
+                float left = 0.0f;
+                std::memcpy(&left, &bytes[44 + n * 8], 4);
+                re += left * std::cos(2.0 * M_PI * hertz * double(n) / 44100.0);
+                im += left * std::sin(2.0 * M_PI * hertz * double(n) / 44100.0);
+            }
+            loudest = std::max(loudest, 2.0 * std::hypot(re, im) / double(kWindow));
+        }
+        return loudest;
+    };
+    const SampleData::LoopSoundRecord& title = SampleData::kLoopSounds[0];
+    ASSERT_EQ(title.id, 13);
+    const double heard = amplitude(title.hertz);
+    EXPECT_GT(heard, 0.05) << "the title loop is heard";
+    EXPECT_LT(amplitude(700.0), heard / 10.0) << "no tone the data does not hold";
+}
+
 // The sound system's two start-up options reach its start-up: the player takes them, the scene runs to its last
 // frame, and the profiler that the stand-in kit lacks is said once. A debug level that is not a number is refused.
 TEST(SampleScene, ThePlayerTakesTheSoundSystemsDebugLevelAndProfilerOptions)

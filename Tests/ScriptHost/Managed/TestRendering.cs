@@ -64,13 +64,13 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int MaterialSlotID(Renderer renderer, int slot);
 
+        // A float property of the material by its property id (Shader.PropertyToID); 0 when unset.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float MaterialFloat(Material material, int nameID);
+
         // Whether the renderer's bounds wait to be recomputed.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsBoundsDirty(Renderer renderer);
-
-        // A material's float property by its id (Shader.PropertyToID), which scripts can only set.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern float MaterialFloat(Material material, int nameID);
 
         // The back buffer's pixel at (x, y), RGBA.
         [MethodImpl(MethodImplOptions.InternalCall)]
