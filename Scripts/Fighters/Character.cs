@@ -487,30 +487,4 @@ public class Character : MonoBehaviour
             Moves.Add(new WeightedMove(move.Id, running));
         }
     }
-
-    public Transform CachedTransform
-    {
-        get
-        {
-            if (cachedTransform == null)
-                cachedTransform = transform;
-            return cachedTransform;
-        }
-    }
-
-    public Transform GetBodyTransform(int index)
-    {
-        switch (index)
-        {
-            case 0: return BodyTransform0;
-            case 1: return BodyTransform1;
-            case 2: return BodyTransform2;
-            case 3: return BodyTransform3;
-            case 4: return BodyTransform4;
-            case 5: return BodyTransform5;
-            case 6: return BodyTransform6;
-            case 7: return BodyTransform7;
-            default: return CachedTransform;
-        }
-    }
 }
