@@ -91,6 +91,7 @@ public class SampleUIDemo : MonoBehaviour
         font.atlas = fontAtlas;
         font.glyphSet.texWidth = 16;
         font.glyphSet.texHeight = 8;
+        font.glyphSet.charSize = 8;
         foreach (char c in "AB")
         {
             BMGlyph glyph = font.glyphSet.FindGlyph(c, true);

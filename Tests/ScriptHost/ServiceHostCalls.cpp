@@ -79,8 +79,13 @@ namespace
         WithGameViewShown([](Nerra::NerraAppController& controller) { controller.applicationDidBecomeActive(); });
     }
 
-    // Takes the place of a resource the data ship under the same path.
     void Shell_AddResource(MonoString* path, int instanceID)
+    {
+        HostResources().GetContainer().emplace(ScriptingStringToCpp(path), PPtr<Object>(instanceID));
+    }
+
+    // Takes the place of every resource under the path, those the data ship included.
+    void Shell_ReplaceResource(MonoString* path, int instanceID)
     {
         const std::string key = ScriptingStringToCpp(path);
         auto& container = HostResources().GetContainer();
@@ -350,6 +355,7 @@ namespace
 
     const InternalCallEntry kShellCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResource", Shell_AddResource),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ReplaceResource", Shell_ReplaceResource),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ResignActive", Shell_ResignActive),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::BecomeActive", Shell_BecomeActive),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResourceDependency", Shell_AddResourceDependency),

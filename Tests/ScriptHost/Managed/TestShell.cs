@@ -11,6 +11,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AddResource(string path, int instanceID);
 
+        // The only entry under the path: those the data ship are dropped.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ReplaceResource(string path, int instanceID);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AddResourceDependency(int instanceID, int dependencyID);
 

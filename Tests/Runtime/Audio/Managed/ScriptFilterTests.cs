@@ -22,7 +22,12 @@ namespace Nerra.Tests.Audio
         public void StartCapture()
         {
             Assert.IsTrue(TestAudio.StartCapture(Block), "the player's audio restarts on the capture device");
-            // The level's own sound (the sample tone) is not part of what these tests hear.
+            // The level's own sounds (the sample tone, the start-up's music loop, whose looper would start it
+            // again) are not part of what these tests hear.
+            TestHost.DrivenFrameLoop(2, 0.02f);
+            GameObject sounds = GameObject.Find("Sounds");
+            if (sounds != null)
+                sounds.SetActive(false);
             foreach (NerraEngine.Object found in NerraEngine.Object.FindObjectsOfType(typeof(AudioSource)))
                 ((AudioSource)found).Stop();
         }

@@ -59,6 +59,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // The emitter, started by one still frame.
         void MakeTrail(float lifeTime, float fadeTime, int maxSegments)
         {
+            // The first frames after an earlier test's level load or pause report other frame times.
+            for (int i = 0; i < 10 && Math.Abs(Time.deltaTime - Frame) > 1e-6f; ++i)
+                TestHost.DrivenFrameLoop(1, Frame);
             emitter = new GameObject("Hand");
             emitter.layer = 9;
             trail = emitter.AddComponent<TrailGenerator>();

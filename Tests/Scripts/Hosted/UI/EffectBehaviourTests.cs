@@ -351,10 +351,12 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Frames(1);
         }
 
+        // Copies of this fixture's prefabs only: the level holds clones of its own.
         List<GameObject> Spawned()
         {
+            HashSet<string> names = new HashSet<string>((prefabs ?? new GameObject[0]).Where(p => p != null).Select(p => p.name + "(Clone)"));
             return UITools.FindAllOfType<Transform>().Select(t => t.gameObject)
-                .Where(g => g.name.EndsWith("(Clone)") && g.transform.parent == null).ToList();
+                .Where(g => names.Contains(g.name) && g.transform.parent == null).ToList();
         }
 
         [TearDown]

@@ -43,7 +43,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         protected static void ProvideCombinedTable(string text)
         {
             TextAsset asset = TestHost.CreateTextAsset(text);
-            TestShell.AddResource(LocalizationTable.CombinedTableResource.ToLowerInvariant(), asset.GetInstanceID());
+            // In place of the table the sample data ship.
+            TestShell.ReplaceResource(LocalizationTable.CombinedTableResource.ToLowerInvariant(), asset.GetInstanceID());
         }
 
         protected void MakeRootWithCounter()

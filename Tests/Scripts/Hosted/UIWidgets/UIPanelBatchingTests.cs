@@ -234,9 +234,11 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets
             Probe("a", panel.transform, a, 0);
             ProbeWidget other = Probe("b", panel.transform, b, 1);
             TestHost.DrivenFrameLoop(1, 0.02f);
+            // Earlier tests may have left batches in the pool.
+            int pooledBefore = UIRenderBatch.pooled.size;
             other.enabled = false;
             TestHost.DrivenFrameLoop(1, 0.02f);
-            Assert.AreEqual(1, UIRenderBatch.pooled.size, "the emptied batch is pooled");
+            Assert.AreEqual(pooledBefore + 1, UIRenderBatch.pooled.size, "the emptied batch is pooled");
             foreach (UIPanel each in UIPanel.allPanels.ToArray())
                 each.enabled = false;
             Assert.AreEqual(0, UIRenderBatch.inUse.size);
