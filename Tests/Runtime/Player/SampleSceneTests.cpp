@@ -632,7 +632,7 @@ TEST(SampleScene, TheStartUpsTitleLoopIsInTheMix)
     NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
     const std::string wav = bundle.Join("mix.wav");
     const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
-                                        " --frames 30 --audio-wav " + wav);
+                                        " --frames 150 --audio-wav " + wav);
     ASSERT_EQ(run.status, 0) << run.output;
     FILE* file = std::fopen(wav.c_str(), "rb");
     ASSERT_NE(file, nullptr);

@@ -59,7 +59,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // The emitter, started by one still frame.
         void MakeTrail(float lifeTime, float fadeTime, int maxSegments)
         {
-            // The first frames after an earlier test's level load or pause report other frame times.
+            // The trail ages by the engine's time: at its own scale, steady after an earlier test's level load
+            // or pause.
+            Time.timeScale = 1.0f;
             for (int i = 0; i < 10 && Math.Abs(Time.deltaTime - Frame) > 1e-6f; ++i)
                 TestHost.DrivenFrameLoop(1, Frame);
             emitter = new GameObject("Hand");

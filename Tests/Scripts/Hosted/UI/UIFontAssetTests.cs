@@ -233,9 +233,16 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(2, fired, "a delay of 0 calls inside the start call");
 
             Time.timeScale = 0;
-            GameUtils.InvokeAfterDelay(host, 0.1f, () => ++fired);
-            TestHost.DrivenFrameLoop(20, 0.05f);
-            Assert.AreEqual(2, fired, "never while the time scale is 0");
+            try
+            {
+                GameUtils.InvokeAfterDelay(host, 0.1f, () => ++fired);
+                TestHost.DrivenFrameLoop(20, 0.05f);
+                Assert.AreEqual(2, fired, "never while the time scale is 0");
+            }
+            finally
+            {
+                Time.timeScale = 1;
+            }
         }
 
         [Test]
