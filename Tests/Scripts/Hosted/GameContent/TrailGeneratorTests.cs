@@ -8,7 +8,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
 {
     // The trail on frames of 0.05 s, its emitter moved 0.1 along x before each moving frame (2 units a second,
     // well over the threshold); with the emitter upright the ribbon's side direction is (0, 0, -1).
-    [TestFixture]
+    // In a host of its own: the ring's expiry compares engine times, which the frames of earlier fixtures
+    // leave far from zero, where a life of whole frames meets its cut-off exactly.
+    [TestFixture, Category("OwnHost")]
     public class TrailGeneratorTests
     {
         public const float Frame = 0.05f;
