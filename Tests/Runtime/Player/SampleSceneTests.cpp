@@ -623,16 +623,11 @@ TEST(SampleScene, TheAudioManagerStartsTheKitAndTheQuitClosesIt)
 // is in the mix the player writes.
 TEST(SampleScene, TheStartUpsTitleLoopIsInTheMix)
 {
-    NerraTest::TemporaryFolder bundle;
-    SampleData::Options options;
-    options.dataFolder = bundle.Join("Data");
-    options.managedSource = NerraTest::ManagedDirectory();
-    std::string error;
-    ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-    const std::string wav = bundle.Join("mix.wav");
-    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
-                                        " --frames 150 --audio-wav " + wav);
+    // The data tool writes the bundle in a process of its own, whose script runtime holds only the game's
+    // assemblies (an earlier test's runtime in this process may hold others).
+    NerraTest::TemporaryFolder folder;
+    const std::string wav = folder.Join("mix.wav");
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 150 --audio-wav " + wav);
     ASSERT_EQ(run.status, 0) << run.output;
     FILE* file = std::fopen(wav.c_str(), "rb");
     ASSERT_NE(file, nullptr);
