@@ -20,7 +20,7 @@ namespace
         if (build == nullptr || ours == nullptr || baseline == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or player probe not ready");
         MonoObject* built = InvokeWithCount(build, int(state.range(0)));
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the fighters do not play");
         // Both loops once before timing, so that neither pays for compiling its methods.
         InvokeWithCount(ours, kFramesPerLoop);

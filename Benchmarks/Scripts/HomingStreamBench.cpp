@@ -25,7 +25,7 @@ namespace
         // Particle systems play only in a playing world.
         SetIsWorldPlaying(true);
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the stream did not start over its particles");
         // Both loops once before timing, so that neither pays for compiling its methods.
         RunLoop(ours, kFramesPerLoop);
@@ -35,7 +35,7 @@ namespace
             [ours] { benchmark::DoNotOptimize(RunLoop(ours, kFramesPerLoop)); },
             [baseline] { benchmark::DoNotOptimize(RunLoop(baseline, kFramesPerLoop)); });
         state.counters["heap_growth_bytes_per_1000_frames"] =
-            grown ? double(*static_cast<int64_t*>(mono_object_unbox(grown))) : -1.0;
+            AnsweredLong(grown);
     }
 }
 

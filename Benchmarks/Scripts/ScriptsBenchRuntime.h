@@ -2,6 +2,7 @@
 // The bench runtime with the game's scripts (Assembly-CSharp) and the managed probes of this folder
 // (ScriptBenchProbes, Benchmarks/Scripts/Managed).
 
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -48,6 +49,29 @@ inline MonoObject* InvokeWithCount(ScriptingMethod* loop, int count)
     ScriptingInvocation invocation(loop);
     invocation.AddInt(count);
     return invocation.Invoke();
+}
+
+// The int a probe answered; -1 when it answered nothing.
+inline int AnsweredInt(MonoObject* answer)
+{
+    return answer ? *static_cast<int*>(mono_object_unbox(answer)) : -1;
+}
+
+inline int InvokeIntWithCount(ScriptingMethod* loop, int count)
+{
+    return AnsweredInt(InvokeWithCount(loop, count));
+}
+
+// Whether a probe answered a boxed true.
+inline bool AnsweredTrue(MonoObject* answer)
+{
+    return answer != nullptr && *static_cast<bool*>(mono_object_unbox(answer));
+}
+
+// A count a probe answered as a boxed long (heap growth in bytes); -1 when it answered nothing.
+inline double AnsweredLong(MonoObject* answer)
+{
+    return answer ? double(*static_cast<int64_t*>(mono_object_unbox(answer))) : -1.0;
 }
 
 // A time manager in the context for probes that read the frame clock; false when none can be made.

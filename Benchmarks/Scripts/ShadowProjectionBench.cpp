@@ -29,10 +29,9 @@ namespace
                 "Scripts/Social/Shadows/Shaders/BlobReceiver.shader" }))
             return state.SkipWithError("runtime, shaders or shadow probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the shadow system did not become ready");
-        MonoObject* used = InvokeWithCount(use, int(state.range(0)));
-        if (used == nullptr || *static_cast<int*>(mono_object_unbox(used)) != state.range(0))
+        if (InvokeIntWithCount(use, int(state.range(0))) != state.range(0))
             return state.SkipWithError("the casters were not registered");
         // Both loops once before timing, so that neither pays for compiling its methods.
         InvokeWithCount(ours, kFramesPerLoop);
@@ -42,7 +41,7 @@ namespace
             [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
             [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
         state.counters["heap_growth_bytes_per_1000_frames"] =
-            grown ? double(*static_cast<int64_t*>(mono_object_unbox(grown))) : -1.0;
+            AnsweredLong(grown);
     }
 }
 

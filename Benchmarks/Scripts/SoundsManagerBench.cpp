@@ -14,8 +14,7 @@ namespace
 
     int RunLoop(ScriptingMethod* loop, int plays)
     {
-        MonoObject* answer = InvokeWithCount(loop, plays);
-        return answer ? *static_cast<int*>(mono_object_unbox(answer)) : -1;
+        return InvokeIntWithCount(loop, plays);
     }
 
     void EffectAgainstDirectPlay(benchmark::State& state)
@@ -27,7 +26,7 @@ namespace
         if (build == nullptr || ours == nullptr || baseline == nullptr || allocation == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or sounds probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the sounds manager made no source");
         const int pool = RunLoop(ours, kPlaysPerLoop);
         RunLoop(baseline, kPlaysPerLoop);
@@ -37,7 +36,7 @@ namespace
             [baseline] { benchmark::DoNotOptimize(RunLoop(baseline, kPlaysPerLoop)); });
         state.counters["pool_sources"] = double(pool);
         state.counters["heap_growth_bytes_per_1000_effects"] =
-            grown ? double(*static_cast<int64_t*>(mono_object_unbox(grown))) : -1.0;
+            AnsweredLong(grown);
     }
 }
 

@@ -15,8 +15,7 @@ namespace
 
     int RunLoop(ScriptingMethod* loop, int frames)
     {
-        MonoObject* answer = InvokeWithCount(loop, frames);
-        return answer ? *static_cast<int*>(mono_object_unbox(answer)) : -1;
+        return InvokeIntWithCount(loop, frames);
     }
 
     void TrailFrameAgainstMeshArrays(benchmark::State& state)
@@ -28,7 +27,7 @@ namespace
         if (build == nullptr || ours == nullptr || baseline == nullptr || allocation == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or trail probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the trail did not start");
         // Frames of 0.02 s fill the ring: a segment each, 0.77 s of them kept (40 with the newest expired one). The clock then stands, so no
         // segment is stored or expires while timing.
@@ -47,7 +46,7 @@ namespace
             [baseline] { benchmark::DoNotOptimize(RunLoop(baseline, kFramesPerLoop)); });
         state.counters["stored_segments"] = double(stored);
         state.counters["heap_growth_bytes_per_1000_frames"] =
-            grown ? double(*static_cast<int64_t*>(mono_object_unbox(grown))) : -1.0;
+            AnsweredLong(grown);
     }
 }
 

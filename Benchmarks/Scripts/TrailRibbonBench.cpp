@@ -20,7 +20,7 @@ namespace
         if (build == nullptr || ours == nullptr || baseline == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or trail probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the ribbon did not build its points");
         // Both loops once before timing, so that neither pays for compiling its methods.
         InvokeWithCount(ours, kFramesPerLoop);

@@ -13,8 +13,7 @@ namespace
 
     int RunFrames(ScriptingMethod* loop, int frames)
     {
-        MonoObject* result = InvokeWithCount(loop, frames);
-        return result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+        return InvokeIntWithCount(loop, frames);
     }
 
     void FrameOfAnchoredWidgets(benchmark::State& state)
@@ -26,13 +25,12 @@ namespace
         if (build == nullptr || anchored == nullptr || free == nullptr || width == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or UI anchor probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the widgets could not be made");
         // Both once before timing, so that neither pays for compiling its methods.
         RunFrames(anchored, 1);
         RunFrames(free, 1);
-        MonoObject* laidOut = ScriptingInvocation(width).Invoke();
-        if (laidOut == nullptr || *static_cast<int*>(mono_object_unbox(laidOut)) != 100 + 2 * 499)
+        if (AnsweredInt(ScriptingInvocation(width).Invoke()) != 100 + 2 * 499)
             return state.SkipWithError("the anchored widgets were not laid out");
         NerraBench::CompareInBlocks(state, 1, 1, "frame", "free_over_anchored_frame",
             [anchored] { RunFrames(anchored, 1); }, [free] { RunFrames(free, 1); });

@@ -54,7 +54,7 @@ namespace
         // The window the cameras' viewports are fractions of.
         GetCameraRegistry().SetWindowRect(Rectf(0.0f, 0.0f, 128.0f, 128.0f));
         MonoObject* made = ScriptingInvocation(build).Invoke();
-        if (made == nullptr || !*static_cast<bool*>(mono_object_unbox(made)))
+        if (!AnsweredTrue(made))
             return state.SkipWithError("the ray cast found nothing or the two casts disagree");
         InvokeWithCount(reused, 1);
         InvokeWithCount(fresh, 1);

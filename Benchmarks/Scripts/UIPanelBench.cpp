@@ -17,8 +17,7 @@ namespace
 
     bool AnswersTrue(ScriptingMethod* method)
     {
-        MonoObject* result = ScriptingInvocation(method).Invoke();
-        return result != nullptr && *static_cast<bool*>(mono_object_unbox(result));
+        return AnsweredTrue(ScriptingInvocation(method).Invoke());
     }
 
     void PanelFrameOfStillWidgets(benchmark::State& state)
@@ -64,7 +63,7 @@ namespace
         ScriptingInvocation making(build);
         making.AddObject(GetOrCreateManagedWrapper(shader));
         MonoObject* made = making.Invoke();
-        if (made == nullptr || !*static_cast<bool*>(mono_object_unbox(made)))
+        if (!AnsweredTrue(made))
             return state.SkipWithError("the drawn panel could not be made in 10 batches");
         InvokeWithCount(one, 1);
         InvokeWithCount(all, 1);

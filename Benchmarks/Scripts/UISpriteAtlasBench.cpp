@@ -12,8 +12,7 @@ namespace
 
     int Lookups(ScriptingMethod* loop)
     {
-        MonoObject* result = InvokeWithCount(loop, 1);
-        return result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+        return InvokeIntWithCount(loop, 1);
     }
 
     void SpriteLookupByName(benchmark::State& state)
@@ -24,7 +23,7 @@ namespace
         if (build == nullptr || indexed == nullptr || linear == nullptr)
             return state.SkipWithError("runtime or sprite atlas probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the atlas could not be made");
         // Both find every sprite: the sum of 0..499.
         if (Lookups(indexed) != 499 * 500 / 2 || Lookups(linear) != 499 * 500 / 2)

@@ -13,8 +13,7 @@ namespace
 
     int Call(ScriptingMethod* method)
     {
-        MonoObject* result = ScriptingInvocation(method).Invoke();
-        return result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+        return AnsweredInt(ScriptingInvocation(method).Invoke());
     }
 
     void LabelGeometryOfALongText(benchmark::State& state)
@@ -25,7 +24,7 @@ namespace
         if (build == nullptr || layOut == nullptr || constant == nullptr)
             return state.SkipWithError("runtime or UI text probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the font could not be made");
         const int vertices = Call(layOut);
         if (vertices <= 0 || Call(constant) != vertices)

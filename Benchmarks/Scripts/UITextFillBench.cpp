@@ -14,8 +14,7 @@ namespace
 
     int Run(ScriptingMethod* loop)
     {
-        MonoObject* result = InvokeWithCount(loop, 1);
-        return result ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+        return InvokeIntWithCount(loop, 1);
     }
 
     bool Built(benchmark::State& state)
@@ -27,7 +26,7 @@ namespace
             return false;
         }
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
         {
             state.SkipWithError("the ring label did not fill 17 copies of its text");
             return false;

@@ -25,7 +25,7 @@ namespace
             !EnsureBenchShaders({ "Scripts/UI/Shaders/UIToolkitTinted.shader" }))
             return state.SkipWithError("runtime, shader or upload probe not ready");
         MonoObject* built = ScriptingInvocation(build).Invoke();
-        if (built == nullptr || !*static_cast<bool*>(mono_object_unbox(built)))
+        if (!AnsweredTrue(built))
             return state.SkipWithError("the batch did not take the lists' arrays");
         // Both loops once before timing, so that neither pays for compiling its methods.
         InvokeWithCount(ours, kFramesPerLoop);
