@@ -172,88 +172,6 @@ public class UIEngineSpriteWidget : UIImageWidget
         get { return mMaterial; }
     }
 
-    // A new sprite may come with another texture: the widget joins a panel batch anew.
-    public Sprite sprite
-    {
-        get { return mSprite; }
-        set
-        {
-            if (mSprite == value)
-                return;
-            RemoveFromPanel();
-            mSprite = value;
-            nextSprite = null;
-            AttachToPanel();
-        }
-    }
-
-    public bool fixedAspect
-    {
-        get { return mFixedAspect; }
-        set
-        {
-            if (mFixedAspect == value)
-                return;
-            mFixedAspect = value;
-            SetDrawRegionRaw(new Vector4(0, 0, 1, 1));
-            RequestRebuild();
-        }
-    }
-
-    public float pixelSize
-    {
-        get { return mPixelSize; }
-        set
-        {
-            if (mPixelSize == value)
-                return;
-            mPixelSize = value;
-            RequestRebuild();
-        }
-    }
-
-    public override float pixelScale
-    {
-        get { return mPixelSize; }
-    }
-
-    public override bool premultipliedAlpha
-    {
-        get
-        {
-            if (mPremultiplied == -1)
-            {
-                Shader s = shader;
-                mPremultiplied = s != null && s.name.Contains(UISpriteAtlas.PremultipliedMarker) ? 1 : 0;
-            }
-            return mPremultiplied == 1;
-        }
-    }
-
-    // The margins a packer trimmed off the sprite, in whole pixels of its full rectangle.
-    private struct Trims
-    {
-        public int width;
-        public int height;
-        public int left;
-        public int bottom;
-        public int right;
-        public int top;
-
-        public Trims(Sprite s)
-        {
-            Rect r = s.rect;
-            Rect t = s.textureRect;
-            Vector2 o = s.textureRectOffset;
-            width = Mathf.RoundToInt(r.width);
-            height = Mathf.RoundToInt(r.height);
-            left = Mathf.RoundToInt(o.x);
-            bottom = Mathf.RoundToInt(o.y);
-            right = Mathf.RoundToInt(r.width - t.width - o.x);
-            top = Mathf.RoundToInt(r.height - t.height - o.y);
-        }
-    }
-
     // The rectangle less the trimmed margins (scaled to the widget for stretched and filled sprites, one more
     // on the right and top for an odd size), then the draw region over it.
     public override Vector4 drawingRect
@@ -305,6 +223,88 @@ public class UIEngineSpriteWidget : UIImageWidget
             Vector4 d = drawRegion;
             return new Vector4(Mathf.Lerp(x0, x1 - bx, d.x), Mathf.Lerp(y0, y1 - by, d.y), Mathf.Lerp(x0 + bx, x1, d.z),
                 Mathf.Lerp(y0 + by, y1, d.w));
+        }
+    }
+
+    public override float pixelScale
+    {
+        get { return mPixelSize; }
+    }
+
+    public override bool premultipliedAlpha
+    {
+        get
+        {
+            if (mPremultiplied == -1)
+            {
+                Shader s = shader;
+                mPremultiplied = s != null && s.name.Contains(UISpriteAtlas.PremultipliedMarker) ? 1 : 0;
+            }
+            return mPremultiplied == 1;
+        }
+    }
+
+    // A new sprite may come with another texture: the widget joins a panel batch anew.
+    public Sprite sprite
+    {
+        get { return mSprite; }
+        set
+        {
+            if (mSprite == value)
+                return;
+            RemoveFromPanel();
+            mSprite = value;
+            nextSprite = null;
+            AttachToPanel();
+        }
+    }
+
+    public bool fixedAspect
+    {
+        get { return mFixedAspect; }
+        set
+        {
+            if (mFixedAspect == value)
+                return;
+            mFixedAspect = value;
+            SetDrawRegionRaw(new Vector4(0, 0, 1, 1));
+            RequestRebuild();
+        }
+    }
+
+    public float pixelSize
+    {
+        get { return mPixelSize; }
+        set
+        {
+            if (mPixelSize == value)
+                return;
+            mPixelSize = value;
+            RequestRebuild();
+        }
+    }
+
+    // The margins a packer trimmed off the sprite, in whole pixels of its full rectangle.
+    private struct Trims
+    {
+        public int width;
+        public int height;
+        public int left;
+        public int bottom;
+        public int right;
+        public int top;
+
+        public Trims(Sprite s)
+        {
+            Rect r = s.rect;
+            Rect t = s.textureRect;
+            Vector2 o = s.textureRectOffset;
+            width = Mathf.RoundToInt(r.width);
+            height = Mathf.RoundToInt(r.height);
+            left = Mathf.RoundToInt(o.x);
+            bottom = Mathf.RoundToInt(o.y);
+            right = Mathf.RoundToInt(r.width - t.width - o.x);
+            top = Mathf.RoundToInt(r.height - t.height - o.y);
         }
     }
 }

@@ -219,6 +219,34 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void PremultipliedAlphaIsTestedOnTheShaderAgainOnlyWhenTheMaterialOrALoneShaderChanges()
+        {
+            Shader premultiplied = TestHost.CreateShader(
+                "Shader \"Test/" + UISpriteAtlas.PremultipliedMarker + " Tinted\" { SubShader { Pass { Color (1,1,1,1) } } }\n");
+            assets.Add(premultiplied);
+            Material marked = new Material(premultiplied);
+            Material plain = new Material(Shader.Find("Diffuse"));
+            assets.Add(marked);
+            assets.Add(plain);
+            UIEngineSpriteWidget w = Widget(Whole(10, 10), 10, 10, UIPivot.Center);
+            Assert.IsFalse(w.premultipliedAlpha, "the default shader");
+            w.shader = premultiplied;
+            Assert.IsTrue(w.premultipliedAlpha, "a lone shader is tested again");
+            w.material = plain;
+            Assert.IsFalse(w.premultipliedAlpha, "the material's shader");
+            w.shader = Shader.Find(UITextureWidget.DefaultShaderName);
+            w.shader = premultiplied;
+            Assert.IsFalse(w.premultipliedAlpha, "with a material a shader change keeps the answer");
+            Assert.AreSame(plain.shader, w.shader);
+            w.material = marked;
+            Assert.IsTrue(w.premultipliedAlpha);
+            w.color = new Color(1, 1, 1, 0.5f);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Color32 c = w.vertexColor;
+            Assert.AreEqual(128, c.r, 1, "the colour premultiplied by its alpha");
+        }
+
+        [Test]
         public void GeometryComesFromTheUsedRectangleAndTheBorder()
         {
             UIEngineSpriteWidget w = Widget(Trimmed(), 34, 20, UIPivot.BottomLeft);

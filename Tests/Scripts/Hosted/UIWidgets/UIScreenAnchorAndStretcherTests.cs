@@ -93,6 +93,8 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets
                 anchors[i] = Anchor(holder, area.gameObject, (UIScreenAnchor.AnchorSide)cases[i][0]);
                 anchors[i].transform.localPosition = new Vector3(-1, -1, 3);
             }
+            UIScreenAnchor legacy = Anchor(holder, null, UIScreenAnchor.AnchorSide.Top);
+            legacy.legacyWidgetContainer = area;
             UIScreenAnchor offset = Anchor(holder, area.gameObject, UIScreenAnchor.AnchorSide.TopRight);
             offset.relativeOffset = new Vector2(-0.1f, 0);
             offset.pixelOffset = new Vector2(0, -20);
@@ -106,6 +108,9 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets
                 Assert.AreEqual(new Rect(0, 0, 200, 100), anchors[i].area);
             }
             Assert.AreEqual(new Vector3(180, 80, 0), offset.transform.localPosition, "-20 of 200 and 20 down");
+            Assert.AreSame(area.gameObject, legacy.container, "the older container moved over");
+            Assert.IsNull(legacy.legacyWidgetContainer);
+            Assert.AreEqual(new Vector3(100, 100, 0), legacy.transform.localPosition);
         }
 
         [Test]
