@@ -155,6 +155,15 @@ namespace NerraEngine
             return value;
         }
 
+        public static float Clamp01(float value)
+        {
+            if (value < 0.0f)
+                return 0.0f;
+            if (value > 1.0f)
+                return 1.0f;
+            return value;
+        }
+
         public static int Clamp(int value, int min, int max)
         {
             if (value < min)

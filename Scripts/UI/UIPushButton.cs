@@ -71,7 +71,7 @@ public class UIPushButton : UIStateColor
         }
         set
         {
-            if (engineSpriteWidget != null && mNormalSprite2D == engineSpriteWidget.sprite2D)
+            if (engineSpriteWidget != null && mNormalSprite2D == engineSpriteWidget.sprite)
             {
                 mNormalSprite2D = value;
                 SetSprite2D(value);
@@ -131,7 +131,7 @@ public class UIPushButton : UIStateColor
         if (spriteWidget != null)
             mSpriteIdle = spriteWidget.spriteName;
         if (engineSpriteWidget != null)
-            mNormalSprite2D = engineSpriteWidget.sprite2D;
+            mNormalSprite2D = engineSpriteWidget.sprite;
     }
 
     public override void OnEnable()
@@ -224,11 +224,11 @@ public class UIPushButton : UIStateColor
 
     protected void SetSprite2D(Sprite sprite)
     {
-        if (sprite == null || engineSpriteWidget == null || engineSpriteWidget.sprite2D == sprite)
+        if (sprite == null || engineSpriteWidget == null || engineSpriteWidget.sprite == sprite)
             return;
-        engineSpriteWidget.sprite2D = sprite;
+        engineSpriteWidget.sprite = sprite;
         if (snapToPixels)
-            engineSpriteWidget.MakePixelPerfect();
+            engineSpriteWidget.FitToPixels();
     }
 
     // A click arriving while any button's click list runs is ignored.

@@ -390,6 +390,46 @@ namespace
         return GetOrCreateManagedWrapper(sprite);
     }
 
+    // A sprite over the texture with the given full rectangle, used rectangle and its offset (pixels), as a
+    // packer that trimmed its margins writes one: the mesh covers the used rectangle at 1 pixel a unit.
+    MonoObject* Sprites_MakeTrimmedSprite(MonoObject* texture, const Rectf* rect, const Rectf* textureRect,
+        const Vector2f* offset)
+    {
+        Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID::Sprite, 0, kMemBaseObject, kCreateObjectDefault));
+        if (sprite == nullptr)
+            return nullptr;
+        if (sprite->GetInstanceID() == 0)
+            sprite->AssignNewInstanceID();
+        sprite->SetName("trimmed host sprite");
+        sprite->SetRect(*rect);
+        sprite->SetPixelsToUnits(1.0f);
+        SpriteRenderData& data = sprite->GetRenderData();
+        data.texture = ManagedWrapperToPPtr<Texture2D>(texture);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            SpriteVertex vertex;
+            vertex.pos = Vector3f(corner & 1 ? textureRect->width : 0.0f, corner & 2 ? textureRect->height : 0.0f, 0.0f);
+            data.vertices.push_back(vertex);
+        }
+        for (int index : {0, 1, 3, 0, 3, 2})
+            data.indices.push_back(uint16_t(index));
+        data.textureRect = *textureRect;
+        data.textureRectOffset = *offset;
+        data.settingsRaw = SpriteRenderData::kDeriveUVs;
+        sprite->AwakeAfterLoad(0);
+        return GetOrCreateManagedWrapper(sprite);
+    }
+
+    // The sprite a renderer draws (scripts can only set it).
+    MonoObject* Sprites_RendererSprite(MonoObject* renderer)
+    {
+        SpriteRenderer* native = ManagedWrapperToOrRaise<SpriteRenderer>(renderer);
+        if (native == nullptr)
+            return nullptr;
+        Sprite* sprite = native->GetSprite();
+        return sprite != nullptr ? GetOrCreateManagedWrapper(sprite) : nullptr;
+    }
+
     MonoObject* Sprites_DefaultSpriteMaterial()
     {
         return GetOrCreateManagedWrapper(SpriteRenderer::GetDefaultSpriteMaterial());
@@ -399,6 +439,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::DrawBatched", Sprites_DrawBatched),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::MakeSprite", Sprites_MakeSprite),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::DefaultSpriteMaterial", Sprites_DefaultSpriteMaterial),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::INTERNAL_MakeTrimmedSprite", Sprites_MakeTrimmedSprite),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestSprites::RendererSprite", Sprites_RendererSprite),
     };
     NERRA_INTERNAL_CALL_TABLE(kSpriteTable, kSpriteCalls);
 }

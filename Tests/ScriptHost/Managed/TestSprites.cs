@@ -21,5 +21,20 @@ namespace Nerra.Tests.Host
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Material DefaultSpriteMaterial();
+
+        // A sprite over the texture whose packer trimmed its margins: full rectangle, used rectangle and the
+        // used rectangle's offset in the full one, all in pixels.
+        public static Sprite MakeTrimmedSprite(Texture2D texture, Rect rect, Rect textureRect, Vector2 offset)
+        {
+            return INTERNAL_MakeTrimmedSprite(texture, ref rect, ref textureRect, ref offset);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Sprite INTERNAL_MakeTrimmedSprite(Texture2D texture, ref Rect rect, ref Rect textureRect,
+            ref Vector2 offset);
+
+        // The sprite the renderer draws.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Sprite RendererSprite(SpriteRenderer renderer);
     }
 }

@@ -109,6 +109,9 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(10, Mathf.Clamp(-5, 10, 0));
             Assert.AreEqual(3, Mathf.Clamp(3, 0, 5));
             Assert.IsTrue(float.IsNaN(Mathf.Clamp(NaN, 0.0f, 1.0f)));
+            Assert.AreEqual(0.0f, Mathf.Clamp01(-0.5f));
+            Assert.AreEqual(0.25f, Mathf.Clamp01(0.25f));
+            Assert.AreEqual(1.0f, Mathf.Clamp01(1.5f));
 
             Assert.AreEqual(5, Mathf.Abs(-5));
             Assert.Throws<OverflowException>(() => Mathf.Abs(int.MinValue));

@@ -380,7 +380,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             UIEngineSpriteWidget drawn = go.AddComponent<UIEngineSpriteWidget>();
             Sprite normal = TestSprites.MakeSprite(texture, 0);
             Sprite down = TestSprites.MakeSprite(texture, 0);
-            drawn.sprite2D = normal;
+            drawn.sprite = normal;
             go.AddComponent<BoxCollider>();
             UIPushButton made = go.AddComponent<UIPushButton>();
             made.pressedSprite2D = down;
@@ -388,14 +388,14 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             TestHost.DrivenFrameLoop(1, Frame);
             Assert.AreSame(normal, made.normalSprite2D);
             made.state = UIStateColor.State.Hover;
-            Assert.AreSame(normal, drawn.sprite2D, "no hover sprite: the normal one");
+            Assert.AreSame(normal, drawn.sprite, "no hover sprite: the normal one");
             made.state = UIStateColor.State.Pressed;
-            Assert.AreSame(down, drawn.sprite2D);
-            Assert.AreEqual(8, drawn.width, "made pixel-perfect: 7 pixels, even");
+            Assert.AreSame(down, drawn.sprite);
+            Assert.AreEqual(4, drawn.width, "fitted to its full rectangle: 3 pixels, even");
             made.state = UIStateColor.State.Disabled;
-            Assert.AreSame(down, drawn.sprite2D, "no disabled sprite keeps the shown one");
+            Assert.AreSame(down, drawn.sprite, "no disabled sprite keeps the shown one");
             made.state = UIStateColor.State.Normal;
-            Assert.AreSame(normal, drawn.sprite2D);
+            Assert.AreSame(normal, drawn.sprite);
             NerraEngine.Object.DestroyImmediate(normal);
             NerraEngine.Object.DestroyImmediate(down);
         }
