@@ -35,6 +35,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             SoundSettings.EffectsVolume = 1.0f;
             StopEffects();
             DrivenFrames.SettleFrameTime(Frame);
+            // A frame of its own: no earlier forward start shares it.
+            Frames(1);
             panel = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("FlyInItemsPanel", 3));
             made.Add(panel);
         }
