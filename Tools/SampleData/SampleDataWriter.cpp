@@ -1539,6 +1539,21 @@ namespace SampleData
             return true;
         }
 
+        // The effect clips the game plays by resource path.
+        bool AddEffectSounds(FileBuilder& file, ResourceManager& resources)
+        {
+            for (const EffectSoundRecord& record : kEffectSounds)
+            {
+                auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
+                clip->SetName(record.clip);
+                clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
+                const std::vector<uint8_t> wav = ToneWav(record.hertz, uint32_t(record.seconds * 44100.0), 0.5);
+                clip->SetAudioData(wav.data(), wav.size());
+                AddResource(resources, record.path, *clip);
+            }
+            return true;
+        }
+
         // Every "<name>.prefab" below the source tree's Content/Prefabs, in path order: each description
         // once per name it lists.
         bool AddGamePrefabs(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, std::string& error)
@@ -2584,6 +2599,7 @@ namespace SampleData
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
+                    AddEffectSounds(texts, *resourceManager) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddToolkitTable(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&

@@ -274,6 +274,20 @@ namespace SampleData
         { 25, "MenuLoopB", 550.0, 1.0, 0 },
         { 27, "GameLoop", 495.0, 1.0, 0 },
     };
+    // Effect clips among the resources, each loaded by its path through the sounds manager: the menu items'
+    // appear sounds, short tones of their own pitch at amplitude 0.5.
+    struct EffectSoundRecord
+    {
+        const char* path;
+        const char* clip;
+        double hertz;
+        double seconds;
+    };
+    inline constexpr EffectSoundRecord kEffectSounds[] = {
+        { "Sounds/ItemAppearA", "ItemAppearA", 1320.0, 0.25 },
+        { "Sounds/ItemAppearB", "ItemAppearB", 1480.0, 0.25 },
+        { "Sounds/ItemAppearC", "ItemAppearC", 1760.0, 0.25 },
+    };
     // Left of the cube, behind the sign, a 33 x 33 terrain over x 14..18, z 10..14 ramping from 0 to 8 along z,
     // drawn with one layer of a solid colour through the splat first pass (unlit), casting no shadows.
     constexpr const char* kSampleTerrainObject = "Terrain";
