@@ -1,83 +1,25 @@
-using System;
-using NerraEngine;
-
-// Tweens the height of the object's widget in whole pixels (halves to even), optionally asking the column
-// layout above it to lay out again after every step. Without a widget it reads 0 and writes nothing.
-public class UIHeightTween : UITweenBase
+// Tweens the height of the object's widget.
+public class UIHeightTween : UIWidgetSizeTween
 {
-    public int from = 100;
-    public int to = 100;
-    public bool updateLayout;
-
-    [NonSerialized]
-    private UIWidget widget;
-
-    [NonSerialized]
-    private UIColumnLayout layoutTable;
-
-    private UIWidget GetWidget()
-    {
-        if (widget == null)
-            widget = GetComponent<UIWidget>();
-        return widget;
-    }
-
-    public int value
-    {
-        get
-        {
-            UIWidget w = GetWidget();
-            return w != null ? w.height : 0;
-        }
-        set
-        {
-            UIWidget w = GetWidget();
-            if (w != null)
-                w.SetHeight(value);
-        }
-    }
-
     public int height
     {
         get { return value; }
         set { this.value = value; }
     }
 
-    protected override void ApplyValue(float v, bool finished)
+    protected override int ReadSize(UIWidget w)
     {
-        value = Mathf.RoundToInt(from * (1 - v) + to * v);
-        RefreshLayout(gameObject, ref layoutTable, ref updateLayout);
+        return w.height;
     }
 
-    public override void CaptureFrom()
+    protected override void WriteSize(UIWidget w, int size)
     {
-        from = value;
-    }
-
-    public override void CaptureTo()
-    {
-        to = value;
-    }
-
-    public void ApplyFrom()
-    {
-        value = from;
-    }
-
-    public void ApplyTo()
-    {
-        value = to;
+        w.SetHeight(size);
     }
 
     // On the widget's object, from its height to the given one; no positive duration applies it at once.
     public static UIHeightTween Begin(UIWidget widget, float duration, int height)
     {
-        UIHeightTween tween = Begin<UIHeightTween>(widget != null ? widget.gameObject : null, duration);
-        if (tween == null)
-            return null;
-        tween.from = widget.height;
-        tween.to = height;
-        tween.EndNowIfInstant(duration);
-        return tween;
+        return BeginSize<UIHeightTween>(widget, duration, height);
     }
 }
