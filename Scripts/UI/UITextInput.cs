@@ -697,14 +697,16 @@ public class UITextInput : MonoBehaviour
     {
         if (needsInit)
             Init();
+        // The keyboard goes with the focus even when the field was disabled meanwhile: left open, the next
+        // field focused would read its text as typed.
+        if (keyboard != null && (isSelected || (label != null && UITools.IsActive(this))))
+        {
+            keyboardRequested = false;
+            keyboard.active = false;
+            keyboard = null;
+        }
         if (label != null && UITools.IsActive(this))
         {
-            if (keyboard != null)
-            {
-                keyboardRequested = false;
-                keyboard.active = false;
-                keyboard = null;
-            }
             if (string.IsNullOrEmpty(value))
             {
                 label.text = defaultText;
