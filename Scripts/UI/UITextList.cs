@@ -124,6 +124,8 @@ public class UITextList : MonoBehaviour
 
     public void OnScrollBar()
     {
+        if (UIProgressControl.current == null)
+            return;
         scroll = UIProgressControl.current.value;
         UpdateVisibleText();
     }
@@ -131,7 +133,8 @@ public class UITextList : MonoBehaviour
     public void Add(string text)
     {
         TextListParagraph paragraph;
-        if (paragraphs.size < paragraphHistory)
+        // A history below one still keeps the newest paragraph.
+        if (paragraphs.size < paragraphHistory || paragraphs.size == 0)
         {
             paragraph = new TextListParagraph();
         }
@@ -154,7 +157,7 @@ public class UITextList : MonoBehaviour
         {
             TextListParagraph paragraph = paragraphs.buffer[i];
             string wrapped;
-            textLabel.Wrap(paragraph.text, out wrapped, UITextWidget.UnboundedExtent);
+            textLabel.Wrap(paragraph.text ?? string.Empty, out wrapped, UITextWidget.UnboundedExtent);
             paragraph.lines = (wrapped ?? string.Empty).Split('\n');
             total += paragraph.lines.Length;
         }

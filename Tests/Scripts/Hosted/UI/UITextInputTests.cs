@@ -296,6 +296,64 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void PressesAndDragsPlaceTheCaretUnderTheTouch()
+        {
+            UITextInput field = Field("F", 320, 200, true);
+            field.SetValue("aaaa");
+            Focus(field);
+            // The centred "aaaa" has its caret stops at pixels 300, 310, 320, 330 and 340.
+            Touch(0, TouchPhase.Began, 321, 200);
+            Assert.AreEqual(2, field.selectionEnd, "the press puts the caret at the nearest stop");
+            Assert.AreEqual(2, field.selectionStart);
+            // Past the touch's drag threshold; beyond the text the nearest stop is its end.
+            Touch(0, TouchPhase.Moved, 350, 200);
+            Touch(0, TouchPhase.Moved, 380, 200);
+            Touch(0, TouchPhase.Ended, 380, 200);
+            Assert.AreEqual(2, field.selectionStart, "a drag moves only the end");
+            Assert.AreEqual(4, field.selectionEnd, Heard());
+            Assert.IsTrue(field.isSelected);
+
+            // With a shift key held a press extends the selection.
+            Key(KeyCode.LeftShift, true);
+            Touch(0, TouchPhase.Began, 302, 200);
+            Key(KeyCode.LeftShift, false);
+            Touch(0, TouchPhase.Ended, 302, 200);
+            Assert.AreEqual(2, field.selectionStart);
+            Assert.AreEqual(0, field.selectionEnd);
+        }
+
+        [Test]
+        public void StartMovesTheTabTargetIntoAKeyNavigatorAndInitTakesTheLabelsLooks()
+        {
+            GameObject next = Make("next", null);
+            UITextInput plain = Make("plain", null).AddComponent<UITextInput>();
+            plain.tabTarget = next;
+            plain.value = "a\\nb";
+            UITextWidget label = Make("label", Make("panel", null).AddComponent<UIPanel>().transform)
+                .AddComponent<UITextWidget>();
+            label.SetFontAsset(test.font);
+            label.SetText("Name?");
+            label.color = Color.yellow;
+            label.alignment = UITextAlignment.Justified;
+            label.SetPivot(UIPivot.TopRight);
+            UITextInput field = label.gameObject.AddComponent<UITextInput>();
+            field.label = label;
+            TestHost.BeginLogCapture();
+            EndFrame();
+            string[] log = TestHost.EndLogCapture();
+
+            Assert.AreSame(next, plain.GetComponent<UIKeyNavigator>().onDown);
+            Assert.IsNull(plain.tabTarget);
+            Assert.AreEqual("a\nb", plain.value, "the escaped line feed replaced at start");
+            Assert.AreEqual("Name?", field.defaultText);
+            Assert.AreEqual(Color.yellow, field.defaultColor);
+            Assert.AreEqual((int)UIPivot.TopRight, field.labelPivot);
+            Assert.AreEqual(UITextAlignment.Left, label.alignment, "a justified label is set to the left");
+            Assert.IsFalse(label.encodingEnabled);
+            Assert.AreEqual(1, Array.FindAll(log, line => line.Contains("justified")).Length, string.Join("\n", log));
+        }
+
+        [Test]
         public void APasswordShowsMasksAndOpensASecureKeyboard()
         {
             UITextInput field = Field("P", 320, 200, true);

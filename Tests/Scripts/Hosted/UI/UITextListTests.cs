@@ -76,6 +76,14 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(Text(10), list.paragraphs[0].text, "the last 50 of 60");
             Assert.AreEqual(Text(59), list.paragraphs[49].text);
             Assert.AreEqual(Lines(10, 5), list.textLabel.text, "five lines from the top");
+
+            // No history still keeps the newest paragraph; a missing text is an empty one.
+            list.paragraphHistory = 0;
+            list.Clear();
+            list.Add(null);
+            list.Add("ab");
+            Assert.AreEqual(1, list.paragraphs.size);
+            Assert.AreEqual("ab", list.textLabel.text);
         }
 
         [Test]
