@@ -100,6 +100,17 @@ namespace
         return GetGUIState().event->type;
     }
 
+    // A key event with modifier bits (1 shift, 2 control, 4 alt, 8 command) through the same pass.
+    int Host_GUIKeyEvent(int type, int keyCode, int modifiers)
+    {
+        InputEvent event;
+        event.type = type;
+        event.keyCode = uint16_t(keyCode);
+        event.modifiers = modifiers;
+        GetGUIManager().DoGUIEvent(event, true);
+        return GetGUIState().event->type;
+    }
+
     // The GUI manager as the player loop reads it: whether the last pass used the mouse; the layer pool's
     // refills and the room of the collected-behaviour list.
     MonoBoolean Host_GUIMouseUsed()
@@ -885,6 +896,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QueueSendMessage", Host_QueueSendMessage),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::DrivenFrameLoop", Host_DrivenFrameLoop),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUIEvent", Host_GUIEvent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUIKeyEvent", Host_GUIKeyEvent),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUIMouseUsed", Host_GUIMouseUsed),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUILayerPoolRefills", Host_GUILayerPoolRefills),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::GUICollectedCapacity", Host_GUICollectedCapacity),

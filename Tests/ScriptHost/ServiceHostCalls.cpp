@@ -160,6 +160,12 @@ namespace
         Nerra::SystemKeyboard::shared().typeText(ScriptingStringToCpp(text));
     }
 
+    // The keyboard's delete key: the last character of the view it types into goes.
+    void Shell_KeyboardDeleteBackward()
+    {
+        Nerra::SystemKeyboard::shared().deleteBackward();
+    }
+
     // "multiline|secure|keyboard type|autocorrection type|appearance|text" of the view the system keyboard types
     // into; null when the keyboard does not show.
     MonoString* Shell_KeyboardView()
@@ -365,6 +371,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ChecksCompatibility", Shell_ChecksCompatibility),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::RunLoopOnce", Shell_RunLoopOnce),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardType", Shell_KeyboardType),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardDeleteBackward", Shell_KeyboardDeleteBackward),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::SetDeviceModel", Shell_SetDeviceModel),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardTap", Shell_KeyboardTap),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::KeyboardView", Shell_KeyboardView),

@@ -18,6 +18,11 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GUIEvent(int type, float x, float y, int keyCode);
 
+        // A key event (type 4 down, 5 up) with modifier bits (1 shift, 2 control, 4 alt, 8 command) through
+        // the same pass; answers the event's type afterwards.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GUIKeyEvent(int type, int keyCode, int modifiers);
+
         // Whether the GUI manager's last pass used the mouse (what the player loop reads after the events).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GUIMouseUsed();

@@ -38,6 +38,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void KeyboardType(string text);
 
+        // The keyboard's delete key on the view it types into.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeyboardDeleteBackward();
+
         // The hardware identifier the device answers (its generation follows); null returns to the machine's.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetDeviceModel(string model);
