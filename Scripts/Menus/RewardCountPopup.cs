@@ -1,6 +1,7 @@
 using System;
 using System.Collections;
 using NerraEngine;
+using Vintar.Common;
 
 // A message whose amount counts down into the player's balance when its button is pressed: over
 // countDuration seconds of game time the amount is credited bit by bit, the label showing what is left, and
@@ -42,19 +43,24 @@ public class RewardCountPopup : MessagePopup
         {
             int v = (int)(amount * t / countDuration);
             UserManager.ChangeBalance(v - moved);
-            textLabel.text = Decimal(amount - v);
+            if (textLabel != null)
+                textLabel.text = Decimal(amount - v);
             moved = v;
             yield return null;
             t += GameSpeedManager.DeltaTime;
         }
         UserManager.ChangeBalance(amount - moved);
-        textLabel.text = Decimal(0);
+        if (textLabel != null)
+            textLabel.text = Decimal(0);
         GameUtils.InvokeIfSet(onDone, argument);
-        StopCoroutine(CountSoundRoutine);
+        if (this != null)
+            StopCoroutine(CountSoundRoutine);
     }
 }
 
-// The reward popup's button handler: the first press starts the count, later ones do nothing.
+// The reward popup's button handler: the first press starts the count, later ones do nothing. The count
+// runs on the shared host: the popup's tweener re-enables the popup's object at the end of its fade, which
+// would stop a count running on the popup half-way, with part of the amount credited.
 public class PopupButton
 {
     readonly Action<Action> onDone;
@@ -73,6 +79,6 @@ public class PopupButton
         if (popup.counting)
             return;
         popup.counting = true;
-        popup.StartCoroutine(popup.TransferAmount(value, onDone, next));
+        CoroutineHost.Start(popup.TransferAmount(value, onDone, next));
     }
 }
