@@ -54,13 +54,15 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         UIWidget[][] Groups(int count, int size)
         {
+            // Under a panel of their own: a widget without one is moved under a new UI root when it starts.
+            Transform panel = Add<UIPanel>("pop-in panel", null).transform;
             UIWidget[][] groups = new UIWidget[count][];
             for (int g = 0; g < count; ++g)
             {
                 groups[g] = new UIWidget[size];
                 for (int i = 0; i < size; ++i)
                 {
-                    UIWidget w = Add<UIWidget>("widget " + g + "." + i, null);
+                    UIWidget w = Add<UIWidget>("widget " + g + "." + i, panel);
                     w.SetSize(40, 20);
                     w.SetPivotRaw(UIPivot.TopLeft);
                     w.transform.localPosition = new Vector3(100, 50, 0);

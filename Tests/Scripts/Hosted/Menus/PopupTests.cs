@@ -206,6 +206,54 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(popup.gameObject.activeSelf);
         }
 
+        static string PlayingSound()
+        {
+            string found = null;
+            foreach (AudioSource source in SoundsManager.EffectSources)
+            {
+                if (source.isPlaying && source.clip != null)
+                {
+                    Assert.IsNull(found, "one sound at a time");
+                    found = source.clip.name;
+                }
+            }
+            return found;
+        }
+
+        static void StopSounds()
+        {
+            foreach (AudioSource source in SoundsManager.EffectSources)
+                source.Stop();
+        }
+
+        [Test]
+        public void EachShowPlaysAnOpenSoundAndEachHideACloseSoundNeverTheSameTwiceInARow()
+        {
+            VolumeSettings.SoundVolume = 1.0f;
+            MessagePopup popup = MakeMessage(false);
+            List<string> opened = new List<string>();
+            List<string> closed = new List<string>();
+            for (int i = 0; i < 4; ++i)
+            {
+                StopSounds();
+                popup.Show("m", "t", "OK", null, false);
+                opened.Add(PlayingSound());
+                StopSounds();
+                Click(popup.button);
+                closed.Add(PlayingSound());
+            }
+            StopSounds();
+            for (int i = 0; i < 4; ++i)
+            {
+                Assert.Contains(opened[i], new[] { "PopupOpen1", "PopupOpen2" });
+                Assert.Contains(closed[i], new[] { "PopupClose1", "PopupClose2" });
+                if (i == 0)
+                    continue;
+                Assert.AreNotEqual(opened[i - 1], opened[i]);
+                Assert.AreNotEqual(closed[i - 1], closed[i]);
+            }
+        }
+
         [TestCase("", "          ")]
         [TestCase("abc", "   abc   ")]
         [TestCase("abcd", "   abcd   ")]
