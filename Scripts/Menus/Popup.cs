@@ -45,6 +45,8 @@ public class Popup : ShowHideItem
             fadeTargetAlpha = fadeWidget != null ? fadeWidget.alpha : 1.0f;
         }
         tweener = GetComponent<Tweener>();
+        if (tweener == null)
+            throw new InvalidOperationException("Popup " + name + " has no Tweener on its object");
         tweener.duration = FadeDuration;
         tweener.SetStateChangedHandler(OnTweenerState);
         tweener.SetProgressChangedHandler(OnTweenerProgress);
