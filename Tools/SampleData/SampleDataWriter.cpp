@@ -2252,6 +2252,36 @@ namespace SampleData
         };
     }
 
+    bool WritePrefabTextFile(PersistentManager& manager, ResourceManager& resources, const std::string& text,
+        const std::string& source, const std::string& path, std::vector<std::string>& named, std::string& error)
+    {
+        std::vector<PrefabDescription> descriptions;
+        if (!ParsePrefabText(text, source, descriptions, error))
+            return false;
+        FileBuilder file(manager, path);
+        std::vector<std::string> added;
+        bool made = true;
+        for (const PrefabDescription& description : descriptions)
+        {
+            for (const std::string& name : description.names)
+            {
+                if (made && AddPrefab(file, manager, resources, description, name, source, error))
+                    added.push_back(LowerPath(PrefabCategoryFolder(description.category) + name));
+                else
+                    made = false;
+            }
+        }
+        if (made && file.Write(path, error))
+        {
+            named.insert(named.end(), added.begin(), added.end());
+            return true;
+        }
+        // Nothing of a failed text stays named.
+        for (const std::string& name : added)
+            resources.GetContainer().erase(name);
+        return false;
+    }
+
     bool IsKnownFirstLevel(const std::string& name)
     {
         return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel ||

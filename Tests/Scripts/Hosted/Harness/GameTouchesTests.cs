@@ -7,8 +7,8 @@ using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.Harness
 {
-    // Two buttons side by side under an input camera of a layer of their own, over the shell's surface: what
-    // each hears through its input hooks, by its name.
+    // The two buttons of the test prefab (TwoButtons.prefab) under its input camera, over the shell's surface:
+    // what each hears through its input hooks, by its name.
     [TestFixture]
     public class GameTouchesTests
     {
@@ -34,18 +34,10 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
                     hidden.Add(camera);
                 }
             }
-            GameObject eye = Make("eye", 0, 0, -10);
-            Camera view = eye.AddComponent<Camera>();
-            view.orthographic = true;
-            view.orthographicSize = ShellSurface.Height / 2f;
-            view.nearClipPlane = 0.3f;
-            view.farClipPlane = 100;
-            view.cullingMask = 1 << Layer;
-            view.depth = 50;
-            eye.AddComponent<UICamera>();
-            // World units are pixels, the origin at the surface's centre: first over x 60..260, second 380..580.
-            first = Button("First", -160, 0, 0);
-            second = Button("Second", 160, 0, 0);
+            GameObject buttons = TestPrefabs.Instantiate("TwoButtons.prefab", "HarnessTwoButtons", 11);
+            made.Add(buttons);
+            first = Hooked(buttons.transform.Find("First").gameObject);
+            second = Hooked(buttons.transform.Find("Second").gameObject);
             GameTouches.ReleaseAll();
             UICamera.touchPointers.Clear();
             GameClock.Settle();
@@ -84,12 +76,17 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             return go;
         }
 
-        // A 200 x 200 pixel collider whose hooks note clicks, double clicks, presses (with the touch's tap
-        // count) and drags.
+        // A 200 x 200 pixel collider whose hooks note what Hooked notes.
         GameObject Button(string name, float x, float y, float z)
         {
             GameObject go = Make(name, x, y, z);
             go.AddComponent<BoxCollider>().size = new Vector3(200, 200, 1);
+            return Hooked(go);
+        }
+
+        // The object's hooks note clicks, double clicks, presses (with the touch's tap count) and drags.
+        GameObject Hooked(GameObject go)
+        {
             UIInputHooks hooks = UIInputHooks.FindOrAdd(go);
             hooks.onSignal2 = g => heard.Add(g.name + " click");
             hooks.onSignal3 = g => heard.Add(g.name + " double");
@@ -204,6 +201,19 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             GameTouches.Tap(first);
             Assert.AreEqual(new[] { 1, 1 }, pressTaps.ToArray(), "0.5 s apart");
             Assert.AreEqual("First click | First click", Heard());
+        }
+
+        [Test]
+        public void APrefabTextIsLoadedByTheGamesLoaderAndAFaultyOneNamesItsLine()
+        {
+            CollectionAssert.AreEqual(new[] { "harnesstwobuttons" }, TestPrefabs.Add("TwoButtons.prefab"));
+            Assert.AreSame(first.GetComponent<UIInputHooks>(), UIInputHooks.FindOrAdd(first), "the prefab's own hooks");
+            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "nerra-bad-prefab-" + Guid.NewGuid().ToString("N"));
+            ArgumentException e = Assert.Throws<ArgumentException>(() =>
+                TestShell.AddPrefabs("prefab 11 HarnessBad\nobject root\n  layer 27\n  sparkle 1\n", path));
+            StringAssert.StartsWith("prefab text:4: ", e.Message);
+            Assert.Throws<Exception>(() => PrefabLoader.LoadPrefab("HarnessBad", 11), "nothing named");
+            System.IO.File.Delete(path);
         }
 
         [Test]
