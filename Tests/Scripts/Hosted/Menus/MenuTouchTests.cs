@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
@@ -22,6 +23,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void TheGameStartsUp()
         {
             Time.timeScale = 1;
+            Assert.IsTrue(TestAudio.StartCapture(64));
             menus = GameRig.Start();
         }
 
@@ -60,14 +62,16 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             isolation.Dispose();
         }
 
-        static string PlayingCloseSound()
+        // The close sounds the sound kit's channels play now.
+        static List<string> CloseSoundsPlaying()
         {
-            foreach (AudioSource source in SoundsManager.EffectSources)
+            List<string> playing = new List<string>();
+            foreach (string clip in TestAudio.StartedClips())
             {
-                if (source.isPlaying && source.clip != null && source.clip.name.StartsWith("PopupClose", StringComparison.Ordinal))
-                    return source.clip.name;
+                if (clip.StartsWith("PopupClose", StringComparison.Ordinal))
+                    playing.Add(clip);
             }
-            return null;
+            return playing;
         }
 
         [Test]
@@ -89,10 +93,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsEmpty(asked);
             Assert.IsNotNull(GameObservers.OpenPopup(PopupManager.MessagePopupName));
 
+            Assert.IsEmpty(CloseSoundsPlaying());
             GameTouches.Tap(GameObservers.Button(popup.gameObject, "Button"));
             Assert.That(asked, Is.EqualTo(new[] { "close" }));
             Assert.IsNull(GameObservers.OpenPopup(PopupManager.MessagePopupName), "the continuation hid it");
-            Assert.IsNotNull(PlayingCloseSound(), "a close sound plays");
+            Assert.AreEqual(1, CloseSoundsPlaying().Count, "one close sound on the sound kit's channels");
             Assert.AreEqual(0.0f, popup.fadeWidget.alpha);
         }
 
@@ -106,7 +111,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameTouches.Tap(popup.button);
             Assert.AreEqual(2, asked);
             Assert.IsNotNull(GameObservers.OpenPopup(PopupManager.MessagePopupName));
-            Assert.IsNull(PlayingCloseSound());
+            Assert.IsEmpty(CloseSoundsPlaying());
         }
 
         // A bar 200 units wide on layer A with its thumb at the value's end.
