@@ -1828,6 +1828,23 @@ namespace FMOD
         return kOk;
     }
 
+    Result System::getChannel(int index, Channel* channel)
+    {
+        if (channel == nullptr)
+            return kErrInvalidParam;
+        *channel = Channel();
+        std::lock_guard<std::mutex> hold(m_State->lock);
+        const State& state = *m_State;
+        if (!state.initialized)
+            return kErrNotInitialized;
+        if (index < 0 || index >= state.maxChannels)
+            return kErrInvalidParam;
+        const ChannelSlot& slot = state.channels[index];
+        if (slot.inUse)
+            *channel = Channel(this, uint64_t(index + 1) | uint64_t(slot.generation) << 32);
+        return kOk;
+    }
+
     // ---- channel ---------------------------------------------------------------------------------------
 
     ChannelSlot* FindSlot(System::State& state, uint64_t handle)

@@ -657,6 +657,9 @@ namespace FMOD
         // new one's, the earliest started among equals; without one answers kErrChannelAlloc.
         Result playSound(Sound* sound, bool paused, Channel* channel);
         Result getDSPClock(unsigned int* high, unsigned int* low);
+        // What plays on the channel of that index (0 .. init's maxChannels - 1): its handle, or with nothing on
+        // it one that answers kErrInvalidHandle; kErrInvalidParam outside the range.
+        Result getChannel(int index, Channel* channel);
 
     // Kit internals (SoundKit.cpp, SoundOutputs.cpp); not part of the interface.
     public:

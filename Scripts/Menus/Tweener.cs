@@ -107,6 +107,17 @@ public class Tweener : MonoBehaviour
         SetState(InternalState.AtEnd);
     }
 
+    // Replaces every listener of the event with this one (null: none).
+    public void SetStateChangedHandler(Action<InternalState> handler)
+    {
+        stateChanged = handler;
+    }
+
+    public void SetProgressChangedHandler(Action<InternalState, float> handler)
+    {
+        progressChanged = handler;
+    }
+
     public InternalState GetState()
     {
         return state;

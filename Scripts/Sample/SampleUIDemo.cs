@@ -1,4 +1,5 @@
 using NerraEngine;
+using Vintar.Common;
 
 // The start-up of the UI demo level: an orthographic camera of size 1 with a UI camera over a blue backdrop,
 // a root scaled so that one of its units is one pixel, and under it a panel with a sliced sprite (200 x 100)
@@ -10,7 +11,8 @@ using NerraEngine;
 // from y 20 down); its vertical indicator (a red bar 10 x 60 at x 50, y 50) starts at 0 and is set to 1 in
 // the 3rd frame, which scrolls the view to its last three rows.
 // The 10th frame is asked for as "uidemo.png" in the documents folder. The sliced frame takes input: a
-// collider over its rectangle and a script that logs what it receives.
+// collider over its rectangle and a script that logs what it receives; its first click tints it yellow and asks
+// the game server of the service settings for the game data, once.
 public class SampleUIDemo : MonoBehaviour
 {
     public const int ShotFrame = 10;
@@ -19,9 +21,12 @@ public class SampleUIDemo : MonoBehaviour
     int frames;
     UISpriteAtlas atlas;
     UIScrollIndicator bar;
+    bool requested;
 
     void Start()
     {
+        // The main-thread queue the game server's answers come back through.
+        gameObject.AddComponent<ThreadPooling>();
         GameObject eye = new GameObject("UI camera");
         eye.transform.position = new Vector3(0, 0, -10);
         Camera camera = eye.AddComponent<Camera>();
@@ -69,6 +74,7 @@ public class SampleUIDemo : MonoBehaviour
         frame.drawMode = UIImageWidget.DrawMode.Sliced;
         frame.gameObject.AddComponent<BoxCollider>().size = new Vector3(200, 100, 1);
         frame.gameObject.AddComponent<SampleUIDemoButton>();
+        UIInputHooks.FindOrAdd(frame.gameObject).onSignal2 = go => RequestOnce(frame);
         UISpriteWidget radial = Sprite("frame", panel.transform, 150, 300, 100, 100);
         radial.drawMode = UIImageWidget.DrawMode.Filled;
         radial.fillShape = UIImageWidget.FillShape.RadialFull;
@@ -148,6 +154,22 @@ public class SampleUIDemo : MonoBehaviour
         view.enabled = false;
         view.enabled = true;
         Debug.Log("SampleUIDemo: ready");
+    }
+
+    void RequestOnce(UISpriteWidget frame)
+    {
+        if (requested)
+            return;
+        requested = true;
+        frame.color = new Color(1, 1, 0, 1);
+        string server;
+        if (!ServiceSettings.Load().TryGetValue("GameServerAddress", out server) || string.IsNullOrEmpty(server))
+        {
+            Debug.Log("SampleUIDemo: no game server to ask");
+            return;
+        }
+        DataParser.ServerUrl = server;
+        DataParser.RequestGameData(result => Debug.Log("SampleUIDemo: game data " + result));
     }
 
     static UIPanel Panel(string name, Transform parent, float x, float y)

@@ -82,6 +82,12 @@ namespace Vintar.Common
             get { ApplicationEvents hub = Instance; return hub != null && hub.focused; }
         }
 
+        // Set by the quit message; never cleared.
+        public static bool IsQuitting
+        {
+            get { return s_Quitting; }
+        }
+
         public static bool IsUnavailable
         {
             get { return Instance == null; }

@@ -7,6 +7,8 @@ public class PopupManager
 {
     public const string RootName = "PopupRoot";
     public const int RootLayer = 13;
+    // The object name the message box is found by.
+    public const string MessagePopupName = "MessagePopup";
 
     public readonly GameObject Root;
 
@@ -26,5 +28,14 @@ public class PopupManager
             ShowHideItem popup = MenuScreen.GetOrCreatePopup<ShowHideItem>(name, Root);
             CoroutineHost.Start(MenuScreen.DeactivateNextFrame(popup.GetCachedGameObject()));
         }
+    }
+
+    // The message box: the title as its main text, the message below it, one button; onClose gets the box's
+    // hide as its continuation (null: the button closes at once).
+    public MessagePopup ShowMessage(string title, string message, string buttonText, System.Action<System.Action> onClose)
+    {
+        MessagePopup popup = MenuScreen.GetOrCreatePopup<MessagePopup>(MessagePopupName, Root);
+        popup.Show(message, title, buttonText, onClose, false);
+        return popup;
     }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,30 @@ namespace
     int64_t TokenOf(std::thread::id id)
     {
         return int64_t(std::hash<std::thread::id>()(id) & 0x7fffffffffffffffull);
+    }
+
+    // The names of the clips on the kit's busy channels, by channel: an audio source's clip, or a one-shot's.
+    MonoArray* Audio_StartedClips()
+    {
+        std::vector<std::string> names;
+        AudioManager* manager = GetAudioManagerPtr();
+        FMOD::System* system = manager != nullptr ? manager->GetSystem() : nullptr;
+        FMOD::Channel channel;
+        for (int index = 0; system != nullptr && system->getChannel(index, &channel) == FMOD::kOk; ++index)
+        {
+            bool playing = false;
+            void* data = nullptr;
+            if (channel.isPlaying(&playing) != FMOD::kOk || !playing || channel.getUserData(&data) != FMOD::kOk)
+                continue;
+            const uintptr_t bits = reinterpret_cast<uintptr_t>(data);
+            AudioClip* clip = nullptr;
+            if ((bits & 1u) != 0)
+                clip = reinterpret_cast<AudioSource::OneShot*>(bits & ~uintptr_t(1))->clip;
+            else if (data != nullptr)
+                clip = static_cast<AudioSource*>(data)->GetClip();
+            names.push_back(clip != nullptr ? clip->GetName() : std::string());
+        }
+        return CreateStringArray(names);
     }
 
     // The player's manager restarted on the capture device with blocks of the given length.
@@ -184,6 +209,7 @@ namespace
     const InternalCallEntry kCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::StartCapture", Audio_StartCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::Mix", Audio_Mix),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::StartedClips", Audio_StartedClips),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::ThreadToken", Audio_ThreadToken),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::MixerThreadToken", Audio_MixerThreadToken),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::StartBackgroundMixing", Audio_StartBackgroundMixing),

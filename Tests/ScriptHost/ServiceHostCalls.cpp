@@ -25,7 +25,9 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/ScriptHost/HostCalls.h"
+#include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
@@ -82,6 +84,21 @@ namespace
     void Shell_AddResource(MonoString* path, int instanceID)
     {
         HostResources().GetContainer().emplace(ScriptingStringToCpp(path), PPtr<Object>(instanceID));
+    }
+
+    // The prefabs of a description text written into one file at path and named in the host's resources, as
+    // the data tool names the shipped ones; answers their resource paths.
+    MonoArray* Shell_AddPrefabs(MonoString* text, MonoString* path)
+    {
+        std::vector<std::string> named;
+        std::string error;
+        if (!SampleData::WritePrefabTextFile(GetPersistentManager(), HostResources(), ScriptingStringToCpp(text),
+                "prefab text", ScriptingStringToCpp(path), named, error))
+        {
+            RaiseArgumentException("%s", error.c_str());
+            return nullptr;
+        }
+        return CreateStringArray(named);
     }
 
     // Takes the place of every resource under the path, those the data ship included.
@@ -361,6 +378,7 @@ namespace
 
     const InternalCallEntry kShellCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddResource", Shell_AddResource),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::AddPrefabs", Shell_AddPrefabs),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ReplaceResource", Shell_ReplaceResource),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::ResignActive", Shell_ResignActive),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestShell::BecomeActive", Shell_BecomeActive),

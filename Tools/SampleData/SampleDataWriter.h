@@ -18,6 +18,7 @@
 class BinaryWriteTransfer;
 class Object;
 class PersistentManager;
+class ResourceManager;
 class Texture2D;
 class Transform;
 namespace Nerra
@@ -423,4 +424,10 @@ namespace SampleData
     // serialized fields at the values of a new instance: unless this process runs the script runtime already,
     // a child process starts one over the folder's assemblies and writes the files.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
+
+    // The prefabs of a description text (Content/README.md) written into one serialized file at path and named in
+    // the resources at their category folder's path, as the data's own are; their lower-case resource paths are
+    // added to named. False with "<source>:<line>: <reason>" and nothing named when a description is at fault.
+    bool WritePrefabTextFile(PersistentManager& manager, ResourceManager& resources, const std::string& text,
+        const std::string& source, const std::string& path, std::vector<std::string>& named, std::string& error);
 }

@@ -400,6 +400,47 @@ TEST_F(SoundKitTest, HandlesOfEndedChannelsStayInvalidAfterReuse)
     EXPECT_EQ(kErrInvalidHandle, second.isPlaying(&flag));
 }
 
+// A channel by index is the handle of what plays there: the same as playSound's, and none once it stops.
+TEST_F(SoundKitTest, ChannelsByIndex)
+{
+    Channel none;
+    EXPECT_EQ(kErrInvalidParam, system->getChannel(0, nullptr));
+    EXPECT_EQ(kErrNotInitialized, system->getChannel(0, &none));
+    Init(4);
+    Sound* sound = MakeSound(StereoRamp(100000), 2);
+    Channel first = Play(sound);
+    Channel second = Play(sound);
+    ASSERT_EQ(kOk, first.setUserData(&first));
+    std::vector<Channel> found;
+    for (int index = 0; index < 4; ++index)
+    {
+        Channel channel;
+        ASSERT_EQ(kOk, system->getChannel(index, &channel)) << index;
+        bool playing = false;
+        if (channel.isPlaying(&playing) == kOk)
+            found.push_back(channel);
+        else
+            EXPECT_EQ(kErrInvalidHandle, channel.isPlaying(&playing)) << index;
+    }
+    ASSERT_EQ(2u, found.size());
+    EXPECT_TRUE(found[0] == first || found[1] == first);
+    EXPECT_TRUE(found[0] == second || found[1] == second);
+    void* data = nullptr;
+    ASSERT_EQ(kOk, (found[0] == first ? found[0] : found[1]).getUserData(&data));
+    EXPECT_EQ(&first, data);
+    EXPECT_EQ(kErrInvalidParam, system->getChannel(4, &none));
+    EXPECT_EQ(kErrInvalidParam, system->getChannel(-1, &none));
+    first.stop();
+    second.stop();
+    for (int index = 0; index < 4; ++index)
+    {
+        Channel channel;
+        bool playing = false;
+        ASSERT_EQ(kOk, system->getChannel(index, &channel));
+        EXPECT_EQ(kErrInvalidHandle, channel.isPlaying(&playing)) << index;
+    }
+}
+
 TEST_F(SoundKitTest, PriorityStealing)
 {
     Init(100);

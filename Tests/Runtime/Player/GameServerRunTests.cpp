@@ -15,6 +15,7 @@
 
 #include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Common/TestSupport.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -180,6 +181,56 @@ namespace
         ASSERT_NE(std::string::npos, key);
         const int version = std::atoi(text.str().c_str() + key + 10);
         EXPECT_EQ("GET /gamedata/" + std::to_string(version), lines[1]);
+    }
+
+    // A tap of an input script on the UI demo's sliced frame (pixels x 70..270, y 218..318 from the top left of
+    // 640 x 1136) asks the set game server for the game data once, and tints the frame yellow: the shots before
+    // and after the tap differ at the frame's white centre and nowhere far from it.
+    TEST(PlayerGameServer, ATapOnTheUIDemosFrameSendsOneRequestAndTheShotsShowTheFrameChange)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::TemporaryFolder bundle;
+        const std::string log = bundle.Join("server.log");
+        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        ASSERT_GT(server.Port(), 0);
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.firstLevel = SampleData::kUIDemoLevel;
+        for (auto& setting : options.serviceSettings)
+        {
+            if (setting.first == "GameServerAddress")
+                setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+        }
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        {
+            std::ofstream script(bundle.Join("input.txt"));
+            script << "# before, a tap on the frame, a second tap that asks nothing more, after\n"
+                      "12 shot before\n"
+                      "14 tap 0 170 268\n"
+                      "18 tap 0 170 268\n"
+                      "24 shot after\n";
+        }
+        const std::string output = RunPlayer(bundle.Path(), options.dataFolder,
+            "--screenshot-dir " + bundle.Join("shots") + " --input-script " + bundle.Join("input.txt"), 300);
+        EXPECT_NE(std::string::npos, output.find("SampleUIDemo: game data ResultSuccess")) << output;
+        EXPECT_EQ((std::vector<std::string>{ "GET /gamedata/0" }), RequestLines(log)) << output;
+
+        std::vector<uint8_t> before, after;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("shots/before.png"), before, width, height, error)) << error << output;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("shots/after.png"), after, width, height, error)) << error;
+        ASSERT_EQ(before.size(), after.size());
+        auto pixel = [&](const std::vector<uint8_t>& rgba, int x, int y) {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            return std::vector<int>{ p[0], p[1], p[2] };
+        };
+        EXPECT_EQ((std::vector<int>{ 255, 255, 255 }), pixel(before, 170, 268)) << "the frame's white centre";
+        EXPECT_EQ((std::vector<int>{ 255, 255, 0 }), pixel(after, 170, 268)) << "tinted yellow";
+        for (const auto& point : { std::pair<int, int>{ 20, 268 }, { 600, 1100 }, { 320, 900 } })
+            EXPECT_EQ(pixel(before, point.first, point.second), pixel(after, point.first, point.second))
+                << point.first << "," << point.second;
     }
 
     // The program reads its answer table: the example's queued answer once, then its standing one that drops

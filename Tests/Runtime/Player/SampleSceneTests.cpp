@@ -1017,6 +1017,59 @@ TEST(SampleScene, TheUIDemosFrameTakesATapOfAnInputScriptAsATouchClick)
     EXPECT_EQ(expected, heard) << run.output;
 }
 
+// The menu demo (the sample script SampleMenu) under an input script, frames of 0.05 s: its panel's tweener
+// slides it in along x = -300 + 300 p^2 (quadratic, easing in), each step logged with its progress p; the
+// message box over its dimmer ignores a tap on the dimmer (frame 6, while the panel still moves), and a tap
+// on its button (pixel 320, 768 of the 640 x 1136 view) runs the close handler once, whose continuation
+// hides the box, which plays one of its close sounds.
+TEST(SampleScene, TheMenuDemoSlidesItsPanelInAndItsMessageBoxClosesThroughItsButton)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --script-class SampleMenu");
+    ASSERT_EQ(written.status, 0) << written.output;
+    {
+        std::ofstream script(bundle.Join("input.txt"));
+        script << "6 tap 0 40 40\n"
+                  "14 tap 0 320 768\n";
+    }
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
+                                        " --frames 20 --input-script " + bundle.Join("input.txt"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+
+    std::vector<std::pair<float, float>> steps;
+    std::vector<std::string> events;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        float x = 0.0f, p = 0.0f;
+        const size_t at = line.find("SampleMenu: ");
+        if (at == std::string::npos)
+            continue;
+        if (std::sscanf(line.c_str() + at, "SampleMenu: panel x %f at %f", &x, &p) == 2)
+            steps.emplace_back(x, p);
+        else
+            events.push_back(line.substr(at + 12));
+    }
+    ASSERT_GE(steps.size(), 3u) << run.output;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const float p = steps[i].second;
+        EXPECT_GT(p, 0.0f);
+        EXPECT_LT(p, 1.0f);
+        EXPECT_NEAR(steps[i].first, -300.0f + 300.0f * p * p, 0.01f) << "step " << i;
+    }
+    EXPECT_EQ(steps.back(), std::make_pair(0.0f, 1.0f)) << "ends exactly at its end";
+    ASSERT_EQ(events.size(), 3u) << run.output;
+    EXPECT_EQ(events[0], "panel in");
+    EXPECT_EQ(events[1], "close handler") << "the dimmer's tap came before the panel's end";
+    EXPECT_EQ(events[2].rfind("popup hidden True, close sound PopupClose", 0), 0u) << events[2];
+}
+
 // The UI demo: its start-up builds the UI through the toolkit and asks for frame 10. The 640 x 1136 view has
 // its centre on a pixel corner: the pixel whose centre lies (dx, dy) from it, both odd halves, is column
 // 320 + dx - 0.5 and row 568 - dy - 0.5 from the top. Points lie 2 pixels or more from any edge.

@@ -15,6 +15,11 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] Mix(int blocks);
 
+        // The names of the clips the sound kit plays now, by channel (an audio source's clip or a one-shot's): on
+        // the capture device a started clip stays until its blocks are mixed or it is stopped.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] StartedClips();
+
         // A number standing for the calling native thread, and the one of the thread that mixed last.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern long ThreadToken();

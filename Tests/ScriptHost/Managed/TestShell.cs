@@ -11,6 +11,12 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AddResource(string path, int instanceID);
 
+        // The prefabs of a description text in the data tool's format, written into a serialized file at the path
+        // and named in the resources where the game's prefab loader finds them; answers their resource paths.
+        // A fault in the text raises an ArgumentException "prefab text:<line>: <reason>".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] AddPrefabs(string text, string path);
+
         // The only entry under the path: those the data ship are dropped.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ReplaceResource(string path, int instanceID);
