@@ -1119,31 +1119,8 @@ namespace SampleData
 
         // The game's character materials, lit like the sample scene (its Lit shader, in mainData), each
         // named in the resource manager by its group's folder and name; and the two stock user pictures.
-        // The popups' open and close sounds, loaded by resource path: short tones apart in pitch.
-        struct EffectSoundRecord
-        {
-            const char* path;
-            const char* clip;
-            double hertz;
-        };
-        constexpr EffectSoundRecord kPopupSounds[] = {
-            { "Audio/PopupOpen1", "PopupOpen1", 660.0 },
-            { "Audio/PopupOpen2", "PopupOpen2", 770.0 },
-            { "Audio/PopupClose1", "PopupClose1", 440.0 },
-            { "Audio/PopupClose2", "PopupClose2", 330.0 },
-        };
-
         bool AddGameResources(FileBuilder& file, Shader& lit, ResourceManager& resources, std::string& error)
         {
-            for (const EffectSoundRecord& record : kPopupSounds)
-            {
-                auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
-                clip->SetName(record.clip);
-                clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
-                const std::vector<uint8_t> wav = ToneWav(record.hertz, 44100 / 5, 0.5);
-                clip->SetAudioData(wav.data(), wav.size());
-                AddResource(resources, record.path, *clip);
-            }
             for (const GameMaterialRecord& record : kGameMaterials)
             {
                 Nerra::Material* material = MakeLitMaterial(file, lit, record.name,
