@@ -83,8 +83,7 @@ public class GearSparkle : MonoBehaviour
             if (accumulated >= BurstInterval)
             {
                 accumulated -= BurstInterval;
-                if (!PrepareBurst(remaining, bursts))
-                    break;
+                PrepareBurst(remaining, bursts);
                 --remaining;
             }
             accumulated += GameSpeedManager.DeltaTime;
@@ -93,12 +92,13 @@ public class GearSparkle : MonoBehaviour
         Target = null;
     }
 
-    // False when the target has no skinned mesh to bake or there is no particle system.
-    bool PrepareBurst(int remaining, int bursts)
+    // An item without a skinned mesh to bake, or a sparkle without particles, emits nothing; the burst still
+    // counts.
+    void PrepareBurst(int remaining, int bursts)
     {
         SkinnedMeshRenderer skinned = Target.ItemRenderer as SkinnedMeshRenderer;
         if (skinned == null || ParticleSystem == null)
-            return false;
+            return;
         if (bakedMesh == null)
             bakedMesh = new Mesh();
         skinned.BakeMesh(bakedMesh);
@@ -116,7 +116,6 @@ public class GearSparkle : MonoBehaviour
         points.remaining = remaining;
         points.bursts = bursts;
         ThreadPooling.RunInBackground(points.Build);
-        return true;
     }
 
     // One burst's copied inputs; Build runs on a pool thread and touches no engine object.
