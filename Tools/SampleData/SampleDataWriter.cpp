@@ -1647,8 +1647,9 @@ namespace SampleData
             return ParsePrefabText(text.str(), where, out, error);
         }
 
-        // Every "<name>.scene" of the source tree's Content/Stages, in path order; each holds scenes only.
-        bool ReadStageScenes(std::vector<PrefabDescription>& out, std::string& error)
+        // Every "<name>.scene" of the source tree's Content/Stages, in path order; each holds scenes only. wheres
+        // gets the file of each scene, as faults name it.
+        bool ReadStageScenes(std::vector<PrefabDescription>& out, std::vector<std::string>& wheres, std::string& error)
         {
             namespace fs = std::filesystem;
             const fs::path folder = fs::path(NerraBuild::SourcePath("Content")) / "Stages";
@@ -1671,6 +1672,7 @@ namespace SampleData
                 const size_t first = out.size();
                 if (!ReadDescriptions(source, where, out, error))
                     return false;
+                wheres.resize(out.size(), where);
                 for (size_t i = first; i < out.size(); ++i)
                 {
                     if (!out[i].scene)
@@ -1687,9 +1689,10 @@ namespace SampleData
         std::vector<std::string> StageSceneNames()
         {
             std::vector<PrefabDescription> stages;
+            std::vector<std::string> wheres;
             std::string error;
             std::vector<std::string> names;
-            if (ReadStageScenes(stages, error))
+            if (ReadStageScenes(stages, wheres, error))
             {
                 for (const PrefabDescription& stage : stages)
                     names.push_back(stage.names[0]);
@@ -2756,12 +2759,13 @@ namespace SampleData
                 resources.Write((data / "nerra default resources").string(), error);
             // The stage scenes after the further levels, each a level file of its own.
             std::vector<PrefabDescription> stages;
-            written = written && resourceManager != nullptr && ReadStageScenes(stages, error);
+            std::vector<std::string> wheres;
+            written = written && resourceManager != nullptr && ReadStageScenes(stages, wheres, error);
             for (size_t i = 0; written && i < stages.size(); ++i)
             {
                 const std::string file = "level" + std::to_string(options.levels.size() + i);
                 FileBuilder level(*manager, file);
-                written = AddPrefab(level, *manager, *resourceManager, stages[i], stages[i].names[0], kStageFolder,
+                written = AddPrefab(level, *manager, *resourceManager, stages[i], stages[i].names[0], wheres[i],
                               error) &&
                     level.Write((data / file).string(), error);
             }

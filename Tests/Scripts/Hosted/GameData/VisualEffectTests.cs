@@ -118,6 +118,39 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         }
 
         [Test]
+        public void AnEmissionWhoseSystemStoppedMeanwhileEmitsNothing()
+        {
+            foreach (bool stopped in new[] { false, true })
+            {
+                GearSparkle sparkle = Sparkle();
+                ParticleSystem system = sparkle.ParticleSystem;
+                GearSparkle.BurstPoints points = new GearSparkle.BurstPoints();
+                points.system = system;
+                points.vertices = QuadCorners;
+                points.scale = new Vector3(1.0f, 1.0f, 1.0f);
+                points.toWorld = Matrix4x4.identity;
+                points.directions = sparkle.Directions;
+                points.count = QuadCorners.Length;
+                points.remaining = 1;
+                points.bursts = 1;
+                points.startLifetime = system.startLifetime;
+                points.startSize = system.startSize;
+                system.Play();
+                if (stopped)
+                {
+                    // Stopped, and updated since, as the system is when the queued emission runs.
+                    system.Stop();
+                    TestHost.DrivenFrameLoop(1, Frame);
+                    Assert.IsTrue(system.isStopped);
+                }
+                points.Build();
+                TestHost.DrivenFrameLoop(2, Frame);
+                Assert.AreEqual(stopped ? 0 : QuadCorners.Length, system.GetParticles(new ParticleSystem.Particle[16]),
+                    stopped ? "stopped" : "playing");
+            }
+        }
+
+        [Test]
         public void AThousandBurstsBakeIntoOneMesh()
         {
             GearItemVisual item = LiftedItem();
