@@ -96,7 +96,7 @@ public class PooledSoundEffect : PooledEffect
 
     public void OnDeactivated()
     {
-        if (!KeepSound)
+        if (!KeepSound && Current != null)
             SoundsManager.StopEffect(Current, 0.1f, null);
     }
 
@@ -104,7 +104,8 @@ public class PooledSoundEffect : PooledEffect
     {
         if (!StopSoundOnStop && !force)
             return;
-        SoundsManager.StopEffect(Current, 0.2f, null);
+        if (Current != null)
+            SoundsManager.StopEffect(Current, 0.2f, null);
         Despawn();
     }
 }
