@@ -161,7 +161,8 @@ public class EffectAnimEvent : AnimEvent
     }
 }
 
-// Spawns an effect under one of a character's bones and starts its countdown with the event's value.
+// Spawns an effect under one of a character's bones and starts its countdown (a countdown effect's) with the
+// event's value as its span.
 public class AttachedEffectAnimEvent : AnimEvent
 {
     public string Prefab;
@@ -190,7 +191,9 @@ public class AttachedEffectAnimEvent : AnimEvent
     public override void TriggerOn(Character target, AnimEvent source)
     {
         Spawned = PoolRegistry.EffectPool.Spawn(Prefab, target.GetBodyTransform(Bone).gameObject);
-        CountdownEffect.Begin(Spawned, Value);
+        CountdownEffect countdown = Spawned as CountdownEffect;
+        if (countdown != null)
+            countdown.StartLifetime(Value);
         Finish();
     }
 

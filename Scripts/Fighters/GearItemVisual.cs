@@ -65,16 +65,3 @@ public class GearItemVisual : MonoBehaviour
         itemObject.SetActive(active);
     }
 }
-
-// The sparkle over a newly equipped gear item; in this form it only keeps the item it was played on.
-public class GearSparkle : MonoBehaviour
-{
-    public GearItemVisual Target;
-
-    public void Play(GearItemVisual target)
-    {
-        if (!gameObject.activeInHierarchy)
-            return;
-        Target = target;
-    }
-}

@@ -15,6 +15,8 @@ public class MenuScreenManager
     public const string HintParentName = "HintParent";
     public const string FirstHintTargetName = "FirstHintTarget";
     public const string SecondHintTargetName = "SecondHintTarget";
+    // The rig's child whose tweener is the screen transition (0 shown, 1 covered).
+    public const string TransitionName = "Transition";
     // What instantiating adds to a screen object's name.
     public const string CloneSuffix = "(Clone)";
     public const float ReadyDelay = 0.01f;
@@ -42,6 +44,7 @@ public class MenuScreenManager
     readonly GameObject hintParent;
     readonly GameObject firstHintTarget;
     readonly GameObject secondHintTarget;
+    readonly Tweener transition;
 
     // Makes the rig under parent (the main service object) and configures it.
     public MenuScreenManager(GameObject parent)
@@ -67,12 +70,19 @@ public class MenuScreenManager
         hintParent = FindRigObject(rigObject, HintParentName);
         firstHintTarget = FindRigObject(rigObject, FirstHintTargetName);
         secondHintTarget = FindRigObject(rigObject, SecondHintTargetName);
+        transition = GameUtils.FindInChild<Tweener>(TransitionName, rigObject);
     }
 
     static GameObject FindRigObject(GameObject rigObject, string name)
     {
         Transform found = GameUtils.FindInChild<Transform>(name, rigObject);
         return found != null ? found.gameObject : null;
+    }
+
+    // The screen transition's tweener; null when the rig has none.
+    public Tweener TransitionTweener
+    {
+        get { return transition; }
     }
 
     public bool Ready

@@ -2,10 +2,10 @@ using NerraEngine;
 using Vintar.Plugins;
 
 // The start-up of the game's services on the first scene: its object becomes the root object, kept across
-// level loads, with the main-thread queue's drain, the game speed and the projected shadows under it; the animation table is built; the
-// device services, the server client's headers, its cache cleaned of old entries and its default time-out; the
-// main camera rig, on which SampleCameraRig plays one move; the title's music loop. A copy
-// made by loading the scene again leaves the first root in place and goes.
+// level loads, with the main-thread queue's drain, the game speed, the projected shadows and the stage holder
+// on it; the animation table is built; the device services, the server client's headers, its cache cleaned of
+// old entries and its default time-out; the main camera rig, on which SampleCameraRig plays one move; the
+// title's music loop. A copy made by loading the scene again leaves the first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
     void Awake()
@@ -20,6 +20,9 @@ public class SampleStartup : MonoBehaviour
         ThreadPooling.Initialize();
         GameSpeedManager.Install();
         RTShadows.Setup(gameObject);
+        // The keeper of the stage in use, until a game start-up puts it on the root object.
+        if (GetComponent<StageHolder>() == null)
+            gameObject.AddComponent<StageHolder>();
         // The fighters' animation table is built here rather than at the first fight.
         Animations.Init();
         DeviceUtility.Initialize();

@@ -16,6 +16,7 @@
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -291,6 +292,13 @@ namespace
         return index >= 0 && index < 4 ? viewport[index] : 0;
     }
 
+    // The engine's managed API sets a particle system's playback speed only.
+    float Rendering_PlaybackSpeed(MonoObject* managed)
+    {
+        ParticleSystem* system = ManagedWrapperToOrRaise<ParticleSystem>(managed);
+        return system != nullptr ? system->GetPlaybackSpeed() : 0.0f;
+    }
+
     const InternalCallEntry kRenderingCalls[] = {
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::DrawRenderer", Rendering_DrawRenderer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::BindCurve", Rendering_BindCurve),
@@ -311,6 +319,7 @@ namespace
 
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::ReadPixel", Rendering_ReadPixel),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::ViewportComponent", Rendering_ViewportComponent),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::PlaybackSpeed", Rendering_PlaybackSpeed),
     };
     NERRA_INTERNAL_CALL_TABLE(kRenderingTable, kRenderingCalls);
 

@@ -109,6 +109,8 @@ namespace SampleData
                                                   : std::filesystem::path(options.scriptAssembly).filename().string();
         }
 
+        std::vector<std::string> StageSceneNames();
+
         // Answers the name map among them.
         ScriptMapper* AddGlobalManagers(FileBuilder& file, const Options& options)
         {
@@ -132,12 +134,18 @@ namespace SampleData
                         ".nerra" };
                     for (const std::string& level : options.levels)
                         levels.push_back("Assets/" + level + ".nerra");
+                    for (const std::string& stage : StageSceneNames())
+                        levels.push_back("Assets/" + stage + ".nerra");
                 }
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
                 // The layer of the projected shadows' shapes, the first user layer.
                 if (classID == ClassID::TagManager)
+                {
                     RegisterLayer(8, "Shadows");
+                    // The tag of the objects whose materials the tagged-material animator drives.
+                    RegisterTag(TagManager::kFirstUserTag, kCurveAnimatedTag);
+                }
                 if (classID == ClassID::PlayerSettings)
                 {
                     PlayerSettings* settings = static_cast<PlayerSettings*>(manager);
@@ -1273,6 +1281,49 @@ namespace SampleData
             return true;
         }
 
+        // An array field of ints or floats from its values, in order.
+        bool SetPrefabNumbers(MonoObject* instance, MonoClassField* slot, const PrefabField& field,
+            const std::string& at, std::string& error)
+        {
+            MonoClass* element = mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(slot)));
+            const int kind = mono_type_get_type(mono_class_get_type(element));
+            if (kind != MONO_TYPE_I4 && kind != MONO_TYPE_R4)
+            {
+                error = at + "the field \"" + field.name + "\" takes no numbers";
+                return false;
+            }
+            const std::vector<std::string> values = field.values.empty() ? std::vector<std::string>{ field.value } :
+                field.values;
+            MonoArray* array = mono_array_new(mono_domain_get(), element, values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                char* end = nullptr;
+                errno = 0;
+                if (kind == MONO_TYPE_I4)
+                {
+                    const long value = std::strtol(values[i].c_str(), &end, 10);
+                    if (errno != 0 || *end != 0 || value < INT32_MIN || value > INT32_MAX)
+                    {
+                        error = at + "\"" + values[i] + "\" does not fit the field \"" + field.name + "\"";
+                        return false;
+                    }
+                    mono_array_set(array, int32_t, i, int32_t(value));
+                }
+                else
+                {
+                    const float value = std::strtof(values[i].c_str(), &end);
+                    if (*end != 0 || !std::isfinite(value))
+                    {
+                        error = at + "\"" + values[i] + "\" does not fit the field \"" + field.name + "\"";
+                        return false;
+                    }
+                    mono_array_set(array, float, i, value);
+                }
+            }
+            mono_field_set_value(instance, slot, array);
+            return true;
+        }
+
         // A field of the behaviour's script instance from its text: an int, float, bool or string field,
         // or a reference to an object of the prefab (the first of the object and its components that the
         // field's type takes), or an array or list of such references. Without a script instance the behaviour
@@ -1294,7 +1345,9 @@ namespace SampleData
             const int kind = mono_type_get_type(type);
             if (field.reference && (kind == MONO_TYPE_SZARRAY || kind == MONO_TYPE_GENERICINST))
                 return SetPrefabReferences(instance, slot, field, objects, at, error);
-            if (!field.references.empty())
+            if (!field.reference && kind == MONO_TYPE_SZARRAY)
+                return SetPrefabNumbers(instance, slot, field, at, error);
+            if (!field.references.empty() || !field.values.empty())
             {
                 error = at + "the field \"" + field.name + "\" takes one value, not a list";
                 return false;
@@ -1362,6 +1415,27 @@ namespace SampleData
             return read;
         }
 
+        // A particle system without a renderer: scalar start lifetime, speed and size, a steady emission rate,
+        // no shape; it plays on awake as a new system does.
+        void AddPrefabParticles(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& args)
+        {
+            auto* system = static_cast<ParticleSystem*>(file.Make(ClassID::ParticleSystem));
+            InitialModule& initial = system->GetInitialModule();
+            MinMaxCurve* curves[] = { &initial.startLifetime, &initial.startSpeed, &initial.startSize };
+            for (size_t i = 0; i < 3; ++i)
+            {
+                curves[i]->minMaxState = kMMCScalar;
+                curves[i]->scalar = std::strtof(args[i].c_str(), nullptr);
+                curves[i]->BuildPolynomials();
+            }
+            initial.gravityModifier = 0.0f;
+            system->GetShapeModule().SetEnabled(false);
+            system->GetEmissionModule().rate.minMaxState = kMMCScalar;
+            system->GetEmissionModule().rate.scalar = std::strtof(args[3].c_str(), nullptr);
+            system->GetEmissionModule().rate.BuildPolynomials();
+            gameObject.AttachComponentSilently(*system);
+        }
+
         // One prefab of a description under one name: the objects, their components, then the script fields
         // (references may name later objects); the root is named in the resource manager.
         bool AddPrefab(FileBuilder& file, PersistentManager& manager, ResourceManager& resources,
@@ -1373,7 +1447,8 @@ namespace SampleData
             for (const PrefabObject& object : description.objects)
             {
                 Transform* parent = object.parent.empty() ? nullptr : objects[object.parent]->GetTransformPtr();
-                Nerra::GameObject* gameObject = file.MakeGameObject(parent ? object.name.c_str() : name.c_str(), parent);
+                Nerra::GameObject* gameObject =
+                    file.MakeGameObject(parent || description.scene ? object.name.c_str() : name.c_str(), parent);
                 objects[object.name] = gameObject;
                 if (root == nullptr)
                     root = gameObject;
@@ -1386,7 +1461,17 @@ namespace SampleData
                 {
                     const std::string at = where + ":" + std::to_string(component.line) + ": ";
                     if (component.kind == "script")
-                        scripts.emplace_back(AddScript(file, *gameObject, component.args[0], "Assembly-CSharp.dll"), &component);
+                    {
+                        const std::string& full = component.args[0];
+                        const size_t dot = full.rfind('.');
+                        const std::string className = dot == std::string::npos ? full : full.substr(dot + 1);
+                        const std::string space = dot == std::string::npos ? std::string() : full.substr(0, dot);
+                        scripts.emplace_back(AddScript(file, *gameObject, className, "Assembly-CSharp.dll", space), &component);
+                    }
+                    else if (component.kind == "particles")
+                        AddPrefabParticles(file, *gameObject, component.args);
+                    else if (component.kind == "audio")
+                        gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
                     else if (component.kind == "mesh")
                     {
                         int local = 0;
@@ -1450,6 +1535,12 @@ namespace SampleData
                         AddNamedClips(file, *gameObject, component.args);
                 }
             }
+            // Deactivated once every component is on, parents before children as listed.
+            for (const PrefabObject& object : description.objects)
+            {
+                if (!object.active)
+                    objects[object.name]->SetActive(false);
+            }
             for (const auto& [behaviour, component] : scripts)
             {
                 for (const PrefabField& field : component->fields)
@@ -1458,6 +1549,8 @@ namespace SampleData
                         return false;
                 }
             }
+            if (description.scene)
+                return true;
             const std::string path = PrefabCategoryFolder(description.category) + name;
             if (resources.GetPathRange(LowerPath(path)).first != resources.GetPathRange(LowerPath(path)).second)
             {
@@ -1554,6 +1647,74 @@ namespace SampleData
             return true;
         }
 
+        // The descriptions of one text file, read into out; false with the fault in error.
+        bool ReadDescriptions(const std::filesystem::path& source, const std::string& where,
+            std::vector<PrefabDescription>& out, std::string& error)
+        {
+            std::ifstream in(source, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!in)
+            {
+                error = "cannot read " + source.string();
+                return false;
+            }
+            return ParsePrefabText(text.str(), where, out, error);
+        }
+
+        // Every "<name>.scene" of the source tree's Content/Stages, in path order; each holds scenes only. wheres
+        // gets the file of each scene, as faults name it.
+        bool ReadStageScenes(std::vector<PrefabDescription>& out, std::vector<std::string>& wheres, std::string& error)
+        {
+            namespace fs = std::filesystem;
+            const fs::path folder = fs::path(NerraBuild::SourcePath("Content")) / "Stages";
+            std::vector<fs::path> sources;
+            std::error_code code;
+            for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
+            {
+                if (it->path().extension() == ".scene" && it->is_regular_file(code))
+                    sources.push_back(it->path());
+            }
+            if (code)
+            {
+                error = "cannot list the stage scenes in " + folder.string() + ": " + code.message();
+                return false;
+            }
+            std::sort(sources.begin(), sources.end());
+            for (const fs::path& source : sources)
+            {
+                const std::string where = std::string(kStageFolder) + "/" + source.filename().string();
+                const size_t first = out.size();
+                if (!ReadDescriptions(source, where, out, error))
+                    return false;
+                wheres.resize(out.size(), where);
+                for (size_t i = first; i < out.size(); ++i)
+                {
+                    if (!out[i].scene)
+                    {
+                        error = where + ":" + std::to_string(out[i].line) + ": a stage file holds scenes only";
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+
+        // The names of the stage scenes, in level order; none when they cannot be read (the writing reports it).
+        std::vector<std::string> StageSceneNames()
+        {
+            std::vector<PrefabDescription> stages;
+            std::vector<std::string> wheres;
+            std::string error;
+            std::vector<std::string> names;
+            if (ReadStageScenes(stages, wheres, error))
+            {
+                for (const PrefabDescription& stage : stages)
+                    names.push_back(stage.names[0]);
+            }
+            return names;
+        }
+
         // Every "<name>.prefab" below the source tree's Content/Prefabs, in path order: each description
         // once per name it lists.
         bool AddGamePrefabs(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, std::string& error)
@@ -1589,6 +1750,11 @@ namespace SampleData
                     return false;
                 for (const PrefabDescription& description : descriptions)
                 {
+                    if (description.scene)
+                    {
+                        error = where + ":" + std::to_string(description.line) + ": a scene belongs in Content/Stages";
+                        return false;
+                    }
                     for (const std::string& name : description.names)
                     {
                         if (!AddPrefab(file, manager, resources, description, name, where, error))
@@ -2637,6 +2803,18 @@ namespace SampleData
             written = written && shared.Write((data / "sharedassets0.assets").string(), error) &&
                 main.Write((data / "mainData").string(), error) &&
                 resources.Write((data / "nerra default resources").string(), error);
+            // The stage scenes after the further levels, each a level file of its own.
+            std::vector<PrefabDescription> stages;
+            std::vector<std::string> wheres;
+            written = written && resourceManager != nullptr && ReadStageScenes(stages, wheres, error);
+            for (size_t i = 0; written && i < stages.size(); ++i)
+            {
+                const std::string file = "level" + std::to_string(options.levels.size() + i);
+                FileBuilder level(*manager, file);
+                written = AddPrefab(level, *manager, *resourceManager, stages[i], stages[i].names[0], wheres[i],
+                              error) &&
+                    level.Write((data / file).string(), error);
+            }
         }
         for (size_t i = 0; written && i < options.levels.size(); ++i)
         {

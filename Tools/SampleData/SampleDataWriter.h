@@ -259,6 +259,10 @@ namespace SampleData
     // The sounds manager's loop table among the resources: a prefab whose SoundLibrary holds one entry per
     // loop id the game plays (the title's, the menu backdrop's pair, the game flow's), each a short tone of
     // its own pitch, at amplitude 0.5.
+    // The source folder of the stage scenes below Content, written as levels after Options::levels.
+    constexpr const char* kStageFolder = "Stages";
+    // The tag the sample data adds, the first user tag: the objects of the tagged-material animator.
+    constexpr const char* kCurveAnimatedTag = "CurveAnimated";
     constexpr const char* kSoundLibraryPath = "Audio/SoundLibrary";
     constexpr const char* kSoundLibraryName = "SoundLibrary";
     struct LoopSoundRecord

@@ -23,6 +23,7 @@ public class RTShadows : MonoBehaviour
     public const string ShadowRectProperty = "_ShadowRect";
     public const string HeightSpanProperty = "_HeightSpan";
     public const string MinHeightProperty = "_MinHeight";
+    public const string ShadowColorProperty = "_ShadowColor";
 
     RenderTexture shadowTexture;
     GameObject cameraObject;
@@ -48,6 +49,7 @@ public class RTShadows : MonoBehaviour
 
     static State currentState = State.None;
     static RTShadows instance;
+    static ShadowSettings lastSettings;
     static readonly List<ShadowCasterRecord> casters;
 
     public static event Action<State> StateChanged;
@@ -138,8 +140,24 @@ public class RTShadows : MonoBehaviour
 
     public static void Configure(ShadowSettings settings)
     {
+        lastSettings = settings;
         if (instance != null)
             instance.ApplySettings(settings);
+    }
+
+    // The settings of the last Configure again, and the shadow colour on every receiver; nothing without
+    // the component.
+    public static void Refresh()
+    {
+        if (instance == null)
+            return;
+        if (lastSettings != null)
+            instance.ApplySettings(lastSettings);
+        for (int i = 0; i < instance.receivers.Count; ++i)
+        {
+            if (instance.receivers[i] != null)
+                instance.receivers[i].sharedMaterial.SetColor(ShadowColorProperty, ShadowColor.Value);
+        }
     }
 
     // An area of no width or depth has no texture shape: such settings are refused as a whole.

@@ -153,9 +153,19 @@ namespace Wrenloft.Effects.Trails
                 return;
             combinedThisFrame = true;
             int layer = gameObject.layer;
+            // A material without ribbons this frame is dropped, so that the materials of trails long gone are
+            // neither kept nor merged while other trails live.
+            List<Material> unused = null;
             foreach (KeyValuePair<Material, List<TrailRibbon>> entry in ribbonsByMaterial)
             {
                 List<TrailRibbon> ribbons = entry.Value;
+                if (ribbons.Count == 0)
+                {
+                    if (unused == null)
+                        unused = new List<Material>();
+                    unused.Add(entry.Key);
+                    continue;
+                }
                 CombineInstance[] records = new CombineInstance[ribbons.Count];
                 for (int i = 0; i < ribbons.Count; ++i)
                 {
@@ -170,6 +180,10 @@ namespace Wrenloft.Effects.Trails
                 Graphics.DrawMesh(merged, Matrix4x4.identity, entry.Key, layer);
                 ribbons.Clear();
             }
+            if (unused == null)
+                return;
+            foreach (Material material in unused)
+                ribbonsByMaterial.Remove(material);
         }
 
         protected virtual void Start()

@@ -79,5 +79,9 @@ namespace Nerra.Tests.Host
         // The device viewport's x, y, width or height (index 0 to 3).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ViewportComponent(int index);
+
+        // The particle system's playback speed, which scripts can only set.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float PlaybackSpeed(ParticleSystem system);
     }
 }

@@ -145,10 +145,26 @@ namespace SampleData
                 objectNames.clear();
                 continue;
             }
+            if (word == "scene")
+            {
+                if (!finish())
+                    return false;
+                if (words.size() != 2)
+                    return fail("\"scene\" takes one name");
+                out.emplace_back();
+                prefab = &out.back();
+                prefab->scene = true;
+                prefab->line = number;
+                prefab->names.push_back(words[1]);
+                objectNames.clear();
+                continue;
+            }
             if (prefab == nullptr)
-                return fail("\"" + word + "\" before the first \"prefab\"");
+                return fail("\"" + word + "\" before the first \"prefab\" or \"scene\"");
             if (word == "names")
             {
+                if (prefab->scene)
+                    return fail("a scene has one name");
                 if (!prefab->objects.empty() || words.size() < 2)
                     return fail("\"names\" adds one or more names before the prefab's first object");
                 prefab->names.insert(prefab->names.end(), words.begin() + 1, words.end());
@@ -183,6 +199,36 @@ namespace SampleData
             {
                 if (words.size() != 2 || !ReadInt(words[1], object.layer) || object.layer < 0 || object.layer > 31)
                     return fail("\"layer\" takes a layer from 0 to 31");
+            }
+            else if (word == "inactive")
+            {
+                if (words.size() != 1)
+                    return fail("\"inactive\" takes no value");
+                object.active = false;
+            }
+            else if (word == "particles")
+            {
+                float value = 0.0f;
+                bool read = words.size() == 5;
+                for (size_t k = 1; read && k < words.size(); ++k)
+                    read = ReadFloat(words[k], value) && value >= 0.0f;
+                if (!read)
+                    return fail("\"particles\" takes a start lifetime, a start speed, a start size and an emission "
+                                "rate, each 0 or more");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
+                object.components.push_back(component);
+            }
+            else if (word == "audio")
+            {
+                if (words.size() != 1)
+                    return fail("\"audio\" takes no value");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                object.components.push_back(component);
             }
             else if (word == "position" || word == "rotation" || word == "scale")
             {
@@ -288,11 +334,16 @@ namespace SampleData
                     return fail("\"field\" follows a \"script\" of the same object");
                 auto isReference = [&](size_t i) { return !quoted[i] && words[i].size() > 1 && words[i][0] == '@'; };
                 bool references = words.size() > 3;
-                for (size_t i = 2; references && i < words.size(); ++i)
-                    references = isReference(i);
-                if (words.size() < 3 || (words.size() > 3 && !references))
+                bool values = words.size() > 3;
+                for (size_t i = 2; (references || values) && i < words.size(); ++i)
+                {
+                    references = references && isReference(i);
+                    values = values && !isReference(i) && !quoted[i];
+                }
+                if (words.size() < 3 || (words.size() > 3 && !references && !values))
                     return fail("\"field <name> <value>\" (a text with blanks in double quotes, @<object> for a "
-                                "reference, @<object> @<object> ... for an array or list)");
+                                "reference, @<object> @<object> ... for an array or list, <value> <value> ... for "
+                                "an array of numbers)");
                 PrefabField field;
                 field.name = words[1];
                 field.line = number;
@@ -300,6 +351,8 @@ namespace SampleData
                 field.value = field.reference ? words[2].substr(1) : words[2];
                 for (size_t i = 2; references && i < words.size(); ++i)
                     field.references.push_back(words[i].substr(1));
+                for (size_t i = 2; values && i < words.size(); ++i)
+                    field.values.push_back(words[i]);
                 object.components.back().fields.push_back(field);
             }
             else

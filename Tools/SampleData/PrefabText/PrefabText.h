@@ -18,6 +18,8 @@ namespace SampleData
         bool reference = false;
         // Two references or more: the objects of an array or list field, in order (value holds the first).
         std::vector<std::string> references;
+        // Two plain values or more: the elements of an array field, in order (value holds the first).
+        std::vector<std::string> values;
         int line = 0;
     };
 
@@ -31,9 +33,10 @@ namespace SampleData
         int clearFlags = 1;
     };
 
-    // "script" (args: the class), "mesh" (the built-in mesh, the material's resource path),
-    // "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near and far plane),
-    // "orthocamera" (orthographic size, near and far plane).
+    // "script" (args: the class, with its namespace when it has one), "mesh" (the built-in mesh, the
+    // material's resource path), "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near
+    // and far plane), "orthocamera" (orthographic size, near and far plane), "particles" (start lifetime,
+    // start speed, start size, emission rate), "audio" (none).
     struct PrefabComponent
     {
         std::string kind;
@@ -52,13 +55,17 @@ namespace SampleData
         Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
         Vector3f rotation = Vector3f(0.0f, 0.0f, 0.0f);
         Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);
+        // "inactive": written deactivated.
+        bool active = true;
         std::vector<PrefabComponent> components;
         int line = 0;
     };
 
-    // One description, written once per name (the root takes the name) into the category's folder.
+    // One description, written once per name (the root takes the name) into the category's folder; a scene
+    // ("scene <name>") is written as a level of its own instead, its root keeping its own name.
     struct PrefabDescription
     {
+        bool scene = false;
         int category = 0;
         std::vector<std::string> names;
         std::vector<PrefabObject> objects;

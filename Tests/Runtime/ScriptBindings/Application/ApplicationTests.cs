@@ -97,7 +97,8 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual("", Application.absoluteURL);
             Assert.AreEqual(1.0f, (float)ApplicationCalls.Call("GetStreamProgressForLevelByName", "Nowhere"));
             Assert.IsTrue(Application.isPlaying);
-            Assert.AreEqual(3, Application.levelCount);
+            // The sample scene, the host's two levels and the data's two stage scenes.
+            Assert.AreEqual(5, Application.levelCount);
         }
 
         [Test]
@@ -573,8 +574,8 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void IndexFormsPassNoNameAndNameFormsNoIndex()
         {
-            string[] expected = { "Level '' (3) couldn't be loaded", "Level 'Nowhere' (-1) couldn't be loaded" };
-            Action[] loads = { () => Application.LoadLevel(3), () => Application.LoadLevelAdditive("Nowhere") };
+            string[] expected = { "Level '' (5) couldn't be loaded", "Level 'Nowhere' (-1) couldn't be loaded" };
+            Action[] loads = { () => Application.LoadLevel(5), () => Application.LoadLevelAdditive("Nowhere") };
             for (int i = 0; i < loads.Length; ++i)
             {
                 TestHost.BeginLogCapture();
@@ -582,7 +583,7 @@ namespace Nerra.Tests.ScriptBindings
                 string[] messages = TestHost.EndLogCapture();
                 Assert.IsTrue(ApplicationCalls.Logged(messages, expected[i]), string.Join("|", messages));
             }
-            Assert.IsNull(Application.LoadLevelAsync(3));
+            Assert.IsNull(Application.LoadLevelAsync(5));
             Assert.IsNull(Application.LoadLevelAdditiveAsync("Nowhere"));
             Assert.IsFalse(Application.isLoadingLevel);
         }

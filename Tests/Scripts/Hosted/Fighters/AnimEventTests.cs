@@ -235,12 +235,17 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         [Test]
         public void ACountdownEffectGoesBackAfterItsSpan()
         {
-            AttachedEffectAnimEvent timed = new AttachedEffectAnimEvent(8, "fx_timed_kenji", 0.35f);
+            // The trail's points live a second: a span of 1.35 s waits 0.35 s, then counts the second down.
+            AttachedEffectAnimEvent timed = new AttachedEffectAnimEvent(8, "fx_timed_kenji", 1.35f);
             timed.TriggerOn(left, null);
             Assert.AreSame(left.transform, timed.Spawned.transform.parent);
+            CountdownEffect countdown = (CountdownEffect)timed.Spawned;
             TestHost.DrivenFrameLoop(3, Frame);
+            Assert.AreEqual(1.0f, countdown.Trail.settings.lifeSpan, "still waiting");
+            TestHost.DrivenFrameLoop(6, Frame);
             Assert.IsTrue(timed.Spawned.gameObject.activeSelf);
-            TestHost.DrivenFrameLoop(1, Frame);
+            Assert.Less(countdown.Trail.settings.lifeSpan, 1.0f, "counting down");
+            TestHost.DrivenFrameLoop(8, Frame);
             Assert.IsFalse(timed.Spawned.gameObject.activeSelf);
         }
 

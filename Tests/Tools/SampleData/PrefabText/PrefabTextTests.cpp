@@ -106,7 +106,7 @@ namespace
             const char* text;
             const char* error;
         } cases[] = {
-            { "object root\n", "p:1: \"object\" before the first \"prefab\"" },
+            { "object root\n", "p:1: \"object\" before the first \"prefab\" or \"scene\"" },
             { "prefab 4\n", "p:1: \"prefab\" takes a category number and one or more names" },
             { "prefab four A\n", "p:1: \"prefab\" takes a category number and one or more names" },
             { "prefab 4 A\nlayer 2\n", "p:2: \"layer\" before the first \"object\"" },
@@ -122,7 +122,7 @@ namespace
             { "prefab 4 A\nobject r\nscript S\nobject c under r\nfield a 1\n",
                 "p:5: \"field\" follows a \"script\" of the same object" },
             { "prefab 4 A\nobject r\nscript S\nfield a\n",
-                "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, @<object> @<object> ... for an array or list)" },
+                "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, @<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },
             { "prefab 4 A\nobject r\nscript\n", "p:3: \"script\" takes 1 values" },
             { "prefab 4 A\nobject r\nboxcollider 1 -1 1\n", "p:3: \"boxcollider\" takes three sizes of 0 or more" },
             { "prefab 4 A\nobject r\nscript \"S\n", "p:3: a quote is not closed" },
@@ -130,7 +130,7 @@ namespace
             { "prefab 4 A\nobject r\nanimation\n", "p:3: \"animation\" takes one clip name or more" },
             { "prefab 4 A\nobject r\nscript S\nfield a @b c\n",
                 "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
-                "@<object> @<object> ... for an array or list)" },
+                "@<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },
             { "prefab 4 A\nobject r\ncamera 45 0 100\n",
                 "p:3: \"camera\" takes a field of view (1 to 179), a near plane above 0 and a far plane beyond it" },
             { "prefab 4 A\nobject r\ncamera 45 1\n", "p:3: \"camera\" takes 3 values" },
@@ -152,6 +152,19 @@ namespace
             { "prefab 4 A\nobject r\nnames B\n", "p:3: \"names\" adds one or more names before the prefab's first object" },
             { "prefab 4 A\nprefab 4 B\nobject r\n", "p:1: the prefab has no object" },
             { "prefab 4 A\nobject r\nprefab 4 B\n", "p:3: the prefab has no object" },
+            { "scene\n", "p:1: \"scene\" takes one name" },
+            { "scene A B\n", "p:1: \"scene\" takes one name" },
+            { "scene A\nnames B\n", "p:2: a scene has one name" },
+            { "scene A\n", "p:1: the prefab has no object" },
+            { "scene A\nobject r\ninactive 1\n", "p:3: \"inactive\" takes no value" },
+            { "scene A\nobject r\naudio x\n", "p:3: \"audio\" takes no value" },
+            { "scene A\nobject r\nparticles 1 2 3\n",
+                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more" },
+            { "scene A\nobject r\nparticles 1 2 3 -1\n",
+                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more" },
+            { "prefab 4 A\nobject r\nscript S\nfield a 1 \"2\"\n",
+                "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
+                "@<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },
         };
         for (const auto& c : cases)
         {
@@ -160,6 +173,33 @@ namespace
             EXPECT_FALSE(ParsePrefabText(c.text, "p", out, error)) << c.text;
             EXPECT_EQ(c.error, error) << c.text;
         }
+    }
+
+    TEST(PrefabText, AScenesObjectsMayBeInactiveAndCarryParticlesSoundAndNumberLists)
+    {
+        std::vector<PrefabDescription> out;
+        std::string error;
+        ASSERT_TRUE(ParsePrefabText("scene Dojo\nobject Stage\n  script FightStage\n  field AmbientLoops 13 27\n"
+                                    "  field MusicVolume 2\nobject Smoke under Stage\n  inactive\n  particles 2 0.5 0.25 10\n"
+                                    "  audio\nprefab 4 fx\nobject r\n",
+            "p", out, error)) << error;
+        ASSERT_EQ(2u, out.size());
+        EXPECT_TRUE(out[0].scene);
+        EXPECT_FALSE(out[1].scene);
+        EXPECT_EQ(std::vector<std::string>{ "Dojo" }, out[0].names);
+        const std::vector<SampleData::PrefabObject>& objects = out[0].objects;
+        ASSERT_EQ(2u, objects.size());
+        EXPECT_TRUE(objects[0].active);
+        EXPECT_FALSE(objects[1].active);
+        const SampleData::PrefabField& loops = objects[0].components[0].fields[0];
+        EXPECT_EQ((std::vector<std::string>{ "13", "27" }), loops.values);
+        EXPECT_EQ("13", loops.value);
+        EXPECT_FALSE(loops.reference);
+        EXPECT_TRUE(objects[0].components[0].fields[1].values.empty());
+        ASSERT_EQ(2u, objects[1].components.size());
+        EXPECT_EQ("particles", objects[1].components[0].kind);
+        EXPECT_EQ((std::vector<std::string>{ "2", "0.5", "0.25", "10" }), objects[1].components[0].args);
+        EXPECT_EQ("audio", objects[1].components[1].kind);
     }
 
     TEST(PrefabText, CategoriesSixToEightShareOneFolderAndOthersHaveNone)
