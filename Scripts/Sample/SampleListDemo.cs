@@ -28,22 +28,31 @@ public class SampleListDemo : MonoBehaviour
         Debug.Log("SampleListDemo: ready");
     }
 
-    // Builds both lists under the root (one unit a pixel) and gives each its source.
+    // Builds both lists under the root (one unit a pixel, its layer for every object made) and gives each
+    // its source.
     public void Build(Transform root)
     {
-        UISpriteAtlas atlas = MakeAtlas();
+        UISpriteAtlas atlas = MakeAtlas(root);
         vertical = MakeList("Vertical list", root, new Vector3(-150, 150, 0), new Vector4(0, 0, 300, 400), 0);
-        vertical.SetSource(new SampleListSource(ItemCount, Row(atlas, 280, 100), Row(atlas, 280, 60)));
+        vertical.SetSource(new SampleListSource(ItemCount, Row(atlas, root, 280, 100), Row(atlas, root, 280, 60)));
         horizontal = MakeList("Horizontal list", root, new Vector3(0, -250, 0), new Vector4(0, 0, 600, 120), 1);
-        horizontal.SetSource(new SampleListSource(ItemCount, Row(atlas, 100, 100), Row(atlas, 60, 100)));
+        horizontal.SetSource(new SampleListSource(ItemCount, Row(atlas, root, 100, 100), Row(atlas, root, 60, 100)));
+    }
+
+    static GameObject Child(string name, Transform root)
+    {
+        GameObject go = new GameObject(name);
+        go.layer = root.gameObject.layer;
+        go.transform.parent = root;
+        go.transform.localPosition = Vector3.zero;
+        go.transform.localScale = Vector3.one;
+        return go;
     }
 
     public static RecyclingList MakeList(string name, Transform root, Vector3 at, Vector4 clip, int axis)
     {
-        GameObject go = new GameObject(name);
-        go.transform.parent = root;
+        GameObject go = Child(name, root);
         go.transform.localPosition = at;
-        go.transform.localScale = Vector3.one;
         UIPanel panel = go.AddComponent<UIPanel>();
         panel.clipping = UIPanel.PanelClipping.SoftEdges;
         panel.clipSoftness = Vector2.zero;
@@ -56,19 +65,17 @@ public class SampleListDemo : MonoBehaviour
         list.SpacingY = 10;
 
         // The touch area stays in place behind the moving content.
-        GameObject area = new GameObject(name + " touch area");
-        area.transform.parent = root;
+        GameObject area = Child(name + " touch area", root);
         area.transform.localPosition = at + new Vector3(clip.x, clip.y, 1);
-        area.transform.localScale = Vector3.one;
         area.AddComponent<BoxCollider>().size = new Vector3(clip.z, clip.w, 1);
         area.AddComponent<UIScrollAreaForwarder>().scrollView = scroller;
         return list;
     }
 
     // An inactive row template, outside every panel; its clones are switched on by the source.
-    public static GameObject Row(UISpriteAtlas atlas, int width, int height)
+    public static GameObject Row(UISpriteAtlas atlas, Transform root, int width, int height)
     {
-        GameObject go = new GameObject("row template");
+        GameObject go = Child("row template", root);
         go.SetActive(false);
         UIWidget widget;
         if (atlas != null)
@@ -87,7 +94,7 @@ public class SampleListDemo : MonoBehaviour
     }
 
     // A white sprite to tint; none without the toolkit's shader (the rows then measure but draw nothing).
-    public static UISpriteAtlas MakeAtlas()
+    public static UISpriteAtlas MakeAtlas(Transform root)
     {
         Shader shader = Shader.Find("UI/Toolkit Tinted");
         if (shader == null)
@@ -100,7 +107,7 @@ public class SampleListDemo : MonoBehaviour
         texture.Apply();
         Material material = new Material(shader);
         material.mainTexture = texture;
-        UISpriteAtlas atlas = new GameObject("List atlas").AddComponent<UISpriteAtlas>();
+        UISpriteAtlas atlas = Child("List atlas", root).AddComponent<UISpriteAtlas>();
         atlas.SetMaterial(material);
         atlas.GetSpriteList().Add(new UISpriteData { name = "white", x = 0, y = 0, width = 4, height = 4 });
         return atlas;
