@@ -4,10 +4,17 @@ using NerraEngine;
 // backdrop and, under a root at the origin, two recycling lists over a counting source of 200 items of two
 // kinds: a vertical one (clip 300 x 400 centred at (-150, 150), rows 280 x 100 and 280 x 60, spacing 10)
 // and a horizontal one (clip 600 x 120 centred at (0, -250), cells 100 x 100 and 60 x 100, spacing 10).
-// A collider behind each list hands touches to its scroller.
+// A collider behind each list hands touches to its scroller. In the 3rd frame the vertical list scrolls on by
+// its first two rows (row 2 then at its top); the 10th frame is asked for as "listdemo.png" in the documents
+// folder.
 public class SampleListDemo : MonoBehaviour
 {
     public const int ItemCount = 200;
+    public const int ScrollFrame = 3;
+    public const float ScrollAmount = 180;
+    public const int ShotFrame = 10;
+    public const string ShotFile = "listdemo.png";
+    int frames;
 
     public RecyclingList vertical;
     public RecyclingList horizontal;
@@ -26,6 +33,26 @@ public class SampleListDemo : MonoBehaviour
         eye.AddComponent<UICamera>();
         Build(new GameObject("UI root").transform);
         Debug.Log("SampleListDemo: ready");
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames == ScrollFrame && vertical != null && vertical.Scroller != null)
+            vertical.Scroller.MoveByLocalOffset(new Vector3(0, ScrollAmount, 0));
+        if (frames == ShotFrame)
+        {
+            Debug.Log("SampleListDemo: vertical " + Shown(vertical) + " horizontal " + Shown(horizontal));
+            Application.CaptureScreenshot(ShotFile);
+        }
+    }
+
+    static string Shown(RecyclingList list)
+    {
+        System.Text.StringBuilder text = new System.Text.StringBuilder();
+        foreach (Container slot in list.VisibleSlots())
+            text.Append(text.Length > 0 ? "," : "").Append(slot.DataIndex);
+        return text.ToString();
     }
 
     // Builds both lists under the root (one unit a pixel, its layer for every object made) and gives each
@@ -51,8 +78,10 @@ public class SampleListDemo : MonoBehaviour
 
     public static RecyclingList MakeList(string name, Transform root, Vector3 at, Vector4 clip, int axis)
     {
-        GameObject go = Child(name, root);
-        go.transform.localPosition = at;
+        // A layout puts the list's own transform at its parent's origin: the holder places it.
+        Transform holder = Child(name + " holder", root).transform;
+        holder.localPosition = at;
+        GameObject go = Child(name, holder);
         UIPanel panel = go.AddComponent<UIPanel>();
         panel.clipping = UIPanel.PanelClipping.SoftEdges;
         panel.clipSoftness = Vector2.zero;
@@ -65,8 +94,8 @@ public class SampleListDemo : MonoBehaviour
         list.SpacingY = 10;
 
         // The touch area stays in place behind the moving content.
-        GameObject area = Child(name + " touch area", root);
-        area.transform.localPosition = at + new Vector3(clip.x, clip.y, 1);
+        GameObject area = Child(name + " touch area", holder);
+        area.transform.localPosition = new Vector3(clip.x, clip.y, 1);
         area.AddComponent<BoxCollider>().size = new Vector3(clip.z, clip.w, 1);
         area.AddComponent<UIScrollAreaForwarder>().scrollView = scroller;
         return list;
