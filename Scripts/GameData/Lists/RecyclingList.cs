@@ -421,12 +421,16 @@ public partial class RecyclingList : MonoBehaviour
         Container last = Last;
         float oldY = last.Position.y;
         float newY = -h / 2 + last.Height / 2 - last.LocalBounds.center.y + cy;
+        List<Container> shown = new List<Container>(Pool.Visible);
+        int before = NextBefore, after = NextAfter;
         Pool.ParkAllVisible();
         NextBefore = NextAfter = count - 1;
         Container slot = Reanchor(count - 1, newY);
         if (slot == null)
         {
-            Pool.Add(last, true);
+            Unpark(shown);
+            NextBefore = before;
+            NextAfter = after;
             return;
         }
         slot.EndY = h;
@@ -449,12 +453,16 @@ public partial class RecyclingList : MonoBehaviour
         Container first = First;
         float oldY = first.Position.y;
         float newY = h / 2 + cy - first.Height / 2 - first.LocalBounds.center.y;
+        List<Container> shown = new List<Container>(Pool.Visible);
+        int before = NextBefore, after = NextAfter;
         Pool.ParkAllVisible();
         NextBefore = NextAfter = 0;
         Container slot = Reanchor(0, newY);
         if (slot == null)
         {
-            Pool.Add(first, true);
+            Unpark(shown);
+            NextBefore = before;
+            NextAfter = after;
             return;
         }
         slot.EndY = slot.Height;
@@ -469,6 +477,18 @@ public partial class RecyclingList : MonoBehaviour
         Vector3 c = contentBounds.center;
         c.y -= oldY - newY;
         contentBounds.center = c;
+    }
+
+    // A re-anchor without its slot shows the slots it had parked again, as they were.
+    void Unpark(List<Container> shown)
+    {
+        for (int i = 0; i < shown.Count; ++i)
+        {
+            List<Container> parked;
+            if (Pool.Parked.TryGetValue(ContainerPool.KindKey(shown[i].Kind), out parked))
+                parked.Remove(shown[i]);
+            Pool.Add(shown[i], true);
+        }
     }
 
     void Prepare(int index, Container slot, bool measureFirst)

@@ -10,6 +10,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
     public class ContainerPoolTests : UISceneFixture
     {
         GameObject template;
+        readonly List<Container> slots = new List<Container>();
 
         [SetUp]
         public void MakeTemplate()
@@ -19,10 +20,23 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             widget.SetSize(40, 20);
         }
 
+        // The clones are roots of their own: every one goes with the test.
+        [TearDown]
+        public void DropClones()
+        {
+            foreach (Container slot in slots)
+            {
+                if (slot.Item != null)
+                    NerraEngine.Object.DestroyImmediate(slot.Item);
+            }
+            slots.Clear();
+        }
+
         Container Slot(object kind)
         {
             Container slot = new Container(template);
             slot.SetKind(kind);
+            slots.Add(slot);
             return slot;
         }
 
@@ -81,7 +95,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             Assert.IsTrue(shown.Item == null, "a visible slot's item");
             Assert.IsTrue(parked.Item == null, "a parked slot's item");
             Assert.IsFalse(taken.Item == null, "a slot taken out keeps its item");
-            NerraEngine.Object.DestroyImmediate(taken.Item);
         }
 
         [Test]
@@ -98,7 +111,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 Assert.AreEqual(new Vector3(Screen.width * 2, Screen.height * 2, 0), slot.ItemTransform.localPosition);
                 Assert.AreEqual(size * 2, new Vector2(slot.ItemTransform.localPosition.x, slot.ItemTransform.localPosition.y));
                 Assert.AreSame(list, slot.ItemTransform.parent, "still under the list");
-                NerraEngine.Object.DestroyImmediate(slot.Item);
             }
         }
 
@@ -134,7 +146,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             Assert.AreEqual(1, positioned);
             slot.Marked = true;
             Assert.IsTrue(slot.Marked);
-            NerraEngine.Object.DestroyImmediate(slot.Item);
         }
 
         [Test]
@@ -150,7 +161,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             string text = slot.ToString();
             foreach (string part in new[] { "startY 11", "endY 22", "startX 33", "endX 44", "height 0", "width 0", "index 55", "kind 1", "bounds ", "position (66" })
                 StringAssert.Contains(part, text);
-            NerraEngine.Object.DestroyImmediate(slot.Item);
         }
     }
 }

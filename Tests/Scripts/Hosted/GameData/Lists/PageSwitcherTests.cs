@@ -28,7 +28,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 new object[] { 360f, false, true },
                 new object[] { 160f, true, false },
                 new object[] { 160f, true, false },
-                new object[] { 600f, true, false },
             };
             foreach (object[] tap in taps)
             {

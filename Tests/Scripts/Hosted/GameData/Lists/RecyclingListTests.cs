@@ -11,6 +11,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
     public class RefusingSource : SampleListSource
     {
         public readonly HashSet<int> refused = new HashSet<int>();
+        // An index answered only until it has been asked this many times (0: always).
+        public int lastIndexAnswers;
+        int lastIndexAsked;
 
         public RefusingSource(int count, GameObject tall, GameObject shorter) : base(count, tall, shorter)
         {
@@ -18,6 +21,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
 
         public override object CreateView(object reuse, int index)
         {
+            if (index == Count() - 1 && lastIndexAnswers > 0 && ++lastIndexAsked > lastIndexAnswers)
+                return null;
             return refused.Contains(index) ? null : base.CreateView(reuse, index);
         }
     }
@@ -177,6 +182,33 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         }
 
         [Test]
+        public void AHorizontalStripLaidOutFromItsLastIndexKeepsItsAxis()
+        {
+            horizontal.ScrollTo(199);
+            Assert.AreEqual(new[] { 199 }, Indexes(horizontal));
+            Container last = horizontal.VisibleSlots()[0];
+            Assert.AreEqual(0, last.StartX);
+            Assert.AreEqual(0, last.StartY, "not re-anchored on the vertical measure");
+            Assert.AreEqual(new Vector3(-300 + 30, 0, 0), last.ItemTransform.localPosition, "at the view's left");
+            ScrollTo(horizontal, -400);
+            AssertOnlyIntersectingSlots(horizontal, "scrolled back");
+            Assert.AreEqual(199, horizontal.GetLastEntry().DataIndex);
+        }
+
+        [Test]
+        public void ARingOfItemsWithoutSizeEndsItsFill()
+        {
+            vertical.Mode = 1;
+            vertical.SpacingY = 0;
+            // No widgets: nothing to measure.
+            GameObject empty = Make("empty row", root);
+            empty.SetActive(false);
+            vertical.SetSource(new SampleListSource(5, empty, empty));
+            Assert.LessOrEqual(vertical.VisibleSlots().Count, 2, "one step that covers nothing ends it");
+            Assert.IsFalse(vertical.Busy);
+        }
+
+        [Test]
         public void GrowingBoundsGrowOncePerNewIndex()
         {
             vertical.BoundsMode = 1;
@@ -302,6 +334,23 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             source.refused.Clear();
             ScrollTo(vertical, 50);
             Assert.AreEqual(new[] { 0, 1, 2, 3, 4 }, Indexes(vertical), "the move fills what was missing");
+        }
+
+        [Test]
+        public void AReAnchorWithoutItsSlotKeepsTheSlotsItHad()
+        {
+            // The last of three rows answers the bounds' measure and the fill, not the bottom re-anchor.
+            RefusingSource source = new RefusingSource(3, SampleListDemo.Row(null, root, 280, 100),
+                SampleListDemo.Row(null, root, 280, 60));
+            source.lastIndexAnswers = 2;
+            vertical.SetSource(source);
+            Assert.AreEqual(new[] { 0, 1, 2 }, Indexes(vertical));
+            Assert.AreEqual(-1, vertical.NextBefore);
+            Assert.AreEqual(3, vertical.NextAfter);
+            foreach (List<Container> parked in vertical.Pool.Parked.Values)
+                foreach (Container slot in vertical.VisibleSlots())
+                    Assert.IsFalse(parked.Contains(slot), "a live slot is not parked too");
+            AssertOnlyIntersectingSlots(vertical, "kept");
         }
 
         [Test]
