@@ -2443,7 +2443,7 @@ namespace SampleData
     bool IsKnownFirstLevel(const std::string& name)
     {
         return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel ||
-            name == kEffectDemoLevel;
+            name == kEffectDemoLevel || name == kListDemoLevel;
     }
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
@@ -2451,7 +2451,7 @@ namespace SampleData
         if (!IsKnownFirstLevel(options.firstLevel))
         {
             error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ", " +
-                kUIDemoLevel + ", " + kShadowDemoLevel + ", " + kEffectDemoLevel + ")";
+                kUIDemoLevel + ", " + kShadowDemoLevel + ", " + kEffectDemoLevel + ", " + kListDemoLevel + ")";
             return false;
         }
         namespace fs = std::filesystem;
@@ -2566,7 +2566,8 @@ namespace SampleData
             const bool uiDemo = options.firstLevel == kUIDemoLevel;
             const bool shadowDemo = options.firstLevel == kShadowDemoLevel;
             const bool effectDemo = options.firstLevel == kEffectDemoLevel;
-            const bool demo = sheetDemo || uiDemo || shadowDemo || effectDemo;
+            const bool listDemo = options.firstLevel == kListDemoLevel;
+            const bool demo = sheetDemo || uiDemo || shadowDemo || effectDemo || listDemo;
             if (!demo)
                 AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -2599,6 +2600,8 @@ namespace SampleData
             else if (effectDemo)
                 written = written &&
                     AddStartupLevel(main, options, error, lit, "EffectDemoStartup", kEffectDemoScriptClass);
+            else if (listDemo)
+                written = written && AddStartupLevel(main, options, error, lit, "ListDemoStartup", kListDemoScriptClass);
             else
                 written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
                     AddSampleScene(main, options, error, lit);

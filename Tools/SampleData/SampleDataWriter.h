@@ -79,6 +79,10 @@ namespace SampleData
     constexpr const char* kEffectDemoLevel = "EffectDemo";
     constexpr const char* kEffectDemoScriptClass = "SampleEffectDemo";
     constexpr const char* kEffectDemoShotFile = "effectdemo.png";
+    // A level 0 of its own: a start-up that builds a vertical and a horizontal recycling list over a counting
+    // source of 200 items of two kinds.
+    constexpr const char* kListDemoLevel = "ListDemo";
+    constexpr const char* kListDemoScriptClass = "SampleListDemo";
     constexpr uint8_t kSpriteSheetDemoStripes[2][3] = { { 255, 128, 0 }, { 0, 128, 255 } };
     // The sheet's cells in frame order (top row first), RGB.
     constexpr uint8_t kSpriteSheetDemoColours[8][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 },

@@ -1253,3 +1253,57 @@ TEST(SampleScene, TheEffectDemoSpawnsAlongItsSweepAndHandsOutItsPooledCopies)
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(int(ground[c]), 128, 20) << "the open ground, channel " << c;
 }
+
+// The list demo: 200 rows in a vertical list whose view spans pixels y 218..618 of a 640 x 1136 frame (x 30..310),
+// scrolled on by its first two rows, and a horizontal list below it (y 768..868). Only the rows that meet a view
+// are live, and the clip cuts the last one at the view's bottom.
+TEST(SampleScene, TheListDemoShowsTheRowsItsViewsMeet)
+{
+    NerraTest::TemporaryFolder bundle;
+    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                             " --out " + bundle.Join("Data");
+    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kListDemoLevel);
+    ASSERT_EQ(written.status, 0) << written.output;
+
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 20");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    EXPECT_NE(run.output.find("SampleListDemo: vertical 1,2,3,4,5,6 horizontal 0,1,2,3,4,5,6"), std::string::npos)
+        << run.output;
+    std::string shot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+    {
+        if (entry.path().filename() == "listdemo.png")
+            shot = entry.path().string();
+    }
+    ASSERT_FALSE(shot.empty()) << run.output;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 1136);
+    const struct
+    {
+        int column, row;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        { 170, 268, 102, 153, 255, "row 2, tall, at the view's top" },
+        { 170, 358, 255, 242, 25, "row 3, short" },
+        { 170, 323, 25, 25, 25, "the spacing between them" },
+        { 170, 200, 25, 25, 25, "above the view: rows 0 and 1 are gone" },
+        { 170, 640, 25, 25, 25, "below the view: row 6 is clipped" },
+        { 70, 818, 25, 76, 255, "the horizontal list's first cell" },
+        { 160, 818, 255, 166, 25, "its second, short cell" },
+    };
+    for (const auto& p : points)
+    {
+        const uint8_t* pixel = &rgba[(size_t(p.row) * size_t(width) + size_t(p.column)) * 4];
+        EXPECT_NEAR(int(pixel[0]), p.r, 8) << p.what;
+        EXPECT_NEAR(int(pixel[1]), p.g, 8) << p.what;
+        EXPECT_NEAR(int(pixel[2]), p.b, 8) << p.what;
+    }
+}
