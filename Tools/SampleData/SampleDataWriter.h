@@ -88,6 +88,7 @@ namespace SampleData
     constexpr const char* kAtlasViewportDemoScriptClass = "SampleAtlasViewportDemo";
     constexpr const char* kTrailSamplesDemoLevel = "TrailSamplesDemo";
     constexpr const char* kTrailSamplesDemoScriptClass = "SampleTrailSamplesDemo";
+    constexpr const char* kTrailSamplesDemoShotFile = "trailsamples.png";
     constexpr const char* kBlitEffectDemoLevel = "BlitEffectDemo";
     constexpr const char* kBlitEffectDemoScriptClass = "SampleBlitEffectDemo";
     struct ScriptDemoLevel
