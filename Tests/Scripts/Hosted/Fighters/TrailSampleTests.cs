@@ -90,7 +90,7 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             pointer.Trails.Add(first);
             pointer.Trails.Add(second);
             pointer.transform.position = new Vector3(5, 5, 5);
-            TestInput.SetMousePosition(Screen.width / 2.0f, Screen.height / 2.0f);
+            TestInput.SetMousePosition(main.pixelWidth / 2.0f, main.pixelHeight / 2.0f);
             Frames(1);
             Assert.IsFalse(first.Emitting, "button up");
             Assert.IsFalse(second.Emitting);
@@ -285,6 +285,115 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             Frames(1);
             Assert.AreEqual(2.0f, drifting.driftBase.x, 1e-5f);
             Assert.AreEqual(0.0f, drifting.driftBase.z, 1e-5f);
+        }
+
+        TankDriver Tank(out Trail trail)
+        {
+            GameObject go = Make("Tank");
+            go.SetActive(false);
+            TankDriver tank = go.AddComponent<TankDriver>();
+            tank.TrackMaterial = new Material(TestHost.CreateShader(SheetStage.TextureShader));
+            tank.TankAnimator = go.AddComponent<Animator>();
+            tank.Controls = Make("Controls").AddComponent<HoverSelectable>();
+            trail = MakeTrail("Track trail", go.transform);
+            tank.Trails.Add(trail);
+            tank.Acceleration = 4.0f;
+            tank.MaxSpeed = 5.0f;
+            tank.SpeedDecay = 2.0f;
+            tank.TurnAcceleration = 4.0f;
+            tank.MaxTurn = 2.0f;
+            tank.TurnDecay = 2.0f;
+            tank.TrackScroll = 0.05f;
+            go.SetActive(true);
+            return tank;
+        }
+
+        // W for a frame of 0.25 s: speed 4 x 0.25 x 2 = 2, a move of 2 x 0.25, tracks by lerp(0, 0.05, 2 / 5),
+        // then the decay of 2 x 0.25. D turns 2 degrees (its cap) and decays to 1.5.
+        [Test]
+        public void TheTankAcceleratesMovesScrollsItsTracksAndDecays()
+        {
+            Trail trail;
+            TankDriver tank = Tank(out trail);
+            Frames(1);
+            Assert.IsFalse(trail.Emitting, "standing still");
+            TestInput.SetKey((int)KeyCode.W, true);
+            Frames(1);
+            TestInput.SetKey((int)KeyCode.W, false);
+            Assert.AreEqual(1.5f, tank.Speed, 1e-5f);
+            Assert.AreEqual(0.5f, tank.transform.position.z, 1e-5f);
+            Assert.IsTrue(trail.Emitting, "moving");
+            Assert.AreEqual(0.02f, tank.TrackMaterial.mainTextureOffset.x, 1e-5f);
+            Assert.IsTrue(tank.Controls.enabled);
+            TestInput.SetKey((int)KeyCode.D, true);
+            Frames(1);
+            TestInput.SetKey((int)KeyCode.D, false);
+            Assert.AreEqual(1.5f, tank.Turn, 1e-5f, "capped at 2, then decayed");
+            Assert.AreEqual(2.0f, tank.transform.eulerAngles.y, 1e-3f);
+            Assert.AreEqual(1.0f, tank.Speed, 1e-5f);
+            tank.ControlsEnabled = false;
+            TestInput.SetKey((int)KeyCode.W, true);
+            Frames(1);
+            Assert.IsFalse(tank.Controls.enabled, "controls off");
+            Assert.AreEqual(0.5f, tank.Speed, 1e-5f, "W is not taken without controls");
+            Frames(2);
+            Assert.AreEqual(0.0f, tank.Speed);
+            Assert.IsFalse(trail.Emitting, "stopped");
+        }
+
+        // The camera looks along +z at a 1 x 1 box at the origin whose root is selectable.
+        [Test]
+        public void TheMarkerSpinsOverAHoveredSelectableAndAClickSelectsIt()
+        {
+            GameObject target = Make("Selectable");
+            target.AddComponent<BoxCollider>();
+            HoverSelectable selectable = target.AddComponent<HoverSelectable>();
+            GameObject marker = Make("Marker");
+            marker.transform.position = new Vector3(3, 3, 3);
+            marker.SetActive(false);
+            HoverSelector selector = marker.AddComponent<HoverSelector>();
+            selector.MarkerTrail = MakeTrail("Marker trail", null);
+            selector.SpinDegreesPerSecond = 8.0f;
+            marker.SetActive(true);
+            TestInput.SetMousePosition(main.pixelWidth / 2.0f, main.pixelHeight / 2.0f);
+            Frames(1);
+            Assert.AreEqual(Vector3.zero, selector.TargetPoint);
+            Assert.AreEqual(Vector3.zero, marker.transform.position, "moved onto the hovered one");
+            Assert.AreEqual(new Vector3(1.5f, 1.5f, 1.5f), marker.transform.localScale);
+            Assert.AreEqual(2.0f, marker.transform.eulerAngles.y, 1e-3f, "8 degrees a second for 0.25 s");
+            Assert.IsTrue(selector.MarkerTrail.Emitting);
+            TestInput.SetKey((int)KeyCode.Mouse0, true);
+            Frames(1);
+            Assert.IsTrue(selectable.IsSelected);
+            Assert.AreSame(selectable, selector.Selected);
+            TestInput.SetKey((int)KeyCode.Mouse0, false);
+            Frames(1);
+            Assert.AreEqual(4.0f, marker.transform.eulerAngles.y, 1e-3f, "a selected one is not spun over");
+            TestInput.SetMousePosition(2, 2);
+            Frames(1);
+            Assert.IsFalse(selector.MarkerTrail.Emitting, "nothing under the mouse");
+        }
+
+        [Test]
+        public void TheSpinAndScrollMoversStepOncePerFrame()
+        {
+            GameObject spinner = Make("Spinner");
+            SpinMover spin = spinner.AddComponent<SpinMover>();
+            spin.Speed = 0.5f;
+            spin.TurnDegrees = 90.0f;
+            GameObject scroller = Make("Scroller");
+            ScrollingMover scroll = scroller.AddComponent<ScrollingMover>();
+            scroll.ScrollMaterial = new Material(TestHost.CreateShader(SheetStage.TextureShader));
+            scroll.Speed = 0.25f;
+            scroll.ScrollStep = 0.125f;
+            Frames(2);
+            // Forward 0.5 along z, a quarter turn, then 0.5 along x.
+            Vector3 at = spinner.transform.position;
+            Assert.AreEqual(0.5f, at.x, 1e-4f);
+            Assert.AreEqual(0.5f, at.z, 1e-4f);
+            Assert.AreEqual(180.0f, spinner.transform.eulerAngles.y, 1e-3f);
+            Assert.AreEqual(0.5f, scroller.transform.position.z, 1e-5f);
+            Assert.AreEqual(0.25f, scroll.ScrollMaterial.mainTextureOffset.x, 1e-6f);
         }
     }
 }
