@@ -2443,15 +2443,28 @@ namespace SampleData
     bool IsKnownFirstLevel(const std::string& name)
     {
         return name.empty() || name == kSpriteSheetDemoLevel || name == kUIDemoLevel || name == kShadowDemoLevel ||
-            name == kEffectDemoLevel || name == kListDemoLevel;
+            name == kEffectDemoLevel || ScriptDemoClass(name) != nullptr;
+    }
+
+    const char* ScriptDemoClass(const std::string& level)
+    {
+        for (const ScriptDemoLevel& demo : kScriptDemoLevels)
+        {
+            if (level == demo.level)
+                return demo.scriptClass;
+        }
+        return nullptr;
     }
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
     {
         if (!IsKnownFirstLevel(options.firstLevel))
         {
-            error = "unknown first level '" + options.firstLevel + "' (known: " + kSpriteSheetDemoLevel + ", " +
-                kUIDemoLevel + ", " + kShadowDemoLevel + ", " + kEffectDemoLevel + ", " + kListDemoLevel + ")";
+            std::string known = std::string(kSpriteSheetDemoLevel) + ", " + kUIDemoLevel + ", " + kShadowDemoLevel +
+                ", " + kEffectDemoLevel;
+            for (const ScriptDemoLevel& demo : kScriptDemoLevels)
+                known += std::string(", ") + demo.level;
+            error = "unknown first level '" + options.firstLevel + "' (known: " + known + ")";
             return false;
         }
         namespace fs = std::filesystem;
@@ -2566,8 +2579,8 @@ namespace SampleData
             const bool uiDemo = options.firstLevel == kUIDemoLevel;
             const bool shadowDemo = options.firstLevel == kShadowDemoLevel;
             const bool effectDemo = options.firstLevel == kEffectDemoLevel;
-            const bool listDemo = options.firstLevel == kListDemoLevel;
-            const bool demo = sheetDemo || uiDemo || shadowDemo || effectDemo || listDemo;
+            const char* scriptDemo = ScriptDemoClass(options.firstLevel);
+            const bool demo = sheetDemo || uiDemo || shadowDemo || effectDemo || scriptDemo != nullptr;
             if (!demo)
                 AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
@@ -2600,14 +2613,24 @@ namespace SampleData
             else if (effectDemo)
                 written = written &&
                     AddStartupLevel(main, options, error, lit, "EffectDemoStartup", kEffectDemoScriptClass);
-            else if (listDemo)
-                written = written && AddStartupLevel(main, options, error, lit, "ListDemoStartup", kListDemoScriptClass);
+            else if (scriptDemo != nullptr)
+                written = written &&
+                    AddStartupLevel(main, options, error, lit, (options.firstLevel + "Startup").c_str(), scriptDemo);
             else
                 written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
                     AddSampleScene(main, options, error, lit);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
+            for (const DemoShader& named : kDemoShaders)
+            {
+                if (!written || scriptDemo == nullptr)
+                    break;
+                Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Tools/SampleData"), named.source, 0, error);
+                written = shader != nullptr;
+                if (shader != nullptr && mapper != nullptr)
+                    mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), named.name);
+            }
             // The built-in shaders the engine looks up by name: named in the map and always included.
             if (written)
             {

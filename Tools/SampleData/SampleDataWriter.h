@@ -79,16 +79,47 @@ namespace SampleData
     constexpr const char* kEffectDemoLevel = "EffectDemo";
     constexpr const char* kEffectDemoScriptClass = "SampleEffectDemo";
     constexpr const char* kEffectDemoShotFile = "effectdemo.png";
-    // A level 0 of its own: a start-up that builds a vertical and a horizontal recycling list over a counting
-    // source of 200 items of two kinds.
+    // Levels 0 of their own whose start-up script builds the whole scene, each asking for frames as PNGs in the
+    // documents folder and logging what it saw (the scripts' comments say which): a vertical and a horizontal
+    // recycling list over a counting source of 200 items of two kinds, the cover-fit panel over the menus' rig, an atlas sprite quad beside a viewport camera, the trail samples, and a camera whose image goes
+    // through the blit effect with an inverting shader. They get kDemoShaders besides the usual data.
     constexpr const char* kListDemoLevel = "ListDemo";
     constexpr const char* kListDemoScriptClass = "SampleListDemo";
+    constexpr const char* kCoverPanelDemoLevel = "CoverPanelDemo";
+    constexpr const char* kCoverPanelDemoScriptClass = "SampleCoverPanelDemo";
+    constexpr const char* kAtlasViewportDemoLevel = "AtlasViewportDemo";
+    constexpr const char* kAtlasViewportDemoScriptClass = "SampleAtlasViewportDemo";
+    constexpr const char* kTrailSamplesDemoLevel = "TrailSamplesDemo";
+    constexpr const char* kTrailSamplesDemoScriptClass = "SampleTrailSamplesDemo";
+    constexpr const char* kTrailSamplesDemoShotFile = "trailsamples.png";
+    constexpr const char* kBlitEffectDemoLevel = "BlitEffectDemo";
+    constexpr const char* kBlitEffectDemoScriptClass = "SampleBlitEffectDemo";
+    struct ScriptDemoLevel
+    {
+        const char* level;
+        const char* scriptClass;
+    };
+    constexpr ScriptDemoLevel kScriptDemoLevels[] = { { kListDemoLevel, kListDemoScriptClass },
+        { kCoverPanelDemoLevel, kCoverPanelDemoScriptClass },
+        { kAtlasViewportDemoLevel, kAtlasViewportDemoScriptClass }, { kTrailSamplesDemoLevel, kTrailSamplesDemoScriptClass },
+        { kBlitEffectDemoLevel, kBlitEffectDemoScriptClass } };
+    // The script demos' shaders from Tools/SampleData, found by name: a flat texture (whose scale and offset
+    // apply) and an image pass that inverts the colours.
+    struct DemoShader
+    {
+        const char* source;
+        const char* name;
+    };
+    constexpr DemoShader kDemoShaders[] = { { "SampleUnlitTexture.shader", "Sample/UnlitTexture" },
+        { "SampleInvertColour.shader", "Hidden/InvertColour" } };
     constexpr uint8_t kSpriteSheetDemoStripes[2][3] = { { 255, 128, 0 }, { 0, 128, 255 } };
     // The sheet's cells in frame order (top row first), RGB.
     constexpr uint8_t kSpriteSheetDemoColours[8][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 0 },
         { 255, 0, 255 }, { 0, 255, 255 }, { 255, 255, 255 }, { 128, 64, 0 } };
     // Known level-0 scenes: empty (the sample scene) and the demo.
     bool IsKnownFirstLevel(const std::string& name);
+    // The start-up script class of a level of kScriptDemoLevels; null for any other name.
+    const char* ScriptDemoClass(const std::string& level);
 
     struct Options
     {
@@ -115,7 +146,7 @@ namespace SampleData
         // A folder of PEM root certificates packed as the text assets of kTrustedRootFolder; empty: none.
         std::string trustedRootFolder;
         // The scene of level 0 by name: empty for the sample scene, kSpriteSheetDemoLevel, kUIDemoLevel,
-        // kShadowDemoLevel or kEffectDemoLevel.
+        // kShadowDemoLevel, kEffectDemoLevel or a level of kScriptDemoLevels.
         std::string firstLevel;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.

@@ -17,6 +17,13 @@ namespace Wrenloft.Effects.Trails
         [NonSerialized] public Transform cachedTransform;
         // A change takes effect at the end of the next update.
         public bool emitOn;
+        // Whether the trail lays down new points: emitOn, taking effect at the end of the next update.
+        public bool Emitting
+        {
+            get { return emitOn; }
+            set { emitOn = value; }
+        }
+
         // The emit state last acted upon.
         [NonSerialized] public bool emittedLastFrame;
         [NonSerialized] public bool agingPaused;

@@ -1307,3 +1307,150 @@ TEST(SampleScene, TheListDemoShowsTheRowsItsViewsMeet)
         EXPECT_NEAR(int(pixel[2]), p.b, 8) << p.what;
     }
 }
+
+namespace
+{
+    // A script demo level as a user runs it: the data tool writes it as level 0, the player runs frames headless;
+    // the run's output and its screenshots (640 x 1136, RGBA) by file name.
+    struct DemoRun
+    {
+        RunResult run;
+        std::map<std::string, std::vector<uint8_t>> shots;
+    };
+
+    DemoRun RunScriptDemo(const char* level, int frames)
+    {
+        DemoRun demo;
+        NerraTest::TemporaryFolder bundle;
+        const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                                 " --out " + bundle.Join("Data") + " --first-level " + level;
+        demo.run = RunWithOutput(tool);
+        if (demo.run.status != 0)
+            return demo;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        demo.run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames " +
+                                 std::to_string(frames));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+        {
+            if (entry.path().extension() != ".png")
+                continue;
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            std::string error;
+            if (ReadPNGFile(entry.path().string(), rgba, width, height, error) && width == 640 && height == 1136)
+                demo.shots[entry.path().filename().string()] = std::move(rgba);
+        }
+        return demo;
+    }
+
+    struct DemoPoint
+    {
+        const char* shot;
+        int x, y, r, g, b;
+        const char* what;
+    };
+
+    void ExpectDemoPoints(const DemoRun& demo, std::initializer_list<DemoPoint> points)
+    {
+        for (const DemoPoint& p : points)
+        {
+            const auto found = demo.shots.find(p.shot);
+            ASSERT_NE(found, demo.shots.end()) << p.shot << "\n" << demo.run.output;
+            const uint8_t* pixel = &found->second[(size_t(p.y) * 640 + size_t(p.x)) * 4];
+            EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
+                << p.shot << ": " << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " "
+                << int(pixel[1]) << " " << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+        }
+    }
+
+    void ExpectCleanRun(const DemoRun& demo)
+    {
+        ASSERT_EQ(demo.run.status, 0) << demo.run.output;
+        for (const char* bad : { "Error", "Exception" })
+            EXPECT_EQ(demo.run.output.find(bad), std::string::npos) << bad << "\n" << demo.run.output;
+    }
+}
+
+// The atlas demo: a camera of half height 2 (284 pixels a unit) over grey; the atlas quad (1 x 1 at (0, 1))
+// spans 178 .. 462 across and 142 .. 426 down. The UI pixel scale of a 1136-pixel screen is 1 / 1.5, so the
+// viewport of 200 x 100 UI pixels is 300 x 150 screen pixels around the target's point (320, 852): 170 .. 470
+// across, 777 .. 927 down. After the switch the quad shows blue and the viewport, past the right edge, is off.
+TEST(SampleScene, TheAtlasDemoShowsTheChosenSpriteAndTheViewportCameraOnlyInsideItsRectangle)
+{
+    const DemoRun demo = RunScriptDemo(SampleData::kAtlasViewportDemoLevel, 16);
+    ExpectCleanRun(demo);
+    EXPECT_NE(demo.run.output.find("SampleAtlasViewportDemo: viewport 0.266 0.184 0.469 0.132 on True"),
+              std::string::npos) << demo.run.output;
+    EXPECT_NE(demo.run.output.find("SampleAtlasViewportDemo: sprite blue, viewport on False"), std::string::npos)
+        << demo.run.output;
+    ExpectDemoPoints(demo, {
+        { "atlasviewport-1.png", 320, 284, 0, 255, 0, "the green sprite" },
+        { "atlasviewport-1.png", 182, 146, 0, 255, 0, "its corner" },
+        { "atlasviewport-1.png", 320, 440, 64, 64, 64, "below the quad" },
+        { "atlasviewport-1.png", 320, 852, 255, 0, 255, "the viewport's centre" },
+        { "atlasviewport-1.png", 174, 781, 255, 0, 255, "inside its corner" },
+        { "atlasviewport-1.png", 165, 852, 64, 64, 64, "left of it" },
+        { "atlasviewport-1.png", 475, 852, 64, 64, 64, "right of it" },
+        { "atlasviewport-1.png", 320, 772, 64, 64, 64, "above it" },
+        { "atlasviewport-1.png", 320, 932, 64, 64, 64, "below it" },
+        { "atlasviewport-2.png", 320, 284, 0, 0, 255, "the blue sprite" },
+        { "atlasviewport-2.png", 320, 852, 64, 64, 64, "no viewport where it was" },
+        { "atlasviewport-2.png", 600, 852, 64, 64, 64, "nor where it went" },
+    });
+}
+
+// The blit demo: the camera's (0.2, 0.4, 0.8) background and red quad (178 .. 462 across, 426 .. 710 down)
+// through the inverting pass.
+TEST(SampleScene, TheBlitDemoInvertsTheCamerasImage)
+{
+    const DemoRun demo = RunScriptDemo(SampleData::kBlitEffectDemoLevel, 8);
+    ExpectCleanRun(demo);
+    EXPECT_NE(demo.run.output.find("SampleBlitEffectDemo: material made"), std::string::npos) << demo.run.output;
+    ExpectDemoPoints(demo, {
+        { "blitdemo.png", 320, 568, 0, 255, 255, "the red quad, inverted" },
+        { "blitdemo.png", 20, 20, 204, 153, 51, "the background, inverted" },
+        { "blitdemo.png", 620, 1100, 204, 153, 51, "the background's other corner" },
+    });
+}
+
+// The trail samples' demo: the spinner circles (radius 0.05 / (6 degrees in radians), about 0.48) in the screen's
+// plane from the centre, its red trail drawn behind it; the gun's smoke emits while its heat is above 1 and stops
+// once it cooled by the frame times.
+TEST(SampleScene, TheTrailSamplesDemoDrawsTheSpinnersTrailAndTheSmokeFollowsTheHeat)
+{
+    const DemoRun demo = RunScriptDemo(SampleData::kTrailSamplesDemoLevel, 40);
+    ExpectCleanRun(demo);
+    EXPECT_NE(demo.run.output.find("SampleTrailSamplesDemo: frame 5 smoke True"), std::string::npos)
+        << demo.run.output;
+    EXPECT_NE(demo.run.output.find("SampleTrailSamplesDemo: frame 35 smoke False heat 0.0"), std::string::npos)
+        << demo.run.output;
+    const auto found = demo.shots.find(SampleData::kTrailSamplesDemoShotFile);
+    ASSERT_NE(found, demo.shots.end()) << demo.run.output;
+    int red = 0, other = 0;
+    for (size_t i = 0; i < found->second.size(); i += 4)
+    {
+        const uint8_t* pixel = &found->second[i];
+        if (pixel[0] > 200 && pixel[1] < 40 && pixel[2] < 40)
+            ++red;
+        else if (pixel[1] > 40 || pixel[2] > 40)
+            ++other;
+    }
+    EXPECT_GT(red, 2000) << "the trail's ribbon";
+    EXPECT_EQ(other, 0) << "nothing but the red trail (its blended edges darker) on black";
+}
+
+// The cover-fit demo: covering, the 2 x 1 quad fills the whole view red; after the close click and the one-second
+// way back the framed view hides it, leaving the backdrop's grey.
+TEST(SampleScene, TheCoverPanelDemoCoversTheViewAndClosesBackIntoItsFrame)
+{
+    const DemoRun demo = RunScriptDemo(SampleData::kCoverPanelDemoLevel, 26);
+    ExpectCleanRun(demo);
+    EXPECT_NE(demo.run.output.find("SampleCoverPanelDemo: covering mode 1"), std::string::npos) << demo.run.output;
+    EXPECT_NE(demo.run.output.find("SampleCoverPanelDemo: closed mode 0"), std::string::npos) << demo.run.output;
+    ExpectDemoPoints(demo, {
+        { "coverpanel-1.png", 320, 568, 255, 0, 0, "the centre" },
+        { "coverpanel-1.png", 2, 2, 255, 0, 0, "a corner" },
+        { "coverpanel-1.png", 637, 1133, 255, 0, 0, "the other corner" },
+        { "coverpanel-2.png", 320, 568, 64, 64, 64, "the quad hidden" },
+    });
+}

@@ -1,0 +1,62 @@
+using NerraEngine;
+
+// What the script demo levels build from: cameras, quads and flat textures.
+public static class SampleDemoParts
+{
+    public const string FlatShader = "Sample/UnlitTexture";
+
+    // Orthographic along +z from (0, 0, -10), half height size, drawing the layers of mask.
+    public static Camera MakeCamera(string name, float size, int mask, Color clear, float depth)
+    {
+        GameObject eye = new GameObject(name);
+        eye.transform.position = new Vector3(0, 0, -10);
+        Camera camera = eye.AddComponent<Camera>();
+        camera.orthographic = true;
+        camera.orthographicSize = size;
+        camera.nearClipPlane = 1;
+        camera.farClipPlane = 21;
+        camera.clearFlags = CameraClearFlags.SolidColor;
+        camera.backgroundColor = clear;
+        camera.cullingMask = mask;
+        camera.depth = depth;
+        return camera;
+    }
+
+    // A width x height quad centred on its object, uvs over it.
+    public static Mesh QuadMesh(float width, float height)
+    {
+        float w = width * 0.5f;
+        float h = height * 0.5f;
+        Mesh mesh = new Mesh();
+        mesh.vertices = new[] { new Vector3(-w, -h, 0), new Vector3(w, -h, 0), new Vector3(w, h, 0), new Vector3(-w, h, 0) };
+        mesh.uv = new[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+        mesh.triangles = new[] { 0, 2, 1, 0, 3, 2 };
+        return mesh;
+    }
+
+    // A quad object with a renderer; its material is the caller's.
+    public static GameObject Quad(string name, int layer, float width, float height, Vector3 position)
+    {
+        GameObject quad = new GameObject(name);
+        quad.layer = layer;
+        quad.transform.position = position;
+        quad.AddComponent<MeshFilter>().mesh = QuadMesh(width, height);
+        quad.AddComponent<MeshRenderer>();
+        return quad;
+    }
+
+    public static Texture2D Flat(Color colour)
+    {
+        Texture2D texture = new Texture2D(1, 1, TextureFormat.RGBA32, false);
+        texture.SetPixel(0, 0, colour);
+        texture.Apply();
+        return texture;
+    }
+
+    public static Material FlatMaterial(Texture texture)
+    {
+        Material material = new Material(Shader.Find(FlatShader));
+        material.mainTexture = texture;
+        return material;
+    }
+}
