@@ -260,6 +260,67 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test]
+        public void AnUnknownPatternLogsOnceAnUpdateAndOnceAGravityStepAndStaysPut()
+        {
+            MinigameBall ball = Launched(10, 11, new Vector2(300.0f, 300.0f), new Vector2(0.0f, 1.0f));
+            TestHost.BeginLogCapture();
+            TestHost.DrivenFrameLoop(3, Frame);
+            string[] logged = TestHost.EndLogCapture();
+            string text = string.Format(MinigameBall.UnknownPatternText, 11);
+            Assert.AreEqual(6, Array.FindAll(logged, m => m.Contains(text)).Length);
+            Assert.AreEqual(new Vector2(300.0f, 300.0f), ball.screenPosition);
+            Assert.AreNotEqual(new Vector3(10000.0f, 0.0f, 0.0f), ball.transform.position, "placed all the same");
+        }
+
+        [TestCase(0, 1.0f)]
+        [TestCase(1, 0.75f)]
+        public void TheSenseisBallIsHeldThenDropsOntoThePlayAreaAndLeavesBelowTwo(int progressLevel, float share)
+        {
+            UserInformation savedUser = UserManager.CurrentUser;
+            GameObject hand = new GameObject("Hand");
+            try
+            {
+                UserManager.CurrentUser = new UserInformation("u-1", "", "", 0, new List<CharacterInformation>(),
+                    new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), progressLevel,
+                    new List<ExtendedTutorialManager.Tips>(), false);
+                hand.transform.position = new Vector3(0.0f, 1.0f, 0.0f);
+                hand.transform.localEulerAngles = new Vector3(0.0f, 0.0f, 30.0f);
+                MinigameBall ball = PoolRegistry.PoolKind6.Spawn(BallName, hand);
+                ball.Launch(10, -10, 0, -1, 2.0f);
+                ball.SetModelRotation(new Vector3(-53.0f, 117.0f, 82.0f));
+                ball.transform.localScale = new Vector3(2.5f, 2.5f, 2.5f);
+                TestHost.DrivenFrameLoop(3, Frame);
+                Assert.AreSame(hand.transform, ball.transform.parent);
+                Assert.AreEqual(ball.holdOffset, ball.transform.localPosition);
+                Assert.IsFalse(ball.shadow.activeSelf);
+                Assert.AreEqual(ball.dropLaunchVelocity * share, ball.DropVelocity);
+                Assert.AreEqual(ball.heldScale, ball.baseScale);
+
+                ball.released = true;
+                TestHost.DrivenFrameLoop(1, Frame);
+                Assert.AreSame(playArea.transform, ball.transform.parent, "re-parented in its first released frame");
+                Assert.AreEqual(new Vector3(1.728f, 1.728f, 1.728f), ball.transform.localScale, "shrunk to its held scale");
+                Assert.IsTrue(ball.shadow.activeSelf);
+                Assert.AreEqual(MinigameBall.ShadowHeight, ball.shadow.transform.position.y, 1e-5f);
+                Vector3 at = ball.transform.position;
+                TestHost.DrivenFrameLoop(5, Frame);
+                Assert.Greater(ball.transform.position.x, at.x, "it drifts sideways");
+                Assert.Less(ball.DropVelocity.y, ball.dropLaunchVelocity.y * share, "the fixed steps pull it down");
+                for (int i = 0; i < 2000 && PoolRegistry.PoolKind6.IsActive(ball); ++i)
+                    TestHost.DrivenFrameLoop(1, Frame);
+                Assert.IsFalse(PoolRegistry.PoolKind6.IsActive(ball));
+                Assert.IsFalse(ball.released);
+                Assert.Less(ball.transform.position.y, -2.0f);
+                Assert.AreEqual(new List<BallMinigameUI.BallType> { BallMinigameUI.BallType.Regular }, screen.missedTypes);
+            }
+            finally
+            {
+                UserManager.CurrentUser = savedUser;
+                NerraEngine.Object.DestroyImmediate(hand);
+            }
+        }
+
+        [Test]
         public void ASwipePathIsTheTouchAloneOrTenPointsTowardItsPreviousPosition()
         {
             MinigameBall ball = Launched(10, 4, new Vector2(300.0f, 300.0f), Vector2.zero);
