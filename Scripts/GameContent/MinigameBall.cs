@@ -241,9 +241,8 @@ public class MinigameBall : MonoBehaviour
             Camera camera = ServiceObjectStartup.ScreenManager.layerB.camera;
             transform.position = camera.ScreenToWorldPoint(
                 new Vector3(screenPosition.x, screenPosition.y, 3.4f + 0.05f * depthIndex));
-            BallMinigameUI screen = BallMinigameUI.Instance;
-            if (screen.touches != null && hitEnabledAt < clock)
-                TestHits(screen);
+            if (BallMinigameUI.Instance.touches != null && hitEnabledAt < clock)
+                HitTest();
         }
         PlaceShadow();
     }
@@ -382,8 +381,10 @@ public class MinigameBall : MonoBehaviour
         return path;
     }
 
-    void TestHits(BallMinigameUI screen)
+    // Every touch's swipe path in turn against the ball; at most one hit a frame.
+    public void HitTest()
     {
+        BallMinigameUI screen = BallMinigameUI.Instance;
         TouchSwipe[] touches = screen.touches;
         bool knocked = false;
         for (int i = 0; i < touches.Length; ++i)
