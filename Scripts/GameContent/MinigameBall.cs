@@ -555,7 +555,7 @@ public class MinigameBall : MonoBehaviour
     public void SpawnEffect(string effectName, float startSize, float startLifetime)
     {
         PooledEffect effect = PoolRegistry.EffectPool.Spawn(effectName, ParentObject());
-        PooledEffect.SetLifetime(effect, startLifetime);
+        PooledEffect.SetParticleStart(effect, startLifetime);
         effect.transform.position = transform.position;
         GameUtils.SetLayerRecursively(effect.gameObject, BallLayer);
         ParticleSystem particles = effect.particleSystem;
