@@ -162,12 +162,22 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             Assert.AreEqual(1, server.Requests.Length);
         }
 
+        [Test]
+        public void TheBundleVersionIsSetForTheTestAndPutBack()
+        {
+            string version = Vintar.Plugins.DeviceUtility.GetBundleVersion();
+            using (GameBundle.SetVersion("7.2 <b>"))
+                Assert.AreEqual("7.2 <b>", Vintar.Plugins.DeviceUtility.GetBundleVersion());
+            Assert.AreEqual(version, Vintar.Plugins.DeviceUtility.GetBundleVersion());
+        }
+
         // Each test's own world: its home, its preferences, the account's user and no tips.
         [Test]
         public void EachTestHasItsOwnHomePreferencesUserAndTips()
         {
             Assert.AreEqual(isolation.Home, System.Environment.GetEnvironmentVariable("HOME"));
             StringAssert.StartsWith(isolation.Home, System.Environment.GetEnvironmentVariable("XDG_CONFIG_HOME"));
+            StringAssert.StartsWith(isolation.Home, Application.persistentDataPath, "the engine reads the home too");
             Assert.IsFalse(PlayerPrefs.HasKey("harness probe"), "a fresh preferences file");
             PlayerPrefs.SetInt("harness probe", 3);
             PlayerPrefs.Save();

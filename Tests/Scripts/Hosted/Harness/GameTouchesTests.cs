@@ -236,6 +236,15 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
     public class ClockProbe : MonoBehaviour
     {
         public readonly List<int> resumed = new List<int>();
+        public readonly List<string> keys = new List<string>();
+
+        void Update()
+        {
+            if (Input.GetKeyDown(KeyCode.Escape))
+                keys.Add(Time.frameCount + " down");
+            if (Input.GetKeyUp(KeyCode.Escape))
+                keys.Add(Time.frameCount + " up");
+        }
 
         public IEnumerator WaitThenNote(float seconds)
         {
@@ -296,6 +305,18 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             GameClock.RunFor(1);
             CollectionAssert.AreEqual(new[] { start + 6 }, probe.resumed, "0.3 s: the sixth frame");
             Assert.AreEqual(start + 4, queuedAt, "0.2 s: the fourth frame");
+        }
+
+        [Test]
+        public void AKeyPressIsDownInOneFrameAndUpInTheNext()
+        {
+            made = new GameObject("Key probe");
+            ClockProbe probe = made.AddComponent<ClockProbe>();
+            GameClock.Step();
+            int start = Time.frameCount;
+            GameKeys.Press(KeyCode.Escape);
+            GameClock.Step();
+            CollectionAssert.AreEqual(new[] { (start + 1) + " down", (start + 2) + " up" }, probe.keys);
         }
 
         [Test]
