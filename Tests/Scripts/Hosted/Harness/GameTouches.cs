@@ -123,6 +123,8 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             }
             if (any)
                 GameClock.Step();
+            // An aged frame after the last lifted touch: frames run without the harness count no touch.
+            TestHost.ShellTouchFrame();
         }
 
         static void Begin(Vector2 pixels, int finger)
