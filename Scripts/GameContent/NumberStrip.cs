@@ -34,19 +34,21 @@ public class NumberStrip : MonoBehaviour
     // The value between neighbouring cells.
     public int valueStep = 1;
 
+    // Distances along the tape in double precision: a float stops moving by a frame's step past a few
+    // hundred million units.
     [NonSerialized]
-    public float position;
+    public double position;
     [NonSerialized]
-    public float lastDelta;
+    public double lastDelta;
     [NonSerialized]
-    public float target;
+    public double target;
     // The ring slot of the leftmost cell and its position along the tape.
     [NonSerialized]
     public int headSlot;
     [NonSerialized]
     public int headIndex;
     [NonSerialized]
-    public float animationStart;
+    public double animationStart;
 
     // Longer rolls jump at once to this distance before their target.
     const float AnimatedLength = 2000;
@@ -114,8 +116,14 @@ public class NumberStrip : MonoBehaviour
             value = Math.Abs(value);
             Debug.LogWarning("NumberStrip: a negative roll is taken as its size: " + value);
         }
-        float width = cells[0].GetWidth();
-        target = width * (value / valueStep);
+        // The numbers shown must stay integers.
+        if (valueStep < 1 || float.IsNaN(value) || (double)value + (double)valueStep * (cells.Length + 1) > int.MaxValue)
+        {
+            Debug.LogError("NumberStrip: cannot roll by " + value + " in steps of " + valueStep);
+            return;
+        }
+        double width = cells[0].GetWidth();
+        target = width * ((double)value / valueStep);
         if (target > AnimatedLength)
         {
             position = target - AnimatedLength;
@@ -138,7 +146,7 @@ public class NumberStrip : MonoBehaviour
 
     void ScrollStep()
     {
-        float t = (position - animationStart) / (target - animationStart);
+        float t = (float)((position - animationStart) / (target - animationStart));
         float speed = speedCurve.Evaluate(t);
         lastDelta = speed * GameSpeed.DeltaTime;
         position += lastDelta;
@@ -152,16 +160,16 @@ public class NumberStrip : MonoBehaviour
             position = target;
             stepAction = SettleStep;
         }
-        float spacing = cells[0].GetSpacing();
-        pointer.SetProgress(Fmod(position, spacing) / spacing, speed, false);
+        double spacing = cells[0].GetSpacing();
+        pointer.SetProgress((float)(Fmod(position, spacing) / spacing), speed, false);
     }
 
     void SettleStep()
     {
-        float spacing = cells[0].GetSpacing();
-        float rest = Fmod(position, spacing);
+        double spacing = cells[0].GetSpacing();
+        double rest = Fmod(position, spacing);
         float speed = speedCurve.Evaluate(1.0f);
-        float step = speed * GameSpeed.DeltaTime;
+        double step = speed * GameSpeed.DeltaTime;
         if (step < rest)
         {
             position -= step;
@@ -178,36 +186,49 @@ public class NumberStrip : MonoBehaviour
                 SoundsManager.PlayEffect(stopSound);
         }
         MoveCells(step);
-        pointer.SetProgress(Fmod(position, spacing) / spacing, speed, true);
+        pointer.SetProgress((float)(Fmod(position, spacing) / spacing), speed, true);
     }
 
     // The remainder with the dividend's sign, as C's fmod.
-    static float Fmod(float a, float b)
+    static double Fmod(double a, double b)
     {
         return a % b;
     }
 
-    void MoveCells(float dx)
+    void MoveCells(double dx)
     {
         int n = cells.Length;
+        // Before the move: a long jump's float positions would lose the units the numbers depend on.
+        double movedHeadX = cells[headSlot].transform.localPosition.x + dx;
         foreach (NumberStripCell cell in cells)
         {
             Vector3 p = cell.transform.localPosition;
-            cell.transform.localPosition = new Vector3(p.x + dx, 0, 0);
+            cell.transform.localPosition = new Vector3((float)(p.x + dx), 0, 0);
         }
         float leftEdge = -panel.GetWidth() / 2;
         float x = cells[headSlot].transform.localPosition.x - leftEdge;
         if (dx < 0)
         {
-            while (x < -cells[headSlot].GetWidth())
+            // The cells wholly left of the panel go round to the right end one after the other; the ring is
+            // contiguous, so the number of moves is known at once and a long jump costs no more than a step.
+            float w = cells[headSlot].GetWidth();
+            double headLeft = movedHeadX - leftEdge;
+            if (headLeft >= -w)
+                return;
+            long moves = (long)Math.Ceiling((-w - headLeft) / w);
+            double headX = movedHeadX + (double)moves * w;
+            int oldIndex = headIndex;
+            int oldSlot = headSlot;
+            headIndex += (int)moves;
+            headSlot = (int)((headSlot + moves) % n);
+            for (int j = 0; j < n; ++j)
             {
-                NumberStripCell cell = cells[headSlot];
-                float w = cell.GetWidth();
-                cell.transform.localPosition = new Vector3(cell.transform.localPosition.x + w * n, 0, 0);
-                cell.SetValue((headIndex + n) * valueStep, headIndex + n);
-                headIndex += 1;
-                headSlot = (headSlot + 1) % n;
-                x = cells[headSlot].transform.localPosition.x - leftEdge;
+                int slot = (headSlot + j) % n;
+                NumberStripCell cell = cells[slot];
+                cell.transform.localPosition = new Vector3((float)(headX + (double)j * w), 0, 0);
+                // Only a cell that went round shows a new number.
+                if (oldIndex + (slot - oldSlot + n) % n < headIndex)
+                    cell.SetValue((headIndex + j) * valueStep, headIndex + j);
             }
         }
         else

@@ -190,11 +190,11 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             strip.ScrollBy(-4, Finished);
             Assert.AreEqual(80, strip.target, "the size of a negative roll");
             bool sawNegative = false;
-            float furthest = 0;
+            double furthest = 0;
             for (int i = 0; i < 100 && strip.stepAction != null; ++i)
             {
                 TestHost.DrivenFrameLoop(1, Frame);
-                furthest = Mathf.Max(furthest, strip.position);
+                furthest = System.Math.Max(furthest, strip.position);
                 foreach (NumberStripCell c in strip.cells)
                     sawNegative |= c.label.text.StartsWith("-");
             }
@@ -221,6 +221,39 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual(2500, strip.position);
             Assert.AreEqual(0, Showing("125").transform.localPosition.x, 1e-2f);
             Assert.AreEqual(1, finished);
+        }
+
+        [Test]
+        public void AVeryLongRollJumpsAtOnceAndStillFinishes()
+        {
+            TestHost.DrivenFrameLoop(1, Frame);
+            strip.ScrollBy(100000000, Finished);
+            Assert.AreEqual(2e9, strip.target);
+            Assert.AreEqual(20000000 - 22, strip.headIndex, "as the long roll above, 2000 units before");
+            CollectionAssert.AreEqual(new[] { "99999890", "99999895", "99999900", "99999905", "99999910" },
+                new List<string>(Tape().Values));
+            Assert.AreEqual(101, RollToEnd());
+            Assert.AreEqual(2e9, strip.position);
+            Assert.AreEqual(0, Showing("100000000").transform.localPosition.x, 1e-2f);
+            Assert.AreEqual(1, finished);
+        }
+
+        [TestCase(5, float.NaN)]
+        [TestCase(0, 10.0f)]
+        [TestCase(5, 3e9f)]
+        public void ARollThatCannotBeShownIsRefused(int step, float value)
+        {
+            TestHost.DrivenFrameLoop(1, Frame);
+            strip.valueStep = step;
+            TestHost.BeginLogCapture();
+            strip.ScrollBy(value, Finished);
+            string[] log = TestHost.EndLogCapture();
+            Assert.AreEqual(1, System.Array.FindAll(log, line => line.Contains("NumberStrip: cannot roll by")).Length,
+                string.Join("\n", log));
+            Assert.IsNull(strip.stepAction);
+            Assert.AreEqual(0, strip.position);
+            TestHost.DrivenFrameLoop(2, Frame);
+            Assert.AreEqual(0, finished);
         }
 
         [Test]
