@@ -525,6 +525,10 @@ public class UITextWidget : UIWidget
         set { SetFontAsset(value); }
     }
 
+    // Called after the text changed; one callback, replaced by assignment.
+    [System.NonSerialized]
+    public System.Action onChange;
+
     public string text
     {
         get { return mText; }
@@ -865,6 +869,7 @@ public class UITextWidget : UIWidget
         ProcessAndRequest();
         if (fitColliderToSize)
             FitCollider();
+        GameUtils.InvokeIfSet(onChange);
     }
 
     public void SetFontSize(int value)

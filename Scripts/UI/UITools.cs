@@ -132,6 +132,20 @@ public static partial class UITools
         return child.AddComponent<T>();
     }
 
+    // A new child sprite widget of go showing the named sprite of the atlas; without the atlas, or without
+    // that sprite in it, the widget shows nothing.
+    public static UISpriteWidget AddSprite(GameObject go, UISpriteAtlas atlas, string spriteName)
+    {
+        UISpriteData data = atlas != null ? atlas.GetSprite(spriteName) : null;
+        UISpriteWidget sprite = AddChild<UISpriteWidget>(go);
+        if (data != null)
+        {
+            sprite.spriteName = spriteName;
+            sprite.atlas = atlas;
+        }
+        return sprite;
+    }
+
     // A copy of the prefab under parent, posed as AddChild poses a new object.
     public static GameObject AddChild(GameObject parent, GameObject prefab)
     {

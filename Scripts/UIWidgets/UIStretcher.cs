@@ -104,77 +104,13 @@ public class UIStretcher : MonoBehaviour
             return;
         if (style == StretchStyle.None)
             return;
-        UIWidget wc = container != null ? container.GetComponent<UIWidget>() : null;
-        UIPanel pc = container != null ? container.GetComponent<UIPanel>() : null;
-        float adjust = 1;
-        Transform parent = cachedTransform.parent;
-        if (wc != null)
-        {
-            Bounds b = wc.CalculateBounds(parent);
-            area = new Rect(b.min.x, b.min.y, b.size.x, b.size.y);
-        }
-        else if (pc != null && pc.clipping == UIPanel.PanelClipping.None)
-        {
-            area = UIScreenAnchor.ScreenArea(root);
-        }
-        else if (pc != null)
-        {
-            area = UIScreenAnchor.ClipArea(pc);
-        }
-        else if (container != null)
-        {
-            area = UIScreenAnchor.BoundsArea(container.transform, parent);
-        }
-        else if (uiCamera != null)
-        {
-            area = uiCamera.pixelRect;
-            if (root != null)
-                adjust = root.pixelSizeAdjustment;
-        }
-        else
-        {
+        Rect found;
+        Vector2 units;
+        if (!FindArea(container, uiCamera, root, cachedTransform.parent, out found, out units))
             return;
-        }
-
-        float rw = area.width;
-        float rh = area.height;
-        // The camera's pixels become UI pixels.
-        if (adjust != 1 && rh > 1)
-        {
-            float s = root.activeHeight / rh;
-            rw *= s;
-            rh *= s;
-        }
-
+        area = found;
         Vector3 size = widget != null ? new Vector3(widget.width, widget.height, 0) : cachedTransform.localScale;
-        if (style == StretchStyle.ByHeight)
-        {
-            size.x = relativeSize.x * rh;
-            size.y = relativeSize.y * rh;
-        }
-        else if (style == StretchStyle.FillKeepRatio || style == StretchStyle.FitKeepRatio)
-        {
-            float screen = rw / rh;
-            float image = initialSize.x / initialSize.y;
-            bool byWidth = style == StretchStyle.FillKeepRatio ? image < screen : screen < image;
-            if (byWidth)
-            {
-                size.x = rw;
-                size.y = initialSize.y * (rw / initialSize.x);
-            }
-            else
-            {
-                size.x = initialSize.x * (rh / initialSize.y);
-                size.y = rh;
-            }
-        }
-        else
-        {
-            if (style != StretchStyle.Vertical)
-                size.x = relativeSize.x * rw;
-            if (style != StretchStyle.Horizontal)
-                size.y = relativeSize.y * rh;
-        }
+        size = StyleSize(style, size, units, relativeSize, initialSize);
 
         bool width = style != StretchStyle.Vertical;
         bool height = style != StretchStyle.Horizontal;
@@ -218,5 +154,94 @@ public class UIStretcher : MonoBehaviour
             cachedTransform.localScale = size;
         if (runOnlyOnce && Application.isPlaying)
             enabled = false;
+    }
+
+    // The area to cover, from the first source that applies: the container's widget, its panel's clip region
+    // (the screen when the panel does not clip), the widgets under the container, the camera's pixels. units:
+    // the area's width and height in UI units. False when there is no source.
+    public static bool FindArea(GameObject container, Camera camera, UIScaleRoot root, Transform parent,
+        out Rect area, out Vector2 units)
+    {
+        UIWidget wc = container != null ? container.GetComponent<UIWidget>() : null;
+        UIPanel pc = container != null ? container.GetComponent<UIPanel>() : null;
+        float adjust = 1;
+        units = Vector2.zero;
+        if (wc != null)
+        {
+            Bounds b = wc.CalculateBounds(parent);
+            area = new Rect(b.min.x, b.min.y, b.size.x, b.size.y);
+        }
+        else if (pc != null && pc.clipping == UIPanel.PanelClipping.None)
+        {
+            area = UIScreenAnchor.ScreenArea(root);
+        }
+        else if (pc != null)
+        {
+            area = UIScreenAnchor.ClipArea(pc);
+        }
+        else if (container != null)
+        {
+            area = UIScreenAnchor.BoundsArea(container.transform, parent);
+        }
+        else if (camera != null)
+        {
+            area = camera.pixelRect;
+            if (root != null)
+                adjust = root.pixelSizeAdjustment;
+        }
+        else
+        {
+            area = new Rect(0, 0, 0, 0);
+            return false;
+        }
+
+        float rw = area.width;
+        float rh = area.height;
+        // The camera's pixels become UI pixels.
+        if (adjust != 1 && rh > 1)
+        {
+            float s = root.activeHeight / rh;
+            rw *= s;
+            rh *= s;
+        }
+        units = new Vector2(rw, rh);
+        return true;
+    }
+
+    // size with the dimensions the style follows set from an area of the given width and height.
+    public static Vector3 StyleSize(StretchStyle style, Vector3 size, Vector2 units, Vector2 relativeSize,
+        Vector2 initialSize)
+    {
+        float rw = units.x;
+        float rh = units.y;
+        if (style == StretchStyle.ByHeight)
+        {
+            size.x = relativeSize.x * rh;
+            size.y = relativeSize.y * rh;
+        }
+        else if (style == StretchStyle.FillKeepRatio || style == StretchStyle.FitKeepRatio)
+        {
+            float screen = rw / rh;
+            float image = initialSize.x / initialSize.y;
+            bool byWidth = style == StretchStyle.FillKeepRatio ? image < screen : screen < image;
+            if (byWidth)
+            {
+                size.x = rw;
+                size.y = initialSize.y * (rw / initialSize.x);
+            }
+            else
+            {
+                size.x = initialSize.x * (rh / initialSize.y);
+                size.y = rh;
+            }
+        }
+        else if (style != StretchStyle.None)
+        {
+            if (style != StretchStyle.Vertical)
+                size.x = relativeSize.x * rw;
+            if (style != StretchStyle.Horizontal)
+                size.y = relativeSize.y * rh;
+        }
+        return size;
     }
 }
