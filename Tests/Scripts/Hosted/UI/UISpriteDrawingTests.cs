@@ -440,17 +440,22 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             return g;
         }
 
-        // A copy of the glyph moved by (x, y), up positive, in one colour.
+        // A copy of the glyph moved by (x, y), up positive, its colour blended from its top edge to its bottom.
         struct Copy
         {
             public float x, y;
-            public Color32 colour;
+            public Color32 top, bottom;
 
-            public Copy(float x, float y, Color32 colour)
+            public Copy(float x, float y, Color32 colour) : this(x, y, colour, colour)
+            {
+            }
+
+            public Copy(float x, float y, Color32 top, Color32 bottom)
             {
                 this.x = x;
                 this.y = y;
-                this.colour = colour;
+                this.top = top;
+                this.bottom = bottom;
             }
         }
 
@@ -467,9 +472,10 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 if (col < 0 || row < 0 || col >= g.width || row >= g.height)
                     continue;
                 float a = g.coverage[row * g.width + col] / 255f;
-                r = Mathf.Round(r * (1 - a) + c.colour.r * a);
-                gr = Mathf.Round(gr * (1 - a) + c.colour.g * a);
-                b = Mathf.Round(b * (1 - a) + c.colour.b * a);
+                Color colour = Color.Lerp(c.top, c.bottom, (row + 0.5f) / g.height);
+                r = Mathf.Round(r * (1 - a) + colour.r * 255 * a);
+                gr = Mathf.Round(gr * (1 - a) + colour.g * 255 * a);
+                b = Mathf.Round(b * (1 - a) + colour.b * 255 * a);
             }
             return new Color32((byte)r, (byte)gr, (byte)b, 255);
         }
@@ -605,6 +611,52 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             finally
             {
                 // The built-in font's texture is bilinear, as every texture starts.
+                texture.filterMode = FilterMode.Bilinear;
+            }
+        }
+
+        [Test]
+        public void AnEngineFontLabelOfStyleThreeBlendsItsGradientOverItsGlyphRows()
+        {
+            Font font = TestText.BuiltinFont();
+            EngineGlyph g = PrintedGlyph(font, 'I', GlyphSize);
+            Texture texture = font.material.mainTexture;
+            texture.filterMode = FilterMode.Point;
+            try
+            {
+                UITextWidget graded = EngineGlyphLabel(font, -28, 58);
+                graded.SetStyleId(3);
+                // The quad's corners take the blend at their height in the line: 0 at its foot, 1 at its top.
+                Color32 top = Color.Lerp(new Color32(255, 86, 0, 255), new Color32(249, 237, 3, 255),
+                    (GlyphSize + g.top) / (float)GlyphSize);
+                Color32 bottom = Color.Lerp(new Color32(255, 86, 0, 255), new Color32(249, 237, 3, 255),
+                    (GlyphSize + g.top - g.height) / (float)GlyphSize);
+                List<Copy> copies = new List<Copy>
+                {
+                    new Copy(0, -2, new Color32(0, 0, 0, 255)), new Copy(0, 0, top, bottom),
+                };
+                int midX = g.width / 2;
+                int[] rows = { 0, 1, g.height / 2, g.height - 2, g.height - 1, g.height, g.height + 1 };
+                int[] pixels = new int[2 * rows.Length];
+                for (int i = 0; i < rows.Length; ++i)
+                {
+                    pixels[2 * i] = 64 - 28 + g.left + midX;
+                    pixels[2 * i + 1] = 64 + 58 + g.top - 1 - rows[i];
+                }
+                byte[][] seen = Frames(3, pixels);
+                for (int i = 0; i < rows.Length; ++i)
+                {
+                    Color32 expected = Composite(g, -28, 58, copies, pixels[2 * i], pixels[2 * i + 1]);
+                    IsColour(expected, seen[i], "glyph row " + rows[i] + " of " + g.height);
+                }
+                Color32 first = Composite(g, -28, 58, copies, pixels[2], pixels[3]);
+                Color32 last = Composite(g, -28, 58, copies, pixels[8], pixels[9]);
+                Assert.Greater(first.g - last.g, 60, "the second row is yellower than the last but one");
+                Assert.Greater(last.r, 240, "and both fully covered");
+                Assert.Greater(first.r, 240);
+            }
+            finally
+            {
                 texture.filterMode = FilterMode.Bilinear;
             }
         }
