@@ -600,6 +600,24 @@ public class UITextWidget : UIWidget
         }
     }
 
+    // Shows the value of the progress control whose change list runs, with two decimals.
+    public void SetCurrentProgress()
+    {
+        UIProgressControl bar = UIProgressControl.current;
+        if (bar == null)
+            return;
+        SetText(bar.value.ToString("F2", System.Globalization.CultureInfo.InvariantCulture));
+    }
+
+    // Shows the value of the progress control whose change list runs as a whole percentage.
+    public void SetCurrentPercent()
+    {
+        UIProgressControl bar = UIProgressControl.current;
+        if (bar == null)
+            return;
+        SetText(Mathf.RoundToInt(bar.value * 100) + "%");
+    }
+
     // Shows the selection of the drop-down list whose callbacks run, localized when its items are keys.
     public void SetCurrentSelection()
     {

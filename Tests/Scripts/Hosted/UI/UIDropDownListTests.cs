@@ -329,6 +329,25 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void ALegacyLabelShowsTheSelectionOnlyWhileItsListReports()
+        {
+            ProvideCombinedTable(Combined);
+            LocalizationTable.currentLanguage = "French";
+            UIDropDownList list = MakeList("Hello", "Yes");
+            UITextWidget label = Make("selection", panel.transform).AddComponent<UITextWidget>();
+            list.legacyLabel = label;
+            Frames(Frame);
+            Assert.IsNull(list.legacyLabel, "moved onto the change list at start");
+            list.value = "Yes";
+            Assert.AreEqual("Yes", label.text, "shown as it stands");
+            list.isLocalized = true;
+            list.value = "Hello";
+            Assert.AreEqual("Bonjour", label.text, "looked up for a localized list");
+            label.SetCurrentSelection();
+            Assert.AreEqual("Bonjour", label.text, "no list reporting: kept");
+        }
+
+        [Test]
         public void PersistedChoicesComeBackAfterDisableAndEnable()
         {
             UIDropDownList list = MakeList("a", "b");

@@ -78,6 +78,35 @@ namespace Nerra.Tests.Scripts.Hosted.UI
         }
 
         [Test]
+        public void LabelsOnTheChangeListShowTheReportingBarsValue()
+        {
+            bar = MakeBar("bar", 0);
+            GameObject go = Make("labels", null);
+            UITextWidget progress = go.AddComponent<UITextWidget>();
+            UITextWidget percent = Make("percent", null).AddComponent<UITextWidget>();
+            UIEventCallback.Add(bar.onChange, progress.SetCurrentProgress);
+            UIEventCallback.Add(bar.onChange, percent.SetCurrentPercent);
+            object[][] values =
+            {
+                new object[] { 0.375f, "0.38", "38%" }, new object[] { 0.125f, "0.13", "12%" },
+                new object[] { 0.004f, "0.00", "0%" }, new object[] { 0f, "0.00", "0%" },
+                new object[] { 1f, "1.00", "100%" },
+            };
+            foreach (object[] v in values)
+            {
+                bar.value = (float)v[0];
+                Assert.AreEqual(v[1], progress.text, "progress at " + v[0]);
+                Assert.AreEqual(v[2], percent.text, "percent at " + v[0]);
+            }
+
+            // Called with no bar reporting, the labels keep their text.
+            progress.SetCurrentProgress();
+            percent.SetCurrentPercent();
+            Assert.AreEqual("1.00", progress.text);
+            Assert.AreEqual("100%", percent.text);
+        }
+
+        [Test]
         public void AnInactiveBarRedrawsWithoutCallbacks()
         {
             bar = MakeBar("bar", 0);

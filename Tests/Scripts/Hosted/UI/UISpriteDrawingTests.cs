@@ -410,6 +410,257 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             return label;
         }
 
+        // One glyph of the built-in font as the label prints it: its quad from the glyph record, the
+        // baseline from ')' as the printer takes it, and its coverage rows top down.
+        class EngineGlyph
+        {
+            public int left, top, width, height;
+            public byte[] coverage;
+        }
+
+        static EngineGlyph PrintedGlyph(Font font, char ch, int size)
+        {
+            font.RequestCharactersInTexture(")" + ch, size, 0);
+            CharacterInfo paren, info;
+            Assert.IsTrue(font.GetCharacterInfo(')', out paren, size, 0));
+            Assert.IsTrue(font.GetCharacterInfo(ch, out info, size, 0));
+            float baseline = Mathf.Round(paren.vert.height + paren.vert.y +
+                (size - paren.vert.height - paren.vert.y + paren.vert.y) * 0.5f);
+            EngineGlyph g = new EngineGlyph();
+            g.left = Mathf.RoundToInt(info.vert.x);
+            g.top = Mathf.RoundToInt(info.vert.y - baseline);
+            int right = Mathf.RoundToInt(info.vert.x + info.vert.width);
+            int bottom = Mathf.RoundToInt(info.vert.y + info.vert.height - baseline);
+            int w, h;
+            g.coverage = TestText.RenderGlyph(font, ch, size, out w, out h);
+            g.width = w;
+            g.height = h;
+            Assert.AreEqual(w, right - g.left, "the quad is as wide as the glyph's bitmap");
+            Assert.AreEqual(h, g.top - bottom, "and as high");
+            return g;
+        }
+
+        // A copy of the glyph moved by (x, y), up positive, its colour blended from its top edge to its bottom.
+        struct Copy
+        {
+            public float x, y;
+            public Color32 top, bottom;
+
+            public Copy(float x, float y, Color32 colour) : this(x, y, colour, colour)
+            {
+            }
+
+            public Copy(float x, float y, Color32 top, Color32 bottom)
+            {
+                this.x = x;
+                this.y = y;
+                this.top = top;
+                this.bottom = bottom;
+            }
+        }
+
+        // The pixel (px, py) over black after the copies, in order, of the glyph printed at the label's
+        // top-left corner (lx, ly): each pixel centre samples the texel under it, blended by its coverage
+        // and kept in bytes after each copy as the target keeps it.
+        static Color32 Composite(EngineGlyph g, float lx, float ly, List<Copy> copies, int px, int py)
+        {
+            float r = 0, gr = 0, b = 0;
+            foreach (Copy c in copies)
+            {
+                int col = Mathf.FloorToInt(px - 64 + 0.5f - (lx + g.left + c.x));
+                int row = Mathf.FloorToInt(ly + g.top + c.y - (py - 64 + 0.5f));
+                if (col < 0 || row < 0 || col >= g.width || row >= g.height)
+                    continue;
+                float a = g.coverage[row * g.width + col] / 255f;
+                Color colour = Color.Lerp(c.top, c.bottom, (row + 0.5f) / g.height);
+                r = Mathf.Round(r * (1 - a) + colour.r * 255 * a);
+                gr = Mathf.Round(gr * (1 - a) + colour.g * 255 * a);
+                b = Mathf.Round(b * (1 - a) + colour.b * 255 * a);
+            }
+            return new Color32((byte)r, (byte)gr, (byte)b, 255);
+        }
+
+        static List<Copy> Ring(float lowered, Color32 colour)
+        {
+            List<Copy> ring = new List<Copy>();
+            for (int k = 0; k < 16; ++k)
+            {
+                float angle = (float)((11.25 + k * 22.5) * System.Math.PI / 180);
+                ring.Add(new Copy(5 * Mathf.Sin(angle), 5 * Mathf.Cos(angle) + lowered, colour));
+            }
+            return ring;
+        }
+
+        UITextWidget EngineGlyphLabel(Font font, float x, float y)
+        {
+            UITextWidget label = Widget<UITextWidget>("engine label", 0, 0, 40, 40);
+            label.pivot = UIPivot.TopLeft;
+            label.transform.localPosition = new Vector3(x, y, 0);
+            label.overflowMode = UITextWidget.OverflowMode.Clamp;
+            label.SetFont(font);
+            label.SetFontSize(GlyphSize);
+            label.SetText("I");
+            label.effectColor = new Color(1, 0, 0, 1);
+            label.depthColor = new Color(0, 0, 1, 1);
+            return label;
+        }
+
+        const int GlyphSize = 32;
+
+        [Test]
+        public void EngineFontLabelEffectsMatchTheGlyphRecords()
+        {
+            Font font = TestText.BuiltinFont();
+            EngineGlyph g = PrintedGlyph(font, 'I', GlyphSize);
+            Texture texture = font.material.mainTexture;
+            texture.filterMode = FilterMode.Point;
+            try
+            {
+                Color32 white = new Color32(255, 255, 255, 255);
+                Color32 red = new Color32(255, 0, 0, 255);
+                Color32 blue = new Color32(0, 0, 255, 255);
+                float[] corners = { -56, 58, 8, 58, -56, -4, 8, -4 };
+                UITextWidget shadow = EngineGlyphLabel(font, corners[0], corners[1]);
+                shadow.effectStyle = UITextWidget.EffectStyle.Shadow;
+                shadow.effectDistance = new Vector2(1, 1);
+                UITextWidget ring = EngineGlyphLabel(font, corners[2], corners[3]);
+                ring.effectStyle = UITextWidget.EffectStyle.RingOutline;
+                ring.effectDistance = new Vector2(3, 4);
+                UITextWidget deepRing = EngineGlyphLabel(font, corners[4], corners[5]);
+                deepRing.effectStyle = UITextWidget.EffectStyle.RingOutline;
+                deepRing.effectDistance = new Vector2(3, 4);
+                deepRing.depthOffset = -5;
+                UITextWidget deepShadow = EngineGlyphLabel(font, corners[6], corners[7]);
+                deepShadow.effectStyle = UITextWidget.EffectStyle.Shadow;
+                deepShadow.effectDistance = new Vector2(1, 1);
+                deepShadow.depthOffset = 4;
+
+                // Draw orders: the effect copies, the depth copy, the glyph; a ring with depth -5 is lowered by 2.
+                List<Copy>[] copies = new List<Copy>[4];
+                copies[0] = new List<Copy> { new Copy(1, -1, red), new Copy(0, 0, white) };
+                copies[1] = Ring(0, red);
+                copies[1].Add(new Copy(0, 0, white));
+                copies[2] = Ring(-2, red);
+                copies[2].Add(new Copy(0, -5, blue));
+                copies[2].Add(new Copy(0, 0, white));
+                // The shadow's depth copy starts at the shadow block: it copies the shadow and the glyph.
+                copies[3] = new List<Copy>
+                {
+                    new Copy(1, 3, blue), new Copy(0, 4, blue), new Copy(1, -1, red), new Copy(0, 0, white),
+                };
+
+                // Pixels by column and row from the glyph's top-left texel: its middle, then around it.
+                int midX = g.width / 2, midY = g.height / 2;
+                int[][] picks =
+                {
+                    new[] { midX, midY, g.width, midY, midX, g.height, -1, midY, midX, -1, g.width + 1, g.height + 1 },
+                    new[] { midX, midY, -3, midY, g.width + 2, midY, midX, -3, midX, g.height + 3, -2, -2,
+                        g.width + 6, midY, midX, g.height + 6 },
+                    new[] { midX, midY, midX, g.height + 2, midX, g.height + 4, midX, -2, midX, -3, midX, -4, -3, midY,
+                        g.width + 6, midY },
+                    new[] { midX, midY, midX, -2, midX, -4, midX, -5, g.width, midY, midX, g.height },
+                };
+                List<int> points = new List<int>();
+                foreach (int[] p in picks)
+                    points.AddRange(p);
+                int[] pixels = new int[points.Count];
+                int n = 0;
+                for (int l = 0; l < 4; ++l)
+                {
+                    for (int i = 0; i < picks[l].Length; i += 2)
+                    {
+                        pixels[n++] = Mathf.FloorToInt(64 + corners[2 * l] + g.left + picks[l][i]);
+                        pixels[n++] = Mathf.FloorToInt(64 + corners[2 * l + 1] + g.top - 1 - picks[l][i + 1]);
+                    }
+                }
+                byte[][] seen = Frames(3, pixels);
+                string[] names = { "shadow (1, 1)", "ring (3, 4)", "ring, depth -5", "shadow, depth 4" };
+                n = 0;
+                int k = 0;
+                for (int l = 0; l < 4; ++l)
+                {
+                    for (int i = 0; i < picks[l].Length; i += 2, n += 2, ++k)
+                    {
+                        Color32 expected = Composite(g, corners[2 * l], corners[2 * l + 1], copies[l], pixels[n],
+                            pixels[n + 1]);
+                        IsColour(expected, seen[k], names[l] + " at glyph texel (" + picks[l][i] + ", " +
+                            picks[l][i + 1] + "), pixel (" + pixels[n] + ", " + pixels[n + 1] + ")");
+                    }
+                }
+
+                // The picks show what they are meant to: a solid stem, each effect and the black beyond.
+                Color32 stem = Composite(g, corners[0], corners[1], copies[0], pixels[0], pixels[1]);
+                IsColour(white, new[] { stem.r, stem.g, stem.b }, "the stem's middle is fully covered");
+                Color32 below = Composite(g, corners[0], corners[1], copies[0], pixels[4], pixels[5]);
+                Assert.Greater(below.r, 100, "the shadow shows below the glyph");
+                int ringAt = picks[0].Length;
+                Color32 left = Composite(g, corners[2], corners[3], copies[1], pixels[ringAt + 2],
+                    pixels[ringAt + 3]);
+                Assert.Greater(left.r, 100, "the ring shows 3 left");
+                Color32 beyond = Composite(g, corners[2], corners[3], copies[1], pixels[ringAt + 12],
+                    pixels[ringAt + 13]);
+                IsColour(Backdrop, new[] { beyond.r, beyond.g, beyond.b }, "nothing beyond the radius");
+                int deepAt = ringAt + picks[1].Length;
+                Color32 depth = Composite(g, corners[4], corners[5], copies[2], pixels[deepAt + 2],
+                    pixels[deepAt + 3]);
+                Assert.Greater(depth.b, 100, "the depth copy shows below the glyph");
+                int upAt = deepAt + picks[2].Length;
+                Color32 up = Composite(g, corners[6], corners[7], copies[3], pixels[upAt + 2], pixels[upAt + 3]);
+                Assert.Greater(up.b, 100, "the raised depth copy shows above the glyph");
+            }
+            finally
+            {
+                // The built-in font's texture is bilinear, as every texture starts.
+                texture.filterMode = FilterMode.Bilinear;
+            }
+        }
+
+        [Test]
+        public void AnEngineFontLabelOfStyleThreeBlendsItsGradientOverItsGlyphRows()
+        {
+            Font font = TestText.BuiltinFont();
+            EngineGlyph g = PrintedGlyph(font, 'I', GlyphSize);
+            Texture texture = font.material.mainTexture;
+            texture.filterMode = FilterMode.Point;
+            try
+            {
+                UITextWidget graded = EngineGlyphLabel(font, -28, 58);
+                graded.SetStyleId(3);
+                // The quad's corners take the blend at their height in the line: 0 at its foot, 1 at its top.
+                Color32 top = Color.Lerp(new Color32(255, 86, 0, 255), new Color32(249, 237, 3, 255),
+                    (GlyphSize + g.top) / (float)GlyphSize);
+                Color32 bottom = Color.Lerp(new Color32(255, 86, 0, 255), new Color32(249, 237, 3, 255),
+                    (GlyphSize + g.top - g.height) / (float)GlyphSize);
+                List<Copy> copies = new List<Copy>
+                {
+                    new Copy(0, -2, new Color32(0, 0, 0, 255)), new Copy(0, 0, top, bottom),
+                };
+                int midX = g.width / 2;
+                int[] rows = { 0, 1, g.height / 2, g.height - 2, g.height - 1, g.height, g.height + 1 };
+                int[] pixels = new int[2 * rows.Length];
+                for (int i = 0; i < rows.Length; ++i)
+                {
+                    pixels[2 * i] = 64 - 28 + g.left + midX;
+                    pixels[2 * i + 1] = 64 + 58 + g.top - 1 - rows[i];
+                }
+                byte[][] seen = Frames(3, pixels);
+                for (int i = 0; i < rows.Length; ++i)
+                {
+                    Color32 expected = Composite(g, -28, 58, copies, pixels[2 * i], pixels[2 * i + 1]);
+                    IsColour(expected, seen[i], "glyph row " + rows[i] + " of " + g.height);
+                }
+                Color32 first = Composite(g, -28, 58, copies, pixels[2], pixels[3]);
+                Color32 last = Composite(g, -28, 58, copies, pixels[8], pixels[9]);
+                Assert.Greater(first.g - last.g, 60, "the second row is yellower than the last but one");
+                Assert.Greater(last.r, 240, "and both fully covered");
+                Assert.Greater(first.r, 240);
+            }
+            finally
+            {
+                texture.filterMode = FilterMode.Bilinear;
+            }
+        }
+
         [Test]
         public void LabelEffectsDrawTheirCopiesUnderTheGlyph()
         {

@@ -170,5 +170,66 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(0, selection.positions.size, "no range: the selection is emptied");
             Assert.Greater(caret.positions.size, 0);
         }
+
+        // A font of its own material, not in an atlas, whose shader names it packed; one glyph 'a'.
+        UIFontAsset PackedFont()
+        {
+            Shader shader = TestHost.CreateShader("Shader \"Test/" + UIFontAsset.PackedMarker +
+                " Text\" { SubShader { Pass { Color (1,1,1,1) } } }\n");
+            made.Add(shader);
+            Material material = new Material(shader);
+            made.Add(material);
+            GameObject go = new GameObject("packed font");
+            made.Add(go);
+            UIFontAsset font = go.AddComponent<UIFontAsset>();
+            font.material = material;
+            font.glyphSet.texWidth = 16;
+            font.glyphSet.texHeight = 16;
+            font.glyphSet.charSize = 16;
+            BMGlyph g = font.glyphSet.FindGlyph('a', true);
+            g.width = 8;
+            g.height = 16;
+            g.penAdvance = 10;
+            return font;
+        }
+
+        [Test]
+        public void APackedFontDrawsNoEffectCopiesGradientOrPostFillCallback()
+        {
+            UIFontAsset packed = PackedFont();
+            Assert.IsTrue(packed.isPacked);
+            UITextWidget label = Label("a");
+            label.SetFontAsset(packed);
+            label.effectStyle = UITextWidget.EffectStyle.RingOutline;
+            label.effectDistance = new Vector2(3, 4);
+            label.depthOffset = -5;
+            label.gradientEnabled = true;
+            label.gradientTop = new Color(1, 0, 0, 1);
+            label.gradientBottom = new Color(0, 1, 0, 1);
+            bool called = false;
+            label.onGeometryFilled = (w, offset, p, t, c) => called = true;
+            Fill(label);
+            Assert.AreEqual(4, verts.size, "the glyph alone");
+            Assert.IsFalse(called, "no post-fill callback");
+            Assert.AreEqual(cols[0], cols[1], "no gradient");
+
+            // A font replaced by a packed one is packed too; the same label in the atlas font has its copies.
+            label.SetFontAsset(test.font);
+            Fill(label);
+            Assert.AreEqual(18 * 4, verts.size, "ring, depth copy and text");
+            Assert.IsTrue(called);
+            test.font.replacement = packed;
+            try
+            {
+                called = false;
+                Fill(label);
+                Assert.AreEqual(4, verts.size, "replaced by the packed font");
+                Assert.IsFalse(called);
+            }
+            finally
+            {
+                test.font.replacement = null;
+            }
+        }
     }
 }
