@@ -315,7 +315,7 @@ namespace SampleData
         { 27, "GameLoop", 495.0, 1.0, 0 },
     };
     // Effect clips among the resources, each loaded by its path through the sounds manager: the menu items'
-    // appear sounds and the popups' open and close sounds, short tones of their own pitch at amplitude 0.5.
+    // appear sounds, the popups' open and close sounds and the buttons' click sounds, short tones of their own pitch at amplitude 0.5.
     struct EffectSoundRecord
     {
         const char* path;
@@ -331,6 +331,9 @@ namespace SampleData
         { "Audio/PopupOpen2", "PopupOpen2", 770.0, 0.2 },
         { "Audio/PopupClose1", "PopupClose1", 440.0, 0.2 },
         { "Audio/PopupClose2", "PopupClose2", 330.0, 0.2 },
+        { "Sounds/ButtonClickA", "ButtonClickA", 2000.0, 0.05 },
+        { "Sounds/ButtonClickB", "ButtonClickB", 2200.0, 0.05 },
+        { "Sounds/ButtonClickC", "ButtonClickC", 2400.0, 0.05 },
     };
     // Left of the cube, behind the sign, a 33 x 33 terrain over x 14..18, z 10..14 ramping from 0 to 8 along z,
     // drawn with one layer of a solid colour through the splat first pass (unlit), casting no shadows.
