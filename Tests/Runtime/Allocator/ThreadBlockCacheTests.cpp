@@ -416,7 +416,9 @@ TEST(CachedDefaultAllocator, TwoThreadsHoldingAtOnceRaiseThePeakByTheirSum)
         else
             std::thread(hold, false).join();
         second.join();
-        EXPECT_GE(heap->GetPeakUsedBytes(), used + 2 * (kHeld / c.size * c.size));
+        // A writer growing while another's check lowers its limit may pass the peak unseen by the block it was
+        // counting: at most one block for each of the two, far below one hold.
+        EXPECT_GE(heap->GetPeakUsedBytes(), used + 2 * (kHeld / c.size * c.size) - 2 * c.size);
     }
 }
 
