@@ -1662,6 +1662,36 @@ namespace SampleData
             return ParsePrefabText(text.str(), where, out, error);
         }
 
+        // The regular files of the folder (and, when recursive, below it) with the extension, in path order; false
+        // with the fault in error when the folder cannot be listed.
+        bool ListTextSources(const std::filesystem::path& folder, const char* extension, bool recursive, const char* what,
+            std::vector<std::filesystem::path>& sources, std::string& error)
+        {
+            namespace fs = std::filesystem;
+            std::error_code code;
+            auto take = [&](const fs::directory_entry& entry) {
+                if (entry.path().extension() == extension && entry.is_regular_file(code))
+                    sources.push_back(entry.path());
+            };
+            if (recursive)
+            {
+                for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
+                    take(*it);
+            }
+            else
+            {
+                for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
+                    take(*it);
+            }
+            if (code)
+            {
+                error = std::string("cannot list ") + what + " in " + folder.string() + ": " + code.message();
+                return false;
+            }
+            std::sort(sources.begin(), sources.end());
+            return true;
+        }
+
         // Every "<name>.scene" of the source tree's Content/Stages, in path order; each holds scenes only. wheres
         // gets the file of each scene, as faults name it.
         bool ReadStageScenes(std::vector<PrefabDescription>& out, std::vector<std::string>& wheres, std::string& error)
@@ -1669,18 +1699,8 @@ namespace SampleData
             namespace fs = std::filesystem;
             const fs::path folder = fs::path(NerraBuild::SourcePath("Content")) / "Stages";
             std::vector<fs::path> sources;
-            std::error_code code;
-            for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
-            {
-                if (it->path().extension() == ".scene" && it->is_regular_file(code))
-                    sources.push_back(it->path());
-            }
-            if (code)
-            {
-                error = "cannot list the stage scenes in " + folder.string() + ": " + code.message();
+            if (!ListTextSources(folder, ".scene", false, "the stage scenes", sources, error))
                 return false;
-            }
-            std::sort(sources.begin(), sources.end());
             for (const fs::path& source : sources)
             {
                 const std::string where = std::string(kStageFolder) + "/" + source.filename().string();
@@ -1722,31 +1742,14 @@ namespace SampleData
             namespace fs = std::filesystem;
             const fs::path folder = fs::path(NerraBuild::SourcePath("Content")) / "Prefabs";
             std::vector<fs::path> sources;
-            std::error_code code;
-            for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code))
-            {
-                if (it->path().extension() == ".prefab" && it->is_regular_file(code))
-                    sources.push_back(it->path());
-            }
-            if (code)
-            {
-                error = "cannot list the prefab descriptions in " + folder.string() + ": " + code.message();
+            if (!ListTextSources(folder, ".prefab", true, "the prefab descriptions", sources, error))
                 return false;
-            }
-            std::sort(sources.begin(), sources.end());
             for (const fs::path& source : sources)
             {
-                std::ifstream in(source, std::ios::binary);
-                std::ostringstream text;
-                text << in.rdbuf();
-                if (!in)
-                {
-                    error = "cannot read " + source.string();
-                    return false;
-                }
+                std::error_code code;
                 const std::string where = fs::relative(source, folder.parent_path(), code).string();
                 std::vector<PrefabDescription> descriptions;
-                if (!ParsePrefabText(text.str(), where, descriptions, error))
+                if (!ReadDescriptions(source, where, descriptions, error))
                     return false;
                 for (const PrefabDescription& description : descriptions)
                 {
