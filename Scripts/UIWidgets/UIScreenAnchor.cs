@@ -90,35 +90,13 @@ public class UIScreenAnchor : MonoBehaviour
     {
         if (cachedAnimation != null && cachedAnimation.enabled && cachedAnimation.isPlaying)
             return;
-        UIWidget widget = container != null ? container.GetComponent<UIWidget>() : null;
         UIPanel panel = container != null ? container.GetComponent<UIPanel>() : null;
-        bool cameraArea = false;
-        if (widget != null)
-        {
-            Bounds b = widget.CalculateBounds(container.transform.parent);
-            area = new Rect(b.min.x, b.min.y, b.size.x, b.size.y);
-        }
-        else if (panel != null && panel.clipping == UIPanel.PanelClipping.None)
-        {
-            area = ScreenArea(root);
-        }
-        else if (panel != null)
-        {
-            area = ClipArea(panel);
-        }
-        else if (container != null)
-        {
-            area = BoundsArea(container.transform, container.transform.parent);
-        }
-        else if (uiCamera != null)
-        {
-            area = uiCamera.pixelRect;
-            cameraArea = true;
-        }
-        else
-        {
+        Rect found;
+        bool cameraArea;
+        if (!FindSourceArea(container, uiCamera, root, container != null ? container.transform.parent : null, out found,
+                out cameraArea))
             return;
-        }
+        area = found;
 
         float x = area.x + area.width * 0.5f;
         float y = area.y + area.height * 0.5f;
@@ -158,6 +136,45 @@ public class UIScreenAnchor : MonoBehaviour
             cachedTransform.position = placed;
         if (runOnlyOnce && Application.isPlaying)
             enabled = false;
+    }
+
+    // The area of the first source that applies: the container's widget (its bounds relative to parent), its
+    // panel's clip region (the screen when the panel does not clip), the widgets under the container, the
+    // camera's pixels (cameraArea). False, with an empty area, when there is no source.
+    public static bool FindSourceArea(GameObject container, Camera camera, UIScaleRoot root, Transform parent,
+        out Rect area, out bool cameraArea)
+    {
+        UIWidget widget = container != null ? container.GetComponent<UIWidget>() : null;
+        UIPanel panel = container != null ? container.GetComponent<UIPanel>() : null;
+        cameraArea = false;
+        if (widget != null)
+        {
+            Bounds b = widget.CalculateBounds(parent);
+            area = new Rect(b.min.x, b.min.y, b.size.x, b.size.y);
+        }
+        else if (panel != null && panel.clipping == UIPanel.PanelClipping.None)
+        {
+            area = ScreenArea(root);
+        }
+        else if (panel != null)
+        {
+            area = ClipArea(panel);
+        }
+        else if (container != null)
+        {
+            area = BoundsArea(container.transform, parent);
+        }
+        else if (camera != null)
+        {
+            area = camera.pixelRect;
+            cameraArea = true;
+        }
+        else
+        {
+            area = new Rect(0, 0, 0, 0);
+            return false;
+        }
+        return true;
     }
 
     // The screen in UI units around the origin: the root's active height over the screen's.

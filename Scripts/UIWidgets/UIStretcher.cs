@@ -162,42 +162,15 @@ public class UIStretcher : MonoBehaviour
     public static bool FindArea(GameObject container, Camera camera, UIScaleRoot root, Transform parent,
         out Rect area, out Vector2 units)
     {
-        UIWidget wc = container != null ? container.GetComponent<UIWidget>() : null;
-        UIPanel pc = container != null ? container.GetComponent<UIPanel>() : null;
-        float adjust = 1;
+        bool cameraArea;
         units = Vector2.zero;
-        if (wc != null)
-        {
-            Bounds b = wc.CalculateBounds(parent);
-            area = new Rect(b.min.x, b.min.y, b.size.x, b.size.y);
-        }
-        else if (pc != null && pc.clipping == UIPanel.PanelClipping.None)
-        {
-            area = UIScreenAnchor.ScreenArea(root);
-        }
-        else if (pc != null)
-        {
-            area = UIScreenAnchor.ClipArea(pc);
-        }
-        else if (container != null)
-        {
-            area = UIScreenAnchor.BoundsArea(container.transform, parent);
-        }
-        else if (camera != null)
-        {
-            area = camera.pixelRect;
-            if (root != null)
-                adjust = root.pixelSizeAdjustment;
-        }
-        else
-        {
-            area = new Rect(0, 0, 0, 0);
+        if (!UIScreenAnchor.FindSourceArea(container, camera, root, parent, out area, out cameraArea))
             return false;
-        }
+        // The camera's pixels become UI pixels.
+        float adjust = cameraArea && root != null ? root.pixelSizeAdjustment : 1;
 
         float rw = area.width;
         float rh = area.height;
-        // The camera's pixels become UI pixels.
         if (adjust != 1 && rh > 1)
         {
             float s = root.activeHeight / rh;
