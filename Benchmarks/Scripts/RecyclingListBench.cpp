@@ -18,10 +18,7 @@ namespace
         ScriptingMethod* still = ProbeMethod("StillFrames");
         if (build == nullptr || scroll == nullptr || still == nullptr || !EnsureBenchTimeManager())
             return state.SkipWithError("runtime or recycling list probe not ready");
-        ScriptingInvocation making(build);
-        making.AddInt(int(state.range(0)));
-        MonoObject* made = making.Invoke();
-        if (made == nullptr || !*static_cast<bool*>(mono_object_unbox(made)))
+        if (!AnsweredTrue(InvokeWithCount(build, int(state.range(0)))))
             return state.SkipWithError("the list did not lay out");
         NerraBench::CompareInBlocks(state, 1, 1000, "frame", "still_over_scrolled_frame",
             [scroll] { InvokeWithCount(scroll, 1000); }, [still] { InvokeWithCount(still, 1000); });
