@@ -1254,60 +1254,6 @@ TEST(SampleScene, TheEffectDemoSpawnsAlongItsSweepAndHandsOutItsPooledCopies)
         EXPECT_NEAR(int(ground[c]), 128, 20) << "the open ground, channel " << c;
 }
 
-// The list demo: 200 rows in a vertical list whose view spans pixels y 218..618 of a 640 x 1136 frame (x 30..310),
-// scrolled on by its first two rows, and a horizontal list below it (y 768..868). Only the rows that meet a view
-// are live, and the clip cuts the last one at the view's bottom.
-TEST(SampleScene, TheListDemoShowsTheRowsItsViewsMeet)
-{
-    NerraTest::TemporaryFolder bundle;
-    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
-                             " --out " + bundle.Join("Data");
-    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kListDemoLevel);
-    ASSERT_EQ(written.status, 0) << written.output;
-
-    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames 20");
-    ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* bad : { "Error", "Exception" })
-        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
-    EXPECT_NE(run.output.find("SampleListDemo: vertical 1,2,3,4,5,6 horizontal 0,1,2,3,4,5,6"), std::string::npos)
-        << run.output;
-    std::string shot;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
-    {
-        if (entry.path().filename() == "listdemo.png")
-            shot = entry.path().string();
-    }
-    ASSERT_FALSE(shot.empty()) << run.output;
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    std::string error;
-    ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
-    ASSERT_EQ(width, 640);
-    ASSERT_EQ(height, 1136);
-    const struct
-    {
-        int column, row;
-        int r, g, b;
-        const char* what;
-    } points[] = {
-        { 170, 268, 102, 153, 255, "row 2, tall, at the view's top" },
-        { 170, 358, 255, 242, 25, "row 3, short" },
-        { 170, 323, 25, 25, 25, "the spacing between them" },
-        { 170, 200, 25, 25, 25, "above the view: rows 0 and 1 are gone" },
-        { 170, 640, 25, 25, 25, "below the view: row 6 is clipped" },
-        { 70, 818, 25, 76, 255, "the horizontal list's first cell" },
-        { 160, 818, 255, 166, 25, "its second, short cell" },
-    };
-    for (const auto& p : points)
-    {
-        const uint8_t* pixel = &rgba[(size_t(p.row) * size_t(width) + size_t(p.column)) * 4];
-        EXPECT_NEAR(int(pixel[0]), p.r, 8) << p.what;
-        EXPECT_NEAR(int(pixel[1]), p.g, 8) << p.what;
-        EXPECT_NEAR(int(pixel[2]), p.b, 8) << p.what;
-    }
-}
-
 namespace
 {
     // A script demo level as a user runs it: the data tool writes it as level 0, the player runs frames headless;
@@ -1368,6 +1314,40 @@ namespace
         ASSERT_EQ(demo.run.status, 0) << demo.run.output;
         for (const char* bad : { "Error", "Exception" })
             EXPECT_EQ(demo.run.output.find(bad), std::string::npos) << bad << "\n" << demo.run.output;
+    }
+}
+
+// The list demo: 200 rows in a vertical list whose view spans pixels y 218..618 of a 640 x 1136 frame (x 30..310),
+// scrolled on by its first two rows, and a horizontal list below it (y 768..868). Only the rows that meet a view
+// are live, and the clip cuts the last one at the view's bottom.
+TEST(SampleScene, TheListDemoShowsTheRowsItsViewsMeet)
+{
+    const DemoRun demo = RunScriptDemo(SampleData::kListDemoLevel, 20);
+    ExpectCleanRun(demo);
+    EXPECT_NE(demo.run.output.find("SampleListDemo: vertical 1,2,3,4,5,6 horizontal 0,1,2,3,4,5,6"), std::string::npos)
+        << demo.run.output;
+    const auto found = demo.shots.find("listdemo.png");
+    ASSERT_NE(found, demo.shots.end()) << "no 640 x 1136 listdemo.png\n" << demo.run.output;
+    const struct
+    {
+        int column, row;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        { 170, 268, 102, 153, 255, "row 2, tall, at the view's top" },
+        { 170, 358, 255, 242, 25, "row 3, short" },
+        { 170, 323, 25, 25, 25, "the spacing between them" },
+        { 170, 200, 25, 25, 25, "above the view: rows 0 and 1 are gone" },
+        { 170, 640, 25, 25, 25, "below the view: row 6 is clipped" },
+        { 70, 818, 25, 76, 255, "the horizontal list's first cell" },
+        { 160, 818, 255, 166, 25, "its second, short cell" },
+    };
+    for (const auto& p : points)
+    {
+        const uint8_t* pixel = &found->second[(size_t(p.row) * 640 + size_t(p.column)) * 4];
+        EXPECT_NEAR(int(pixel[0]), p.r, 8) << p.what;
+        EXPECT_NEAR(int(pixel[1]), p.g, 8) << p.what;
+        EXPECT_NEAR(int(pixel[2]), p.b, 8) << p.what;
     }
 }
 
