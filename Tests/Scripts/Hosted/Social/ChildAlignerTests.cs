@@ -176,17 +176,23 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         {
             TestHost.SetWorldPlaying(true);
             GameObject playing = new GameObject("Left Over");
+            playing.AddComponent<UIPanel>();
+            Widget("off centre", playing.transform, 40, 40, UIPivot.Center, 10, 10);
             try
             {
-                TestHost.BeginLogCapture();
+                // Set to align in the scene: it wakes with reposition on.
+                playing.SetActive(false);
                 ChildAligner found = playing.AddComponent<ChildAligner>();
+                found.reposition = true;
+                TestHost.BeginLogCapture();
+                playing.SetActive(true);
                 string[] log = TestHost.EndLogCapture();
                 string expected = ChildAligner.PlayErrorStart + "Left Over" + ChildAligner.PlayErrorEnd;
                 Assert.AreEqual(1, log.Count(line => line.Contains(expected)), string.Join("\n", log));
                 Assert.IsTrue(found != null, "still there until the frame ends");
-                found.reposition = true;
                 TestHost.DrivenFrameLoop(1, 0.02f);
                 Assert.IsTrue(found == null);
+                Assert.AreEqual(new Vector3(40, 40, 0), playing.transform.GetChild(0).localPosition, "nothing aligned");
                 Assert.IsTrue(playing != null, "the object stays");
             }
             finally
