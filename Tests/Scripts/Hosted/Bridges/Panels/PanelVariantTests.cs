@@ -329,6 +329,37 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
             Assert.AreEqual(new Vector3(-80, -30, 0), item.transform.localPosition, "its bottom left");
         }
 
+        // Placed in a scene, the settings travel through serialization: a clone carries them.
+        [Test]
+        public void ACloneKeepsTheRectangleTheKeepAtTopFlagAndItsOwnLinkedList()
+        {
+            RectConstrainedPanel panel = Add<RectConstrainedPanel>("rect panel", null);
+            panel.SetConstraintRect(5, -6, 70, 80);
+            GameObject copy = (GameObject)NerraEngine.Object.Instantiate(panel.gameObject);
+            try
+            {
+                Assert.AreEqual(new Vector4(5, -6, 70, 80), copy.GetComponent<RectConstrainedPanel>().GetConstraintRect());
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(copy);
+            }
+
+            RecyclingList list = List("list", 0, 3, true);
+            GameObject view = list.gameObject;
+            GameObject clone = (GameObject)NerraEngine.Object.Instantiate(view);
+            try
+            {
+                RecyclingList cloned = clone.GetComponent<RecyclingList>();
+                Assert.IsTrue(cloned.KeepAtTop);
+                Assert.AreSame(cloned, clone.GetComponent<LinkedDragPanel>().linkedList, "the clone's own list");
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(clone);
+            }
+        }
+
         [Test]
         public void TheTagsAreTheirBasesUnderTypesOfTheirOwn()
         {
