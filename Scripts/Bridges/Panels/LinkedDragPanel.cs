@@ -1,8 +1,8 @@
 using NerraEngine;
 
 // A draggable panel whose content is a recycling list's whole strip: it takes the list's stored bounds, and a
-// list shorter than its view that keeps to its top refuses to be dragged away from it. Without a list it is
-// the plain draggable panel.
+// list shorter than its view that keeps to its top refuses upward moves while at or past its top. Without a
+// list it is the plain draggable panel.
 public class LinkedDragPanel : UIScrollArea
 {
     public RecyclingList linkedList;
