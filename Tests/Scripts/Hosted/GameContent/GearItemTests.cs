@@ -133,7 +133,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         [Test]
         public void GearNotOwnedIsLockedBehindTheLevelBelowOfItsOwnSlot()
         {
-            // shown id, owned ids, selected id (0 none), locked, type
+            // shown id, owned ids (99: a gear the fighter's data does not know), selected id (0 none), locked, type
             object[][] cases =
             {
                 new object[] { 10, new int[0], 0, false, GearItem.ButtonType.Select },
@@ -142,6 +142,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                 new object[] { 11, new int[0], 0, true, GearItem.ButtonType.Select },
                 new object[] { 11, new[] { 20 }, 0, true, GearItem.ButtonType.Select },
                 new object[] { 11, new[] { 21 }, 0, true, GearItem.ButtonType.Select },
+                new object[] { 11, new[] { 99 }, 0, true, GearItem.ButtonType.Select },
+                new object[] { 11, new[] { 99, 10 }, 0, false, GearItem.ButtonType.Select },
                 new object[] { 11, new[] { 10 }, 0, false, GearItem.ButtonType.Select },
                 new object[] { 11, new[] { 10 }, 11, false, GearItem.ButtonType.Selected },
                 new object[] { 21, new[] { 10, 11 }, 0, true, GearItem.ButtonType.Select },
