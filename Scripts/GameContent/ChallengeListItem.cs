@@ -53,8 +53,11 @@ public class ChallengeListItem : MonoBehaviour
         other.onDragDelta = forwarder.OnDragOther;
     }
 
+    // A row that shows no challenge yet ignores the click.
     public void OnButtonClicked(GameObject sender)
     {
+        if (challenge == null)
+            return;
         int code = ActionCode(challenge.Status);
         if (code >= 0 && onStatusClicked != null)
             onStatusClicked(challenge, code);

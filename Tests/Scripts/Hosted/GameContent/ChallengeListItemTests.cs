@@ -124,6 +124,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
                 new[] { -5, -1 }, new[] { -4, 0 }, new[] { -3, 6 }, new[] { -2, 1 }, new[] { -1, 1 }, new[] { 0, 1 },
                 new[] { 1, -1 }, new[] { 2, 0 }, new[] { 3, -1 }, new[] { 4, 5 }, new[] { 5, 4 }, new[] { 6, -1 },
             };
+            GameTouches.Tap(Part("Row/Button"));
+            CollectionAssert.AreEqual(new[] { "earlier click" }, heard, "a row showing nothing yet");
             foreach (int[] entry in table)
             {
                 int status = entry[0];
