@@ -1355,17 +1355,18 @@ namespace SampleData
                     error = at + "the field \"" + record + "\" is no record";
                     return false;
                 }
+                // A record is a serializable class of the script's own (engine objects are not).
+                MonoClass* recordClass = mono_class_from_mono_type(holderType);
+                const uint32_t flags = mono_class_get_flags(recordClass);
+                if ((flags & MONO_TYPE_ATTR_SERIALIZABLE) == 0 || (flags & MONO_TYPE_ATTR_ABSTRACT) != 0)
+                {
+                    error = at + "the field \"" + record + "\" is no record";
+                    return false;
+                }
                 MonoObject* inner = nullptr;
                 mono_field_get_value(instance, holder, &inner);
                 if (inner == nullptr)
                 {
-                    MonoClass* recordClass = mono_class_from_mono_type(holderType);
-                    const uint32_t flags = mono_class_get_flags(recordClass);
-                    if ((flags & MONO_TYPE_ATTR_SERIALIZABLE) == 0 || (flags & MONO_TYPE_ATTR_ABSTRACT) != 0)
-                    {
-                        error = at + "the field \"" + record + "\" is no record";
-                        return false;
-                    }
                     inner = mono_object_new(mono_domain_get(), recordClass);
                     mono_runtime_object_init(inner);
                     mono_field_set_value(instance, holder, inner);

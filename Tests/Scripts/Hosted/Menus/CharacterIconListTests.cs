@@ -99,6 +99,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // The list's prefab under a panel seen by an input camera of its own on Layer, clearing to black.
         public static CharacterIconList MakeList(List<NerraEngine.Object> made)
         {
+            GameObject rig = MakeRig(made);
+            GameObject copy = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("CharacterIconList", 3));
+            copy.transform.parent = rig.transform;
+            copy.transform.localPosition = Vector3.zero;
+            GameUtils.SetLayerRecursively(rig, Layer);
+            return copy.GetComponent<CharacterIconList>();
+        }
+
+        // A panel under an orthographic input camera on Layer whose world units are the surface's pixels.
+        public static GameObject MakeRig(List<NerraEngine.Object> made)
+        {
             GameObject rig = new GameObject("icon list rig");
             made.Add(rig);
             rig.AddComponent<UIPanel>();
@@ -115,11 +126,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             camera.clearFlags = CameraClearFlags.SolidColor;
             camera.backgroundColor = Color.black;
             eye.AddComponent<UICamera>();
-            GameObject copy = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("CharacterIconList", 3));
-            copy.transform.parent = rig.transform;
-            copy.transform.localPosition = Vector3.zero;
             GameUtils.SetLayerRecursively(rig, Layer);
-            return copy.GetComponent<CharacterIconList>();
+            return rig;
         }
 
         public static CharacterInformation Owned(CharacterType type, int power)
