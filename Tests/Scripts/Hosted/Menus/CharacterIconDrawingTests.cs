@@ -176,4 +176,114 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             }
         }
     }
+
+    // A tab's background in the lower-left 64 x 64 pixels of the host's window, one unit a pixel: "TabUp" red,
+    // "TabDown" green from an atlas of two flat colours; the press reaches the tab through its input hooks as the
+    // input camera delivers it.
+    [TestFixture]
+    public class TabButtonDrawingTests
+    {
+        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
+        readonly List<Camera> hidden = new List<Camera>();
+        TabButton tab;
+
+        [SetUp]
+        public void ATab()
+        {
+            Time.timeScale = 1.0f;
+            foreach (Camera camera in UITools.FindAllOfType<Camera>())
+            {
+                if (camera.enabled)
+                {
+                    camera.enabled = false;
+                    hidden.Add(camera);
+                }
+            }
+            GameObject rig = CharacterIconListTests.MakeRig(made);
+            Camera drawing = rig.GetComponentInChildren<Camera>();
+            drawing.orthographicSize = 32;
+            drawing.rect = new Rect(0, 0, 0.5f, 0.5f);
+            Texture2D texture = new Texture2D(4, 2, TextureFormat.RGBA32, false);
+            texture.filterMode = FilterMode.Point;
+            for (int x = 0; x < 4; ++x)
+            {
+                texture.SetPixel(x, 0, x < 2 ? Color.red : Color.green);
+                texture.SetPixel(x, 1, x < 2 ? Color.red : Color.green);
+            }
+            texture.Apply();
+            made.Add(texture);
+            Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
+            material.mainTexture = texture;
+            made.Add(material);
+            GameObject holder = new GameObject("tab atlas");
+            made.Add(holder);
+            UISpriteAtlas atlas = holder.AddComponent<UISpriteAtlas>();
+            atlas.SetMaterial(material);
+            atlas.GetSpriteList().Add(new UISpriteData { name = "TabUp", x = 0, y = 0, width = 2, height = 2 });
+            atlas.GetSpriteList().Add(new UISpriteData { name = "TabDown", x = 2, y = 0, width = 2, height = 2 });
+            GameObject button = new GameObject("Tab");
+            button.layer = CharacterIconListTests.Layer;
+            button.transform.parent = rig.transform;
+            button.transform.localPosition = Vector3.zero;
+            button.AddComponent<BoxCollider>().size = new Vector3(20, 20, 1);
+            tab = new TabButton();
+            tab.background = button.AddComponent<UISpriteWidget>();
+            tab.background.atlas = atlas;
+            tab.background.SetSize(20, 20);
+            tab.normalSprite = "TabUp";
+            tab.selectedSprite = "TabDown";
+            tab.buttonObject = button;
+            tab.AddClickHandler(go => { });
+            tab.SetSelected(false);
+            GameObject reader = new GameObject("tab reader");
+            made.Add(reader);
+            Camera eye = reader.AddComponent<Camera>();
+            eye.depth = 100;
+            eye.clearFlags = CameraClearFlags.Nothing;
+            eye.cullingMask = 0;
+            UIFrameReader.Points = new[] { 32, 32 };
+            reader.AddComponent<UIFrameReader>();
+            Clock.Settle();
+        }
+
+        [TearDown]
+        public void DropTab()
+        {
+            for (int i = made.Count - 1; i >= 0; --i)
+            {
+                if (made[i] != null)
+                    NerraEngine.Object.DestroyImmediate(made[i]);
+            }
+            made.Clear();
+            foreach (Camera camera in hidden)
+            {
+                if (camera != null)
+                    camera.enabled = true;
+            }
+            hidden.Clear();
+            UIRenderBatch.DestroyAll();
+        }
+
+        static string Centre()
+        {
+            UIFrameReader.Seen = null;
+            Clock.Step();
+            Assert.IsNotNull(UIFrameReader.Seen, "the reading camera rendered");
+            byte[] p = UIFrameReader.Seen[0];
+            return p[0] + "," + p[1] + "," + p[2];
+        }
+
+        [Test]
+        public void ThePressedAndSelectedTabDrawTheSelectedSprite()
+        {
+            Assert.AreEqual("255,0,0", Centre(), "normal");
+            UIInputHooks hooks = tab.buttonObject.GetComponent<UIInputHooks>();
+            hooks.NotifyPress(true);
+            Assert.AreEqual("0,255,0", Centre(), "pressed");
+            hooks.NotifyPress(false);
+            Assert.AreEqual("255,0,0", Centre(), "released");
+            tab.SetSelected(true);
+            Assert.AreEqual("0,255,0", Centre(), "selected");
+        }
+    }
 }
