@@ -277,6 +277,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(rgb.g, marker.color.g);
             Assert.AreEqual(rgb.b, marker.color.b);
             Assert.AreEqual(1.0f, Icon(CharacterType.Fighter2).availableMarker.alpha, "owned: no pulse");
+            // Started by its name outside state 4 it ends at once.
+            GameSelectionCharIcon owned = Icon(CharacterType.Fighter2);
+            owned.availableMarker.alpha = 0.75f;
+            owned.StartCoroutine(GameSelectionCharIcon.PulseRoutine);
+            Clock.Step();
+            Assert.AreEqual(0.75f, owned.availableMarker.alpha, "state 1: the pulse ends before its first step");
 
             GameSpeedManager.SetPaused(true);
             Clock.Step();
@@ -396,6 +402,44 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameTouches.Tap(Icon(CharacterType.Fighter5).gameObject);
             Assert.IsFalse(bubble.activeSelf, "not owned");
             Assert.AreEqual(3, picks.Count, "still picked: any pick is allowed");
+        }
+
+        [Test]
+        public void ATapThatMayNotPickLeavesTheBubbleAsItWas()
+        {
+            list.showInfoBubble = true;
+            list.allowAnyPick = false;
+            List<CharacterInformation> owned = TwoAndThree();
+            UserManager.CurrentUser.Characters = owned;
+            list.Build(owned, owned[1], false, picks.Add);
+            GameTouches.Tap(Icon(CharacterType.Fighter2).gameObject);
+            Assert.AreEqual("40", list.infoBubble.label.text);
+            GameTouches.Tap(Icon(CharacterType.Fighter6).gameObject);
+            Assert.IsTrue(list.infoBubble.gameObject.activeSelf, "state 3, no pick: the bubble stays");
+            Assert.AreEqual("40", list.infoBubble.label.text);
+            Assert.AreEqual(1, picks.Count);
+        }
+
+        [Test]
+        public void AMarkerTakesANegativeDelayAsNoneAndAHideDropsAPendingShow()
+        {
+            BuildTwoAndThree(false);
+            IconMarker marker = list.icons[0].GetMarker();
+            marker.SetDelay(-2.0f);
+            Assert.AreEqual(0.0f, marker.delay);
+            marker.Show();
+            Assert.IsTrue(marker.marker.activeSelf, "at once");
+            marker.HideObject();
+            Assert.IsFalse(marker.gameObject.activeSelf);
+            Assert.IsFalse(marker.marker.activeSelf);
+
+            marker.SetDelay(0.5f);
+            marker.Show();
+            Clock.RunFor(0.25f);
+            marker.HideObject();
+            marker.gameObject.SetActive(true);
+            Clock.RunFor(1.0f);
+            Assert.IsFalse(marker.marker.activeSelf, "the hidden show never came");
         }
 
         [Test]
