@@ -443,6 +443,27 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void ACharacterWithoutItsStyleYetKeepsTheBackgroundAndThePairSprite()
+        {
+            CharacterData four = CharacterDatabase.Get()[CharacterType.Fighter4];
+            RockPaperScissorsData style = four.Style;
+            four.Style = null;
+            try
+            {
+                list.pairLayout1.classSprite.spriteName = "kept";
+                BuildTwoAndThree(false);
+                Assert.AreEqual(Color.white, Icon(CharacterType.Fighter4).backgroundWidget.color);
+                list.Show();
+                Assert.AreEqual(Icon(CharacterType.Fighter2).GetCharacterData().Style.GetSpriteName(0),
+                    list.pairLayout1.classSprite.spriteName, "the pair's first icon wrote it");
+            }
+            finally
+            {
+                four.Style = style;
+            }
+        }
+
+        [Test]
         public void AnOddHeightRoundsTheHalfHeightDown()
         {
             BuildTwoAndThree(false);
