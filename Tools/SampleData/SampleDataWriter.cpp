@@ -1327,9 +1327,8 @@ namespace SampleData
 
         // A field of the behaviour's script instance from its text: an int, float, bool or string field,
         // or a reference to an object of the prefab (the first of the object and its components that the
-        // field's type takes), or an array or list of such references. A dotted name ("pair.firstX") reaches a
-        // field of a record field, the record made when the instance holds none. Without a script instance the
-        // behaviour is written without fields.
+        // field's type takes), or an array or list of such references. Without a script instance the behaviour
+        // is written without fields.
         bool SetPrefabField(MonoBehaviour& behaviour, const PrefabField& field,
             const std::map<std::string, Nerra::GameObject*>& objects, const std::string& where, std::string& error)
         {
@@ -1337,6 +1336,8 @@ namespace SampleData
             if (instance == nullptr)
                 return true;
             const std::string at = where + ":" + std::to_string(field.line) + ": ";
+            // A dotted name ("pair.firstX") reaches a field of a record field, the record made when the
+            // instance holds none.
             std::string name = field.name;
             for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.'))
             {
