@@ -21,6 +21,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
+#include <mono/metadata/attrdefs.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -1335,7 +1336,46 @@ namespace SampleData
             if (instance == nullptr)
                 return true;
             const std::string at = where + ":" + std::to_string(field.line) + ": ";
-            MonoClassField* slot = mono_class_get_field_from_name(mono_object_get_class(instance), field.name.c_str());
+            // A dotted name ("pair.firstX") reaches a field of a record field, the record made when the
+            // instance holds none.
+            std::string name = field.name;
+            for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.'))
+            {
+                const std::string record = name.substr(0, dot);
+                name = name.substr(dot + 1);
+                MonoClassField* holder = record.empty() ? nullptr :
+                    mono_class_get_field_from_name(mono_object_get_class(instance), record.c_str());
+                if (holder == nullptr)
+                {
+                    error = at + "the script has no field \"" + record + "\"";
+                    return false;
+                }
+                MonoType* holderType = mono_field_get_type(holder);
+                if (mono_type_get_type(holderType) != MONO_TYPE_CLASS)
+                {
+                    error = at + "the field \"" + record + "\" is no record";
+                    return false;
+                }
+                // A record is a serializable class of the script's own (engine objects are not).
+                MonoClass* recordClass = mono_class_from_mono_type(holderType);
+                const uint32_t flags = mono_class_get_flags(recordClass);
+                if ((flags & MONO_TYPE_ATTR_SERIALIZABLE) == 0 || (flags & MONO_TYPE_ATTR_ABSTRACT) != 0)
+                {
+                    error = at + "the field \"" + record + "\" is no record";
+                    return false;
+                }
+                MonoObject* inner = nullptr;
+                mono_field_get_value(instance, holder, &inner);
+                if (inner == nullptr)
+                {
+                    inner = mono_object_new(mono_domain_get(), recordClass);
+                    mono_runtime_object_init(inner);
+                    mono_field_set_value(instance, holder, inner);
+                }
+                instance = inner;
+            }
+            MonoClassField* slot = name.empty() ? nullptr :
+                mono_class_get_field_from_name(mono_object_get_class(instance), name.c_str());
             if (slot == nullptr)
             {
                 error = at + "the script has no field \"" + field.name + "\"";
