@@ -13,8 +13,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
     [TestFixture]
     public class ChallengeListItemTests
     {
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         readonly List<string> heard = new List<string>();
         GameObject root;
         ChallengeListItem row;
@@ -25,18 +24,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         [SetUp]
         public void MakeRows()
         {
-            ShellSurface.Use();
-            TestInput.Reset();
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
+            scene = TouchScene.Begin();
             root = TestPrefabs.Instantiate("ChallengeRows.prefab", "ChallengeRows", 11);
-            made.Add(root);
+            scene.Add(root);
             Transform list = root.transform.Find("List");
             UIPanel panel = list.GetComponent<UIPanel>();
             panel.clipping = UIPanel.PanelClipping.SoftEdges;
@@ -50,32 +40,16 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             // Here before the row's start-up, which adds its own.
             UIInputHooks.FindOrAdd(Part("Row/Button")).onSignal2 = go => heard.Add("earlier click");
             row.onStatusClicked = (challenge, code) => heard.Add(challenge.Id + " " + code);
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            Clock.Settle();
+            scene.Ready();
             Clock.RunFor(0.25f);
         }
 
         [TearDown]
         public void DropRows()
         {
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
+            scene.Dispose();
             heard.Clear();
             dragsBegun = 0;
-            ShellSurface.Restore();
         }
 
         GameObject Part(string path)

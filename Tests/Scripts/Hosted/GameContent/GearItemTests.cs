@@ -14,8 +14,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
     [TestFixture]
     public class GearItemTests
     {
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         GameObject root;
         GearItem item;
         GearScreenState state;
@@ -32,16 +31,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         [SetUp]
         public void MakeRow()
         {
-            ShellSurface.Use();
-            TestInput.Reset();
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
+            scene = TouchScene.Begin();
             CharacterData data = new CharacterData();
             data.Gears = new List<GearData>
             {
@@ -57,9 +47,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             state.character = fighter;
             item.Init(state);
             item.onButton = (gear, type) => reports.Add(gear.Id + " " + type);
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            Clock.Settle();
+            scene.Ready();
             Clock.RunFor(0.25f);
         }
 
@@ -68,7 +56,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         GameObject MakeCopy(bool withSource)
         {
             GameObject copy = TestPrefabs.Instantiate("GearRow.prefab", "GearRow", 11);
-            made.Add(copy);
+            scene.Add(copy);
             GameObject list = copy.transform.Find("List").gameObject;
             UIPanel panel = list.GetComponent<UIPanel>();
             panel.clipping = UIPanel.PanelClipping.SoftEdges;
@@ -83,22 +71,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         [TearDown]
         public void DropRow()
         {
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
+            scene.Dispose();
             reports.Clear();
-            ShellSurface.Restore();
         }
 
         GameObject Part(string path)

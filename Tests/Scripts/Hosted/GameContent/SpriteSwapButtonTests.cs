@@ -14,12 +14,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
     [TestFixture]
     public class SpriteSwapButtonTests
     {
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         GameObject both;
         GameObject plain;
-        float savedVolume;
-        string[] before;
 
         [TestFixtureSetUp]
         public void StartCapture()
@@ -30,65 +27,20 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         [SetUp]
         public void TwoButtons()
         {
-            ShellSurface.Use();
-            TestInput.Reset();
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
-            savedVolume = VolumeSettings.SoundVolume;
-            VolumeSettings.SoundVolume = 1.0f;
-            GameObject buttons = TestPrefabs.Instantiate("SwapButtons.prefab", "SwapButtons", 11);
-            made.Add(buttons);
+            scene = TouchScene.Begin();
+            GameObject buttons = scene.Add(TestPrefabs.Instantiate("SwapButtons.prefab", "SwapButtons", 11));
             both = buttons.transform.Find("Both").gameObject;
             plain = buttons.transform.Find("Plain").gameObject;
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            Clock.Settle();
+            scene.Ready();
             Clock.RunFor(0.5f);
-            StopEffects();
-            before = TestAudio.StartedClips();
+            TouchScene.StopEffects();
+            scene.ListenFromHere();
         }
 
         [TearDown]
         public void DropButtons()
         {
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            StopEffects();
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
-            VolumeSettings.SoundVolume = savedVolume;
-            ShellSurface.Restore();
-        }
-
-        static void StopEffects()
-        {
-            foreach (AudioSource source in SoundsManager.EffectSources)
-                source.Stop();
-        }
-
-        // What plays beside what played before the test.
-        string[] Started()
-        {
-            List<string> now = TestAudio.StartedClips().ToList();
-            foreach (string old in before)
-                now.Remove(old);
-            return now.ToArray();
+            scene.Dispose();
         }
 
         static string Shown(GameObject button)
@@ -177,15 +129,15 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             VolumeSettings.SoundVolume = 0.0f;
             GameTouches.Press(both);
             GameTouches.Release();
-            CollectionAssert.IsEmpty(Started(), "effects off");
+            CollectionAssert.IsEmpty(scene.Started(), "effects off");
 
             VolumeSettings.SoundVolume = 1.0f;
             GameTouches.Press(both);
-            string[] started = Started();
+            string[] started = scene.Started();
             Assert.AreEqual(1, started.Length, string.Join(", ", started));
             StringAssert.StartsWith("ButtonClick", started[0]);
             GameTouches.Release();
-            Assert.AreEqual(1, Started().Length, "a release plays nothing");
+            Assert.AreEqual(1, scene.Started().Length, "a release plays nothing");
         }
 
         [Test]
@@ -193,24 +145,23 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         {
             AudioClip tone = AudioClip.Create("swap own click", 4410, 1, 44100, false, false);
             tone.SetData(Enumerable.Repeat(0.25f, 4410).ToArray(), 0);
-            made.Add(tone);
+            scene.Add(tone);
             both.GetComponent<SpriteSwapButton>().clickSound = tone;
             GameTouches.Press(both);
-            CollectionAssert.AreEqual(new[] { "swap own click" }, Started());
+            CollectionAssert.AreEqual(new[] { "swap own click" }, scene.Started());
         }
 
         [Test]
         public void ItsHandlersJoinThoseAlreadyOnTheObject()
         {
-            GameObject buttons = TestPrefabs.Instantiate("SwapButtons.prefab", "SwapButtons", 11);
-            made.Add(buttons);
+            GameObject buttons = scene.Add(TestPrefabs.Instantiate("SwapButtons.prefab", "SwapButtons", 11));
             GameObject other = buttons.transform.Find("Both").gameObject;
             List<string> heard = new List<string>();
             UIInputHooks hooks = UIInputHooks.FindOrAdd(other);
             hooks.onPressed = (g, pressed) => heard.Add("pressed " + pressed);
             hooks.onDragDelta = (g, delta) => heard.Add("drag");
             // The first copy's buttons are off the finger's way.
-            ((GameObject)made[0]).SetActive(false);
+            ((GameObject)scene.Made[0]).SetActive(false);
             Clock.Step();
             GameTouches.Press(other);
             GameTouches.MoveBy(50, 0);

@@ -19,8 +19,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         const int Viewport = 64;
         const float UnitsPerPixel = 10;
 
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         GameIsolation isolation;
         CharacterIconList list;
         GameObject reader;
@@ -28,19 +27,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         [SetUp]
         public void AList()
         {
-            Time.timeScale = 1.0f;
-            GameSpeedManager.SetPaused(false);
-            GameSpeedManager.SetSpeed(1.0f);
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
+            scene = TouchScene.BeginDrawing();
             isolation = GameIsolation.Begin();
-            list = CharacterIconListTests.MakeList(made);
+            list = CharacterIconListTests.MakeList(scene.Made);
             list.Initialize();
             Camera drawing = list.transform.parent.GetComponentInChildren<Camera>();
             drawing.orthographicSize = Viewport * UnitsPerPixel / 2;
@@ -52,12 +41,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
                 for (int x = 0; x < 4; ++x)
                     texture.SetPixel(x, y, Color.white);
             texture.Apply();
-            made.Add(texture);
+            scene.Add(texture);
             Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
             material.mainTexture = texture;
-            made.Add(material);
+            scene.Add(material);
             GameObject holder = new GameObject("icon atlas");
-            made.Add(holder);
+            scene.Add(holder);
             UISpriteAtlas atlas = holder.AddComponent<UISpriteAtlas>();
             atlas.SetMaterial(material);
             atlas.GetSpriteList().Add(new UISpriteData { name = "icon_back", x = 0, y = 0, width = 4, height = 4 });
@@ -70,7 +59,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             }
 
             reader = new GameObject("icon reader");
-            made.Add(reader);
+            scene.Add(reader);
             Camera eye = reader.AddComponent<Camera>();
             eye.depth = 100;
             eye.clearFlags = CameraClearFlags.Nothing;
@@ -83,19 +72,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         [TearDown]
         public void DropList()
         {
-            GameSpeedManager.SetPaused(false);
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
+            scene.Dispose();
             UIRenderBatch.DestroyAll();
             isolation.Dispose();
         }
@@ -183,23 +160,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
     [TestFixture]
     public class TabButtonDrawingTests
     {
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         TabButton tab;
 
         [SetUp]
         public void ATab()
         {
-            Time.timeScale = 1.0f;
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
-            GameObject rig = CharacterIconListTests.MakeRig(made);
+            scene = TouchScene.BeginDrawing();
+            GameObject rig = CharacterIconListTests.MakeRig(scene.Made);
             Camera drawing = rig.GetComponentInChildren<Camera>();
             drawing.orthographicSize = 32;
             drawing.rect = new Rect(0, 0, 0.5f, 0.5f);
@@ -211,12 +179,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
                 texture.SetPixel(x, 1, x < 2 ? Color.red : Color.green);
             }
             texture.Apply();
-            made.Add(texture);
+            scene.Add(texture);
             Material material = new Material(Shader.Find("UI/Toolkit Tinted"));
             material.mainTexture = texture;
-            made.Add(material);
+            scene.Add(material);
             GameObject holder = new GameObject("tab atlas");
-            made.Add(holder);
+            scene.Add(holder);
             UISpriteAtlas atlas = holder.AddComponent<UISpriteAtlas>();
             atlas.SetMaterial(material);
             atlas.GetSpriteList().Add(new UISpriteData { name = "TabUp", x = 0, y = 0, width = 2, height = 2 });
@@ -236,7 +204,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             tab.AddClickHandler(go => { });
             tab.SetSelected(false);
             GameObject reader = new GameObject("tab reader");
-            made.Add(reader);
+            scene.Add(reader);
             Camera eye = reader.AddComponent<Camera>();
             eye.depth = 100;
             eye.clearFlags = CameraClearFlags.Nothing;
@@ -249,18 +217,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         [TearDown]
         public void DropTab()
         {
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
+            scene.Dispose();
             UIRenderBatch.DestroyAll();
         }
 

@@ -28,13 +28,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             new object[] { CharacterType.Fighter6, 250.0f },
         };
 
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         readonly List<CharacterData> picks = new List<CharacterData>();
         GameIsolation isolation;
         CharacterIconList list;
-        float savedVolume;
-        string[] before;
 
         [TestFixtureSetUp]
         public void StartCapture()
@@ -45,55 +42,20 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [SetUp]
         public void AList()
         {
-            ShellSurface.Use();
-            TestInput.Reset();
-            Time.timeScale = 1.0f;
-            GameSpeedManager.SetPaused(false);
-            GameSpeedManager.SetSpeed(1.0f);
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
-            savedVolume = VolumeSettings.SoundVolume;
-            VolumeSettings.SoundVolume = 1.0f;
+            scene = TouchScene.Begin();
             isolation = GameIsolation.Begin();
-            list = MakeList(made);
+            list = MakeList(scene.Made);
             list.Initialize();
             picks.Clear();
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            Clock.Settle();
-            StopEffects();
-            before = TestAudio.StartedClips();
+            scene.Ready();
+            scene.ListenFromHere();
         }
 
         [TearDown]
         public void DropList()
         {
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            StopEffects();
-            GameSpeedManager.SetPaused(false);
-            GameSpeedManager.SetSpeed(1.0f);
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
-            VolumeSettings.SoundVolume = savedVolume;
+            scene.Dispose();
             isolation.Dispose();
-            ShellSurface.Restore();
         }
 
         // The list's prefab under a panel seen by an input camera of its own on Layer, clearing to black.
@@ -136,20 +98,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             c.characterData = CharacterDatabase.Get()[type];
             c.levelEntry = new CharacterLevel(2, 100, power);
             return c;
-        }
-
-        static void StopEffects()
-        {
-            foreach (AudioSource source in SoundsManager.EffectSources)
-                source.Stop();
-        }
-
-        string[] Started()
-        {
-            List<string> now = TestAudio.StartedClips().ToList();
-            foreach (string old in before)
-                now.Remove(old);
-            return now.ToArray();
         }
 
         GameSelectionCharIcon Icon(CharacterType type)
@@ -368,12 +316,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameObject icon = Icon(CharacterType.Fighter1).gameObject;
             VolumeSettings.SoundVolume = 0.0f;
             GameTouches.Tap(icon);
-            CollectionAssert.IsEmpty(Started(), "effects off");
+            CollectionAssert.IsEmpty(scene.Started(), "effects off");
             VolumeSettings.SoundVolume = 0.5f;
             GameTouches.Press(icon);
-            CollectionAssert.AreEqual(new[] { "ButtonClickA" }, Started());
+            CollectionAssert.AreEqual(new[] { "ButtonClickA" }, scene.Started());
             GameTouches.Release();
-            Assert.AreEqual(1, Started().Length, "a release plays nothing");
+            Assert.AreEqual(1, scene.Started().Length, "a release plays nothing");
         }
 
         [Test]

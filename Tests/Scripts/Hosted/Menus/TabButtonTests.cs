@@ -15,13 +15,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     [TestFixture]
     public class TabButtonTests
     {
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         readonly List<string> clicks = new List<string>();
         TabButton tab;
         IndicatorBehaviour indicator;
-        float savedVolume;
-        string[] before;
 
         [TestFixtureSetUp]
         public void StartCapture()
@@ -32,20 +29,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [SetUp]
         public void ATab()
         {
-            ShellSurface.Use();
-            TestInput.Reset();
-            Time.timeScale = 1.0f;
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
-            savedVolume = VolumeSettings.SoundVolume;
-            VolumeSettings.SoundVolume = 1.0f;
-            GameObject rig = CharacterIconListTests.MakeRig(made);
+            scene = TouchScene.Begin();
+            GameObject rig = CharacterIconListTests.MakeRig(scene.Made);
             GameObject button = Child(rig, "Tab", new Vector3(100, 50, 0));
             button.AddComponent<BoxCollider>().size = new Vector3(120, 60, 1);
             GameObject back = Child(button, "Back", Vector3.zero);
@@ -64,33 +49,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             tab.normalLabelStyle = 3;
             tab.selectedLabelStyle = 4;
             clicks.Clear();
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            Clock.Settle();
-            StopEffects();
-            before = TestAudio.StartedClips();
+            scene.Ready();
+            scene.ListenFromHere();
         }
 
         [TearDown]
         public void DropTab()
         {
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            StopEffects();
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
-            VolumeSettings.SoundVolume = savedVolume;
-            ShellSurface.Restore();
+            scene.Dispose();
         }
 
         static GameObject Child(GameObject parent, string name, Vector3 at)
@@ -100,20 +66,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             go.transform.parent = parent.transform;
             go.transform.localPosition = at;
             return go;
-        }
-
-        static void StopEffects()
-        {
-            foreach (AudioSource source in SoundsManager.EffectSources)
-                source.Stop();
-        }
-
-        string[] Started()
-        {
-            List<string> now = TestAudio.StartedClips().ToList();
-            foreach (string old in before)
-                now.Remove(old);
-            return now.ToArray();
         }
 
         void Clicked(GameObject go)
@@ -134,17 +86,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual("TabUp/3", Look());
             GameTouches.Press(tab.buttonObject);
             Assert.AreEqual("TabDown/4", Look(), "pressed");
-            CollectionAssert.AreEqual(new[] { "ButtonClickA" }, Started());
+            CollectionAssert.AreEqual(new[] { "ButtonClickA" }, scene.Started());
             GameTouches.Release();
             Assert.AreEqual("TabUp/3", Look(), "released");
             CollectionAssert.AreEqual(new[] { "Tab" }, clicks);
-            Assert.AreEqual(1, Started().Length, "a release plays nothing");
+            Assert.AreEqual(1, scene.Started().Length, "a release plays nothing");
 
             VolumeSettings.SoundVolume = 0.0f;
             GameTouches.Press(tab.buttonObject);
             Assert.AreEqual("TabDown/4", Look());
             GameTouches.Release();
-            Assert.AreEqual(1, Started().Length, "effects off");
+            Assert.AreEqual(1, scene.Started().Length, "effects off");
         }
 
         [Test]
@@ -156,7 +108,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual("TabDown/4", Look());
             GameTouches.Tap(tab.buttonObject);
             CollectionAssert.IsEmpty(clicks);
-            CollectionAssert.IsEmpty(Started());
+            CollectionAssert.IsEmpty(scene.Started());
             Assert.AreEqual("TabDown/4", Look());
 
             tab.SetSelected(false);
@@ -213,7 +165,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 hooks.onPressed.GetInvocationList().Select(d => d.Method.Name).ToArray());
             GameTouches.Tap(tab.buttonObject);
             CollectionAssert.AreEqual(new[] { "Tab", "Tab" }, clicks);
-            CollectionAssert.AreEqual(new[] { "ButtonClickA", "ButtonClickA" }, Started());
+            CollectionAssert.AreEqual(new[] { "ButtonClickA", "ButtonClickA" }, scene.Started());
         }
 
         [Test]
