@@ -52,6 +52,7 @@ public static partial class GameFlow
     static Action<DownloadResult, List<Challenge>, UserInformation> signedIn;
     static Action<float> resumed;
     static Action movieDone;
+    static Action<Character, Character, bool> fightShown;
 
     // Raised whenever Started changes.
     public static event Action<bool> VisibilityChanged;
@@ -393,6 +394,8 @@ public static partial class GameFlow
                 Screens.Attach();
                 Show(FightScreen);
                 Cinematic cinematic = CurrentChallenge.Cinematic;
+                BattleReplay.FightResult -= FightShown;
+                BattleReplay.FightResult += FightShown;
                 BattleReplay.Build(cinematic);
                 BattleReplay.Play();
                 done();
@@ -412,6 +415,19 @@ public static partial class GameFlow
                 done();
             });
         }
+    }
+
+    // Once per fight: the fight's result leads on to the result screen.
+    static Action<Character, Character, bool> FightShown
+    {
+        get { return fightShown ?? (fightShown = OnFightShown); }
+    }
+
+    static void OnFightShown(Character left, Character right, bool leftWon)
+    {
+        BattleReplay.FightResult -= FightShown;
+        if (State == 7)
+            Advance();
     }
 
     static Action<DownloadResult, List<Challenge>, UserInformation> SignedIn

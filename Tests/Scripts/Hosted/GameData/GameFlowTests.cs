@@ -157,6 +157,14 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 Assert.AreEqual(GameFlow.FightScreen, OpenScreen);
                 Assert.IsNotNull(BattleReplay.LeftFighter);
                 Assert.AreEqual((ChallengeStatus)4, ChallengeManager.CurrentChallenge.Status);
+                Assert.Greater(ChallengeManager.CurrentChallenge.Cinematic.Steps.Count, 0);
+                // The fight's result leads on to the result screen, once.
+                Clock.RunUntil(() => GameObservers.FlowState == 8, 6000, "the result screen");
+                Assert.AreEqual(GameFlow.ScreenF, OpenScreen);
+                GameFlow.SetState(7);
+                Clock.RunUntil(() => BattleReplay.LeftFighter != null && BattleReplay.IntroSequence.Idle == 0, 100, "the second replay");
+                BattleReplay.Stop();
+                Assert.AreEqual(7, GameFlow.State);
             }
             finally
             {
