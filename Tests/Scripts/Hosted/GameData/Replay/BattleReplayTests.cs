@@ -245,6 +245,18 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
             BattleReplay.Play();
             Assert.IsTrue(BattleReplay.Started);
             Assert.IsTrue(BattleReplay.LeftFighter.gameObject.activeSelf && BattleReplay.RightFighter.gameObject.activeSelf);
+            // The right fighter's entrance cheers, the fight's fourth batch plays the start sound.
+            Assert.IsNotNull(SoundsManager.GetClip(BattleReplay.FightStartSound), "the start sound is among the data's clips");
+            Assert.Greater(VolumeSettings.SoundVolume, 0.0f, "the effects can be heard");
+            LinkedListNode<List<AnimSequenceItem>> entrance = BattleReplay.IntroSequence.Batches.First.Next;
+            Clock.RunUntil(() => BattleReplay.IntroSequence.Current == entrance, MaxFrames, "the right fighter's entrance");
+            Clock.RunFor(0.1f);
+            string[] playing = Playing();
+            Assert.IsTrue(playing.Contains("CheerA") || playing.Contains("CheerB"), string.Join(", ", playing));
+            LinkedListNode<List<AnimSequenceItem>> startSound = BattleReplay.FightSequence.Batches.First.Next.Next.Next;
+            Clock.RunUntil(() => BattleReplay.FightSequence.Current == startSound, MaxFrames, "the start sound's batch");
+            Clock.RunFor(0.1f);
+            CollectionAssert.Contains(Playing(), "FightStart");
             Clock.RunUntil(() => raised.Contains("result left"), MaxFrames, "the fight's result");
             Clock.RunFor(1.0f);
 
@@ -266,6 +278,13 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
             Assert.IsTrue(music.HasClip(LoopClip(stage.LeftWinsMusic)), "the left fighter's win music");
             Assert.AreEqual("Stand", ((Anim)BattleReplay.FightSequence.Current.Value[0].Event).Name,
                 "the last batch: the loser stands (it loops until the replay stops)");
+        }
+
+        // The clips the sound manager's effect sources play now.
+        static string[] Playing()
+        {
+            return SoundsManager.EffectSources.Where(source => source.clip != null && source.isPlaying)
+                .Select(source => source.clip.name).ToArray();
         }
 
         static AudioClip LoopClip(int id)
@@ -333,8 +352,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
             BattleReplay.Play();
             BattleReplay.Skip();
             Clock.RunUntil(() => raised.Contains("right value 2"), MaxFrames, "the final hit's contact");
-            // The defender's fall, chained at the contact, under way too.
-            Clock.RunFor(0.1f);
+            // The defender's fall, chained at the contact, holds the batch until it ends.
+            Clock.RunUntil(() => right.CurrentState != null && right.CurrentState.clip.name == "Fall", 20, "the fall");
             Assert.IsFalse(raised.Contains("ended"));
             BattleReplay.Quit();
             Assert.AreEqual(1, raised.Count(r => r == "quit"));
