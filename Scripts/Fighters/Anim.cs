@@ -197,6 +197,9 @@ public class Anim : IAnim
         Mark5 = 5,
         Mark6 = 6,
         Mark7 = 7,
+        Mark8 = 8,
+        Mark9 = 9,
+        Mark10 = 10,
         WindUp = 11,
         Release = 12,
     }

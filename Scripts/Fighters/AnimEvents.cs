@@ -56,8 +56,14 @@ public class RequestAndWaitAnimEvent : AnimEvent
         return new RequestAndWaitAnimEvent(Owner, Request);
     }
 
+    // Without a camera (none given, or destroyed) there is nothing to wait for: the event finishes at once.
     public override void Trigger(AnimEvent source)
     {
+        if (Owner == null)
+        {
+            Finish();
+            return;
+        }
         Request.SetOnComplete(Finish);
         CameraMoveRunner.Play(Owner, Request);
     }

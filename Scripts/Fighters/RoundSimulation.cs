@@ -121,8 +121,9 @@ public static class CharacterRoundLogic
     public class SuperMoveShowOff
     {
         public float Points;
-        public object Reserved1;
-        public object Reserved2;
+        // The clash texts shown for each fighter; the battle replay writes them.
+        public string AttackerText;
+        public string DefenderText;
         public float CounterValue;
         // What the other side earns from this super move when two clash; 0 otherwise.
         public float CounterPoints;

@@ -322,7 +322,8 @@ namespace SampleData
         { 27, "GameLoop", 495.0, 1.0, 0 },
     };
     // Effect clips among the resources, each loaded by its path through the sounds manager: the menu items'
-    // appear sounds, the popups' open and close sounds and the buttons' click sounds, short tones of their own pitch at amplitude 0.5.
+    // appear sounds, the popups' open and close sounds, the buttons' click sounds and the fight's two cheers and
+    // start sound, short tones of their own pitch at amplitude 0.5.
     struct EffectSoundRecord
     {
         const char* path;
@@ -341,6 +342,9 @@ namespace SampleData
         { "Sounds/ButtonClickA", "ButtonClickA", 2000.0, 0.05 },
         { "Sounds/ButtonClickB", "ButtonClickB", 2200.0, 0.05 },
         { "Sounds/ButtonClickC", "ButtonClickC", 2400.0, 0.05 },
+        { "Sounds/CheerA", "CheerA", 587.0, 0.4 },
+        { "Sounds/CheerB", "CheerB", 698.0, 0.4 },
+        { "Sounds/FightStart", "FightStart", 1175.0, 0.3 },
     };
     // Left of the cube, behind the sign, a 33 x 33 terrain over x 14..18, z 10..14 ramping from 0 to 8 along z,
     // drawn with one layer of a solid colour through the splat first pass (unlit), casting no shadows.

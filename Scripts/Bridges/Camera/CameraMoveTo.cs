@@ -33,6 +33,12 @@ public class CameraMoveTo : CameraMove
         this.duration = Math.Abs(duration);
     }
 
+    // Stands at the first point looking at the second, turned further by the offset (Euler degrees).
+    public CameraMoveTo(Vector3 position, Vector3 lookAt, Vector3 rotationOffset, float duration)
+        : this(position, Quaternion.LookRotation(lookAt - position) * Quaternion.Euler(rotationOffset), duration)
+    {
+    }
+
     public CameraMoveTo(Vector3 position, Quaternion rotation, float duration)
     {
         targetPosition = new PositionAnchor(position);

@@ -63,9 +63,12 @@ namespace Nerra.Tests.Scripts.GameContent
                 Assert.IsFalse(Enum.IsDefined(typeof(TextId), b + 10));
                 Assert.IsFalse(Enum.IsDefined(typeof(TextId), b + 11));
             }
-            // Then the popups' two texts, the cover-fit panel's three labels, the challenge statuses' eight and
-            // the score widget's title.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1, values.Length);
+            // The clash texts: three per character type, 51 to 68.
+            for (int id = 51; id <= 68; ++id)
+                Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "clash text " + id);
+            // Then the popups' two texts, the cover-fit panel's three labels, the challenge statuses' eight, the
+            // score widget's title and the clash texts.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18, values.Length);
         }
     }
 }

@@ -97,8 +97,8 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual("", Application.absoluteURL);
             Assert.AreEqual(1.0f, (float)ApplicationCalls.Call("GetStreamProgressForLevelByName", "Nowhere"));
             Assert.IsTrue(Application.isPlaying);
-            // The sample scene, the host's two levels and the data's two stage scenes.
-            Assert.AreEqual(5, Application.levelCount);
+            // The sample scene, the host's two levels and the data's three stage scenes.
+            Assert.AreEqual(6, Application.levelCount);
         }
 
         [Test]

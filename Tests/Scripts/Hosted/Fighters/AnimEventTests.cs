@@ -275,6 +275,55 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             }
         }
 
+        // Without a camera (none, or one destroyed) nothing would ever complete the move: the request is done at once.
+        [Test]
+        public void ACameraRequestWithoutACameraFinishesAtOnce()
+        {
+            GameObject holder = new GameObject("Gone camera");
+            Camera gone = holder.AddComponent<Camera>();
+            NerraEngine.Object.DestroyImmediate(holder);
+            foreach (Camera camera in new[] { null, gone })
+            {
+                int finished = 0;
+                RequestAndWaitAnimEvent request = new RequestAndWaitAnimEvent(camera,
+                    new CameraMoveTo(Vector3.zero, Quaternion.identity, 1.0f));
+                request.Finished = () => ++finished;
+                request.TriggerOn(left, null);
+                Assert.AreEqual(1, finished);
+            }
+        }
+
+        // The two-point form stands at the first point looking at the second, turned further by the offset.
+        [Test]
+        public void TheTwoPointMoveLooksFromItsFirstPointAtItsSecondTurnedByTheOffset()
+        {
+            GameObject holder = new GameObject("Two-point camera");
+            try
+            {
+                Camera camera = holder.AddComponent<Camera>();
+                camera.cullingMask = 0;
+                camera.targetTexture = new RenderTexture(8, 8, 0);
+                Vector3 from = new Vector3(1.0f, 2.0f, -4.0f);
+                Vector3 to = new Vector3(1.0f, 2.0f, 0.0f);
+                CameraMoveTo move = new CameraMoveTo(from, to, new Vector3(0.0f, -10.0f, 0.0f), -0.1f);
+                move.SetFieldOfView(30.0f);
+                bool done = false;
+                move.SetOnComplete(() => done = true);
+                CameraMoveRunner.Play(camera, move);
+                for (int i = 0; i < 10 && !done; ++i)
+                    TestHost.DrivenFrameLoop(1, Frame);
+                Assert.IsTrue(done, "a negative duration is taken as its size");
+                Near(from, holder.transform.position, "at the first point");
+                Assert.AreEqual(350.0f, holder.transform.eulerAngles.y, 1e-3f, "looking along +z, turned by -10 degrees");
+                Assert.Less(Vector3.Angle(Quaternion.Euler(0.0f, -10.0f, 0.0f) * Vector3.forward, holder.transform.forward), 0.01f);
+                Assert.AreEqual(30.0f, camera.fieldOfView, 1e-4f);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(holder);
+            }
+        }
+
         void Place(Vector3 leftAt, Vector3 rightAt, float rightTurn)
         {
             left.transform.position = leftAt;

@@ -17,6 +17,12 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             get { return ServiceObjectStartup.ScreenManager; }
         }
 
+        // The game flow's state.
+        public static int FlowState
+        {
+            get { return GameFlow.State; }
+        }
+
         // The name of the screen the navigation shows, or null.
         public static string ShownScreen
         {
