@@ -37,6 +37,8 @@ public class ProductListAdapter : ListItemSource<StoreProduct>
                 Debug.LogError("ProductListAdapter: the row prefab makes no row");
                 return null;
             }
+            // A template kept inactive in the scene makes inactive clones.
+            cell.Item.SetActive(true);
             ProductRow made = cell.Item.GetComponent<ProductRow>();
             if (made != null)
                 made.buyClicked += RaiseRowClicked;
