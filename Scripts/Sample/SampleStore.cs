@@ -6,7 +6,8 @@ using NerraEngine;
 // the shop does, asks for the sample's products twice (the second answer is the first one replayed), buys one
 // pack and, with a game server set, has the server validate the receipt once a player is signed in and closes
 // the transaction when the server confirms it. Without a game server nothing can check the receipt: the
-// sample grants nothing and only closes the transaction. Receipts are never logged, only their lengths.
+// sample grants nothing and only closes the transaction. It also starts the shop, which sends the oldest receipt
+// a crash or a failed check left stored once a player signs in. Receipts are never logged, only their lengths.
 public class SampleStore : MonoBehaviour
 {
     public const string Pack = "com.nerra.sample.coins";
@@ -25,6 +26,9 @@ public class SampleStore : MonoBehaviour
 
     void Start()
     {
+        ShopManager.Init();
+        ShopManager.PurchaseFinished += OnShopPurchaseFinished;
+        UserManager.AddUserChanged(OnUserChanged);
         store = StoreClient.Instance;
         store.productDataReceived += OnProductData;
         store.initialised += OnInitialised;
@@ -35,6 +39,8 @@ public class SampleStore : MonoBehaviour
 
     void OnDestroy()
     {
+        ShopManager.PurchaseFinished -= OnShopPurchaseFinished;
+        UserManager.RemoveUserChanged(OnUserChanged);
         if (store == null)
             return;
         store.productDataReceived -= OnProductData;
@@ -53,6 +59,18 @@ public class SampleStore : MonoBehaviour
         validator.validationFinished += OnValidated;
         Debug.Log("SampleStore: validating transaction " + receipt.TransactionId);
         validator.Validate(receipt);
+    }
+
+    void OnUserChanged(UserInformation user)
+    {
+        if (user != null)
+            Debug.Log("SampleStore: a stored receipt sent for validation: " + ShopManager.ValidateNextPendingReceipt());
+    }
+
+    void OnShopPurchaseFinished(string productId, string detail, ShopManager.InAppPurchaseResult result,
+        DownloadResult download)
+    {
+        Debug.Log("SampleStore: the shop's purchase of " + productId + " ended " + result + " " + download);
     }
 
     static Dictionary<string, bool> Requested()

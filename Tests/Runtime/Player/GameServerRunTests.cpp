@@ -374,6 +374,7 @@ namespace
         const std::string log = bundle.Join("server.log");
         const std::string output = storeRun("First", { "--answer", "POST", "/users/u-1/receipts", "200", accepted }, log);
         EXPECT_NE(std::string::npos, output.find("SampleServices: signed in ResultSuccess")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: a stored receipt sent for validation: False")) << output;
         EXPECT_NE(std::string::npos, output.find("SampleStore: products answer 1: True, 3 products")) << output;
         EXPECT_NE(std::string::npos, output.find("SampleStore: products answer 2: True, 3 products")) << output;
         EXPECT_NE(std::string::npos, output.find("Store stand-in: 1 products requests\n")) << output;
