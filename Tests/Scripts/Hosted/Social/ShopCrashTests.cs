@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.Diagnostics;
 using System.Globalization;
 using System.IO;
+using System.Linq;
 using System.Text;
 using System.Threading;
 using InAppPurchase;
@@ -14,6 +15,7 @@ using Nerra.Tests.Scripts.Hosted.GameData;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
+using Vintar.Plugins.Flurry;
 
 namespace Nerra.Tests.Scripts.Hosted.Social
 {
@@ -162,6 +164,17 @@ namespace Nerra.Tests.Scripts.Hosted.Social
                 Assert.AreEqual(160, server.Coins);
             }
         }
+
+        // The first purchase is reported once per installation: a later process on the same save reports none.
+        [Test]
+        public void TheFirstPurchaseIsReportedOnlyOnceAcrossProcesses()
+        {
+            ChildRun first = ChildRun.Start("first-purchase", dataHome, typeof(ShopCrashChild));
+            Assert.AreEqual("1", first.Notes["firstEvents"], first.Output);
+            ChildRun later = ChildRun.Start("first-purchase", dataHome, typeof(ShopCrashChild));
+            Assert.AreEqual("0", later.Notes["firstEvents"], later.Output);
+            Assert.AreEqual("1", later.Notes["timedEnds"]);
+        }
     }
 
     // Run only in a host started by ShopCrashTests: does nothing in a plain run.
@@ -195,6 +208,17 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             if (string.IsNullOrEmpty(caseName) || string.IsNullOrEmpty(result))
                 return;
             Time.timeScale = 1;
+            if (caseName == "first-purchase")
+            {
+                TestAds.Reset();
+                FlurryPlugin.Init("analytics-key", false, "1.0");
+                PurchaseAnalytics.Begin("$2.99", PurchaseAnalytics.PurchaseSource.Shop);
+                PurchaseAnalytics.End(PurchaseAnalytics.PurchaseOutcome.Confirmed);
+                string[] record = TestAds.AnalyticsRecord();
+                Note("firstEvents", record.Count(line => line.StartsWith("event " + PurchaseAnalytics.FirstPurchaseEvent)));
+                Note("timedEnds", record.Count(line => line.StartsWith("timed end " + PurchaseAnalytics.PurchaseEvent)));
+                return;
+            }
             TestStore.Reset();
             TestHost.DrivenFrameLoop(1, 0.02f);
             PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);

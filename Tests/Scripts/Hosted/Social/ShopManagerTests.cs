@@ -358,35 +358,65 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         }
 
         // Outcome 0 never touches the first-purchase slot; the first outcome 1 or 2 logs the first purchase with
-        // the label begun last, its source and the journey label, once per installation.
-        [Test]
-        public void TheFirstCompletedPurchaseIsReportedOnceWithItsLabelSourceAndJourney()
+        // the label begun last ("" for none), its source and the journey label, once per installation.
+        [TestCase(null, PurchaseAnalytics.PurchaseOutcome.Rejected)]
+        [TestCase("$0.99", PurchaseAnalytics.PurchaseOutcome.Confirmed)]
+        public void TheFirstCompletedPurchaseIsReportedOnceWithItsLabelSourceAndJourney(string label,
+            PurchaseAnalytics.PurchaseOutcome first)
         {
             TestAds.Reset();
             FlurryPlugin.Init("analytics-key", false, "1.0");
             GameSave.SetBool((int)Data.FirstPurchaseReported, false);
             try
             {
-                PurchaseAnalytics.Begin(null, PurchaseAnalytics.PurchaseSource.OfferPopup);
+                PurchaseAnalytics.Begin("$9.99", PurchaseAnalytics.PurchaseSource.Shop);
                 PurchaseAnalytics.End(PurchaseAnalytics.PurchaseOutcome.NotValidated);
                 Assert.IsFalse(GameSave.GetBool((int)Data.FirstPurchaseReported));
-                PurchaseAnalytics.Begin("$0.99", PurchaseAnalytics.PurchaseSource.Shop);
-                PurchaseAnalytics.End(PurchaseAnalytics.PurchaseOutcome.Confirmed);
+                PurchaseAnalytics.Begin(label, PurchaseAnalytics.PurchaseSource.OfferPopup);
+                PurchaseAnalytics.End(first);
                 Assert.IsTrue(GameSave.GetBool((int)Data.FirstPurchaseReported));
                 PurchaseAnalytics.Begin("$4.99", PurchaseAnalytics.PurchaseSource.Shop);
-                PurchaseAnalytics.End(PurchaseAnalytics.PurchaseOutcome.Rejected);
-                string[] record = TestAds.AnalyticsRecord();
-                string[] firsts = record.Where(line => line.Contains(PurchaseAnalytics.FirstPurchaseEvent)).ToArray();
-                Assert.AreEqual(1, firsts.Length, string.Join("\n", record));
-                string journey = UserManager.CurrentUser.rank.FirstEntry.Count + UserManager.CurrentUser.rank.GetRankTitle();
-                StringAssert.Contains("$0.99", firsts[0]);
-                StringAssert.Contains("Shop", firsts[0]);
-                StringAssert.Contains(journey, firsts[0]);
-                Assert.AreEqual(3, record.Count(line => line.StartsWith("timed start " + PurchaseAnalytics.PurchaseEvent)),
-                    string.Join("\n", record));
+                PurchaseAnalytics.End(PurchaseAnalytics.PurchaseOutcome.Confirmed);
+                RankData journey = UserManager.CurrentUser.rank;
+                string[] record = TestAds.AnalyticsRecord().Where(line => line.Contains("Purchase")).ToArray();
+                Assert.AreEqual(new[]
+                {
+                    "timed start PackPurchase {label: $9.99, source: Shop}",
+                    "timed end PackPurchase {outcome: NotValidated}",
+                    "timed start PackPurchase {label: " + (label ?? "") + ", source: OfferPopup}",
+                    "timed end PackPurchase {outcome: " + first + "}",
+                    "event FirstPackPurchase {journey: " + journey.FirstEntry.Count + journey.GetRankTitle() + ", label: " +
+                        (label ?? "") + ", source: OfferPopup}",
+                    "timed start PackPurchase {label: $4.99, source: Shop}",
+                    "timed end PackPurchase {outcome: Confirmed}",
+                }, record);
             }
             finally
             {
+                GameSave.SetBool((int)Data.FirstPurchaseReported, false);
+                typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
+                    System.Reflection.BindingFlags.Static).SetValue(null, null);
+                TestAds.Reset();
+            }
+        }
+
+        [Test]
+        public void AFirstPurchaseWithoutASignedInPlayerReportsAnEmptyJourney()
+        {
+            TestAds.Reset();
+            FlurryPlugin.Init("analytics-key", false, "1.0");
+            GameSave.SetBool((int)Data.FirstPurchaseReported, false);
+            UserInformation user = UserManager.CurrentUser;
+            UserManager.CurrentUser = null;
+            try
+            {
+                PurchaseAnalytics.Begin("$0.99", PurchaseAnalytics.PurchaseSource.Shop);
+                PurchaseAnalytics.End(PurchaseAnalytics.PurchaseOutcome.Confirmed);
+                Assert.Contains("event FirstPackPurchase {journey: , label: $0.99, source: Shop}", TestAds.AnalyticsRecord());
+            }
+            finally
+            {
+                UserManager.CurrentUser = user;
                 GameSave.SetBool((int)Data.FirstPurchaseReported, false);
                 typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
                     System.Reflection.BindingFlags.Static).SetValue(null, null);
