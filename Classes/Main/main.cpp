@@ -4,10 +4,11 @@
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
 // "SocialGraphAddress" (none: they fail).
-// The store stand-in sells the products of the catalogue file F (none without one); the analytics stand-in
-// appends what it is sent to the file R (nothing is written without one). With W the sound kit's output
-// goes to that WAV file instead of the no-sound output of a headless run. The sound system's start-up reads
-// its debug level L and the profiler flag from the command line. The input script S (Classes/Main/InputScript.h)
+// The store stand-in sells the products of the catalogue file F (none without one) and, at the end, prints how
+// many products requests it was sent; the analytics stand-in appends what it is sent to the file R (nothing is
+// written without one). With W the sound kit's output goes to that WAV file instead of the no-sound output of
+// a headless run. The sound system's start-up reads its debug level L and the profiler flag from the command
+// line. The input script S (Classes/Main/InputScript.h)
 // feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up.
 
 #include "Classes/Main/InputScript.h"
@@ -268,6 +269,9 @@ int main(int argc, char** argv)
             return 1;
         }
         status = application.run(frames);
+        // A run that sells a catalogue says how often the store was asked for products.
+        if (!catalogue.empty())
+            std::printf("Store stand-in: %zu products requests\n", Kit::StoreKit::Get().Service().productsRequests.size());
         // The clean-up waited for the writer: a shot asked for on the command line that was not stored
         // (its message is in the log) fails the run.
         if (!screenshots.empty() && status == 0 && GetScreenshotFailureCount() > 0)

@@ -64,8 +64,8 @@ public static partial class DataParser
     public const string SecondTextKey = "text";
     public const string AccountTextKey = "accountText";
     public const string AccountCodeKey = "accountCode";
-    public const string FirstReceiptKey = "receipt";
-    public const string SecondReceiptKey = "signature";
+    public const string FirstReceiptKey = "rewardKey";
+    public const string SecondReceiptKey = "receiptPayload";
 
     public const string NoServerText = "DataParser: the game server's address is not set or not accepted: ";
     public const string RefusedSegmentText = "DataParser: a path segment of \".\" or \"..\" is refused: ";

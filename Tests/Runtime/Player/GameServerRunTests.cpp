@@ -319,4 +319,96 @@ namespace
         EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "POST /social/login"));
         EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "POST /users/u-1/friends"));
     }
+    // The sample store script as the player runs it, with the store stand-in selling three products and the
+    // game server signing in the player an earlier run stored: the two product requests in a row give two
+    // answers and one request to the store; the pack's purchase comes back with the stand-in's transaction,
+    // its receipt goes to the server's receipt check with its reward key, and the server's confirmation closes
+    // the transaction. An answer that does not read as the check's answer confirms nothing: the transaction
+    // stays open and the next run is told of it again. No line of the player's prints the receipt.
+    TEST(PlayerGameServer, TheSampleStoreHasTheServerValidateTheReceiptBeforeItClosesThePurchase)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::TemporaryFolder bundle;
+        // An earlier run that signed the fixtures' player in.
+        SampleData::Options earlier;
+        earlier.dataFolder = bundle.Join("Earlier/Data");
+        earlier.managedSource = NerraTest::ManagedDirectory();
+        earlier.scriptClass = "StoredPlayer";
+        earlier.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerGameTestScripts.dll";
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(earlier, error)) << error;
+        const std::string stored = RunPlayer(bundle.Path(), earlier.dataFolder, "", 100000);
+        ASSERT_NE(std::string::npos, stored.find("StoredPlayer: stored u-1")) << stored;
+
+        const std::string catalogue = bundle.Join("catalogue.txt");
+        std::ofstream(catalogue) << "# product, price, locale, title, description\n"
+                                    "com.nerra.sample.coins\t0.99\ten_US\tCoins\tA bag of coins\n"
+                                    "com.nerra.sample.gems\t4.99\ten_US\tGems\tA box of gems\n"
+                                    "com.nerra.sample.unlock\t9.99\ten_US\tUnlock\tEvery stage\n";
+        const std::string accepted = bundle.Join("accepted.json");
+        std::ofstream(accepted) << "{\"accepted\": true}";
+        const std::string receipt =
+            "MIL7/3sicHJvZHVjdC1pZCI6ImNvbS5uZXJyYS5zYW1wbGUuY29pbnMiLCJ0cmFuc2FjdGlvbi1pZCI6IjEwMDAwMDAwMDAwMDAwMDEifQ==";
+        const auto storeRun = [&](const std::string& folder, const std::vector<std::string>& receiptAnswer,
+                                  const std::string& log) {
+            std::vector<std::string> answers = { "--answer", "GET", "/users/u-1", "200",
+                NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/user.json") };
+            answers.insert(answers.end(), receiptAnswer.begin(), receiptAnswer.end());
+            StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"),
+                answers);
+            EXPECT_GT(server.Port(), 0);
+            SampleData::Options options;
+            options.dataFolder = bundle.Join(folder + "/Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            options.scriptClass = "SampleStore";
+            for (auto& setting : options.serviceSettings)
+            {
+                if (setting.first == "GameServerAddress")
+                    setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+            }
+            std::string written;
+            EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, written)) << written;
+            return RunPlayer(bundle.Path(), options.dataFolder, "--store-catalogue '" + catalogue + "'", 300);
+        };
+
+        const std::string log = bundle.Join("server.log");
+        const std::string output = storeRun("First", { "--answer", "POST", "/users/u-1/receipts", "200", accepted }, log);
+        EXPECT_NE(std::string::npos, output.find("SampleServices: signed in ResultSuccess")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: a stored receipt sent for validation: False")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: products answer 1: True, 3 products")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: products answer 2: True, 3 products")) << output;
+        EXPECT_NE(std::string::npos, output.find("Store stand-in: 1 products requests\n")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: buying com.nerra.sample.coins: True")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: purchased com.nerra.sample.coins, transaction 1000000000000001, "
+                                                 "receipt of " + std::to_string(receipt.size()) + " characters"))
+            << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: validation of transaction 1000000000000001: ResultSuccess"))
+            << output;
+        EXPECT_NE(std::string::npos, output.find("SampleStore: finished transaction 1000000000000001")) << output;
+        EXPECT_EQ(std::string::npos, output.find(receipt.substr(0, 24))) << output;
+        const std::vector<std::string> lines = RequestLines(log);
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "POST /users/u-1/receipts")) << output;
+        std::ifstream logFile(log);
+        std::stringstream logText;
+        logText << logFile.rdbuf();
+        EXPECT_NE(std::string::npos, logText.str().find("\"rewardKey\":\"coins.small\"")) << logText.str();
+        EXPECT_NE(std::string::npos, logText.str().find("\"receiptPayload\":\"" + receipt + "\"")) << logText.str();
+
+        // The check's answer cut short: not confirmed, so the transaction stays in the store's queue.
+        const std::string table = bundle.Join("cut.txt");
+        std::ofstream(table) << "POST /users/u-1/receipts 200 malformed {\"accepted\": true, \"amount\": 100}\n";
+        const std::string cutLog = bundle.Join("cut.log");
+        const std::string cut = storeRun("Cut", { "--answers", table }, cutLog);
+        EXPECT_NE(std::string::npos, cut.find("SampleStore: purchased com.nerra.sample.coins, transaction 1000000000000002"))
+            << cut;
+        EXPECT_NE(std::string::npos, cut.find("ServerReceiptValidator: the server's answer is not a receipt answer"))
+            << cut;
+        EXPECT_NE(std::string::npos, cut.find("SampleStore: validation of transaction 1000000000000002: ServerFailedMessage"))
+            << cut;
+        EXPECT_EQ(std::string::npos, cut.find("SampleStore: finished transaction 1000000000000002")) << cut;
+        const std::string next = storeRun("Next", { "--answer", "POST", "/users/u-1/receipts", "200", accepted },
+            bundle.Join("next.log"));
+        EXPECT_NE(std::string::npos, next.find("SampleStore: purchased com.nerra.sample.coins, transaction 1000000000000002"))
+            << "reported again: " << next;
+    }
 }
