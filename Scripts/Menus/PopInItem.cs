@@ -29,6 +29,9 @@ public class PopInSettings
 // behaviour; they animate only what they are given. Time is the game's scaled frame time.
 public class PopInItem : ShowHideItem
 {
+    // The tuning of the pop-ins this item's owner plays with it, set in the scene.
+    public PopInSettings settings = new PopInSettings();
+
     public static IEnumerator PopIn(Action onDone, PopInSettings settings, UIWidget[][] groups)
     {
         settings.running = true;
