@@ -115,9 +115,9 @@ public class PopInItem : ShowHideItem
             group[i].alpha = a;
     }
 
-    // A curve the scene left out holds the widgets at full size and alpha.
+    // A curve the scene left out (none, or one without keys) holds the widgets at full size and alpha.
     static float Evaluate(AnimationCurve curve, float t)
     {
-        return curve == null ? 1.0f : curve.Evaluate(t);
+        return curve == null || curve.length == 0 ? 1.0f : curve.Evaluate(t);
     }
 }
