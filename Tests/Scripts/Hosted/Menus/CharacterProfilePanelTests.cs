@@ -194,6 +194,39 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void AFullLevelFillsNothingForTheSoundsLengthThenLevelsUp()
+        {
+            character.secondValue = 100;
+            Shown();
+            panel.PlayExperienceGain(new RewardData(0, 10, 0), OnStep);
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(290, panel.experienceBar.width);
+            Assert.IsEmpty(steps, "the gain of 0 still takes the sound's length");
+            Clock.RunUntil(() => steps.Count > 0, 30, "the level step");
+            Assert.AreEqual(new[] { "level" }, steps);
+            Assert.AreEqual(new[] { 2, 0, 10 }, new[] { character.levelEntry.Level, character.secondValue, panel.experienceGain.award.firstValue });
+            continuations[0]();
+            Clock.RunUntil(() => steps.Count > 1, 30, "the end");
+            Assert.AreEqual(new[] { "level", "end" }, steps);
+            Assert.AreEqual(Width(10, 100), panel.experienceBar.width);
+        }
+
+        [Test]
+        public void AGapInTheLevelTableEndsTheAwardWithAnErrorInsteadOfLosingTheLevel()
+        {
+            CharacterDatabase.CharacterLevels.RemoveAt(2);
+            ExperienceGain gain = ExperienceGain.Create(new RewardData(0, 80, 0));
+            TestHost.BeginLogCapture();
+            gain.Apply(character);
+            string[] log = TestHost.EndLogCapture();
+            Assert.AreEqual(1, log.Count(line => line.Contains(ExperienceGain.MissingLevelMessage + "1")), string.Join("\n", log));
+            Assert.AreSame(CharacterDatabase.CharacterLevels[1], character.levelEntry, "the record is kept");
+            Assert.AreEqual(new[] { 0, 0 }, new[] { character.secondValue, gain.award.firstValue });
+            bool levelUp;
+            Assert.IsFalse(gain.HasExperienceToShow(character, out levelUp), "the chain ends");
+        }
+
+        [Test]
         public void APausedGameHoldsTheBarAndAHiddenPanelStillEndsItsFill()
         {
             Shown();
