@@ -323,7 +323,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(new[] { 400, 101 }, new[] { frameWidget.width, frameWidget.height }, "fitted on show");
 
             frame.transform.localPosition = new Vector3(5, 6, 7);
+            frame.gameObject.layer = 3;
             panel.SetExpandState(0);
+            Assert.AreEqual(Layer, frame.gameObject.layer, "the panel's layer");
             Assert.AreEqual(50, panel.rootWidget.height);
             Assert.AreEqual(new[] { 400, 50 }, new[] { frameWidget.width, frameWidget.height });
             Assert.AreEqual(Vector3.zero, frame.transform.localPosition);
