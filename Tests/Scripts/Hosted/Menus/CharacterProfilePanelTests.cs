@@ -178,6 +178,32 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void ALevelUpFlashesAndPopsTheLevelLabelWithTheEffectsCurveTogether()
+        {
+            Shown();
+            PopInItem effect = GameUtils.FindInChild<PopInItem>(CharacterProfilePanel.LevelUpEffectChildName, panel.gameObject);
+            effect.settings.scaleCurve = new AnimationCurve(new Keyframe(0, 3.0f), new Keyframe(1, 1.0f));
+            NerraEngine.Object.DestroyImmediate(fillSound);
+            fillSound = Clip(0);
+            panel.experienceFillSound = fillSound;
+            panel.PlayExperienceGain(new RewardData(0, 50, 0), OnStep);
+            // Both started in this frame: the flash at t = 0, the label at the curve's start.
+            Assert.IsTrue(panel.levelUpFlash.enabled);
+            Assert.AreEqual(0.0f, panel.levelUpFlash.alpha, 1e-4f);
+            Assert.AreEqual(3.0f, panel.levelLabel.transform.localScale.x, 1e-4f);
+            Clock.RunFor(0.25f);
+            Assert.AreEqual(1.0f, panel.levelUpFlash.alpha, 1e-3f, "sin(pi / 2) half-way through 0.5 s");
+            Assert.AreEqual(2.0f, panel.levelLabel.transform.localScale.x, 0.05f, "half-way along the curve");
+            Assert.IsEmpty(steps);
+            Clock.RunUntil(() => steps.Count > 0, 10, "the pop-in's end");
+            Assert.IsFalse(panel.levelUpFlash.enabled);
+            Assert.AreEqual(Vector3.one, panel.levelLabel.transform.localScale);
+            Assert.AreEqual(new[] { "level" }, steps);
+            continuations[0]();
+            Assert.AreEqual(new[] { "level", "end" }, steps, "the award is used up");
+        }
+
+        [Test]
         public void AnAwardExactlyCompletingALevelEndsAfterItsLevelStepWithoutAStepOwner()
         {
             Shown();
@@ -252,10 +278,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             NerraEngine.Object.DestroyImmediate(fillSound);
             fillSound = Clip(0);
             Shown();
-            panel.experienceFillSound = null;
+            Assert.AreEqual(0.0f, fillSound.length, "a one-sample clip reports no length");
             panel.PlayExperienceGain(new RewardData(0, 30, 0), OnStep);
             Assert.AreEqual(new[] { "end" }, steps, "no frame passes");
             Assert.AreEqual(Width(80, 100), panel.experienceBar.width);
+
+            // A panel without a fill sound behaves alike.
+            steps.Clear();
+            panel.experienceFillSound = null;
+            panel.PlayExperienceGain(new RewardData(0, 10, 0), OnStep);
+            Assert.AreEqual(new[] { "end" }, steps);
+            Assert.AreEqual(Width(90, 100), panel.experienceBar.width);
         }
 
         [Test]
