@@ -59,6 +59,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void Restore()
         {
             GameSpeedManager.SetPaused(false);
+            foreach (AudioSource source in SoundsManager.EffectSources)
+                source.Stop();
             if (panel != null)
                 NerraEngine.Object.DestroyImmediate(panel.gameObject);
             NerraEngine.Object.DestroyImmediate(fillSound);
@@ -107,8 +109,19 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Shown();
             Assert.AreEqual(290.0f, panel.fullBarWidth);
             Assert.AreEqual(Width(50, 100), panel.experienceBar.width, "the shown level");
-            panel.PlayExperienceGain(new RewardData(0, 30, 0), OnStep);
+            float volume = VolumeSettings.SoundVolume;
+            VolumeSettings.SoundVolume = 1.0f;
+            try
+            {
+                panel.PlayExperienceGain(new RewardData(0, 30, 0), OnStep);
+            }
+            finally
+            {
+                VolumeSettings.SoundVolume = volume;
+            }
             Assert.AreEqual(Width(50, 100), panel.experienceBar.width, "t = 0 in the first frame");
+            Assert.AreEqual(1, SoundsManager.EffectSources.Count(source => source.isPlaying && source.clip == fillSound),
+                "the fill sound plays once");
             Clock.RunFor(0.5f);
             Assert.AreEqual(Width(50 + 30 * 0.5f, 100), panel.experienceBar.width);
             Assert.IsEmpty(steps);
