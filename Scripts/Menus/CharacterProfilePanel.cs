@@ -99,11 +99,12 @@ public class CharacterProfilePanel : ShowHideBehaviour
         RefreshName();
     }
 
-    // Empty without a selected character. A level below 1 is repaired in the character's level record.
+    // Empty without a selected character (or its level record, before the game data). A level below 1 is
+    // repaired in the character's level record.
     public string FormatLevel()
     {
         CharacterInformation character = CharacterSelection.Current;
-        if (character == null)
+        if (character == null || character.levelEntry == null)
             return string.Empty;
         if (character.levelEntry.Level < 1)
         {
@@ -124,7 +125,7 @@ public class CharacterProfilePanel : ShowHideBehaviour
     public void RefreshLevel()
     {
         CharacterInformation character = CharacterSelection.Current;
-        if (character == null)
+        if (character == null || character.levelEntry == null)
             return;
         levelLabel.SetText(FormatLevel());
         if (character.levelEntry.Level >= CharacterDatabase.CharacterLevels.Count - 1)
@@ -150,7 +151,7 @@ public class CharacterProfilePanel : ShowHideBehaviour
     public void RefreshStats()
     {
         CharacterInformation character = CharacterSelection.Current;
-        if (character == null)
+        if (character == null || character.levelEntry == null)
             return;
         ratingLabel.SetText(RatingText(character));
         ShowStat(character.characterData.FirstStat, statIcon1, statValue1);
@@ -252,7 +253,7 @@ public class CharacterProfilePanel : ShowHideBehaviour
     void AfterLevelUp(StatsForLevelUpAnimation record)
     {
         CharacterInformation character = CharacterSelection.Current;
-        record.newRatingText = character != null ? RatingText(character) : NoRatingText;
+        record.newRatingText = character != null && character.levelEntry != null ? RatingText(character) : NoRatingText;
         record.refreshPanel = () =>
         {
             RefreshLevel();

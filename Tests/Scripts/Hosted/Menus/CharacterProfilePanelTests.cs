@@ -416,7 +416,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
-        public void WithoutASelectedCharacterTheLevelTextIsEmptyAndALevelBelowOneIsRepaired()
+        public void WithoutACharacterOrItsLevelTheWidgetsStayAndALevelBelowOneIsRepaired()
         {
             Shown();
             CharacterSelection.Current = null;
@@ -425,7 +425,19 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual("kept", panel.levelLabel.text);
             Assert.AreEqual("", panel.FormatLevel());
 
+            // A character parsed before the game data has no level record: its name shows, the rest stays.
+            character.levelEntry = null;
             CharacterSelection.Current = character;
+            panel.nameLabel.SetText("old");
+            panel.ratingLabel.SetText("kept");
+            panel.Refresh();
+            Assert.AreEqual(new[] { "kept", "kept", character.characterData.DisplayName },
+                new[] { panel.levelLabel.text, panel.ratingLabel.text, panel.nameLabel.text });
+            Assert.AreEqual("", panel.FormatLevel());
+            List<string> ended = new List<string>();
+            panel.PlayExperienceGain(new RewardData(0, 30, 0), (r, n) => ended.Add(r == null && n == null ? "end" : "step"));
+            Assert.AreEqual(new[] { "end" }, ended);
+
             character.levelEntry = new CharacterLevel(0, 100, 0);
             TestHost.BeginLogCapture();
             string text = panel.FormatLevel();
