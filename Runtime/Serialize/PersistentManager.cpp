@@ -118,6 +118,15 @@ void Remapper::RemoveInstanceID(int instanceID)
     m_Reverse.erase(found);
 }
 
+bool Remapper::AssignInstanceID(int instanceID, const SerializedObjectIdentifier& identifier)
+{
+    if (identifier.fileIndex == -1 || m_Reverse.count(instanceID) != 0 || FindInstanceID(identifier) != 0)
+        return false;
+    m_Forward.emplace(identifier, instanceID);
+    m_Reverse.emplace(instanceID, identifier);
+    return true;
+}
+
 int Remapper::PreallocateIDs(int fileIndex, int largestLocalIdentifier)
 {
     ClearPreallocatedIDs();
@@ -406,6 +415,15 @@ void PersistentManager::RemoveInstanceID(int instanceID)
 {
     MutexAutoLock lock(m_LoadingMutex);
     m_Remapper->RemoveInstanceID(instanceID);
+}
+
+bool PersistentManager::AssignInstanceID(int instanceID, const std::string& path, int localIdentifier)
+{
+    MutexAutoLock lock(m_LoadingMutex);
+    if (instanceID == 0 || localIdentifier == 0)
+        return false;
+    const int index = InsertPathName(path, true);
+    return m_Remapper->AssignInstanceID(instanceID, SerializedObjectIdentifier(index, localIdentifier));
 }
 
 void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const SerializedObjectID& serializedID,

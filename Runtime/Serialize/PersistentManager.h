@@ -97,6 +97,8 @@ public:
     int FindInstanceID(const SerializedObjectIdentifier& identifier) const;
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
     void RemoveInstanceID(int instanceID);
+    // Maps an object made at run time to the identifier; false when either is mapped already.
+    bool AssignInstanceID(int instanceID, const SerializedObjectIdentifier& identifier);
     // Reserves the ids base + 2 * local of one file's locals 1 ... largest, base = highest + 2, and
     // answers base; 0 (no range) when largest is below 1 or the last id would not fit an int.
     int PreallocateIDs(int fileIndex, int largestLocalIdentifier);
@@ -219,6 +221,9 @@ public:
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier);
     int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
     void RemoveInstanceID(int instanceID);
+    // Gives an object made at run time the local identifier in path's file, so that it is written there and
+    // references to it are written as that file's; false when the object or the identifier has one already.
+    bool AssignInstanceID(int instanceID, const std::string& path, int localIdentifier);
     virtual void LocalSerializedObjectIdentifierToInstanceID(const SerializedObjectID& serializedID, int& instanceID);
     virtual void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, SerializedObjectID& serializedID);
     virtual void MakeObjectUnpersistent(int instanceID, int mode);

@@ -30,6 +30,8 @@ public class Challenge : IComparable<Challenge>
     List<ChallengeEntry> entries;
     public ChallengeStatus Status;
     public int SortRank;
+    // Whether the viewing player is the first side, the one whose rounds are the marked entries.
+    public bool ViewerIsFirstSide = true;
 
     // A missing participant, entry list or category gets the empty one or the second built-in category.
     public Challenge(string id, ChallengeStatus status, ChallengeOpponent participant, List<ChallengeEntry> entries,

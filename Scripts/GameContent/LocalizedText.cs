@@ -114,6 +114,7 @@ public enum TextId
     ServerFailedTitle = 200,
     ChallengeTapToPlay = 223,
     ChallengeTapToSend = 224,
+    ChallengeScoreTitle = 227,
     PauseTitle = 229,
     ButtonUpdate = 235,
     LeagueWood = 251,

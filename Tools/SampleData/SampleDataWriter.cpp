@@ -21,6 +21,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
+#include <mono/metadata/attrdefs.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -1335,7 +1336,46 @@ namespace SampleData
             if (instance == nullptr)
                 return true;
             const std::string at = where + ":" + std::to_string(field.line) + ": ";
-            MonoClassField* slot = mono_class_get_field_from_name(mono_object_get_class(instance), field.name.c_str());
+            // A dotted name ("pair.firstX") reaches a field of a record field, the record made when the
+            // instance holds none.
+            std::string name = field.name;
+            for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.'))
+            {
+                const std::string record = name.substr(0, dot);
+                name = name.substr(dot + 1);
+                MonoClassField* holder = record.empty() ? nullptr :
+                    mono_class_get_field_from_name(mono_object_get_class(instance), record.c_str());
+                if (holder == nullptr)
+                {
+                    error = at + "the script has no field \"" + record + "\"";
+                    return false;
+                }
+                MonoType* holderType = mono_field_get_type(holder);
+                if (mono_type_get_type(holderType) != MONO_TYPE_CLASS)
+                {
+                    error = at + "the field \"" + record + "\" is no record";
+                    return false;
+                }
+                // A record is a serializable class of the script's own (engine objects are not).
+                MonoClass* recordClass = mono_class_from_mono_type(holderType);
+                const uint32_t flags = mono_class_get_flags(recordClass);
+                if ((flags & MONO_TYPE_ATTR_SERIALIZABLE) == 0 || (flags & MONO_TYPE_ATTR_ABSTRACT) != 0)
+                {
+                    error = at + "the field \"" + record + "\" is no record";
+                    return false;
+                }
+                MonoObject* inner = nullptr;
+                mono_field_get_value(instance, holder, &inner);
+                if (inner == nullptr)
+                {
+                    inner = mono_object_new(mono_domain_get(), recordClass);
+                    mono_runtime_object_init(inner);
+                    mono_field_set_value(instance, holder, inner);
+                }
+                instance = inner;
+            }
+            MonoClassField* slot = name.empty() ? nullptr :
+                mono_class_get_field_from_name(mono_object_get_class(instance), name.c_str());
             if (slot == nullptr)
             {
                 error = at + "the script has no field \"" + field.name + "\"";
@@ -1442,6 +1482,58 @@ namespace SampleData
 
         // One prefab of a description under one name: the objects, their components, then the script fields
         // (references may name later objects); the root is named in the resource manager.
+        // Scripts that build parts of their prefab while not playing, and the method that builds them: run as
+        // the prefab is written, with the world not playing; what they make under it is written with it.
+        struct WriteTimeBuild
+        {
+            const char* className;
+            const char* method;
+        };
+        constexpr WriteTimeBuild kWriteTimeBuilds[] = { { "LayeredTextEffect", "Rebuild" } };
+
+        bool RunWriteTimeBuilds(FileBuilder& file, Nerra::GameObject& root,
+            const std::vector<std::pair<MonoBehaviour*, const PrefabComponent*>>& scripts, const std::string& where,
+            std::string& error)
+        {
+            bool built = false;
+            for (const auto& [behaviour, component] : scripts)
+            {
+                MonoObject* instance = behaviour->GetInstance();
+                if (instance == nullptr)
+                    continue;
+                MonoClass* klass = mono_object_get_class(instance);
+                for (const WriteTimeBuild& build : kWriteTimeBuilds)
+                {
+                    if (std::strcmp(mono_class_get_name(klass), build.className) != 0)
+                        continue;
+                    const std::string at = where + ":" + std::to_string(component->line) + ": ";
+                    MonoMethod* method = mono_class_get_method_from_name(klass, build.method, 0);
+                    if (method == nullptr)
+                    {
+                        error = at + build.className + " has no method " + build.method;
+                        return false;
+                    }
+                    const bool playing = IsWorldPlaying();
+                    SetIsWorldPlaying(false);
+                    MonoObject* thrown = nullptr;
+                    mono_runtime_invoke(method, instance, nullptr, &thrown);
+                    SetIsWorldPlaying(playing);
+                    if (thrown != nullptr)
+                    {
+                        MonoObject* inner = nullptr;
+                        MonoString* text = mono_object_to_string(thrown, &inner);
+                        char* message = text != nullptr && inner == nullptr ? mono_string_to_utf8(text) : nullptr;
+                        error = at + build.className + "." + build.method + " failed" +
+                            (message != nullptr ? std::string(": ") + message : std::string());
+                        mono_free(message);
+                        return false;
+                    }
+                    built = true;
+                }
+            }
+            return !built || file.AdoptHierarchy(root, error);
+        }
+
         bool AddPrefab(FileBuilder& file, PersistentManager& manager, ResourceManager& resources,
             const PrefabDescription& description, const std::string& name, const std::string& where, std::string& error)
         {
@@ -1553,6 +1645,8 @@ namespace SampleData
                         return false;
                 }
             }
+            if (!RunWriteTimeBuilds(file, *root, scripts, where, error))
+                return false;
             if (description.scene)
                 return true;
             const std::string path = PrefabCategoryFolder(description.category) + name;
@@ -2201,6 +2295,9 @@ namespace SampleData
             if (Object* object = Object::FindLoadedObject(m_Manager.GetInstanceIDFromPathAndFileID(m_Name, local)))
                 DeleteObject(object);
         }
+        // Run-time ids are never read from a file: the adopted locals get file ids when next loaded.
+        for (int id : m_Adopted)
+            m_Manager.RemoveInstanceID(id);
     }
 
     Object* FileBuilder::Make(int classID, int local)
@@ -2220,6 +2317,49 @@ namespace SampleData
     void FileBuilder::ExtendBody(Object& object, std::function<void(BinaryWriteTransfer&)> after)
     {
         m_Extensions[object.GetInstanceID()] = std::move(after);
+    }
+
+    bool FileBuilder::Adopt(Object& object, std::string& error)
+    {
+        if (std::find(m_Objects.begin(), m_Objects.end(), &object) != m_Objects.end())
+            return true;
+        const int local = m_Locals.empty() ? 1 : m_Locals.back() + 1;
+        if (!m_Manager.AssignInstanceID(object.GetInstanceID(), m_Name, local))
+        {
+            error = "the object " + std::to_string(object.GetInstanceID()) + " made under a prefab of " + m_Name +
+                " belongs to another file";
+            return false;
+        }
+        m_Objects.push_back(&object);
+        m_Locals.push_back(local);
+        m_Adopted.push_back(object.GetInstanceID());
+        return true;
+    }
+
+    bool FileBuilder::AdoptHierarchy(Nerra::GameObject& root, std::string& error)
+    {
+        if (!Adopt(root, error))
+            return false;
+        for (int i = 0; i < root.GetComponentCount(); ++i)
+        {
+            Nerra::Component& component = root.GetComponentAtIndex(i);
+            if (!Adopt(component, error))
+                return false;
+            if (component.GetClassID() != ClassID::MonoBehaviour)
+                continue;
+            MonoScript* script = static_cast<MonoBehaviour&>(component).GetScript();
+            SerializedObjectIdentifier owner;
+            if (script != nullptr && !m_Manager.InstanceIDToSerializedObjectIdentifier(script->GetInstanceID(), owner) &&
+                !Adopt(*script, error))
+                return false;
+        }
+        const Transform* transform = root.GetTransformPtr();
+        for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+        {
+            if (!AdoptHierarchy(transform->GetChild(i)->GetGameObject(), error))
+                return false;
+        }
+        return true;
     }
 
     Nerra::GameObject* FileBuilder::MakeGameObject(const char* name, Transform* parent)

@@ -176,12 +176,19 @@ namespace SampleData
         const std::vector<Object*>& GetObjects() const { return m_Objects; }
         // Fields written after the object's own.
         void ExtendBody(Object& object, std::function<void(BinaryWriteTransfer&)> after);
+        // Takes the objects of the hierarchy that were made at run time (by a script building part of the
+        // prefab) into the file at the next locals, with the scripts of their behaviours; false when one of
+        // them belongs to another file already.
+        bool AdoptHierarchy(Nerra::GameObject& root, std::string& error);
 
     private:
+        bool Adopt(Object& object, std::string& error);
+
         PersistentManager& m_Manager;
         std::string m_Name;
         std::vector<Object*> m_Objects;
         std::vector<int> m_Locals;
+        std::vector<int> m_Adopted;
         std::map<int, std::function<void(BinaryWriteTransfer&)>> m_Extensions;
     };
 

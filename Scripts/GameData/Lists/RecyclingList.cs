@@ -34,6 +34,8 @@ public partial class RecyclingList : MonoBehaviour
     public bool WrapEnabled = true;
     // 0 measures every item at a layout; 1 measures the live slots and grows the content as items appear.
     public int BoundsMode;
+    // Read by a linked drag panel: a list shorter than its view is then held at its top.
+    public bool KeepAtTop;
 
     [NonSerialized]
     public Action OnLayoutDone;

@@ -88,6 +88,33 @@ TEST_F(PersistentManagerTest, RemapperHandsOutEvenIdsAndPreallocatedRanges)
     SetPersistentManager(manager);
 }
 
+// A data tool writing objects made at run time gives them locals of the file being written.
+TEST_F(PersistentManagerTest, RunTimeObjectsAreAssignedFreeLocalsOnly)
+{
+    ASSERT_TRUE(manager->AssignInstanceID(-40, "Adopting", 7));
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(manager->InstanceIDToSerializedObjectIdentifier(-40, identifier));
+    EXPECT_EQ(manager->GetInstanceIDFromPathAndFileID("Adopting", 7), -40);
+    EXPECT_FALSE(manager->AssignInstanceID(-40, "Adopting", 8)) << "the object has a local";
+    EXPECT_FALSE(manager->AssignInstanceID(-42, "Adopting", 7)) << "the local is taken";
+    const int loaded = manager->GetInstanceIDFromPathAndFileID("Adopting", 9);
+    EXPECT_FALSE(manager->AssignInstanceID(-44, "Adopting", 9)) << "a file object has the local";
+    EXPECT_FALSE(manager->AssignInstanceID(loaded, "Adopting", 10)) << "a file object has its own";
+    EXPECT_FALSE(manager->AssignInstanceID(0, "Adopting", 11));
+    EXPECT_FALSE(manager->AssignInstanceID(-46, "Adopting", 0));
+
+    // Once the mapping goes, the local is read as a file object again.
+    manager->RemoveInstanceID(-40);
+    EXPECT_GT(manager->GetInstanceIDFromPathAndFileID("Adopting", 7), 0);
+
+    Remapper remapper;
+    remapper.RaiseHighestInstanceID(100);
+    ASSERT_EQ(remapper.PreallocateIDs(3, 5), 102);
+    EXPECT_FALSE(remapper.AssignInstanceID(-48, { 3, 2 })) << "in a whole-file load's range";
+    EXPECT_FALSE(remapper.AssignInstanceID(-48, { -1, 2 }));
+    EXPECT_TRUE(remapper.AssignInstanceID(-48, { 3, 6 }));
+}
+
 TEST_F(PersistentManagerTest, PreallocatedRangesHoldOnlyLocalsWhoseIdsFit)
 {
     // Locals outside 1 ... largest take ids from the maps, above the range.

@@ -48,7 +48,7 @@ namespace Nerra.Tests.Scripts.GameContent
             Array values = Enum.GetValues(typeof(TextId));
             Assert.AreEqual(0, (int)values.GetValue(0));
             Assert.AreEqual(334, (int)values.GetValue(values.Length - 1));
-            foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 251, 252, 253, 254, 255, 256,
+            foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 227, 251, 252, 253, 254, 255, 256,
                 274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302,
                 34, 92, 192, 193, 194, 195, 196, 197, 198, 199, 200, 235, 257, 258, 311, 314, 315, 316, 318, 319, 320, 321, 322, 323, 324, 326, 327, 328, 329, 330, 331, 332, 333, 334,
                 229, 262, 24, 25, 26, 27, 28, 30, 31, 97, 11, 15, 260, 272, 273, 277 })
@@ -63,9 +63,9 @@ namespace Nerra.Tests.Scripts.GameContent
                 Assert.IsFalse(Enum.IsDefined(typeof(TextId), b + 10));
                 Assert.IsFalse(Enum.IsDefined(typeof(TextId), b + 11));
             }
-            // Then the popups' two texts, the cover-fit panel's three labels, the challenge statuses' eight and the
-            // profile's six.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 6, values.Length);
+            // Then the popups' two texts, the cover-fit panel's three labels, the challenge statuses' eight, the
+            // score widget's title and the profile's six.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 6, values.Length);
         }
     }
 }

@@ -41,13 +41,16 @@ namespace Nerra.Tests.ScriptBindings
             Assert.IsFalse(source.isPlaying);
             source.Play();
             Assert.IsTrue(source.isPlaying);
+            // The mixer runs on in real time while playing, so exact positions are read while paused.
             source.time = 0.5f;
-            Assert.AreEqual(0.5f, source.time, 0.001f);
+            Assert.GreaterOrEqual(source.time, 0.499f, "moved on while playing");
             source.Pause();
             Assert.IsFalse(source.isPlaying);
+            source.time = 0.25f;
+            Assert.AreEqual(0.25f, source.time, 0.001f);
             source.Play();
             Assert.IsTrue(source.isPlaying);
-            Assert.AreEqual(0.5f, source.time, 0.001f, "resumed where it paused");
+            Assert.GreaterOrEqual(source.time, 0.249f, "resumed where it paused, not from the start");
             source.Stop();
             Assert.IsFalse(source.isPlaying);
             source.clip = null;

@@ -1,4 +1,5 @@
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tests.Scripts.Hosted.UI;
 using NerraEngine;
 using NUnit.Framework;
@@ -85,6 +86,60 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             effect.Rebuild();
             Assert.AreEqual(40, label.transform.childCount);
             Assert.AreEqual(0, effect.layers.Count);
+        }
+
+        // The data tool builds the layers as it writes a prefab holding the effect; they come back from the
+        // written file with the prefab, and a copy made in play follows its label.
+        [Test]
+        public void APrefabHoldingTheEffectIsWrittenWithItsFortyLayers()
+        {
+            GameObject copy = TestPrefabs.Instantiate("LayeredLabel.prefab", "LayeredLabel", 11);
+            try
+            {
+                Assert.IsTrue(Application.isPlaying, "the world plays again after the build");
+                Transform held = copy.transform.Find("Label");
+                LayeredTextEffect built = held.GetComponent<LayeredTextEffect>();
+                Assert.AreEqual(40, held.childCount);
+                Assert.AreEqual(40, built.layers.Count, "the list is written with its references");
+                UITextWidget last = built.layers[39];
+                Assert.AreEqual(held, last.transform.parent);
+                Assert.AreEqual(0.8f, last.transform.localScale.x, 1e-5f);
+                Assert.AreEqual(-8, last.transform.localPosition.y, 1e-4f);
+                Assert.AreEqual("Go", last.text);
+                Assert.AreEqual(5, last.depth);
+                Assert.IsTrue(last.gradientEnabled);
+                for (int i = 0; i < 40; ++i)
+                    Assert.AreSame(held.GetChild(i).GetComponent<UITextWidget>(), built.layers[i], "layer " + i);
+
+                TestHost.DrivenFrameLoop(1, 0.02f);
+                held.GetComponent<UITextWidget>().SetText("Win");
+                foreach (UITextWidget layer in built.layers)
+                    Assert.AreEqual("Win", layer.text);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(copy);
+            }
+        }
+
+        // An effect with no label to copy cannot build: the prefab is refused with the effect's line, nothing of
+        // it is named and the world plays on.
+        [Test]
+        public void AnEffectThatCannotBuildRefusesItsPrefab()
+        {
+            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "nerra-bad-layers-" + System.Guid.NewGuid().ToString("N"));
+            try
+            {
+                System.ArgumentException e = Assert.Throws<System.ArgumentException>(() => TestShell.AddPrefabs(
+                    "prefab 11 UnlabelledLayers\nobject root\n  layer 27\n  script LayeredTextEffect\n", path));
+                StringAssert.StartsWith("prefab text:4: LayeredTextEffect.Rebuild failed: System.NullReferenceException", e.Message);
+                Assert.Throws<System.Exception>(() => PrefabLoader.LoadPrefab("UnlabelledLayers", 11), "nothing named");
+                Assert.IsTrue(Application.isPlaying);
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+            }
         }
 
         [Test]
