@@ -28,6 +28,17 @@ public class CharacterData
     public float FloatParameter { get; set; }
     public Vector3 VectorParameter { get; set; }
 
+    // The two stats the profile shows, from the character table; null for a type without a row.
+    public CharacterStat FirstStat
+    {
+        get { return CharacterDatabase.StatOf(Type, 0); }
+    }
+
+    public CharacterStat SecondStat
+    {
+        get { return CharacterDatabase.StatOf(Type, 1); }
+    }
+
     // The style this one beats and the one that beats it, around the circle 1, 2, 3. Style must be set.
     public RockPaperScissorsData StyleAfter
     {
@@ -62,6 +73,19 @@ public class CharacterData
     {
         return GameDataNumberMatch.Find(Gears, id);
     }
+}
+
+// A stat of a character as the profile shows it: the icon's sprite and its number.
+public class CharacterStat
+{
+    public CharacterStat(string spriteName, int value)
+    {
+        SpriteName = spriteName;
+        Value = value;
+    }
+
+    public string SpriteName { get; private set; }
+    public int Value { get; private set; }
 }
 
 // The shop data of one gear item; the server replaces the whole object.

@@ -29,6 +29,9 @@ public class PopInSettings
 // behaviour; they animate only what they are given. Time is the game's scaled frame time.
 public class PopInItem : ShowHideItem
 {
+    // The tuning of the pop-ins this item's owner plays with it, set in the scene.
+    public PopInSettings settings = new PopInSettings();
+
     public static IEnumerator PopIn(Action onDone, PopInSettings settings, UIWidget[][] groups)
     {
         settings.running = true;
@@ -112,9 +115,9 @@ public class PopInItem : ShowHideItem
             group[i].alpha = a;
     }
 
-    // A curve the scene left out holds the widgets at full size and alpha.
+    // A curve the scene left out (none, or one without keys) holds the widgets at full size and alpha.
     static float Evaluate(AnimationCurve curve, float t)
     {
-        return curve == null ? 1.0f : curve.Evaluate(t);
+        return curve == null || curve.length == 0 ? 1.0f : curve.Evaluate(t);
     }
 }

@@ -1325,9 +1325,9 @@ namespace SampleData
             return true;
         }
 
-        // A field of the behaviour's script instance from its text: an int, float, bool or string field,
-        // or a reference to an object of the prefab (the first of the object and its components that the
-        // field's type takes), or an array or list of such references. Without a script instance the behaviour
+        // A field of the behaviour's script instance from its text: an int (or int enumeration), float, bool or
+        // string field, or a reference to an object of the prefab (the first of the object and its components
+        // that the field's type takes), or an array or list of such references. Without a script instance the behaviour
         // is written without fields.
         bool SetPrefabField(MonoBehaviour& behaviour, const PrefabField& field,
             const std::map<std::string, Nerra::GameObject*>& objects, const std::string& where, std::string& error)
@@ -1418,7 +1418,11 @@ namespace SampleData
                 return false;
             }
             bool read = true;
-            if (kind == MONO_TYPE_I4)
+            // An enumeration over a 32-bit integer takes its number.
+            MonoClass* valueClass = kind == MONO_TYPE_VALUETYPE ? mono_class_from_mono_type(type) : nullptr;
+            const bool intEnum = valueClass != nullptr && mono_class_is_enum(valueClass) &&
+                mono_type_get_type(mono_class_enum_basetype(valueClass)) == MONO_TYPE_I4;
+            if (kind == MONO_TYPE_I4 || intEnum)
             {
                 char* end = nullptr;
                 errno = 0;

@@ -217,6 +217,26 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
         }
 
         [Test]
+        public void APrefabTextSetsAnIntEnumerationByItsNumber()
+        {
+            string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "nerra-enum-prefab-" + Guid.NewGuid().ToString("N"));
+            try
+            {
+                TestShell.AddPrefabs("prefab 11 HarnessPivot\nobject root\n  script UIWidget\n  field mPivot 3\n", path);
+                GameObject copy = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("HarnessPivot", 11));
+                Assert.AreEqual(UIPivot.Left, copy.GetComponent<UIWidget>().pivot);
+                NerraEngine.Object.DestroyImmediate(copy);
+                ArgumentException e = Assert.Throws<ArgumentException>(() =>
+                    TestShell.AddPrefabs("prefab 11 HarnessPivotBad\nobject root\n  script UIWidget\n  field mPivot left\n", path));
+                StringAssert.Contains("prefab text:4: \"left\" does not fit the field \"mPivot\"", e.Message);
+            }
+            finally
+            {
+                System.IO.File.Delete(path);
+            }
+        }
+
+        [Test]
         public void BadFingersAndObjectsAreRefused()
         {
             Assert.Throws<ArgumentOutOfRangeException>(() => GameTouches.Tap(first, 16));

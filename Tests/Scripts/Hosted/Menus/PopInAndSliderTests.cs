@@ -155,6 +155,26 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void CurvesWithoutKeysHoldTheWidgetsAtFullSizeAndAlphaAsMissingOnesDo()
+        {
+            DrivenFrames.SettleFrameTime(0.125f);
+            UIWidget[][] groups = Groups(1, 1);
+            PopInSettings settings = Settings(2.0f);
+            // What a scene that leaves the curves out holds after loading.
+            settings.scaleCurve = new AnimationCurve();
+            settings.alphaCurve = new AnimationCurve();
+            host.StartCoroutine(PopInItem.PopIn(() => ++done, settings, groups));
+            UIWidget w = groups[0][0];
+            Assert.AreEqual(new Vector3(1, 1, 1), w.transform.localScale, "t = 0");
+            Frames(2, 0.125f);
+            Assert.AreEqual(1.0f, w.alpha, 1e-6f, "half-way");
+            Frames(3, 0.125f);
+            Assert.AreEqual(1, done);
+            Assert.AreEqual(new Vector3(1, 1, 1), w.transform.localScale, "at the end");
+            Assert.AreEqual(1.0f, w.alpha, 1e-6f);
+        }
+
+        [Test]
         public void AFlashOfOneSecondInQuarterSecondFramesRisesAndFallsThenDisablesTheWidget()
         {
             DrivenFrames.SettleFrameTime(0.25f);
