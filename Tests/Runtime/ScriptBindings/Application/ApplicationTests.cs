@@ -574,8 +574,10 @@ namespace Nerra.Tests.ScriptBindings
         [Test]
         public void IndexFormsPassNoNameAndNameFormsNoIndex()
         {
-            string[] expected = { "Level '' (5) couldn't be loaded", "Level 'Nowhere' (-1) couldn't be loaded" };
-            Action[] loads = { () => Application.LoadLevel(5), () => Application.LoadLevelAdditive("Nowhere") };
+            // One past the last level of the data.
+            int missing = Application.levelCount;
+            string[] expected = { "Level '' (" + missing + ") couldn't be loaded", "Level 'Nowhere' (-1) couldn't be loaded" };
+            Action[] loads = { () => Application.LoadLevel(missing), () => Application.LoadLevelAdditive("Nowhere") };
             for (int i = 0; i < loads.Length; ++i)
             {
                 TestHost.BeginLogCapture();
@@ -583,7 +585,7 @@ namespace Nerra.Tests.ScriptBindings
                 string[] messages = TestHost.EndLogCapture();
                 Assert.IsTrue(ApplicationCalls.Logged(messages, expected[i]), string.Join("|", messages));
             }
-            Assert.IsNull(Application.LoadLevelAsync(5));
+            Assert.IsNull(Application.LoadLevelAsync(missing));
             Assert.IsNull(Application.LoadLevelAdditiveAsync("Nowhere"));
             Assert.IsFalse(Application.isLoadingLevel);
         }
