@@ -31,8 +31,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             counter.tickSoundSource = Child(root, "Tick");
             counter.tickSoundSource.AddComponent<AudioSource>().clip = tick;
             GameObject floating = Child(root, "Floating");
-            floating.transform.localPosition = new Vector3(0, 20, 0);
             counter.floatingLabel.label = font.Label(floating);
+            floating.transform.localPosition = new Vector3(0, 20, 0);
             counter.floatingLabel.label.enabled = false;
             counter.floatingLabel.alphaCurve = AnimationCurve.Linear(0, 0, 1, 1);
             counter.floatingLabel.riseCurve = AnimationCurve.Linear(0, 0, 1, 1);
