@@ -91,6 +91,12 @@ public class CoinCounter : ShowHideBehaviour
         base.Hide();
     }
 
+    // A counter destroyed while shown no longer hears the balance.
+    void OnDestroy()
+    {
+        UserManager.RemoveBalanceChanged(OnCoinsChanged);
+    }
+
     public void OnCoinsChanged(int balance)
     {
         CounterChange change = new CounterChange(this, lastCoins, balance);

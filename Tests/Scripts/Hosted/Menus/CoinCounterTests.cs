@@ -282,6 +282,26 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual("70", counter.label.text);
         }
 
+        // The user manager's own callers go on hearing every change after a shown counter went.
+        [Test]
+        public void ACounterDestroyedWhileShownHearsNoFurtherChanges()
+        {
+            List<int> heard = new List<int>();
+            System.Action<int> listener = heard.Add;
+            UserManager.AddBalanceChanged(listener);
+            try
+            {
+                NerraEngine.Object.DestroyImmediate(counter.gameObject);
+                counter = null;
+                UserManager.ChangeBalance(50);
+                CollectionAssert.AreEqual(new[] { 150 }, heard);
+            }
+            finally
+            {
+                UserManager.RemoveBalanceChanged(listener);
+            }
+        }
+
         [Test]
         public void TheButtonsClickReachesTheOwnersCallbackThroughItsInputHooks()
         {
