@@ -51,7 +51,6 @@ public static class AnalyticsEvents
     public const string ShopPurchase = "shop_purchase";
     public const string ShopRestore = "shop_restore";
     public const string LevelUp = "level_up";
-    public const string RankChanged = "rank_changed";
 
     // Bucket bounds, largest first: a count above entry i and at most entry i - 1 is labelled
     // "entry i" + BucketSeparator + "entry i - 1"; above the first, "entry 0" + BucketSuffix.

@@ -51,7 +51,7 @@ public class RankBadge : ShowHideBehaviour
             return;
         if (!Refresh(record))
             return;
-        FlurryPlugin.LogEvent(AnalyticsEvents.RankChanged, RankParameter, ReportText(record));
+        FlurryPlugin.LogEvent(AnalyticsEvents.RankShown, RankParameter, ReportText(record));
         StartCoroutine(Glow());
     }
 

@@ -262,10 +262,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(0, badge.rank);
             List<string> events = new List<string>();
             foreach (string line in TestAds.AnalyticsRecord())
-                if (line.StartsWith("event " + AnalyticsEvents.RankChanged))
+                if (line.StartsWith("event " + AnalyticsEvents.RankShown))
                     events.Add(line);
             Assert.AreEqual(1, events.Count, string.Join(" | ", TestAds.AnalyticsRecord()));
-            StringAssert.StartsWith("event " + AnalyticsEvents.RankChanged + " {" + RankBadge.RankParameter + ": " +
+            StringAssert.StartsWith("event " + AnalyticsEvents.RankShown + " {" + RankBadge.RankParameter + ": " +
                 RankTable.GetRankTitle(0), events[0]);
             Assert.AreEqual(before.Length + 1, TestAds.AnalyticsRecord().Length, "nothing else reported");
         }

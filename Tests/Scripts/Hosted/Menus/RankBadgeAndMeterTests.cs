@@ -63,7 +63,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         {
             List<string> events = new List<string>();
             foreach (string line in TestAds.AnalyticsRecord())
-                if (line.StartsWith("event " + AnalyticsEvents.RankChanged))
+                if (line.StartsWith("event " + AnalyticsEvents.RankShown))
                     events.Add(line);
             return events.ToArray();
         }
@@ -121,7 +121,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(RankTable.GetColor(1), badge.rankFrame.color);
             string[] events = RankEvents();
             Assert.AreEqual(1, events.Length);
-            Assert.AreEqual("event " + AnalyticsEvents.RankChanged + " {" + RankBadge.RankParameter + ": " +
+            Assert.AreEqual("event " + AnalyticsEvents.RankShown + " {" + RankBadge.RankParameter + ": " +
                 RankTable.GetRankTitle(0) + RankTable.GetName(record.GetStepNumber()) + "}", events[0]);
             StringAssert.EndsWith(RankTable.GetName(record.GetStepNumber()) + "}", events[0], "title, then the milestone");
 
