@@ -195,7 +195,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
-        public void TheTickCounterRunsOnAcrossCountsAndTicksOnItsEvenValues()
+        public void TheTickCounterCountsOnlyWhileCountingAndRunsOnAcrossCounts()
         {
             UserManager.ChangeBalance(-10);
             PlayOut(40);
@@ -206,6 +206,19 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             UserManager.ChangeBalance(-10);
             PlayOut(40);
             Assert.AreEqual(22, counter.tickCounter, "never reset");
+
+            // While ticking, a tick sounds on the even counts only.
+            counter.tickSounds = true;
+            List<bool> sounded = new List<bool>();
+            for (int i = 0; i < 4; ++i)
+            {
+                foreach (AudioSource source in SoundsManager.EffectSources)
+                    source.Stop();
+                counter.SetDisplayed(80 + i);
+                sounded.Add(TickPlaying());
+            }
+            counter.tickSounds = false;
+            CollectionAssert.AreEqual(new[] { true, false, true, false }, sounded, "counts 22 to 25");
         }
 
         [Test]
