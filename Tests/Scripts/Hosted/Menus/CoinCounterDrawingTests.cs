@@ -4,12 +4,14 @@ using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tests.Scripts.Hosted.UI.Drawing;
 using NerraEngine;
 using NUnit.Framework;
+using Frames = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
 {
     // The coin counter drawn: a UI camera over the lower-left 64 x 64 pixels of the host's window, one unit one
     // pixel, the number in yellow from unit -30 on (pixel 2) at the centre row, the floating amount in green
-    // from unit 0 at unit 20 above it, over blue; frames of 0.1 s at game speed 1, the account at 100 coins.
+    // from unit 0 at unit 20 above it, over blue; frames read at 0.1 s, counts run on the harness clock, at game
+    // speed 1, the account at 100 coins.
     [TestFixture]
     public class CoinCounterDrawingTests
     {
@@ -96,7 +98,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         // 13-15; "120" 0-3, 7-11, 15-17; "150" 0-3, 7-14, 18-20.
         static readonly int[] Probes = { 3, Row, 11, Row, 14, Row, 18, Row, 20, Row, 32 + 2, FloatRow };
 
-        static byte[][] Frames(int frames)
+        static byte[][] Drawn(int frames)
         {
             GameObject holder = new GameObject("reader");
             Camera reader = holder.AddComponent<Camera>();
@@ -129,29 +131,18 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         [Test]
         public void TheAmountFloatsOverTheOldNumberThenTheNumberCountsUpAndDown()
         {
-            Assert.AreEqual("Y.....", Look(Frames(1)), "100");
+            Assert.AreEqual("Y.....", Look(Drawn(1)), "100");
             UserManager.ChangeBalance(50);
-            Assert.AreEqual("Y....G", Look(Frames(3)), "+50 floats over 100");
+            Assert.AreEqual("Y....G", Look(Drawn(3)), "+50 floats over 100");
             Assert.AreEqual(1, counter.queue.Count);
-            GameClockFree.RunUntil(() => counter.queue.Count == 0, 40, 0.1f);
-            Assert.AreEqual("YYY.Y.", Look(Frames(1)), "150, the float gone");
+            Frames.RunUntil(() => counter.queue.Count == 0, 80, "the count");
+            Assert.AreEqual("YYY.Y.", Look(Drawn(1)), "150, the float gone");
             Assert.AreEqual(24 + 27, counter.background.width, "'1' 7, '5' 11, '0' 6, and 27");
             UserManager.ChangeBalance(-30);
-            Assert.AreEqual('.', Look(Frames(1))[5], "a loss floats nothing");
-            GameClockFree.RunUntil(() => counter.queue.Count == 0, 40, 0.1f);
-            Assert.AreEqual("YY.Y..", Look(Frames(1)), "120");
+            Assert.AreEqual('.', Look(Drawn(1))[5], "a loss floats nothing");
+            Frames.RunUntil(() => counter.queue.Count == 0, 80, "the count");
+            Assert.AreEqual("YY.Y..", Look(Drawn(1)), "120");
             Assert.AreEqual(21 + 27, counter.background.width, "'1' 7, '2' 8, '0' 6, and 27");
-        }
-    }
-
-    // Frames at a frame time of the test's, until a condition holds.
-    static class GameClockFree
-    {
-        public static void RunUntil(System.Func<bool> condition, int maxFrames, float frameTime)
-        {
-            for (int i = 0; i < maxFrames && !condition(); ++i)
-                TestHost.DrivenFrameLoop(1, frameTime);
-            Assert.IsTrue(condition(), "within " + maxFrames + " frames");
         }
     }
 }
