@@ -18,6 +18,9 @@ public class PopupManager
     public const string ChoicePopupName = "ConfirmPopup";
     public const string GearOfferPopupName = "PurchasePopup";
     public const string NoPackPopupName = "NoPackPopup";
+    public const string PriceChoicePopupName = "PriceChoicePopup";
+    public const string RewardCountPopupName = "RewardPopup";
+    public const string PausePopupName = "PausePopup";
     public const string NoOverlayText = "PopupManager: no blocking overlay is installed";
 
     static Action<Action> noHandler;
@@ -190,6 +193,29 @@ public class PopupManager
     {
         DetailChoicePopup popup = Popup<DetailChoicePopup>(GearOfferPopupName);
         popup.Show(header, text, detail, priceText, buyCaption, buy, close, gear);
+        return popup;
+    }
+
+    // The further screens, shown at once with their arguments as given.
+    public PriceChoicePopup ShowPriceChoice(string message, string title, string priceSpriteName, int price,
+        string secondCaption, string firstCaption, Action<Action> second, Action<Action> first)
+    {
+        PriceChoicePopup popup = Popup<PriceChoicePopup>(PriceChoicePopupName);
+        popup.Show(message, title, priceSpriteName, price, secondCaption, firstCaption, second, first);
+        return popup;
+    }
+
+    public RewardCountPopup ShowRewardCount(string message, int amount, string buttonCaption, Action<Action> onDone)
+    {
+        RewardCountPopup popup = Popup<RewardCountPopup>(RewardCountPopupName);
+        popup.Show(message, amount, buttonCaption, onDone);
+        return popup;
+    }
+
+    public PausePopup ShowPause(bool pause)
+    {
+        PausePopup popup = Popup<PausePopup>(PausePopupName);
+        popup.Show(pause);
         return popup;
     }
 

@@ -467,5 +467,32 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.IsNull(GameObservers.OpenPopup(PopupManager.ChoicePopupName));
             Assert.AreEqual(0, GameObservers.QueuedPopups, "past the queue");
         }
+        // The further screens from their prefabs, each answering a tap as its kind does.
+        [Test]
+        public void TheFurtherScreensShowWithTheirArgumentsAndAnswerTheirButtons()
+        {
+            PriceChoicePopup price = popups.ShowPriceChoice("Unlock it?", "Fighter", "coin", 250, "Buy", "No",
+                next => { log.Add("buy"); next(); }, null);
+            Clock.RunFor(0.3f);
+            Assert.AreEqual(new[] { "Fighter", "Unlock it?", "250", Popup.PadText("No"), Popup.PadText("Buy") },
+                GameObservers.Texts(price.gameObject).ToArray());
+            GameTouches.Tap(price.secondButton);
+            Assert.AreEqual(new[] { "buy" }, log);
+            Assert.IsNull(GameObservers.OpenPopup(PopupManager.PriceChoicePopupName));
+
+            int coins = UserManager.CurrentUser.coins;
+            RewardCountPopup reward = popups.ShowRewardCount("Well done", 30, "Take", next => { log.Add("counted"); next(); });
+            Clock.RunFor(0.3f);
+            GameTouches.Tap(reward.button);
+            Clock.WaitUntil(() => log.Count == 2, 400, "the count");
+            Assert.AreEqual(coins + 30, UserManager.CurrentUser.coins);
+            Assert.IsNull(GameObservers.OpenPopup(PopupManager.RewardCountPopupName));
+
+            PausePopup pause = popups.ShowPause(true);
+            Assert.IsTrue(GameObservers.GamePaused);
+            GameTouches.Tap(pause.resumeButton);
+            Assert.IsFalse(GameObservers.GamePaused);
+            Assert.IsNull(GameObservers.OpenPopup(PopupManager.PausePopupName));
+        }
     }
 }
