@@ -118,7 +118,8 @@ public class PopupManager
         return popup;
     }
 
-    // The two-button choice at once: the first button runs first (null: closes), the second second.
+    // The two-button choice at once: each button runs its own handler (the first's null: it closes the choice;
+    // the second's: nothing).
     public ChoicePopup ShowChoice(string message, string title, string firstCaption, string secondCaption,
         Action<Action> first, Action<Action> second)
     {
@@ -145,6 +146,8 @@ public class PopupManager
     // A server message under the 193 result, the result's error entry, or the texts of the result itself.
     public void ShowServerError(DownloadResult result, Action<Action> handler)
     {
+        if ((object)result == null)
+            throw new ArgumentNullException("result");
         if (result == DownloadResult.ServiceUnavailable && !string.IsNullOrEmpty(result.ServerMessage))
         {
             QueueMessage(result.ServerMessage, handler, (int)TextId.ServerMessageTitle, result.ButtonTextId);
