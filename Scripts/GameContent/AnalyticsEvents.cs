@@ -52,6 +52,19 @@ public static class AnalyticsEvents
     public const string ShopRestore = "shop_restore";
     public const string LevelUp = "level_up";
 
+    // The events of the popups' gear offer and their parameter keys.
+    public static class Offer
+    {
+        // No pack covers the shortfall.
+        public const string ProductMissing = "gear_offer_no_pack";
+        // Timed from the offer's opening to its end.
+        public const string Shown = "gear_offer";
+        public const string Purchased = "gear_offer_purchased";
+        public const string ResultKey = "result";
+        public const string ContextKey = "context";
+        public const string ContextValue = "offer_popup";
+    }
+
     // Bucket bounds, largest first: a count above entry i and at most entry i - 1 is labelled
     // "entry i" + BucketSeparator + "entry i - 1"; above the first, "entry 0" + BucketSuffix.
     public static readonly int[] bucketThresholds = { 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1 };

@@ -52,6 +52,11 @@ public enum TextId
     ChallengeRoundsDetail = 74,
     ChallengeRewardDetail = 75,
     ChallengeTimeDetail = 76,
+    OfferDetail = 77,
+    NoPackTitle = 78,
+    OfferTitle = 80,
+    NoPackMessage = 81,
+    OfferBuy = 82,
     GearEquip = 87,
     GearEquipped = 88,
     ResultSuccess = 92,
@@ -166,6 +171,7 @@ public enum TextId
     ClientOutdatedMessage = 314,
     ClientOutdatedTitle = 315,
     ErrorCode8Message = 316,
+    ServerMessageTitle = 317,
     ErrorCode5Title = 318,
     ErrorCode5Message = 319,
     CoverPanelTitle = 320,
@@ -182,6 +188,12 @@ public enum TextId
     SocialLogInUserNotFound = 332,
     SocialCreateNoConnection = 333,
     SocialCreateFailed = 334,
+    PurchasePendingMessage = 340,
+    PurchasePendingTitle = 341,
+    PurchasePendingButton = 342,
+    PurchaseFailedMessage = 343,
+    PurchaseFailedTitle = 344,
+    PurchaseFailedButton = 345,
 }
 
 // The game's texts in one language, by id. The table is loaded from the language's text resource on the

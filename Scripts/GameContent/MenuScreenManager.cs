@@ -66,6 +66,7 @@ public class MenuScreenManager
         cameraD = layerD.camera;
         cameraE = layerE.camera;
         popupHolder = new PopupManager(layerA);
+        popupHolder.OverlaySource = GetOverlay;
         namedChildComponent = GameUtils.FindInChild<ShowHideBehaviour>(DebugScreenName, rigObject);
         hintParent = FindRigObject(rigObject, HintParentName);
         firstHintTarget = FindRigObject(rigObject, FirstHintTargetName);

@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using NerraEngine;
 
 // What appears and disappears in the menus: shown exactly while its game object is active.
@@ -79,6 +80,13 @@ public class ShowHideItem : MonoBehaviour, IShowHide
     public virtual void Hide()
     {
         GetCachedGameObject().SetActive(false);
+    }
+
+    // The hide as a coroutine's sequence (the item's own Hide, at its first step).
+    public IEnumerator HideSequence()
+    {
+        Hide();
+        yield break;
     }
 }
 

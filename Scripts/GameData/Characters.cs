@@ -179,6 +179,14 @@ public class Gear : RewardItem
         return Category;
     }
 
+    // The analytics parameter naming the item: AnalyticsKey with the slot name and the id (empty without data).
+    public const string AnalyticsKey = "gear";
+
+    public string AnalyticsValue()
+    {
+        return RewardKey();
+    }
+
     public override int RewardKind()
     {
         return 0;

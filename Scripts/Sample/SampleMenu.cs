@@ -46,7 +46,7 @@ public class SampleMenu : MonoBehaviour
         panel.PlayForward(() => Debug.Log("SampleMenu: panel in"));
 
         PopupManager popups = new PopupManager(root);
-        popup = popups.ShowMessage("Sample", "A message", "OK", next =>
+        popup = popups.ShowMessage("A message", "Sample", "OK", next =>
         {
             Debug.Log("SampleMenu: close handler");
             closed = true;

@@ -6,7 +6,7 @@ using NerraEngine;
 namespace Nerra.Tests.Scripts.Hosted.Harness
 {
     // What the game shows, read from its own state: the screen the navigation has open, the popups under the
-    // rig, the busy overlay and the game speed's pause.
+    // rig and their queue, the busy overlay and the game speed's pause.
     public static class GameObservers
     {
         static readonly FieldInfo pausedField =
@@ -60,6 +60,12 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
                     return popup;
             }
             return null;
+        }
+
+        // The entries of the popup queue; the first is the popup on screen.
+        public static int QueuedPopups
+        {
+            get { return Menus == null ? 0 : Menus.popupHolder.Queue.Count; }
         }
 
         // The texts the object's active labels show, in hierarchy order.

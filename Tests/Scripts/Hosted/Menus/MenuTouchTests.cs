@@ -78,7 +78,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void TheMessageBoxClosesThroughItsButtonWhenTheHandlerCallsItsContinuation()
         {
             List<string> asked = new List<string>();
-            MessagePopup popup = menus.Popups.ShowMessage("Title", "A message", "OK", next =>
+            MessagePopup popup = menus.Popups.ShowMessage("A message", "Title", "OK", next =>
             {
                 asked.Add("close");
                 next();
@@ -105,7 +105,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void AHandlerThatNeverCallsItsContinuationKeepsTheBoxOpen()
         {
             int asked = 0;
-            MessagePopup popup = menus.Popups.ShowMessage("Title", null, "OK", next => ++asked);
+            MessagePopup popup = menus.Popups.ShowMessage(null, "Title", "OK", next => ++asked);
             Clock.RunFor(0.2f);
             GameTouches.Tap(popup.button);
             GameTouches.Tap(popup.button);
