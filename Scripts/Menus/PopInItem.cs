@@ -29,6 +29,9 @@ public class PopInSettings
 // behaviour; they animate only what they are given. Time is the game's scaled frame time.
 public class PopInItem : ShowHideItem
 {
+    // The tuning used by the screens that find this item by name.
+    public PopInSettings settings = new PopInSettings();
+
     public static IEnumerator PopIn(Action onDone, PopInSettings settings, UIWidget[][] groups)
     {
         settings.running = true;
