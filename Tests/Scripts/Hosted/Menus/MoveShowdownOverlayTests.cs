@@ -337,9 +337,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             int done = 0;
             card.PlayIn(() => ++done);
             Frames(2);
-            Assert.That(scaled.transform.localScale.x, Is.InRange(1.01f, 1.99f), "on the way from 2 to 1");
-            Assert.AreEqual(scaled.transform.localScale.x, scaled.transform.localScale.z);
-            Frames(4);
+            // Game time at the fixture's speed 0.5: a quarter of the 0.2 s after two frames.
+            Assert.AreEqual(1.75f, scaled.transform.localScale.x, 1e-4f, "a quarter of the way from 2 to 1");
+            Assert.AreEqual(1.75f, scaled.transform.localScale.z, 1e-4f);
+            Frames(6);
             Assert.AreEqual(1, done);
             Assert.AreEqual(Vector3.one, scaled.transform.localScale);
         }
