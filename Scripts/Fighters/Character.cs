@@ -61,8 +61,6 @@ public class Character : MonoBehaviour
     // With every animation a play starts.
     public Action<IAnim> AnimationStarted;
     public CharacterInformation Information;
-    // The move the fighter shows off in a round's showdown.
-    public FighterMove CurrentMove = new FighterMove(1, 1);
     public Dictionary<Component, Component> ComponentCache = new Dictionary<Component, Component>();
     // The renderers that show the body material.
     public List<Renderer> BodyRenderers = new List<Renderer>();

@@ -80,14 +80,17 @@ public class MoveShowdownOverlay : ShowHideBehaviour
         return string.Format(LocalizedText.Get(TextId.ShowdownValueFormat), value);
     }
 
-    public string GetPropKind(FighterMove move)
+    // The pool key of a move's prop: its style's kind, 1 to 3.
+    public string GetPropKind(RockPaperScissorsData move)
     {
-        return propPool.KeyOf(move != null ? move.kind : 1);
+        return propPool.KeyOf(move != null ? (int)move.Value : 1);
     }
 
-    static FighterMove MoveOf(Character c)
+    // A fighter's move is its character's style.
+    static RockPaperScissorsData MoveOf(Character c)
     {
-        return c != null && c.CurrentMove != null ? c.CurrentMove : new FighterMove(1, 1);
+        CharacterData data = c != null ? c.GetData() : null;
+        return data != null ? data.Style : null;
     }
 
     public static void FlyTo(MoveShowdownOverlay overlay, UITransformTween item, Transform target, float duration)
@@ -141,11 +144,13 @@ public class MoveShowdownOverlay : ShowHideBehaviour
         CameraMoveRunner.Shake(key, ShakeStrength, ShakeSeconds);
     }
 
-    static void SetLabels(UITextWidget valueLabel, float value, UITextWidget textLabel, string text, FighterMove move)
+    static void SetLabels(UITextWidget valueLabel, float value, UITextWidget textLabel, string text,
+        RockPaperScissorsData move)
     {
         valueLabel.SetText(FormatValue(value));
         textLabel.SetText(text);
-        GameUtils.ApplyLabelStyle(textLabel, move.labelStyle);
+        if (move != null)
+            GameUtils.ApplyLabelStyle(textLabel, move.Code);
     }
 
     public void OnSideAWins(Character a, Character b, CharacterRoundLogic.SuperMoveShowOff data)

@@ -98,10 +98,10 @@ public class TapMessagePanel : ShowHideBehaviour
 // What a move card shows: the move (for its prop) and its name.
 public class MoveCard
 {
-    public FighterMove move;
+    public RockPaperScissorsData move;
     public string name;
 
-    public MoveCard(FighterMove move, string name)
+    public MoveCard(RockPaperScissorsData move, string name)
     {
         this.move = move;
         this.name = name;
@@ -143,7 +143,7 @@ public class MoveCardPanel : ShowHideItem
         base.Show();
         if (shownProp != null)
             propPool.Despawn(shownProp);
-        shownProp = propPool.Spawn(card.move != null ? card.move.kind : 1, propParent);
+        shownProp = propPool.Spawn(card.move != null ? (int)card.move.Value : 1, propParent);
         nameLabel.SetText(card.name);
     }
 

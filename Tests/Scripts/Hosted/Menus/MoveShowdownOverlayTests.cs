@@ -144,12 +144,16 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             return data;
         }
 
+        // A fighter whose character has the style of the kind, label style 20 + kind.
         Character Fighter(string name, int kind)
         {
             GameObject go = Make(name, null);
             go.SetActive(false);
             Character c = go.AddComponent<Character>();
-            c.CurrentMove = new FighterMove(kind, 2);
+            CharacterData data = new CharacterData();
+            data.Style = new RockPaperScissorsData((RockPaperScissors)kind, TextId.StyleRock, 20 + kind,
+                new Color32(1, 2, 3, 255));
+            c.SetData(data);
             return c;
         }
 
@@ -207,6 +211,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             UITextWidget text = sideAWins ? overlay.textLabelA : overlay.textLabelB;
             Assert.AreEqual(string.Format(LocalizedText.Get(TextId.ShowdownValueFormat), 12.0f), value.text);
             Assert.AreEqual("first text", text.text);
+            Assert.AreEqual(GameUtils.GetLabelStyle(sideAWins ? 22 : 23).effectColor, text.effectColor,
+                "the label style of the winner's move");
             Assert.IsFalse(value.enabled);
 
             // At each clip's end the fly items stand at the targets of the flight of that clip's length.
@@ -326,11 +332,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             card.Initialize();
             Assert.AreEqual(LocalizedText.Get(TextId.MoveCardTitle), card.titleLabel.text);
 
-            card.ShowMove(new MoveCard(new FighterMove(3, 1), "Spin"));
+            card.ShowMove(new MoveCard(CharacterDatabase.GetStyles()[RockPaperScissors.Style3], "Spin"));
             Assert.AreEqual("Spin", card.nameLabel.text);
             Assert.AreEqual("PropKind3", card.shownProp.name);
             Assert.AreSame(card.propParent.transform, card.shownProp.transform.parent);
-            card.ShowMove(new MoveCard(new FighterMove(1, 1), "Jab"));
+            card.ShowMove(new MoveCard(CharacterDatabase.GetStyles()[RockPaperScissors.Style1], "Jab"));
             Assert.AreEqual("PropKind1", card.shownProp.name);
             Assert.AreEqual(1, card.propPool.ActiveCount, "the earlier prop went back");
 
