@@ -199,9 +199,12 @@ public class SampleShowdown : MonoBehaviour
         o.clashTargetB = Child("ClashB", root, new Vector3(0.25f, 0, 0)).transform;
         o.flyItemA = Child("FlyA", root, Vector3.zero).AddComponent<UITransformTween>();
         o.flyItemB = Child("FlyB", root, Vector3.zero).AddComponent<UITransformTween>();
+        // Flights in the engine's frame time, as the props' clips play, so that a flight of a clip's length
+        // ends with the clip whatever the game speed; each lands under its target.
         foreach (UITransformTween item in new[] { o.flyItemA, o.flyItemB })
         {
             item.enabled = false;
+            item.useRealTime = false;
             item.parentWhenFinished = true;
         }
         o.valueLabelA = Child("ValueA", root, Vector3.zero).AddComponent<UITextWidget>();
