@@ -51,7 +51,7 @@ namespace Nerra.Tests.Scripts.GameContent
             foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 251, 252, 253, 254, 255, 256,
                 274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302,
                 34, 92, 192, 193, 194, 195, 196, 197, 198, 199, 200, 235, 257, 258, 311, 314, 315, 316, 318, 319, 320, 321, 322, 323, 324, 326, 327, 328, 329, 330, 331, 332, 333, 334,
-                229, 262, 24, 25, 26, 27, 28, 30, 31, 97 })
+                229, 262, 24, 25, 26, 27, 28, 30, 31, 97, 69, 260, 281 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
             // The characters' names, then per character its description and eleven gear names, two ids unused.
             for (int t = 1; t <= 6; ++t)
@@ -67,8 +67,8 @@ namespace Nerra.Tests.Scripts.GameContent
             for (int id = 51; id <= 68; ++id)
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "clash text " + id);
             // Then the popups' two texts, the cover-fit panel's three labels, the challenge statuses' eight and
-            // the clash texts.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 18, values.Length);
+            // the clash texts, then the showdown's value, the callout's hint and the move card's title.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 18 + 3, values.Length);
         }
     }
 }

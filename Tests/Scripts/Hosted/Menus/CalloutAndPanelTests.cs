@@ -1,5 +1,7 @@
 using System;
 using System.Collections.Generic;
+using System.IO;
+using System.Runtime.CompilerServices;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tests.Scripts.Hosted.UI;
@@ -399,7 +401,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                     hidden.Add(camera);
                 }
             }
-            buttons = TestPrefabs.Instantiate("../Harness/TwoButtons.prefab", "HarnessTwoButtons", 11);
+            // Written once per host under the harness's own path, whichever fixture asks first.
+            buttons = TestPrefabs.Instantiate("TwoButtons.prefab", "HarnessTwoButtons", 11, HarnessFile());
             GameObject first = buttons.transform.Find("First").gameObject;
             panel = first.AddComponent<TapMessagePanel>();
             panel.captionA = Label("a", first);
@@ -418,6 +421,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             UICamera.touchPointers.Clear();
             Clock.Settle();
             Clock.RunFor(0.5f);
+        }
+
+        static string HarnessFile([CallerFilePath] string here = "")
+        {
+            return Path.Combine(Path.Combine(Path.GetDirectoryName(Path.GetDirectoryName(here)), "Harness"),
+                "GameTouchesTests.cs");
         }
 
         static UITextWidget Label(string name, GameObject parent)
