@@ -384,6 +384,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     public class TapMessagePanelTests
     {
         readonly List<Camera> hidden = new List<Camera>();
+        readonly List<UIScaleRoot> rootsBefore = new List<UIScaleRoot>();
         GameObject buttons;
         TapMessagePanel panel;
         UIAlphaTween slide;
@@ -393,6 +394,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         {
             ShellSurface.Use();
             TestInput.Reset();
+            rootsBefore.Clear();
+            rootsBefore.AddRange(UITools.FindAllOfType<UIScaleRoot>());
             foreach (Camera camera in UITools.FindAllOfType<Camera>())
             {
                 if (camera.enabled)
@@ -444,6 +447,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             UICamera.touchPointers.Clear();
             if (buttons != null)
                 NerraEngine.Object.DestroyImmediate(buttons);
+            // The UI root the panel's labels made, as labels without a panel do.
+            foreach (UIScaleRoot root in UITools.FindAllOfType<UIScaleRoot>())
+            {
+                if (root && !rootsBefore.Contains(root))
+                    NerraEngine.Object.DestroyImmediate(root.gameObject);
+            }
             foreach (Camera camera in hidden)
             {
                 if (camera != null)
