@@ -213,6 +213,39 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
+        // Without a device bridge (a platform it does not serve) the line still shows, with an empty version.
+        [Test]
+        public void WithoutADeviceBridgeTheVersionLineHasAnEmptyVersion()
+        {
+            string dataHome = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "nerra-version-" + Guid.NewGuid().ToString("N"));
+            System.IO.Directory.CreateDirectory(dataHome);
+            string before = Environment.GetEnvironmentVariable(GameData.DeviceUtilityTests.PlatformVariable);
+            Environment.SetEnvironmentVariable(GameData.DeviceUtilityTests.PlatformVariable, "99");
+            try
+            {
+                GameContent.ChildRun run = GameContent.ChildRun.Start(VersionLineChild.CaseName, dataHome, typeof(VersionLineChild));
+                Assert.AreEqual("none", run.Notes["implementation"], run.Output);
+                Assert.AreEqual(string.Format(LocalizedText.Get(TextId.VersionLine), ""), run.Notes["line"], run.Output);
+            }
+            finally
+            {
+                Environment.SetEnvironmentVariable(GameData.DeviceUtilityTests.PlatformVariable, before);
+                System.IO.Directory.Delete(dataHome, true);
+            }
+        }
+
+        [Test]
+        public void TheWaitScreenShowsItsMessageAndPlacesTheSharedElement()
+        {
+            EnterWait(0);
+            ServerWaitScreen screen = menus.GetScreen<ServerWaitScreen>(GameFlow.ScreenG);
+            Assert.AreEqual(LocalizedText.Get(TextId.ServerWaitMessage), screen.messageLabel.text);
+            Transform shared = screen.transform.Find(ServerWaitScreen.SharedElementName);
+            Assert.IsNotNull(shared, "the shared element lies under the screen");
+            Assert.AreEqual(new Vector3(0, 100, 0), shared.localPosition);
+            RunUntilLeft(200);
+        }
+
         // Enters the wait screen with the check's answer held for the frames given; answers the engine time
         // at which the screen was shown.
         float EnterWait(int answerFrames)
@@ -340,6 +373,28 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Clock.RunFor(3.0f);
             Assert.AreEqual(afterFailure, Checks, "the failure ended the polling");
             Assert.AreEqual(0, QueuedPolls());
+        }
+    }
+
+    // Run only in a host started by the version test: the error screen made from its prefab and activated,
+    // on a platform without device services.
+    [TestFixture]
+    public class VersionLineChild
+    {
+        public const string CaseName = "version-without-bridge";
+
+        [Test]
+        public void Run()
+        {
+            string result = Environment.GetEnvironmentVariable(GameContent.ChildRun.ResultVariable);
+            if (Environment.GetEnvironmentVariable(GameContent.ChildRun.CaseVariable) != CaseName || string.IsNullOrEmpty(result))
+                return;
+            GameObject made = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab(GameFlow.ErrorScreen, 1));
+            made.SetActive(true);
+            ServerErrorScreen screen = made.GetComponent<ServerErrorScreen>();
+            GameContent.GameContentChild.WriteLine(result, "note", "implementation",
+                Vintar.Plugins.DeviceUtility.Implementation == null ? "none" : Vintar.Plugins.DeviceUtility.Implementation.GetType().Name);
+            GameContent.GameContentChild.WriteLine(result, "note", "line", screen.versionLabel.text);
         }
     }
 }
