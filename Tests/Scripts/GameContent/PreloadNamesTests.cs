@@ -68,8 +68,11 @@ namespace Nerra.Tests.Scripts.GameContent
             for (int id = 51; id <= 68; ++id)
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "clash text " + id);
             // Then the popups' two texts, the cover-fit panel's three labels, the challenge statuses' eight, the
-            // score widget's title, the clash texts, the profile's six and the popup queue's twelve.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12, values.Length);
+            // score widget's title, the clash texts, the profile's six, the popup queue's twelve and the server
+            // screens' two (the version line and the wait message).
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2, values.Length);
+            Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
+            Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
         }
     }
 }
