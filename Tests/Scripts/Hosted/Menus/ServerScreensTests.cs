@@ -271,15 +271,27 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             return before;
         }
 
-        [Test]
-        public void AnEarlySuccessLeavesTwoSecondsAfterTheScreenShowedNotAFrameSooner()
+        // Engine time: a paused game clock holds nothing up.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void AnEarlySuccessLeavesTwoSecondsAfterTheScreenShowedNotAFrameSooner(bool gameClockPaused)
         {
-            float shown = EnterWait(10);
-            float lastInState = RunUntilLeft(200);
-            Assert.AreEqual(1, Checks, "one check, sent when shown");
-            Assert.Less(lastInState, shown + ServerWaitScreen.MinimumShownSeconds);
-            Assert.GreaterOrEqual(Time.time, shown + ServerWaitScreen.MinimumShownSeconds);
-            Assert.AreEqual(GameFlow.ScreenB, GameObservers.ShownScreen);
+            GameSpeedManager.SetPaused(gameClockPaused);
+            try
+            {
+                float shown = EnterWait(10);
+                float lastInState = RunUntilLeft(200);
+                Assert.AreEqual(1, Checks, "one check, sent when shown");
+                Assert.Less(lastInState, shown + ServerWaitScreen.MinimumShownSeconds);
+                Assert.GreaterOrEqual(Time.time, shown + ServerWaitScreen.MinimumShownSeconds);
+                Assert.AreEqual(GameFlow.ScreenB, GameObservers.ShownScreen);
+                Clock.RunFor(3.0f);
+                Assert.AreEqual(4, GameObservers.FlowState, "left once");
+            }
+            finally
+            {
+                GameSpeedManager.SetPaused(false);
+            }
         }
 
         [Test]
