@@ -18,6 +18,7 @@ public class ServerWaitScreen : MenuScreen
 
     public override void Initialize()
     {
+        base.Initialize();
         if (messageLabel != null)
             messageLabel.text = LocalizedText.Get(TextId.ServerWaitMessage);
         sharedElement = GetOrCreatePopup<ShowHideItem>(SharedElementName, gameObject);
