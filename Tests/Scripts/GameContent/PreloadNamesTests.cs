@@ -69,8 +69,11 @@ namespace Nerra.Tests.Scripts.GameContent
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "clash text " + id);
             // Then the popups' two texts, the cover-fit panel's three labels, the challenge statuses' eight, the
             // score widget's title, the clash texts, the profile's six (its level caption is also the callout's
-            // hint), the popup queue's twelve, and the showdown's value and the move card's title.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2, values.Length);
+            // hint), the popup queue's twelve, the showdown's value and the move card's title, and the server
+            // screens' two (the version line and the wait message).
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2, values.Length);
+            Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
+            Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
         }
     }
 }
