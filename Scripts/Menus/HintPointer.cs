@@ -67,11 +67,26 @@ public class HintPointer : ShowHideItem
         Show();
         if (look != null)
             look.spriteName = mode == 1 ? firstLookSprite : secondLookSprite;
-        GameUtils.PlaceOverTarget(GetCachedTransform(), target.transform);
+        Place(target.transform);
         if (animate)
             StartLoop();
         else
             StopLoop();
+    }
+
+    // Where the target's camera shows it; with no camera for either layer, at the target's world x and y.
+    void Place(Transform target)
+    {
+        Transform own = GetCachedTransform();
+        Camera ownCamera = UITools.CameraForLayer(GetCachedGameObject().layer);
+        Camera targetCamera = UITools.CameraForLayer(target.gameObject.layer);
+        if (ownCamera != null && targetCamera != null)
+        {
+            GameUtils.PlaceOverTarget(own, target, ownCamera, targetCamera);
+            return;
+        }
+        Vector3 at = target.position;
+        own.position = new Vector3(at.x, at.y, own.position.z);
     }
 
     public override void Hide()

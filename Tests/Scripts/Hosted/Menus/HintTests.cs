@@ -112,6 +112,13 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(pointer.IsAnimating);
             Assert.AreEqual(Tweener.InternalState.AtStart, pointer.tweener.GetState());
 
+            // A target on a layer no camera draws: over its world place.
+            GameObject undrawn = Child(rig, "undrawn target", new Vector3(40, -30, 0));
+            undrawn.layer = 30;
+            pointer.PointAt(undrawn, () => null, 1, false);
+            Assert.AreEqual(undrawn.transform.position.x, pointer.transform.position.x, 0.01f);
+            Assert.AreEqual(undrawn.transform.position.y, pointer.transform.position.y, 0.01f);
+
             Assert.Throws<ArgumentOutOfRangeException>(() => pointer.PointAt(first, () => null, 3, false));
             Assert.Throws<ArgumentNullException>(() => pointer.PointAt(null, () => null, 1, false));
         }
