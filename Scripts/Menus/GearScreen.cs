@@ -243,13 +243,14 @@ public class GearScreen : ShowHideBehaviour
         RestoreScroll();
     }
 
-    // Lays the list out again from its first visible row, where that row stands now.
+    // Lays the list out again from its first visible row, where that row stands now: the row's place along
+    // the list less how far the list has been scrolled.
     void RestoreScroll()
     {
         Container first = gearListView.GetFirstEntry();
         if (first == null)
             return;
-        gearListView.ScrollToOffset(first.DataIndex, first.Position.y - gearListView.transform.localPosition.y);
+        gearListView.ScrollToOffset(first.DataIndex, first.StartY - gearListView.transform.localPosition.y);
     }
 
     // One purchase of one gear from its row: confirmation or coin offer, the request, its answer and retries.
