@@ -8,6 +8,8 @@ using Vintar.Common;
 public enum TextId
 {
     None = 0,
+    GearBuyTitle = 7,
+    GearBuyCancel = 9,
     ProfileLevel = 11,
     GearPriceCaption = 12,
     GearBonusCaption = 13,
@@ -58,6 +60,9 @@ public enum TextId
     OfferTitle = 80,
     NoPackMessage = 81,
     OfferBuy = 82,
+    GearTabHead = 83,
+    GearTabHands = 84,
+    GearTabFeet = 85,
     GearEquip = 87,
     GearEquipped = 88,
     ResultSuccess = 92,

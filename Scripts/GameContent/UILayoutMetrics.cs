@@ -18,6 +18,19 @@ public static class UILayoutMetrics
     public static int SidePanelGap = 94;
     public static int LayoutSpacing = 80;
     public static int LayoutSize = 100;
+    // How far tall-screen layouts move widgets down, and how much taller they make them.
+    public const int TallShift = 20;
+    public const int TallExtraHeight = 84;
+
+    // The layout height is at least LargeHeight (computed with it, once).
+    public static bool IsTallScreen
+    {
+        get
+        {
+            GetActiveHeight();
+            return IsLarge;
+        }
+    }
 
     // Computed on every call while the cache is 0: a screen lower than 80 pixels gives 0 and is looked at
     // again on the next call.

@@ -5,4 +5,15 @@ public class GearScreenState
     public RecyclingList list;
     public CharacterInformation character;
     public Gear selectedGear;
+
+    public GearScreenState()
+    {
+    }
+
+    // The screen's own: over its list, with an empty fighter until one is selected.
+    public GearScreenState(RecyclingList list)
+    {
+        this.list = list;
+        character = new CharacterInformation();
+    }
 }
