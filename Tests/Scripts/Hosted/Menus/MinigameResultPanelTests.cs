@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Reflection;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
@@ -33,7 +34,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             savedBest = LocalStats.Get(MinigameResultPanel.BestTotalStat);
             GameObject rig = CharacterIconListTests.MakeRig(scene.Made);
             GameObject item = Child(rig, "shared pop-in");
-            savedPopIn = SceneRig.Instance.PopIn;
+            // Read without making one: the getter makes the shared item when there is none.
+            savedPopIn = (PopInItem)typeof(SceneRig).GetField("popIn", BindingFlags.NonPublic | BindingFlags.Instance)
+                .GetValue(SceneRig.Instance);
             PopInItem popIn = item.AddComponent<PopInItem>();
             popIn.settings.duration = 0.1f;
             SceneRig.Instance.PopIn = popIn;
