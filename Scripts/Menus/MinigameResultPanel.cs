@@ -20,7 +20,7 @@ public class MinigameResultPanel : ShowHideBehaviour
     public override void Initialize()
     {
         scoreCaption.SetText(LocalizedText.Get(TextId.MinigameScoreCaption));
-        powerCaption.SetText(LocalizedText.Get(TextId.ProfileLevelCaption));
+        powerCaption.SetText(LocalizedText.Get(TextId.LevelCaption));
         totalCaption.SetText(LocalizedText.Get(TextId.MinigameTotalCaption));
     }
 
