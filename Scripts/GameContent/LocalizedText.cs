@@ -147,6 +147,8 @@ public enum TextId
     ChallengeScoreTitle = 227,
     PauseTitle = 229,
     ButtonUpdate = 235,
+    MinigameScoreCaption = 242,
+    MinigameTotalCaption = 245,
     LeagueWood = 251,
     LeagueBronze = 252,
     LeagueSilver = 253,

@@ -32,6 +32,13 @@ public static class UILayoutMetrics
         }
     }
 
+    // The screen's width in UI units (the scale is filled first when it was not yet).
+    public static float GetScaledScreenWidth()
+    {
+        GetActiveHeight();
+        return Scale * Screen.width;
+    }
+
     // Computed on every call while the cache is 0: a screen lower than 80 pixels gives 0 and is looked at
     // again on the next call.
     public static int GetActiveHeight()

@@ -1070,6 +1070,110 @@ TEST(SampleScene, TheMenuDemoSlidesItsPanelInAndItsMessageBoxClosesThroughItsBut
     EXPECT_EQ(events[2].rfind("popup hidden True, close sound PopupClose", 0), 0u) << events[2];
 }
 
+// The action menu demo (the sample script SampleActionMenu) under an input script, on each device: its
+// fading panel, designed at alpha 0.5, logs 0.5 x the eased value at each step and never more; a tap on the
+// action button (pixel 320, 868) runs its click callback once, which shows the result panel with score 12 and
+// power 30. Its numbers are blocks (digit d is 2 + d wide and advances 6 + d) left-aligned at column 260 on the
+// rows 460..475 (red), 500..515 (green) and 540..555 (blue); the best total 42 is kept.
+TEST(SampleScene, TheActionMenuDemoFadesToItsDesignedAlphaAndItsButtonShowsTheResultPanel)
+{
+    for (bool es3 : { false, true })
+    {
+        const std::string device = es3 ? "ES 3" : "ES 2";
+        NerraTest::TemporaryFolder bundle;
+        const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                                 " --out " + bundle.Join("Data") + (es3 ? " --gles3" : "");
+        const RunResult written = RunWithOutput(tool + " --script-class SampleActionMenu");
+        ASSERT_EQ(written.status, 0) << written.output;
+        {
+            std::ofstream script(bundle.Join("input.txt"));
+            script << "12 tap 0 320 868\n";
+        }
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
+                                            " --frames 40 --input-script " + bundle.Join("input.txt"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const char* bad : { "Error", "Exception" })
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+
+        std::vector<std::pair<float, float>> steps;
+        std::vector<std::string> events;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            float alpha = 0.0f, value = 0.0f;
+            char state[32] = {};
+            const size_t at = line.find("SampleActionMenu: ");
+            if (at == std::string::npos)
+                continue;
+            if (std::sscanf(line.c_str() + at, "SampleActionMenu: fade alpha %f at %f %31s", &alpha, &value, state) == 3)
+            {
+                if (std::strcmp(state, "PlayingForward") == 0)
+                    steps.emplace_back(alpha, value);
+                else
+                    EXPECT_EQ(alpha, 0.5f) << device << ": at its end";
+            }
+            else
+            {
+                events.push_back(line.substr(at + 18));
+            }
+        }
+        ASSERT_GE(steps.size(), 3u) << device << "\n" << run.output;
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            EXPECT_GT(steps[i].second, 0.0f);
+            EXPECT_LT(steps[i].second, 1.0f);
+            EXPECT_NEAR(steps[i].first, 0.5f * steps[i].second, 1e-5f) << device << ": step " << i;
+            EXPECT_LE(steps[i].first, 0.5f);
+        }
+        const std::vector<std::string> expected = { "clicked Button", "result 12 30 42, best total 42", "shot" };
+        EXPECT_EQ(expected, events) << device << "\n" << run.output;
+
+        std::string shot;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+        {
+            if (entry.path().filename() == "SampleActionMenu.png")
+                shot = entry.path().string();
+        }
+        ASSERT_FALSE(shot.empty()) << device << "\n" << run.output;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        const struct
+        {
+            int row, channel;
+            std::vector<int> lit, dark;
+            const char* what;
+        } numbers[] = {
+            { 467, 0, { 260, 262, 267, 270 }, { 259, 263, 266, 271 }, "score 12" },
+            { 507, 1, { 260, 264, 269, 270 }, { 259, 265, 268, 271 }, "power 30" },
+            { 547, 2, { 260, 265, 270, 273 }, { 259, 266, 269, 274 }, "total 42" },
+        };
+        for (const auto& n : numbers)
+        {
+            for (int x : n.lit)
+            {
+                const uint8_t* p = &rgba[(static_cast<size_t>(n.row) * width + x) * 4];
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (c == n.channel)
+                        EXPECT_GT(p[c], 200) << device << ": " << n.what << " lit at " << x;
+                    else
+                        EXPECT_LT(p[c], 50) << device << ": " << n.what << " at " << x << " channel " << c;
+                }
+            }
+            for (int x : n.dark)
+            {
+                const uint8_t* p = &rgba[(static_cast<size_t>(n.row) * width + x) * 4];
+                EXPECT_LT(std::max({ p[0], p[1], p[2] }), 50) << device << ": " << n.what << " dark at " << x;
+            }
+        }
+    }
+}
+
 // The UI demo: its start-up builds the UI through the toolkit and asks for frame 10. The 640 x 1136 view has
 // its centre on a pixel corner: the pixel whose centre lies (dx, dy) from it, both odd halves, is column
 // 320 + dx - 0.5 and row 568 - dy - 0.5 from the top. Points lie 2 pixels or more from any edge.
