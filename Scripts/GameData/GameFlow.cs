@@ -46,6 +46,7 @@ public static partial class GameFlow
     public static Action<bool> BackdropShown;
 
     static bool started;
+    static bool installed;
     static Action<Action> titleStageLoaded;
     static Action<Action> fightStageLoaded;
     static Action<Action> errorStageLoaded;
@@ -346,6 +347,17 @@ public static partial class GameFlow
         MenuBackdrop backdrop = BackdropB != null ? BackdropB : BackdropA;
         if (backdrop != null)
             backdrop.PlayMenuMusic(fade);
+    }
+
+    // The game's start-up: a failed server call opens the error screen, and a long absence signs the player in
+    // again. Once per process.
+    public static void Install()
+    {
+        if (installed)
+            return;
+        installed = true;
+        DownloadResultHandler.ShowServerError = ShowServerError;
+        WatchResume();
     }
 
     // Each call adds the handler once more.

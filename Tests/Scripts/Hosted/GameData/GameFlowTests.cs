@@ -163,6 +163,27 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             }
         }
 
+        [Test]
+        public void AfterTheStartUpAFailedServerCallShowsTheErrorScreen()
+        {
+            Action<DownloadResult> before = DownloadResultHandler.ShowServerError;
+            try
+            {
+                GameFlow.Install();
+                GameFlow.Install();
+                GameFlow.SetState(4);
+                bool failed = false;
+                DownloadResultHandler.Dispatch(new DownloadResult(DownloadResult.Failed), null, null, () => failed = true, false);
+                Assert.IsTrue(failed);
+                Assert.AreEqual(11, GameFlow.State);
+                Clock.RunUntil(() => OpenScreen == GameFlow.ErrorScreen, 200, "the error screen");
+            }
+            finally
+            {
+                DownloadResultHandler.ShowServerError = before;
+            }
+        }
+
         // From each state (entered directly), where Advance or Back leads and the screen shown there.
         [TestCase(4, true, 3, GameFlow.ScreenC)]
         [TestCase(5, true, 6, GameFlow.ScreenE)]
