@@ -7,8 +7,10 @@ using Vintar.Common;
 public class SampleGameStart : MonoBehaviour
 {
     public const string LogPrefix = "SampleGameStart: ";
+    // Frames are 0.05 s.
     protected void Begin()
     {
+        Time.captureFramerate = 20;
         gameObject.AddComponent<SampleStartup>();
         string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
         if (server.Length > 0)
