@@ -35,11 +35,10 @@ public class SampleTestFight : SampleGameStart
         }
         Camera view = MainCameraRig.Instance.MainCamera;
         Texture2D both = Shoot(view);
-        BattleReplay.LeftFighter.gameObject.SetActive(false);
-        BattleReplay.RightFighter.gameObject.SetActive(false);
+        // Hidden by their renderers: their animations and the fight go on.
+        Show(false);
         Texture2D none = Shoot(view);
-        BattleReplay.LeftFighter.gameObject.SetActive(true);
-        BattleReplay.RightFighter.gameObject.SetActive(true);
+        Show(true);
         Color[] a = both.GetPixels(0, 0, Width, Height, 0), b = none.GetPixels(0, 0, Width, Height, 0);
         int left = 0, right = 0;
         for (int i = 0; i < a.Length; ++i)
@@ -59,6 +58,15 @@ public class SampleTestFight : SampleGameStart
             " of the right half differ; the frames are in " + folder);
         Destroy(both);
         Destroy(none);
+    }
+
+    static void Show(bool shown)
+    {
+        foreach (Character fighter in new[] { BattleReplay.LeftFighter, BattleReplay.RightFighter })
+        {
+            foreach (Renderer renderer in fighter.GetComponentsInChildren<Renderer>())
+                renderer.enabled = shown;
+        }
     }
 
     static Texture2D Shoot(Camera camera)
