@@ -124,6 +124,17 @@ public class MenuScreenManager
         get { return secondHintTarget; }
     }
 
+    // The hints' pointer and tip panel under the hint parent, each made from its prefab on first use.
+    public HintPointer HintPointer
+    {
+        get { return HintPointer.GetOrCreate(hintParent); }
+    }
+
+    public TipPanel TipPanel
+    {
+        get { return TipPanel.GetOrCreate(hintParent); }
+    }
+
     // The screen open now, or null.
     public MenuScreen Current
     {

@@ -48,7 +48,7 @@ public class CharacterProfilePanel : ShowHideBehaviour
     public override void Initialize()
     {
         fullBarWidth = experienceBar.width;
-        levelCaption.SetText(LocalizedText.Get(TextId.ProfileLevelCaption));
+        levelCaption.SetText(LocalizedText.Get(TextId.LevelCaption));
         maxLevelLabel.SetText(LocalizedText.Get(TextId.ProfileMaxLevel) + MaxLevelSuffix);
         statCaption1.SetText(LocalizedText.Get(TextId.ProfileStrengthCaption));
         statCaption2.SetText(LocalizedText.Get(TextId.ProfileSpeedCaption));

@@ -29,7 +29,8 @@ public class PopInSettings
 // behaviour; they animate only what they are given. Time is the game's scaled frame time.
 public class PopInItem : ShowHideItem
 {
-    // The tuning of the pop-ins this item's owner plays with it, set in the scene.
+    // The tuning of the pop-ins played with this item: set in the scene, and found with the item by the screens
+    // that look it up by name.
     public PopInSettings settings = new PopInSettings();
 
     public static IEnumerator PopIn(Action onDone, PopInSettings settings, UIWidget[][] groups)

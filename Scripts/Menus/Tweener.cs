@@ -160,9 +160,13 @@ public class Tweener : MonoBehaviour
             SetState(InternalState.AtEnd);
             Report(progress);
             GameUtils.InvokeIfSet(onFinished);
-            // What listens for the object's enabling sees the forward end.
-            gameObject.SetActive(false);
-            gameObject.SetActive(true);
+            // What listens for the object's enabling sees the forward end; an object the completion hid
+            // stays hidden.
+            if (gameObject.activeSelf)
+            {
+                gameObject.SetActive(false);
+                gameObject.SetActive(true);
+            }
         }
         else if (state == InternalState.PlayingBackward)
         {

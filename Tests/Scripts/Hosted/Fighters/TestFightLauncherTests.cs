@@ -94,8 +94,8 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             Assert.IsFalse(launcher.ReplayStarted);
             Clock.WaitUntil(() => ServiceObjectStartup.ScreenManager.Current != null &&
                 ServiceObjectStartup.ScreenManager.Current.name == GameFlow.ErrorScreen, 400, "the error screen");
-            ServerErrorScreen screen = (ServerErrorScreen)ServiceObjectStartup.ScreenManager.Current;
-            Assert.AreNotEqual(TextId.None, screen.MessageTextId, "filled when shown");
+            Clock.WaitUntil(() => GameObservers.OpenPopup(PopupManager.MessagePopupName) != null, 100, "the error popup");
+            ServiceObjectStartup.ScreenManager.Popups.CloseAll();
         }
     }
 }

@@ -363,6 +363,32 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test]
+        public void TheHintPointerAndTipPanelAreMadeOnceUnderTheHintParentAndPointAtTheRigsTargets()
+        {
+            HintPointer pointer = manager.HintPointer;
+            Assert.AreSame(pointer, manager.HintPointer);
+            Assert.AreSame(manager.HintParent.transform, pointer.transform.parent);
+            Assert.AreEqual(9, pointer.look.gameObject.layer);
+            foreach (GameObject target in new[] { manager.FirstHintTarget, manager.SecondHintTarget })
+            {
+                pointer.PointAt(target, () => null, target == manager.FirstHintTarget ? 1 : 2, false);
+                Assert.AreEqual(target.transform.position.x, pointer.transform.position.x, 1e-4f, target.name);
+                Assert.AreEqual(target.transform.position.y, pointer.transform.position.y, 1e-4f, target.name);
+            }
+            Assert.AreEqual(pointer.secondLookSprite, pointer.look.spriteName);
+            pointer.Hide();
+            TipPanel panel = manager.TipPanel;
+            Assert.AreSame(panel, manager.TipPanel);
+            Assert.AreSame(manager.HintParent.transform, panel.transform.parent);
+            List<int> kinds = new List<int>();
+            panel.Event += kinds.Add;
+            panel.firstButton.GetComponent<UIInputHooks>().NotifyClick();
+            panel.secondButton.GetComponent<UIInputHooks>().NotifyClick();
+            CollectionAssert.AreEqual(new[] { 1, 2 }, kinds, "initialized: its buttons hooked");
+            panel.Hide();
+        }
+
+        [Test]
         public void TheDebugScreenShowsAndHides()
         {
             GameObject debug = manager.namedChildComponent.gameObject;

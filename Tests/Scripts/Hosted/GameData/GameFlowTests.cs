@@ -39,6 +39,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         public void PutBack()
         {
             BattleReplay.Stop();
+            // The wait screen's check (state 9) answers with a retry popup here, where no server runs.
+            ServiceObjectStartup.ScreenManager.Popups.CloseAll();
             GameFlow.BackdropShown = null;
             isolation.Dispose();
         }
@@ -308,23 +310,36 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         [Test]
         public void TheServerErrorFillsTheScreenFromTheResultWhenItsErrorHasCodeZeroAndShowsItOnceTheTitleStageIsThere()
         {
+            ServiceObjectStartup.ScreenManager.Popups.CloseAll();
+            Clock.RunFor(1.0f);
             DownloadResult result = new DownloadResult(DownloadResult.NoResponse);
             result.ServerError = ErrorCode.None;
             GameFlow.ShowServerError(result);
             Assert.AreEqual(11, GameFlow.State);
             Clock.RunUntil(() => OpenScreen == GameFlow.ErrorScreen, 200, "the error screen");
             Assert.AreEqual(CharacterDatabase.Get()[CharacterType.Fighter3].SceneName, Application.loadedLevelName);
-            ServerErrorScreen screen = (ServerErrorScreen)ServiceObjectStartup.ScreenManager.Current;
-            Assert.AreEqual(DownloadResult.NoResponse.MessageTextId, screen.MessageTextId);
-            Assert.AreEqual(DownloadResult.NoResponse.TitleTextId, screen.TitleTextId);
+            PopupManager popups = ServiceObjectStartup.ScreenManager.Popups;
+            try
+            {
+                ShowHideItem popup = GameObservers.OpenPopup(PopupManager.MessagePopupName);
+                Assert.IsNotNull(popup, "the result's popup");
+                List<string> texts = GameObservers.Texts(popup.gameObject);
+                CollectionAssert.Contains(texts, LocalizedText.Get(DownloadResult.NoResponse.MessageTextId));
+                CollectionAssert.Contains(texts, LocalizedText.Get((TextId)DownloadResult.NoResponse.TitleTextId));
 
-            result = new DownloadResult(DownloadResult.Failed);
-            result.ServerError = ErrorCode.Code3;
-            GameFlow.ShowServerError(result);
-            Clock.RunFor(1.0f);
-            Assert.AreEqual(ErrorCode.Code3.MessageTextId, ((ServerErrorScreen)ServiceObjectStartup.ScreenManager.Current).MessageTextId);
-            GameFlow.Advance();
-            Assert.AreEqual(1, GameFlow.State);
+                result = new DownloadResult(DownloadResult.Failed);
+                result.ServerError = ErrorCode.Code3;
+                GameFlow.ShowServerError(result);
+                Clock.RunFor(1.0f);
+                Assert.AreEqual(2, GameObservers.QueuedPopups, "the error code's popup waits behind the first");
+                GameFlow.Advance();
+                Assert.AreEqual(1, GameFlow.State);
+            }
+            finally
+            {
+                popups.CloseAll();
+                Clock.RunFor(1.0f);
+            }
         }
 
         [Test]
