@@ -46,6 +46,7 @@ public static partial class GameFlow
     public static Action<bool> BackdropShown;
 
     static bool started;
+    static bool installed;
     static Action<Action> titleStageLoaded;
     static Action<Action> fightStageLoaded;
     static Action<Action> errorStageLoaded;
@@ -127,6 +128,7 @@ public static partial class GameFlow
                 UserManager.LogIn(GameSave.GetString((int)Data.UserId), SignedIn);
                 break;
             }
+            AbstractSocialManager.Instance.Reset();
             BattleReplay.Stop();
             ProgressNotices.ResetMissionLists();
             ProgressNotices.Reset();
@@ -288,6 +290,10 @@ public static partial class GameFlow
         ChallengeOpponent participant = new ChallengeOpponent(PracticeParticipantId, PracticeParticipantName, 0);
         Challenge challenge = new Challenge(PracticeChallengeId, (ChallengeStatus)4, participant, null, null);
         ChallengeManager.CurrentChallenge = challenge;
+        // The opponent's id list would replace the tutorial's shown tips: it gets the list as it is.
+        UserManager.Opponent = new UserInformation(string.Empty, string.Empty, PracticeParticipantName, 0,
+            new List<CharacterInformation>(), new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 8,
+            ExtendedTutorialManager.ShownTips, false);
         challenge.Cinematic = DataParser.BuildPracticeCinematic(typeA, typeB, PracticeChallengeId, levelA, levelB, flag);
         challenge.Cinematic.SceneName = Application.loadedLevelName;
         SetState(7);
@@ -341,6 +347,17 @@ public static partial class GameFlow
         MenuBackdrop backdrop = BackdropB != null ? BackdropB : BackdropA;
         if (backdrop != null)
             backdrop.PlayMenuMusic(fade);
+    }
+
+    // The game's start-up: a failed server call opens the error screen, and a long absence signs the player in
+    // again. Once per process.
+    public static void Install()
+    {
+        if (installed)
+            return;
+        installed = true;
+        DownloadResultHandler.ShowServerError = ShowServerError;
+        WatchResume();
     }
 
     // Each call adds the handler once more.
@@ -441,6 +458,7 @@ public static partial class GameFlow
         {
             try
             {
+                ((FacebookSocialManager)AbstractSocialManager.Instance).AfterSignIn();
                 Vintar.Plugins.Flurry.FlurryPlugin.LogEvent(AnalyticsEvents.SignIn, SignInKey, SignInValue);
             }
             catch (Exception)

@@ -62,7 +62,7 @@ public class SampleServices : MonoBehaviour
                     Debug.Log("SampleServices: signed in " + result);
                     // The player's data is here: a social-network token kept from an earlier run logs in again.
                     if (result == DownloadResult.Success)
-                        ((FacebookSocialManager)AbstractSocialManager.Instance).TryResumeCachedSession();
+                        ((FacebookSocialManager)AbstractSocialManager.Instance).AfterSignIn();
                 });
             else
                 Debug.Log("SampleServices: no stored player to sign in");

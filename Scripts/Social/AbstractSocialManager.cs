@@ -102,6 +102,8 @@ public abstract class AbstractSocialManager
     public abstract IUser LocalUser { get; }
     // The friend list (a copy) with the state at the time of delivery.
     public abstract void GetFriends(Action<ServerLogInState, List<Friend>> callback);
+    // Forgets the player: logged out, no friends; a new player signs in next.
+    public abstract void Reset();
 
     public ServerLogInState State
     {

@@ -134,6 +134,23 @@ public partial class FacebookSocialManager : AbstractSocialManager
             FriendManager.Refresh();
     }
 
+    // Logged out with an empty friend list; the friend cache of the save store stays.
+    public override void Reset()
+    {
+        LogOut();
+        IsRefreshingFriends = false;
+        lastFriendsRefreshTime = 0f;
+        friends.Clear();
+        NotifyFriendsUpdated();
+    }
+
+    // Once the saved player has signed in to the game's server: a token kept from an earlier run logs in to
+    // the social network again.
+    public void AfterSignIn()
+    {
+        TryResumeCachedSession();
+    }
+
     // A token kept from an earlier run logs in again without asking the player.
     public void TryResumeCachedSession()
     {

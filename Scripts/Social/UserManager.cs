@@ -48,6 +48,9 @@ public static class UserManager
         set { currentUser = value; }
     }
 
+    // The opponent shown for the next fight; null until one is set.
+    public static UserInformation Opponent { get; set; }
+
     public static void AddUserChanged(Action<UserInformation> handler) { UserChanged += handler; }
     public static void RemoveUserChanged(Action<UserInformation> handler) { UserChanged -= handler; }
     public static void AddBalanceChanged(Action<int> handler) { BalanceChanged += handler; }

@@ -94,6 +94,11 @@ namespace SampleData
     constexpr const char* kTrailSamplesDemoShotFile = "trailsamples.png";
     constexpr const char* kBlitEffectDemoLevel = "BlitEffectDemo";
     constexpr const char* kBlitEffectDemoScriptClass = "SampleBlitEffectDemo";
+    // The game's own start on a level: a test fight through the launcher, or the game flow's title.
+    constexpr const char* kTestFightDemoLevel = "TestFightDemo";
+    constexpr const char* kTestFightDemoScriptClass = "SampleTestFight";
+    constexpr const char* kGameFlowDemoLevel = "GameFlowDemo";
+    constexpr const char* kGameFlowDemoScriptClass = "SampleGameFlow";
     struct ScriptDemoLevel
     {
         const char* level;
@@ -102,7 +107,8 @@ namespace SampleData
     constexpr ScriptDemoLevel kScriptDemoLevels[] = { { kListDemoLevel, kListDemoScriptClass },
         { kCoverPanelDemoLevel, kCoverPanelDemoScriptClass },
         { kAtlasViewportDemoLevel, kAtlasViewportDemoScriptClass }, { kTrailSamplesDemoLevel, kTrailSamplesDemoScriptClass },
-        { kBlitEffectDemoLevel, kBlitEffectDemoScriptClass } };
+        { kBlitEffectDemoLevel, kBlitEffectDemoScriptClass }, { kTestFightDemoLevel, kTestFightDemoScriptClass },
+        { kGameFlowDemoLevel, kGameFlowDemoScriptClass } };
     // The script demos' shaders from Tools/SampleData, found by name: a flat texture (whose scale and offset
     // apply) and an image pass that inverts the colours.
     struct DemoShader

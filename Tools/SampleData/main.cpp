@@ -1,7 +1,7 @@
 // Writes the sample data folder: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]
 // [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
 // [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|ListDemo|
-// CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo]
+// CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo]
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
 
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -49,7 +49,7 @@ int main(int argc, char** argv)
                              "[--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] "
                              "[--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|"
-                             "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo]\n");
+                             "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo]\n");
         return 2;
     }
     std::string error;

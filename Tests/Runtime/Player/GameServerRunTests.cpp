@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -231,6 +232,80 @@ namespace
         for (const auto& point : { std::pair<int, int>{ 20, 268 }, { 600, 1100 }, { 320, 900 } })
             EXPECT_EQ(pixel(before, point.first, point.second), pixel(after, point.first, point.second))
                 << point.first << "," << point.second;
+    }
+
+    // The sample data written by the tool (whose own process loads the scripts its prefabs carry) with level 0
+    // named, its game server set to the address.
+    bool WriteWithTool(const std::string& folder, const char* firstLevel, const std::string& address)
+    {
+        const std::string tool = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() +
+            "' --out '" + folder + "' --first-level " + firstLevel + " >/dev/null 2>&1";
+        if (std::system(tool.c_str()) != 0)
+            return false;
+        const std::string path = folder + "/" + SampleData::kServiceSettingsFile;
+        std::ifstream in(path);
+        std::stringstream settings;
+        std::string line;
+        while (std::getline(in, line))
+            settings << (line.rfind("GameServerAddress=", 0) == 0 ? "GameServerAddress=" + address : line) << "\n";
+        in.close();
+        std::ofstream(path, std::ios::trunc) << settings.str();
+        return true;
+    }
+
+    // The test fight level against the stand-in: the game data asked for once, the fight stage loaded, one fight
+    // from start to end; half a second in, the frame with the fighters differs from the one with them hidden in
+    // both halves (each fighter stands in its own). A server that is not there ends in the error state instead.
+    TEST(PlayerGameServer, TheTestFightLevelShowsAFightOfTheTwoFightersAndAFailedRequestTheErrorState)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::TemporaryFolder bundle;
+        const std::string log = bundle.Join("server.log");
+        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        ASSERT_GT(server.Port(), 0);
+        const std::string data = bundle.Join("Data");
+        ASSERT_TRUE(WriteWithTool(data, SampleData::kTestFightDemoLevel,
+            "http://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+        std::string error;
+
+        const std::string output = RunPlayer(bundle.Path(), data, "", 1200);
+        EXPECT_EQ((std::vector<std::string>{ "GET /gamedata/0" }), RequestLines(log)) << output;
+        auto count = [&](const std::string& text) {
+            size_t found = 0;
+            for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+                ++found;
+            return found;
+        };
+        EXPECT_EQ(1u, count("SampleGameStart: the fight started")) << output;
+        EXPECT_EQ(1u, count("SampleGameStart: the fight ended")) << output;
+        EXPECT_EQ(1u, count(" won\n")) << output;
+        EXPECT_EQ(std::string::npos, output.find("NullReferenceException")) << output;
+
+        std::vector<uint8_t> both, none;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("xdg/Nerra/TestFight-fighters.png"), both, width, height, error))
+            << error << output;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("xdg/Nerra/TestFight-stage.png"), none, width, height, error)) << error;
+        ASSERT_EQ(both.size(), none.size());
+        int left = 0, right = 0;
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+                if (!std::equal(&both[at], &both[at] + 3, &none[at]))
+                    ++(x < width / 2 ? left : right);
+            }
+        }
+        EXPECT_GT(left, 100) << "the left fighter";
+        EXPECT_GT(right, 100) << "the right fighter";
+
+        // Nothing listens on the address: the launcher shows the error state and stages no fight.
+        const std::string unreachable = bundle.Join("Unreachable/Data");
+        ASSERT_TRUE(WriteWithTool(unreachable, SampleData::kTestFightDemoLevel, "http://127.0.0.1:9/"));
+        const std::string failed = RunPlayer(bundle.Join("Unreachable"), unreachable, "", 200);
+        EXPECT_NE(std::string::npos, failed.find("GameFlow: state 11")) << failed;
+        EXPECT_EQ(std::string::npos, failed.find("SampleGameStart: the fight started")) << failed;
     }
 
     // The program reads its answer table: the example's queued answer once, then its standing one that drops

@@ -35,6 +35,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         public override void LogOut() { }
         public override void ResumeSession() { }
         public override void GetFriends(Action<ServerLogInState, List<Friend>> callback) { callback(State, Friends); }
+        public override void Reset() { }
 
         public void Add(Friend friend)
         {

@@ -6,6 +6,7 @@ using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
+using Vintar.Social;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.GameData
@@ -59,6 +60,130 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             TestHost.BeginLogCapture();
             call();
             return TestHost.EndLogCapture();
+        }
+
+        // The social network's manager with two friends of an earlier player.
+        class SignedInSocialManager : FacebookSocialManager
+        {
+            public int Resets;
+
+            public SignedInSocialManager()
+                : base(new Dictionary<string, string>())
+            {
+                friends.Add(new Friend("user-1", "social-1"));
+                friends.Add(new Friend("user-2", "social-2"));
+                lastFriendsRefreshTime = 99.0f;
+            }
+
+            public float RefreshTime
+            {
+                get { return lastFriendsRefreshTime; }
+            }
+
+            public override void Reset()
+            {
+                ++Resets;
+                base.Reset();
+            }
+        }
+
+        // No platform manager: its after-sign-in step cannot run.
+        class OtherSocialManager : AbstractSocialManager
+        {
+            public override void LogIn(Action<ServerLogInStatus, string> callback) { }
+            public override bool IsLoggedIn { get { return false; } }
+            public override void LogOut() { }
+            public override void ResumeSession() { }
+            public override IUser LocalUser { get { return null; } }
+            public override void GetFriends(Action<ServerLogInState, List<Friend>> callback) { }
+            public override void Reset() { }
+        }
+
+        static readonly FieldInfo SocialInstance =
+            typeof(AbstractSocialManager).GetField("instance", BindingFlags.NonPublic | BindingFlags.Static);
+
+        static Action InstallSocial(AbstractSocialManager manager)
+        {
+            object before = SocialInstance.GetValue(null);
+            SocialInstance.SetValue(null, manager);
+            return delegate { SocialInstance.SetValue(null, before); };
+        }
+
+        [Test]
+        public void ANewPlayerInStateTwoResetsTheSocialManagerBeforeTheWelcomeScreen()
+        {
+            SignedInSocialManager social = new SignedInSocialManager();
+            List<int> updates = new List<int>();
+            social.FriendsUpdated += list => updates.Add(list.Count);
+            Action restore = InstallSocial(social);
+            try
+            {
+                GameFlow.SetState(2);
+                Assert.AreEqual(1, social.Resets);
+                Assert.AreEqual(0, social.Friends.Count);
+                Assert.AreEqual(AbstractSocialManager.ServerLogInState.LoggedOut, social.State);
+                CollectionAssert.AreEqual(new[] { 0 }, updates);
+                Assert.AreEqual(0.0f, social.RefreshTime, "the refresh time starts again");
+                Assert.AreEqual(GameFlow.WelcomeScreen, OpenScreen);
+            }
+            finally
+            {
+                restore();
+            }
+        }
+
+        // The sign-in handler as the user manager calls it.
+        static void SignedIn(DownloadResult result)
+        {
+            typeof(GameFlow).GetMethod("OnSignedIn", BindingFlags.NonPublic | BindingFlags.Static)
+                .Invoke(null, new object[] { result, new List<Challenge>(), null });
+        }
+
+        [Test]
+        public void ASignInGoesOnEvenWhenTheAfterSignInStepFailsAndAFailedOneShowsTheError()
+        {
+            UserInformation before = UserManager.CurrentUser;
+            Action restore = InstallSocial(new OtherSocialManager());
+            try
+            {
+                UserManager.CurrentUser = new UserInformation("u1", "", "Player", 0, new List<CharacterInformation>(),
+                    new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 1, ExtendedTutorialManager.ShownTips, false);
+                GameFlow.SetState(2);
+                SignedIn(DownloadResult.Success);
+                Assert.AreEqual(3, GameFlow.State, "the error of the step is dropped");
+                Assert.AreEqual(GameFlow.ScreenC, OpenScreen);
+
+                GameFlow.SetState(2);
+                SignedIn(new DownloadResult(DownloadResult.NoResponse));
+                Assert.AreEqual(11, GameFlow.State);
+                Clock.RunUntil(() => OpenScreen == GameFlow.ErrorScreen, 200, "the error screen");
+            }
+            finally
+            {
+                restore();
+                UserManager.CurrentUser = before;
+            }
+        }
+
+        [Test]
+        public void AfterTheStartUpAFailedServerCallShowsTheErrorScreen()
+        {
+            Action<DownloadResult> before = DownloadResultHandler.ShowServerError;
+            try
+            {
+                GameFlow.Install();
+                GameFlow.Install();
+                GameFlow.SetState(4);
+                bool failed = false;
+                DownloadResultHandler.Dispatch(new DownloadResult(DownloadResult.Failed), null, null, () => failed = true, false);
+                Assert.IsTrue(failed);
+                Assert.AreEqual(11, GameFlow.State);
+                Clock.RunUntil(() => OpenScreen == GameFlow.ErrorScreen, 200, "the error screen");
+            }
+            finally
+            {
+                DownloadResultHandler.ShowServerError = before;
+            }
         }
 
         // From each state (entered directly), where Advance or Back leads and the screen shown there.
@@ -150,10 +275,16 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         public void APracticeFightLoadsItsStageShowsTheFightScreenAndPlaysTheReplay()
         {
             Challenge saved = ChallengeManager.CurrentChallenge;
+            List<ExtendedTutorialManager.Tips> tips = ExtendedTutorialManager.ShownTips;
+            UserInformation opponent = UserManager.Opponent;
             try
             {
+                ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips> { ExtendedTutorialManager.Tips.Journey };
                 GameFlow.StartPracticeFight(1, 1, 2, 1, true);
                 Assert.AreEqual(7, GameFlow.State);
+                Assert.AreEqual(GameFlow.PracticeParticipantName, UserManager.Opponent.FallbackName);
+                Assert.AreEqual(8, UserManager.Opponent.progressLevel);
+                Assert.IsTrue(ExtendedTutorialManager.IsTipShown(ExtendedTutorialManager.Tips.Journey), "the opponent keeps the player's tips");
                 Assert.AreEqual(Application.loadedLevelName, ChallengeManager.CurrentChallenge.Cinematic.SceneName);
                 Clock.RunUntil(() => BattleReplay.LeftFighter != null && BattleReplay.IntroSequence.Idle == 0, 100, "the replay");
                 Assert.AreEqual(GameFlow.FightScreen, OpenScreen);
@@ -171,6 +302,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             finally
             {
                 ChallengeManager.CurrentChallenge = saved;
+                ExtendedTutorialManager.ShownTips = tips;
+                UserManager.Opponent = opponent;
             }
         }
 

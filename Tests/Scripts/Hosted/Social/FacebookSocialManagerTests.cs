@@ -24,6 +24,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         public override void ResumeSession() { }
         public override IUser LocalUser { get { return Local; } }
         public override void GetFriends(Action<ServerLogInState, List<Friend>> callback) { }
+        public override void Reset() { }
         public void SetState(ServerLogInState value) { State = value; }
         public void UserUpdatedFrom(IUser user) { OnUserUpdated(user); }
         public void MarkRefreshedAt(float time) { lastFriendsRefreshTime = time; }

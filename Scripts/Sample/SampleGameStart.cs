@@ -1,0 +1,27 @@
+using NerraEngine;
+using Vintar.Common;
+
+// The start of the game on a level of its own (--first-level TestFightDemo or GameFlowDemo): the sample's
+// services, the game server of the service settings, the menus and the game flow's start-up; then a test
+// fight of the first two characters, or the title. The fight's start, end and winner are logged.
+public class SampleGameStart : MonoBehaviour
+{
+    public const string LogPrefix = "SampleGameStart: ";
+    // Frames are 0.05 s.
+    protected void Begin()
+    {
+        Time.captureFramerate = 20;
+        gameObject.AddComponent<SampleStartup>();
+        string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
+        if (server.Length > 0)
+            DataParser.ServerUrl = server;
+        ServiceObjectStartup.Initialize();
+        GameFlow.Install();
+        BattleReplay.FightStarted += delegate { Debug.Log(LogPrefix + "the fight started"); };
+        BattleReplay.FightEnded += delegate { Debug.Log(LogPrefix + "the fight ended"); };
+        BattleReplay.FightResult += delegate(Character left, Character right, bool leftWon)
+        {
+            Debug.Log(LogPrefix + (leftWon ? left.name : right.name) + " won");
+        };
+    }
+}
