@@ -14,8 +14,7 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
     {
         const int Layer = 27;
 
-        readonly List<GameObject> made = new List<GameObject>();
-        readonly List<Camera> hidden = new List<Camera>();
+        TouchScene scene;
         readonly List<string> heard = new List<string>();
         readonly List<int> pressTaps = new List<int>();
         GameObject first;
@@ -24,23 +23,11 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
         [SetUp]
         public void TwoButtons()
         {
-            ShellSurface.Use();
-            TestInput.Reset();
-            foreach (Camera camera in UITools.FindAllOfType<Camera>())
-            {
-                if (camera.enabled)
-                {
-                    camera.enabled = false;
-                    hidden.Add(camera);
-                }
-            }
-            GameObject buttons = TestPrefabs.Instantiate("TwoButtons.prefab", "HarnessTwoButtons", 11);
-            made.Add(buttons);
+            scene = TouchScene.Begin();
+            GameObject buttons = scene.Add(TestPrefabs.Instantiate("TwoButtons.prefab", "HarnessTwoButtons", 11));
             first = Hooked(buttons.transform.Find("First").gameObject);
             second = Hooked(buttons.transform.Find("Second").gameObject);
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            GameClock.Settle();
+            scene.Ready();
             // Past any click of an earlier test.
             GameClock.RunFor(0.5f);
             heard.Clear();
@@ -50,21 +37,7 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
         [TearDown]
         public void DropButtons()
         {
-            GameTouches.ReleaseAll();
-            UICamera.touchPointers.Clear();
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in hidden)
-            {
-                if (camera != null)
-                    camera.enabled = true;
-            }
-            hidden.Clear();
-            ShellSurface.Restore();
+            scene.Dispose();
         }
 
         GameObject Make(string name, float x, float y, float z)
@@ -72,7 +45,7 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             GameObject go = new GameObject(name);
             go.layer = Layer;
             go.transform.position = new Vector3(x, y, z);
-            made.Add(go);
+            scene.Add(go);
             return go;
         }
 
