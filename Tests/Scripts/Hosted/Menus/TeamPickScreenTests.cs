@@ -193,7 +193,33 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
             Assert.IsTrue(screen.playerCharacter.IsShowing(CharacterType.Fighter2));
 
-            Tap(tabs[1].frameSprite.gameObject);
+            // Type 3 has a placement in the player's slot, type 4 none in the opponent's.
+            screen.playerCharacter.placements = new[]
+            {
+                new Screen.ClippedCharacterContent.CharacterPositionData { characterType = CharacterType.Fighter2 },
+                new Screen.ClippedCharacterContent.CharacterPositionData
+                {
+                    characterType = CharacterType.Fighter3,
+                    localPosition = new Vector3(1, 2, 3),
+                    localEulerAngles = new Vector3(0, 90, 0),
+                },
+                new Screen.ClippedCharacterContent.CharacterPositionData
+                {
+                    characterType = CharacterType.Fighter3,
+                    localPosition = new Vector3(7, 7, 7),
+                },
+            };
+            try
+            {
+                Tap(tabs[1].frameSprite.gameObject);
+            }
+            finally
+            {
+                screen.playerCharacter.placements = null;
+            }
+            Vector3 at = screen.playerCharacter.model.transform.localPosition;
+            Assert.AreEqual(new[] { 1f, 2f, 3f }, new[] { at.x, at.y, at.z }, "the first placement of the type");
+            Assert.AreEqual(90.0f, screen.playerCharacter.model.transform.localEulerAngles.y, 0.01f);
             Assert.AreSame(tabs[1], screen.selectedTab);
             Assert.AreEqual(0, tabs[1].GetFrameState());
             Assert.AreEqual(2, tabs[2].GetFrameState(), "the picking tab unselected");
