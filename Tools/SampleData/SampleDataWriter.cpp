@@ -1395,14 +1395,17 @@ namespace SampleData
                         mono_field_set_value(instance, holder, grown);
                         array = grown;
                     }
-                    MonoObject* element = mono_array_get(array, MonoObject*, index);
-                    if (element == nullptr)
+                    // Every element up to the index is a record of its own, none left empty.
+                    for (uintptr_t i = 0; i <= uintptr_t(index); ++i)
                     {
-                        element = mono_object_new(mono_domain_get(), recordClass);
-                        mono_runtime_object_init(element);
-                        mono_array_setref(array, index, element);
+                        if (mono_array_get(array, MonoObject*, i) == nullptr)
+                        {
+                            MonoObject* made = mono_object_new(mono_domain_get(), recordClass);
+                            mono_runtime_object_init(made);
+                            mono_array_setref(array, i, made);
+                        }
                     }
-                    instance = element;
+                    instance = mono_array_get(array, MonoObject*, index);
                     continue;
                 }
                 MonoObject* inner = nullptr;
