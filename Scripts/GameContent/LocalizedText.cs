@@ -8,6 +8,7 @@ using Vintar.Common;
 public enum TextId
 {
     None = 0,
+    HomeChallenges = 5,
     GearBuyTitle = 7,
     GearBuyCancel = 9,
     ProfileLevel = 11,
@@ -152,6 +153,7 @@ public enum TextId
     TeamPickMenu = 236,
     MinigameScoreCaption = 242,
     MinigameTotalCaption = 245,
+    QuitQuestion = 248,
     TeamPickWin = 249,
     LeagueWood = 251,
     LeagueBronze = 252,
