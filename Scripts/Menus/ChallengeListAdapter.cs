@@ -79,8 +79,10 @@ public class ChallengeListAdapter : ListItemSource<GameSelectionChallenges.Chall
         GameSelectionChallenges.ChallengeObject entry = list[index];
         cell.SizeKnown = row.Show(entry);
         Challenge challenge = entry.GetChallenge();
+        // Asked before the marking, which would make every challenge seen.
+        bool seen = ChallengeBadges.IsSeen(challenge);
         ChallengeBadges.MarkSeen(challenge);
-        row.SetMarkerHidden(ChallengeBadges.IsSeen(challenge));
+        row.SetMarkerHidden(seen);
         row.SetRowIndex(index, index == Count() - 1);
         cell.Item.name = index + NameSeparator + challenge.Status;
         return cell;
