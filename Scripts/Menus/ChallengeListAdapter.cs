@@ -22,7 +22,8 @@ public class ChallengeListAdapter : ListItemSource<GameSelectionChallenges.Chall
         this.cellTemplate = cellTemplate;
         GameSelectionChallengeRow.rowPrefab = cellTemplate;
         this.listView = listView;
-        listViewPart = listView != null ? listView.GetComponent<UIScrollArea>() : null;
+        // Compared as a reference: the adapter is made without an engine too.
+        listViewPart = (object)listView != null ? listView.GetComponent<UIScrollArea>() : null;
         this.viewOwner = viewOwner;
     }
 
@@ -93,7 +94,7 @@ public class ChallengeListAdapter : ListItemSource<GameSelectionChallenges.Chall
     {
         int index = 0;
         float offset = 0;
-        if (listView == null)
+        if ((object)listView == null || listView == null)
         {
             NotifyChanged();
             return;
