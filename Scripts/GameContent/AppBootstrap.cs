@@ -17,7 +17,7 @@ public class AppBootstrap : MonoBehaviour
     public const string SettingsAddressKey = "RemoteSettingsAddress";
     public const string BridgeIdentifierKey = "PluginBridgeIdentifier";
     public const string NotAnAddressText = "not an address: ";
-    public const string SkippedText = " skipped: no value";
+    public const string SkippedText = " skipped";
     // The platform code whose quality level is left as configured.
     public const int KeepQualityPlatform = 11;
     public const float CompleteDelay = 0.0001f;
@@ -142,24 +142,26 @@ public class AppBootstrap : MonoBehaviour
         PluginBridge.Pause();
     }
 
-    // The registration's two addresses of the service settings; false (nothing set) unless both are given.
+    // The registration's two addresses of the service settings; false (nothing set) unless both are given and
+    // taken.
     public static bool ConfigureRegistration(Dictionary<string, string> settings)
     {
         Uri register = Address(settings, RegisterAddressKey), unregister = Address(settings, UnregisterAddressKey);
         if (register == null || unregister == null)
             return false;
         ServerRegistration.Configure(register, unregister);
-        return true;
+        return ServerRegistration.RegisterUri != null;
     }
 
-    // The remote settings from the address of the service settings; false (not started) without one.
+    // The remote settings from the address of the service settings; false (not started) without one. An address
+    // the remote settings refuse is logged by them.
     public static bool StartRemoteSettings(Dictionary<string, string> settings)
     {
         Uri remote = Address(settings, SettingsAddressKey);
         if (remote == null)
             return false;
         RemoteSettings.Init(remote);
-        return true;
+        return RemoteSettings.IsAcceptedAddress(remote);
     }
 
     // An empty value skips its step; a value that is no whole address is an error and skips it too.

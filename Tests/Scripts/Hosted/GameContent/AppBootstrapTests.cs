@@ -190,23 +190,34 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             }
         }
 
-        // Empty values skip their steps; a value that is not a whole address is refused with an error.
+        // Empty values skip their steps; a value that is not a whole address is refused with an error, one without
+        // TLS by the registration itself.
         [TestCase("", "", false, null)]
-        [TestCase("not an address", "https://127.0.0.1/unregister", false, "RegistrationRegisterAddress not an address: not an address")]
+        [TestCase("not an address", "https://127.0.0.1/unregister", false, "AppBootstrap: RegistrationRegisterAddress not an address: not an address")]
         [TestCase("https://127.0.0.1/register", "", false, null)]
-        public void IncompleteRegistrationAddressesConfigureNothing(string register, string unregister, bool configured,
-            string error)
+        [TestCase("http://example.com/register", "https://127.0.0.1/unregister", false, "ServerRegistration: Registration only goes over https")]
+        [TestCase("https://127.0.0.1/register", "https://127.0.0.1/unregister", true, null)]
+        public void OnlyTwoAcceptedRegistrationAddressesConfigureTheRegistration(string register, string unregister,
+            bool configured, string error)
         {
             Dictionary<string, string> settings = new Dictionary<string, string>
             {
                 { AppBootstrap.RegisterAddressKey, register }, { AppBootstrap.UnregisterAddressKey, unregister }
             };
-            LogLines log = LogLines.Begin();
-            Assert.AreEqual(configured, AppBootstrap.ConfigureRegistration(settings));
-            if (error != null)
-                Assert.IsTrue(log.Any(AppBootstrap.LogPrefix + error), string.Join("\n", log.Lines));
-            else
-                Assert.IsFalse(log.Any(AppBootstrap.LogPrefix), string.Join("\n", log.Lines));
+            try
+            {
+                LogLines log = LogLines.Begin();
+                Assert.AreEqual(configured, AppBootstrap.ConfigureRegistration(settings));
+                Assert.AreEqual(configured, ServerRegistration.RegisterUri != null);
+                if (error != null)
+                    Assert.IsTrue(log.Any(error), string.Join("\n", log.Lines));
+                else
+                    Assert.IsFalse(log.Any("AppBootstrap: ") || log.Any("ServerRegistration: "), string.Join("\n", log.Lines));
+            }
+            finally
+            {
+                ServerRegistration.Configure(null, null);
+            }
         }
     }
 }
