@@ -70,6 +70,23 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.IsTrue(ServiceObjectStartup.Instance != null);
         }
 
+        // Level 0 loaded again brings a second start-up: it goes and starts nothing.
+        [Test]
+        public void ASecondStartUpLeavesTheRunningOneAndGoes()
+        {
+            GameObject root = AppBootstrap.RootObject;
+            int queues = NerraEngine.Object.FindObjectsOfType(typeof(ThreadPooling)).Length;
+            LogLines log = LogLines.Begin();
+            GameObject copy = new GameObject("Startup");
+            copy.AddComponent<AppBootstrap>();
+            Clock.Step();
+            Assert.IsTrue(copy == null, "the copy is destroyed");
+            Assert.AreSame(root, AppBootstrap.RootObject);
+            Assert.AreEqual(queues, NerraEngine.Object.FindObjectsOfType(typeof(ThreadPooling)).Length);
+            Assert.IsFalse(log.Any(AppBootstrap.LogPrefix), string.Join("\n", log.Lines));
+            Assert.AreEqual(1, Bridge.StartCount);
+        }
+
         static string[] SettingsFiles()
         {
             string folder = Path.GetDirectoryName(GameSettings.FilePath);
