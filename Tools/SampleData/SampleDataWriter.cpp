@@ -2042,6 +2042,8 @@ namespace SampleData
                 return false;
             Nerra::GameObject* startup = file.MakeGameObject(objectName, nullptr);
             AddScript(file, *startup, scriptClass, "Assembly-CSharp.dll");
+            if (std::strcmp(scriptClass, kQuickStartDemoScriptClass) == 0)
+                AddScript(file, *startup, kQuickStartScriptClass, "Assembly-CSharp.dll");
             return true;
         }
 
@@ -2063,7 +2065,8 @@ namespace SampleData
 
             // The start-up of the game's own services.
             Nerra::GameObject* startup = file.MakeGameObject(kSampleStartupObject, nullptr);
-            AddScript(file, *startup, kSampleStartupScriptClass, "Assembly-CSharp.dll");
+            AddScript(file, *startup, options.gameStartup ? kGameStartupScriptClass : kSampleStartupScriptClass,
+                "Assembly-CSharp.dll");
         }
     }
 
