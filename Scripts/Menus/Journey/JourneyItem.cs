@@ -51,9 +51,10 @@ public class JourneyItem : MonoBehaviour
     // Over the anchor as the UI camera sees it, facing the scene camera with the common tilt and turn.
     public virtual void AttachToAnchor(Transform anchor)
     {
+        if (anchor == null || sceneCamera == null || uiCamera == null)
+            return;
         GameUtils.PlaceOverTarget(cachedTransform, anchor, sceneCamera, uiCamera);
-        if (sceneCamera != null)
-            cachedTransform.LookAt(sceneCamera.transform);
+        cachedTransform.LookAt(sceneCamera.transform);
         cachedTransform.rotation = cachedTransform.rotation * Quaternion.Euler(FacingTurn);
     }
 
