@@ -121,7 +121,8 @@ public class SampleJourney : MonoBehaviour
         eye.cullingMask = (1 << Layer) | (1 << FrontLayer);
         eye.clearFlags = CameraClearFlags.SolidColor;
         eye.backgroundColor = new Color(0.2f, 0.3f, 0.4f, 1);
-        eye.depth = 50;
+        // Below the menus' cameras (depth 10 and up), so that their popups and overlay draw over the road.
+        eye.depth = 5;
         eyeObject.AddComponent<UICamera>();
         atlas = SampleListDemo.MakeAtlas(root.transform);
         templates = Child("templates", root.transform).transform;
