@@ -92,6 +92,28 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void ACarriedItemFollowsThePanelOnceAndStopsAtTheClear()
+        {
+            JourneyRoad road = Piece();
+            GameObject template = Child("figure", root.transform);
+            template.SetActive(false);
+            template.AddComponent<UITransformTween>().enabled = false;
+            JourneyItemKindA figure = template.AddComponent<JourneyItemKindA>();
+            road.itemPool = new ObjectPool<JourneyItem>(Child("figures", root.transform), new[] { new JourneyItem[] { figure } });
+            JourneyItem[][] choices = { new JourneyItem[] { figure } };
+            road.SetItem(new JourneyItemSpec(1, null, null, choices));
+            JourneyItem first = road.item;
+            road.itemPool.Despawn(first);
+            road.SetItem(new JourneyItemSpec(1, null, null, choices));
+            Assert.IsTrue(road.itemBase.activeSelf);
+            Assert.AreEqual(1, panel.onClipMove.GetInvocationList().Length, "subscribed once");
+            road.Clear();
+            Assert.IsNull(panel.onClipMove, "the clear ends the subscription");
+            Assert.IsNull(road.item);
+            Assert.IsFalse(road.itemBase.activeSelf);
+        }
+
+        [Test]
         public void AnEmptyPieceTakesNoItemYetReportsTapsWhenCurrent()
         {
             JourneyRoad road = Piece();

@@ -179,6 +179,18 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void ASlotOutsideTheRowsAnimatesTheNearestRow()
+        {
+            Three();
+            MissionRow last = panel.rows[2];
+            panel.AnimateCompleted(new List<ActiveMission> { Mission("Far {0}", 0, 2, 9) }, Record);
+            Harness.GameClock.RunFor(1.0f);
+            CollectionAssert.AreEqual(new[] { "completed 33", "end True True" }, calls);
+            Assert.AreNotSame(last, panel.rows[2], "slot 9 replaced the third row");
+            Assert.AreEqual("Far 2", panel.rows[2].descriptionLabel.text);
+        }
+
+        [Test]
         public void EachReplacementStampsFadesAndSlidesTheSpareRowIn()
         {
             List<ActiveMission> shown = Three();
