@@ -413,6 +413,10 @@ public static class UserManager
         public int Amount;
         public bool Granted;
         public bool FirstKind;
+        // How the journey screen presents it: no local record carries a title or either flag yet.
+        public string Title = string.Empty;
+        public bool RevealOnPress;
+        public bool Special;
 
         public StepJourneyReward(int amount, bool granted, bool firstKind)
         {
