@@ -1,5 +1,10 @@
+using System;
+using System.Collections;
 using System.Collections.Generic;
+using System.Globalization;
 using NerraEngine;
+using Vintar.Plugins.Flurry;
+using Wrenloft.Effects.Trails;
 
 // The flight patterns of the ball game's waves; the ball owns what each does.
 public enum FlightPattern
@@ -18,8 +23,9 @@ public enum FlightPattern
     Placed = 10,
 }
 
-// The ball mini-game screen: the touches the balls test, the lists the balls report to and the notices they
-// send on hits. One is open at a time, reached through Instance.
+// The ball mini-game screen: the player's character in the scene, the tutor's demonstration, the start and
+// result popups, the boosters, the finger trails and the touches the balls test. One screen is live at a time,
+// reached through Instance (kept after Hide); balls call back through it.
 public class BallMinigameUI : MenuScreen
 {
     public enum BallType
@@ -30,6 +36,7 @@ public class BallMinigameUI : MenuScreen
         FlyAway = 11,
         KnockAway = 12,
         Splitting = 13,
+        Bonus14 = 14,
         Double = 15,
         DoubleLarge = 16,
         Special = 20,
@@ -39,6 +46,7 @@ public class BallMinigameUI : MenuScreen
         PowerUp30 = 30,
         PowerUp31 = 31,
         PowerUp32 = 32,
+        Finale = 33,
         PowerUp34 = 34,
         PowerUp35 = 35,
         PowerUp36 = 36,
@@ -46,15 +54,112 @@ public class BallMinigameUI : MenuScreen
         PowerUp41 = 41,
     }
 
+    // A touch as the screen reads it this frame.
+    public class TouchSnapshot
+    {
+        public int phase;
+        public Vector2 position;
+        public int slot;
+    }
+
+    // How a ball enters the screen: 0 from below, 1 from a side.
+    public class LaunchPattern
+    {
+        public int kind;
+        public Vector2 position;
+        public Vector2 velocity;
+    }
+
     public const string DefaultBallPrefabName = "MinigameBall";
     public const string Type20Text = "BallMinigameUI: a type-20 ball was hit";
+    public const string SenseiObjectName = "Sensei";
+    public const string TutorialFinishName = "SenseiPresenter";
+    public const string ResultScreenName = "ResultPanel";
+    public const string ResultPopupName = "ResultPopup";
+    public const string StartPopupName = "StartPopup";
+    public const string TrailMaterialName = "Materials/FingerTrail";
+    public const string HintMarkerName = "HintMarker";
+    public const string HintMarkerSprite = "HintHand";
+    public const string SpeechBubbleName = "SpeechBubble";
+    public const string OpenedEvent = "minigame_opened";
+    public const string StartedEvent = "minigame_started";
+    public const string StartedParameter = "source";
+    public const string StartedValue = "start_popup";
+    public const string FinishedEvent = "minigame_finished";
+    public const string ScoreParameter = "score";
+    public const string ScoreCappedText = "BallMinigameUI: the round score is above the maximum and is capped: ";
+    public const string IdleMusicRoutine = "PlayIdleMusicAfter";
+    public const string RoundRoutineName = "RoundRoutine";
+    public const string HintRoutineName = "TutorialHintRoutine";
+    public const int IdleMusicId = 27;
+    public const float IdleMusicDelay = 2.0f;
+    public const int SlashLineCount = 30;
+    public const int FingerCount = 3;
+    public const float TrailDepth = 2.0f;
+    // A sample within this many screen heights (times the scale) of a ball hits it.
+    public const float HitRadius = 0.0365f;
+    public const int UILayer = 9;
 
     public static BallMinigameUI Instance;
 
-    // The current touches, null when there are none; previous positions are indexed alike, (0, 0) for none.
+    // The screen's shared animation handlers (made on first use): finished and reaction.
+    static Action sharedFinishedHandler;
+    static Action sharedReactionHandler;
+    static Action sharedEmptyCallback;
+
+    public Tweener introTween;
+    public Tweener outroTween;
+    public UIWidget scoreBumpWidget;
+    public GameObject exitButton;
+    public GameObject trailPrefab;
+    public GameObject effectsRoot;
+    public GameObject boosterButtonA;
+    public GameObject boosterButtonB;
+    public ActionButtonBar resultPopup;
+    public ActionButtonBar startPopup;
+    public UITextWidget resultTitleLabel;
+    public UITextWidget resultSubtitleLabel;
+    public UITextWidget introLabel;
+    public UITextWidget multiplierLabel;
+    public UITextWidget comboLabel;
+    public UITextWidget scoreLabel;
+    public UITextWidget hintLabel;
+    public UITextWidget extraLabelA;
+    public UITextWidget extraLabelB;
+    public List<UIWidget> introLabelParts = new List<UIWidget>();
+    public List<UIWidget> resultTitleParts = new List<UIWidget>();
+    public List<UIWidget> resultSubtitleParts = new List<UIWidget>();
+    public GameObject characterAnchor;
+    public GameObject senseiRoot;
+    public Component hintMarkerParent;
+    public UISpriteAtlas hintMarkerAtlas;
+    public UIElement ballsRoot;
+    public Component resultRoot;
+    public MinigameResultPanel resultScreen;
+    public Sensei sensei;
+    public SplineTrail[] fingerTrails = new SplineTrail[FingerCount];
+    public LineRenderer[] slashLines = new LineRenderer[0];
+    public SenseiPresenter tutorialFinish;
+    public int[] startMusicIds = new int[0];
+    public AudioClip endSound;
+    public AudioClip openSound;
+    public AudioClip startSound;
+    public AudioClip specialSound;
+    public AudioClip bannerSound;
+    public AudioClip specialEndSound;
+    public string ballPrefabName = DefaultBallPrefabName;
+    public GameObject hintBubbleParent;
+    public ShowHideItem hintBubble;
+    public UISpriteWidget flashWidget;
+    public UISpriteWidget[] fadeWidgets = new UISpriteWidget[0];
+    public AnimationCurve popInCurve = AnimationCurve.Linear(0.0f, 0.0f, 1.0f, 1.0f);
+    public AnimationCurve popOutCurve = AnimationCurve.Linear(0.0f, 1.0f, 1.0f, 0.0f);
+
+    // The current touches, one record per finger slot (null while a slot has no touch); the previous frame's
+    // positions are indexed alike, (0, 0) for none.
     public TouchSwipe[] touches;
     public Vector2[] previousTouchPositions = new Vector2[1];
-    public string ballPrefabName = DefaultBallPrefabName;
+    public TouchSnapshot[] readTouches;
     // Released balls are parented to the play area; the marker and the anchor place the fly-away.
     public GameObject playArea;
     public GameObject marker;
@@ -67,6 +172,59 @@ public class BallMinigameUI : MenuScreen
     public GameObject flyAwayTarget;
     public float flyAwaySpeed = 2.0f;
 
+    public Character character;
+    public List<MinigameBall> activeBalls = new List<MinigameBall>();
+    public List<List<BallType>> wavePlan = new List<List<BallType>>();
+    public List<int> waveBallsLeft = new List<int>();
+    public List<BallType> ballBag = new List<BallType>();
+    public List<float> hitTimes = new List<float>();
+    public List<PooledEffect> hitEffects = new List<PooledEffect>();
+    public GameObject tutorialHintMarker;
+    public bool swipeTrackingEnabled;
+    public bool shakeActive;
+    public int hitCount;
+    public int comboBonus;
+    public int waveBonus;
+    public int hitPoints;
+    public int multiplierLevel;
+    public int pointMultiplier = 1;
+    public int plannedKind13Count = 3;
+    public int plannedKind14Count = 1;
+    public int plannedKind10ExtraCount = 3;
+    public int boosterACount;
+    public int plannedKind22Count = 3;
+    public int boosterBCount;
+    public int endSoundId;
+    public float startMusicVolume = 0.7f;
+    public float endMusicVolume = 0.7f;
+    public float dropSpreadX = 1.0f;
+    public float sideThrowSpeed = 2.5f;
+    public float sideThrowMinFactor = 0.7f;
+    public float gameTime;
+    public float popInDuration = 1.0f;
+    public float popOutDuration = 1.0f;
+    public float doublePointsEndTime;
+    public int reactionCounter;
+    public float nextWaveTime;
+    public int waveIndex;
+    public bool hintDemonstrated;
+    public float lastHitTime;
+    public float specialStepInterval = 0.5f;
+    public Color fadeColor = Color.white;
+    public int specialRemaining;
+    public bool allBallsDone = true;
+    public float specialEndTime;
+    public bool catchPointDirty = true;
+    public float catchTime;
+    public Vector3 catchPoint;
+    public string lastReturnedUserId;
+
+    // The name the tutor's demonstration ball is taken from the ball pool under.
+    public static string BallPrefabNameOfScreen()
+    {
+        return Instance != null ? Instance.ballPrefabName : DefaultBallPrefabName;
+    }
+
     protected virtual void Awake()
     {
         Instance = this;
@@ -76,6 +234,778 @@ public class BallMinigameUI : MenuScreen
     {
         if (Instance == this)
             Instance = null;
+    }
+
+    public override void Initialize()
+    {
+        base.Initialize();
+        introLabelParts = PartsOf(introLabel);
+        resultTitleParts = PartsOf(resultTitleLabel);
+        resultSubtitleParts = PartsOf(resultSubtitleLabel);
+
+        Material trailMaterial = Resources.Load(TrailMaterialName) as Material;
+        for (int i = 0; i < FingerCount; ++i)
+        {
+            GameObject made = UITools.AddChild(effectsRoot, trailPrefab);
+            Transform placed = made.transform;
+            placed.localPosition = Vector3.zero;
+            placed.localRotation = Quaternion.identity;
+            fingerTrails[i] = made.GetComponent<SplineTrail>();
+            Renderer renderer = made.GetComponent<Renderer>();
+            if (renderer != null)
+                renderer.material = trailMaterial;
+        }
+
+        if (resultRoot != null)
+            resultScreen = GameUtils.FindInChild<MinigameResultPanel>(ResultScreenName, resultRoot.gameObject);
+        if (AppBootstrap.RootObject == null)
+            ServiceObjectStartup.Initialize();
+
+        introLabel.SetText(LocalizedText.Get(TextId.MinigameIntro));
+        resultTitleLabel.SetText(LocalizedText.Get(TextId.MinigameResultTitle));
+        resultSubtitleLabel.SetText(LocalizedText.Get(TextId.MinigameResultSubtitle));
+        hintLabel.SetText(LocalizedText.Get(TextId.MinigameHint));
+        extraLabelA.SetText(LocalizedText.Get(TextId.MinigameExtraFirst));
+        extraLabelB.SetText(LocalizedText.Get(TextId.MinigameExtraSecond));
+
+        slashLines = new LineRenderer[SlashLineCount];
+        for (int i = 0; i < SlashLineCount; ++i)
+        {
+            GameObject line = UITools.AddChild(effectsRoot);
+            LineRenderer renderer = line.AddComponent<LineRenderer>();
+            renderer.useWorldSpace = false;
+            renderer.SetWidth(0.02f, 0.02f);
+            line.SetActive(false);
+            slashLines[i] = renderer;
+        }
+
+        resultPopup = GameUtils.FindInChild<ActionButtonBar>(ResultPopupName, gameObject);
+        resultPopup.Show(SubmitScore, (int)TextId.MinigameContinue);
+        resultPopup.tweener.SnapToStart();
+        resultPopup.SetBadgeCount(0);
+        Instance = this;
+
+        UIInputHooks.FindOrAdd(boosterButtonA).onSignal2 = OnBoosterAClicked;
+        UIInputHooks.FindOrAdd(boosterButtonB).onSignal2 = OnBoosterBClicked;
+
+        startPopup = GameUtils.FindInChild<ActionButtonBar>(StartPopupName, gameObject);
+        startPopup.Show(StartRound, (int)TextId.MinigameStart);
+        startPopup.tweener.SnapToStart();
+        startPopup.SetBadgeCount(0);
+    }
+
+    // Every widget in the label's object and below it, the label itself left out.
+    static List<UIWidget> PartsOf(UITextWidget label)
+    {
+        List<UIWidget> parts = new List<UIWidget>(label.GetComponentsInChildren<UIWidget>(true));
+        parts.Remove(label);
+        return parts;
+    }
+
+    public override void Show()
+    {
+        base.Show();
+        scoreBumpWidget.gameObject.SetActive(false);
+        FlurryPlugin.LogEvent(OpenedEvent);
+        catchPointDirty = true;
+
+        introLabel.enabled = false;
+        foreach (UIWidget part in introLabelParts)
+            part.enabled = false;
+        multiplierLabel.enabled = false;
+        foreach (UISpriteWidget widget in fadeWidgets)
+            widget.gameObject.SetActive(false);
+        SetTrailsEnabled(false);
+        if (flashWidget != null)
+            flashWidget.gameObject.SetActive(false);
+
+        sensei = GameUtils.FindInChild<Sensei>(SenseiObjectName, senseiRoot);
+        sensei.Show(0, true, null);
+        sensei.transform.localScale = new Vector3(0.5f, 0.5f, 0.5f);
+
+        extraLabelA.gameObject.SetActive(false);
+        extraLabelB.gameObject.SetActive(false);
+        scoreLabel.gameObject.SetActive(false);
+        boosterButtonA.SetActive(false);
+        boosterButtonB.SetActive(false);
+        hintLabel.transform.localPosition = Vector3.zero;
+        comboLabel.enabled = false;
+
+        Transform rigRoot = SceneRig.Instance.Root;
+        float rigScale = rigRoot != null && rigRoot.localScale.x != 0.0f ? rigRoot.localScale.x : 1.0f;
+        float inverse = 1.0f / rigScale;
+        ballsRoot.transform.localScale = new Vector3(inverse, inverse, inverse);
+
+        foreach (UIWidget part in resultTitleParts)
+            part.enabled = false;
+        foreach (UIWidget part in resultSubtitleParts)
+            part.enabled = false;
+        introTween.SnapToStart();
+        resultPopup.tweener.SnapToStart();
+
+        if (exitButton != null)
+            UIInputHooks.FindOrAdd(exitButton).onSignal2 = OnExitClicked;
+
+        CharacterInformation current = CharacterSelection.Current;
+        if (current != null)
+        {
+            SpawnCharacter(current, characterAnchor, false);
+            character.AnimationStarted += OnCharacterAnimationStarted;
+        }
+        if (MainCameraRig.Instance != null)
+            MainCameraRig.Instance.BlendView(0, 0.0f);
+
+        if (sharedEmptyCallback == null)
+            sharedEmptyCallback = () => { };
+        outroTween.PlayForward(() => startPopup.tweener.PlayForward(sharedEmptyCallback));
+
+        SoundsManager.StopLoop(SoundsManager.LoopSoundChannel.MusicLoop, 0.0f, null);
+        StartCoroutine(IdleMusicRoutine, IdleMusicDelay);
+        SoundsManager.PlayEffect(openSound);
+
+        UserInformation user = UserManager.CurrentUser;
+        if (user != null && user.ProgressLevel == 1)
+        {
+            hintLabel.gameObject.SetActive(false);
+            hintBubble = ShowFirstPlayBubble();
+        }
+        else
+        {
+            hintLabel.gameObject.SetActive(true);
+            StartCoroutine(PopIn(null, new UIWidget[][] { new UIWidget[] { hintLabel } }));
+        }
+    }
+
+    // The tutorial's speech bubble with text 187, placed under hintBubbleParent.
+    ShowHideItem ShowFirstPlayBubble()
+    {
+        SpeechBubblePopup bubble = GetOrCreatePopup<SpeechBubblePopup>(SpeechBubbleName, hintBubbleParent);
+        bubble.Show(LocalizedText.Get(TextId.MinigameFirstPlayBubble), SpeechBubblePopup.Sides.Flipped, false, null, false);
+        Transform placed = bubble.transform;
+        placed.parent = hintBubbleParent.transform;
+        placed.localPosition = Vector3.zero;
+        return bubble;
+    }
+
+    void OnExitClicked(GameObject sender)
+    {
+        GameFlow.Back();
+    }
+
+    void OnCharacterAnimationStarted(IAnim animation)
+    {
+        catchPointDirty = true;
+    }
+
+    public IEnumerator PlayIdleMusicAfter(float delay)
+    {
+        yield return new WaitForSeconds(delay);
+        SoundsManager.PlayLoopById(IdleMusicId, SoundsManager.LoopSoundChannel.MusicLoop, 1.0f, 0.0f);
+    }
+
+    public void SetTrailsEnabled(bool enabled)
+    {
+        foreach (SplineTrail trail in fingerTrails)
+        {
+            if (trail != null)
+                trail.enabled = enabled;
+        }
+    }
+
+    public int GetTotalScore()
+    {
+        return comboBonus + waveBonus + hitPoints;
+    }
+
+    public void ResetScore(int ignored)
+    {
+        hitCount = 0;
+        comboBonus = 0;
+        waveBonus = 0;
+        hitPoints = 0;
+    }
+
+    public void StartRound(GameObject sender)
+    {
+        FlurryPlugin.LogEvent(StartedEvent, new Dictionary<string, string> { { StartedParameter, StartedValue } });
+        StopCoroutine(IdleMusicRoutine);
+        SoundsManager.StopEffect(openSound, 0.0f, null);
+        SoundsManager.StopLoop(SoundsManager.LoopSoundChannel.EffectLoop, 0.0f, null);
+        if (startMusicIds != null && startMusicIds.Length > 0)
+        {
+            int id = startMusicIds[NerraEngine.Random.Range(0, startMusicIds.Length)];
+            SoundsManager.PlayLoopById(id, SoundsManager.LoopSoundChannel.MusicLoop, startMusicVolume, 0.2f);
+        }
+        SoundsManager.PlayEffect(startSound);
+        if (character != null)
+            character.AnimationStarted -= OnCharacterAnimationStarted;
+        startPopup.tweener.PlayBackward(null);
+        StopCoroutine(RoundRoutineName);
+        StartCoroutine(RoundRoutineName);
+        if (hintBubble != null)
+        {
+            hintBubble.Hide();
+            hintBubble = null;
+        }
+    }
+
+    // One round; the wave plan, throwing and scoring are not built yet: the round tracks the swipes and lets the
+    // tutor strike.
+    public IEnumerator RoundRoutine()
+    {
+        scoreLabel.gameObject.SetActive(true);
+        scoreLabel.SetText(string.Empty);
+        hintDemonstrated = false;
+        hitTimes = new List<float>();
+        touches = new TouchSwipe[FingerCount];
+        waveBallsLeft = new List<int>();
+        PlayCharacterAnimation(35, 1.0f);
+        startPopup.tweener.PlayBackward(null);
+        multiplierLabel.enabled = false;
+        swipeTrackingEnabled = true;
+        ResetScore(0);
+        sensei.OnRoundStarted();
+        if (sensei.demoBall != null)
+            sensei.demoBall.hit = false;
+        while (!sensei.introFinished)
+        {
+            CheckTutorialBallHit();
+            yield return null;
+        }
+    }
+
+    public void OnBoosterAClicked(GameObject sender)
+    {
+        boosterACount = 1;
+        boosterButtonA.SetActive(false);
+    }
+
+    public void OnBoosterBClicked(GameObject sender)
+    {
+        boosterBCount = 1;
+        boosterButtonB.SetActive(false);
+    }
+
+    public override void Hide()
+    {
+        base.Hide();
+        if (sensei != null)
+            sensei.Hide();
+        boosterACount = 0;
+        boosterBCount = 0;
+        boosterButtonA.SetActive(true);
+        boosterButtonB.SetActive(true);
+        if (character != null)
+        {
+            character.AnimationStarted -= OnCharacterAnimationStarted;
+            PoolRegistry.CharacterPool.Despawn(character);
+        }
+        if (resultScreen != null)
+            resultScreen.Hide();
+        character = null;
+    }
+
+    public static readonly WeightedMove[] IdleMoves =
+    {
+        new WeightedMove(1, 92), new WeightedMove(30, 2), new WeightedMove(31, 2), new WeightedMove(40, 2),
+        new WeightedMove(41, 2),
+    };
+
+    public Character SpawnCharacter(CharacterInformation info, GameObject characterParent, bool flag)
+    {
+        if (character != null)
+        {
+            character.AnimationStarted -= OnCharacterAnimationStarted;
+            PoolRegistry.CharacterPool.Despawn(character);
+            character = null;
+        }
+        character = Character.CreateForOwner(info, characterParent.transform, characterParent.layer);
+        character.SetMoves(IdleMoves);
+        character.PlayRandomWeightedMove();
+        Transform placed = character.transform;
+        switch ((int)info.characterData.Type)
+        {
+        case 3:
+            if (characterParent.transform.parent != null)
+            {
+                placed.parent = characterParent.transform.parent;
+                placed.localPosition = new Vector3(0.0f, -10.0f, 0.0f);
+            }
+            placed.localEulerAngles = new Vector3(0.0f, 173.0f, 0.0f);
+            break;
+        case 2:
+            Transform up = characterParent.transform.parent;
+            if (up != null && up.parent != null)
+            {
+                placed.parent = up.parent;
+                placed.localPosition = new Vector3(-18.0f, 0.0f, 0.0f);
+            }
+            placed.localEulerAngles = new Vector3(0.0f, 180.0f, 0.0f);
+            break;
+        case 5:
+            placed.localEulerAngles = new Vector3(0.0f, 171.0f, 0.0f);
+            break;
+        case 4:
+            placed.localEulerAngles = new Vector3(0.0f, 174.0f, 0.0f);
+            break;
+        case 1:
+        case 6:
+            placed.localEulerAngles = new Vector3(0.0f, -174.0f, 0.0f);
+            break;
+        }
+        return character;
+    }
+
+    // Reactions 7 to 15 (not the quiet 34 and 35) get the reaction handler on every second call.
+    public static bool TakesReactionHandler(int counter, int animationId)
+    {
+        return counter % 2 == 0 && animationId >= 7 && animationId <= 15 && animationId != 34 && animationId != 35;
+    }
+
+    public void PlayCharacterAnimation(int animationId, float speed)
+    {
+        if (character == null)
+            return;
+        if (sharedFinishedHandler == null)
+        {
+            sharedFinishedHandler = MarkCatchPointDirty;
+            sharedReactionHandler = MarkCatchPointDirty;
+        }
+        IAnim entry = character.GetAnimationForId(animationId);
+        entry.Finished += sharedFinishedHandler;
+        entry.SetSpeedRange(speed, speed);
+        if (TakesReactionHandler(reactionCounter, animationId))
+            entry.Finished += sharedReactionHandler;
+        ++reactionCounter;
+        character.PlayAnim(entry);
+    }
+
+    // After an animation of the character the place a ball flies to is taken again.
+    static void MarkCatchPointDirty()
+    {
+        if (Instance != null)
+            Instance.catchPointDirty = true;
+    }
+
+    // Where a caught ball flies (the character's position) and how fast: Clamp(1 / time left, 2.5, 10).
+    public float GetCharacterCatchPoint(out Vector3 point)
+    {
+        if (!catchPointDirty)
+        {
+            point = catchPoint;
+        }
+        else
+        {
+            catchPointDirty = false;
+            point = character != null ? character.transform.position : Vector3.zero;
+            catchPoint = point;
+            catchTime = gameTime + 0.4f;
+        }
+        float left = catchTime - gameTime;
+        return Mathf.Clamp(left > 0.0f ? 1.0f / left : 10.0f, 2.5f, 10.0f);
+    }
+
+    // The score sent: the total, capped at the game data's maximum round score with a logged line.
+    public static int CappedScore(int total)
+    {
+        int maximum = CharacterDatabase.BallGameValue;
+        if (total > maximum)
+        {
+            Debug.LogError(ScoreCappedText + total.ToString(CultureInfo.InvariantCulture));
+            return maximum;
+        }
+        return total;
+    }
+
+    public void SubmitScore(GameObject sender)
+    {
+        int total = GetTotalScore();
+        FlurryPlugin.LogEvent(FinishedEvent, new Dictionary<string, string>
+            { { ScoreParameter, total.ToString(CultureInfo.InvariantCulture) } });
+        PopupManager popups = SceneRig.Instance.Popups;
+        if (popups != null)
+            popups.ShowBlocker(true, true, true, null);
+        int score = CappedScore(total);
+        ChallengeManager.Current.SubmitScore(ChallengeManager.CurrentChallenge, score, result =>
+        {
+            UserInformation user = UserManager.CurrentUser;
+            lastReturnedUserId = user != null ? user.id : null;
+            AfterScoreSubmitted();
+        });
+    }
+
+    // Logged in (social state 3): the user's data is asked for first; otherwise back to the menus at once.
+    public void AfterScoreSubmitted()
+    {
+        PopupManager popups = SceneRig.Instance.Popups;
+        AbstractSocialManager social = AbstractSocialManager.Instance;
+        if (social != null && social.State == AbstractSocialManager.ServerLogInState.LoggedIn)
+        {
+            if (popups != null)
+                popups.ShowBlocker(true, true, true, null);
+            UserManager.RefreshUser(UserDataArrived);
+            return;
+        }
+        if (popups != null)
+            popups.ShowBlocker(false, true, true, null);
+        GameFlow.Advance();
+    }
+
+    void UserDataArrived(DownloadResult result, UserInformation user)
+    {
+        PopupManager popups = SceneRig.Instance.Popups;
+        if (popups != null)
+            popups.ShowBlocker(false, true, true, null);
+        DownloadResultHandler.Dispatch(result, GameFlow.Advance, () => UserManager.RefreshUser(UserDataArrived), null,
+            false);
+    }
+
+    public IEnumerator PopIn(Action onDone, UIWidget[][] groups)
+    {
+        foreach (UIWidget[] group in groups)
+        {
+            foreach (UIWidget widget in group)
+                widget.enabled = true;
+            for (float t = 0.0f; t < popInDuration; t += GameSpeedManager.DeltaTime)
+            {
+                float s = popInCurve.Evaluate(t / popInDuration);
+                foreach (UIWidget widget in group)
+                    widget.transform.localScale = new Vector3(s, s, 1.0f);
+                yield return null;
+            }
+        }
+        foreach (UIWidget[] group in groups)
+        {
+            foreach (UIWidget widget in group)
+            {
+                widget.transform.localScale = Vector3.one;
+                widget.alpha = 1.0f;
+            }
+        }
+        GameUtils.InvokeIfSet(onDone);
+    }
+
+    public IEnumerator PopOut(Action onDone, UIWidget[][] groups)
+    {
+        foreach (UIWidget[] group in groups)
+        {
+            for (float t = 0.0f; t < popOutDuration; t += GameSpeedManager.DeltaTime)
+            {
+                float s = popOutCurve.Evaluate(t / popOutDuration);
+                foreach (UIWidget widget in group)
+                {
+                    if (s < widget.transform.localScale.x)
+                        widget.transform.localScale = new Vector3(s, s, 1.0f);
+                }
+                yield return null;
+            }
+        }
+        foreach (UIWidget[] group in groups)
+        {
+            foreach (UIWidget widget in group)
+            {
+                widget.transform.localScale = new Vector3(0.0f, 0.0f, 1.0f);
+                widget.alpha = 1.0f;
+                widget.enabled = false;
+            }
+        }
+        GameUtils.InvokeIfSet(onDone);
+    }
+
+    // Swipe input: the game clock, the shake and, while tracking, the touches and their trails.
+    protected virtual void Update()
+    {
+        gameTime += GameSpeedManager.DeltaTime;
+        if (shakeActive)
+        {
+            foreach (MinigameBall ball in activeBalls)
+            {
+                if (ball != null)
+                    ball.screenPosition += new Vector2(NerraEngine.Random.Range(-2.0f, 2.0f), NerraEngine.Random.Range(-2.0f, 2.0f));
+            }
+        }
+        if (!swipeTrackingEnabled)
+            return;
+        if (touches == null)
+            touches = new TouchSwipe[FingerCount];
+        previousTouchPositions = new Vector2[touches.Length];
+        for (int i = 0; i < touches.Length; ++i)
+        {
+            if (touches[i] != null)
+                previousTouchPositions[i] = touches[i].currentPosition;
+        }
+        readTouches = ReadTouches();
+        for (int slot = 0; slot < FingerCount; ++slot)
+        {
+            UpdateSwipe(readTouches[slot], slot);
+            if (readTouches[slot] != null)
+                MoveTrailToTouch(readTouches[slot]);
+        }
+    }
+
+    // At most three: touches past the third are ignored.
+    public TouchSnapshot[] ReadTouches()
+    {
+        TouchSnapshot[] snapshots = new TouchSnapshot[FingerCount];
+        int count = Input.touchCount;
+        if (count == 0)
+            return snapshots;
+        for (int i = 0; i < FingerCount; ++i)
+        {
+            if (i >= count)
+                continue;
+            Touch touch = Input.GetTouch(i);
+            snapshots[i] = new TouchSnapshot { phase = (int)touch.phase, position = touch.position, slot = i };
+        }
+        return snapshots;
+    }
+
+    public void UpdateSwipe(TouchSnapshot touch, int slot)
+    {
+        if (touch == null)
+        {
+            touches[slot] = null;
+            return;
+        }
+        int s = touch.slot;
+        if (touches[s] == null)
+            touches[s] = new TouchSwipe();
+        if (touch.phase == 0)
+        {
+            TouchSwipe record = new TouchSwipe();
+            record.startPosition = touch.position;
+            record.startTime = gameTime;
+            record.trail = fingerTrails[s];
+            touches[s] = record;
+            if (record.trail != null)
+                record.trail.transform.position = TouchWorldPoint(touch.position);
+        }
+        TouchSwipe swipe = touches[s];
+        swipe.currentPosition = touch.position;
+        swipe.lastTime = gameTime;
+        if (touch.phase == 3 && !swipe.IsSwipe())
+            swipe.isTap = true;
+    }
+
+    public void MoveTrailToTouch(TouchSnapshot touch)
+    {
+        TouchSwipe swipe = touches[touch.slot];
+        if (swipe == null)
+            return;
+        if (swipe.trail == null)
+            swipe.trail = fingerTrails[touch.slot];
+        if (swipe.trail != null)
+            swipe.trail.transform.position = TouchWorldPoint(touch.position);
+    }
+
+    // The screen point at depth 2 in front of the scene's UI camera, in world space.
+    public static Vector3 TouchWorldPoint(Vector2 screenPoint)
+    {
+        Camera camera = SceneRig.Instance.UICamera;
+        Vector3 point = new Vector3(screenPoint.x, screenPoint.y, TrailDepth);
+        return camera != null ? camera.ScreenToWorldPoint(point) : point;
+    }
+
+    // The points a slot's finger swept this frame: ten from the previous position to the current one, or the
+    // current one alone on the slot's first frame.
+    public Vector2[] SamplePoints(int slot)
+    {
+        TouchSwipe swipe = touches != null && slot < touches.Length ? touches[slot] : null;
+        if (swipe == null)
+            return new Vector2[0];
+        Vector2 current = swipe.currentPosition;
+        if (previousTouchPositions == null || slot >= previousTouchPositions.Length ||
+            previousTouchPositions[0] == Vector2.zero)
+            return new Vector2[] { current };
+        Vector2 previous = previousTouchPositions[slot];
+        Vector2[] samples = new Vector2[10];
+        for (int k = 1; k <= 10; ++k)
+            samples[k - 1] = Vector2.Lerp(previous, current, k / 10.0f);
+        return samples;
+    }
+
+    public void CheckTutorialBallHit()
+    {
+        MinigameBall ball = sensei != null ? sensei.demoBall : null;
+        if (ball == null)
+            return;
+        UserInformation user = UserManager.CurrentUser;
+        if (user != null && user.ProgressLevel == 1 && !hintDemonstrated && ball.DropVelocity.y < 0.2f &&
+            GameSpeedManager.Speed != 0.0f)
+            StartCoroutine(HintRoutineName, new List<MinigameBall> { ball });
+        if (touches == null)
+            return;
+        Camera camera = SceneRig.Instance.SceneCamera;
+        if (camera == null)
+            return;
+        for (int i = 0; i < touches.Length; ++i)
+        {
+            foreach (Vector2 sample in SamplePoints(i))
+            {
+                if (ball.hit || !ball.gameObject.activeInHierarchy)
+                    break;
+                Vector3 at = camera.WorldToScreenPoint(ball.transform.position);
+                float reach = Screen.height * HitRadius * 2.0f * transform.localScale.x;
+                if (Vector2.Distance(sample, new Vector2(at.x, at.y)) < reach)
+                {
+                    ball.hit = true;
+                    EndTutorialHint(true);
+                    if (!ball.Finished)
+                    {
+                        ball.SpawnEffect(MinigameBall.RegularEffect, 0.5f, 0.3f);
+                        AddPoints(1);
+                        ball.FlyToTarget();
+                    }
+                }
+            }
+        }
+    }
+
+    // The scoring of a hit; the round's bonuses are not built yet.
+    public virtual void AddPoints(int points)
+    {
+        hitPoints += points * pointMultiplier;
+        ++hitCount;
+        lastHitTime = gameTime;
+        hitTimes.Add(gameTime);
+        if (scoreLabel != null)
+            scoreLabel.SetText(GetTotalScore().ToString(CultureInfo.InvariantCulture));
+    }
+
+    public void EndTutorialHint(bool sliced)
+    {
+        if (!sliced)
+        {
+            GameSpeedManager.SetSpeed(0.0f);
+            return;
+        }
+        StopCoroutine(HintRoutineName);
+        if (fingerTrails[0] != null)
+            fingerTrails[0].settings.lifeSpan = 0.2f;
+        GameSpeedManager.SetSpeed(1.0f);
+        if (tutorialHintMarker != null)
+            NerraEngine.Object.Destroy(tutorialHintMarker);
+        tutorialHintMarker = null;
+    }
+
+    // The direction of the hint's sweep for n balls: a = (0.5 - 0.1 / n^2) pi, scaled by 0.4 sqrt(n).
+    public static Vector3 HintSweep(int n)
+    {
+        float a = (0.5f - 0.1f / (n * n)) * (float)Math.PI;
+        float s = Mathf.Sqrt(n);
+        return new Vector3(Mathf.Sin(a), Mathf.Cos(a), 0.0f) * 0.4f * s;
+    }
+
+    void PlaceMarker(UIWidget widget, Vector3 world)
+    {
+        Camera camera = SceneRig.Instance.SceneCamera;
+        Vector3 screenPoint = camera != null ? camera.WorldToScreenPoint(world) : world;
+        UILayoutMetrics.GetScaledScreenWidth();
+        float scale = UILayoutMetrics.Scale;
+        tutorialHintMarker.transform.localPosition = new Vector3(screenPoint.x * scale, screenPoint.y * scale, 0.0f);
+        if (fingerTrails[1] != null)
+            fingerTrails[1].transform.position = TouchWorldPoint(new Vector2(screenPoint.x, screenPoint.y));
+    }
+
+    // Demonstrates the swipe across the listed balls on unscaled time while the game stands still, until every
+    // listed ball is sliced.
+    public IEnumerator TutorialHintRoutine(List<MinigameBall> balls)
+    {
+        int n = balls.Count;
+        Vector3 c = balls[(n - 1) / 2].transform.position;
+        GameObject parent = hintMarkerParent != null ? hintMarkerParent.gameObject : gameObject;
+        tutorialHintMarker = UITools.AddChild(parent);
+        tutorialHintMarker.name = HintMarkerName;
+        UISpriteWidget widget = UITools.AddSprite(tutorialHintMarker, hintMarkerAtlas, HintMarkerSprite);
+        tutorialHintMarker.SetActive(false);
+        EndTutorialHint(AreBallsDone(balls, true, false));
+        if (fingerTrails[0] != null)
+            fingerTrails[0].settings.lifeSpan = 0.4f;
+        Vector3 down = new Vector3(0.0f, -0.06f, 0.0f);
+        while (!AreBallsDone(balls, true, false))
+        {
+            Vector3 v = HintSweep(n);
+            Vector3 start = c - v;
+            Vector3 end = c + 1.4f * v;
+            Camera camera = SceneRig.Instance.SceneCamera;
+            if (fingerTrails[1] != null)
+            {
+                Vector3 startScreen = camera != null ? camera.WorldToScreenPoint(start) : start;
+                fingerTrails[1].transform.position = TouchWorldPoint(new Vector2(startScreen.x, startScreen.y));
+                fingerTrails[1].enabled = false;
+            }
+            tutorialHintMarker.SetActive(true);
+            widget.transform.localScale = Vector3.one;
+            widget.alpha = 0.0f;
+            for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
+            {
+                EndTutorialHint(AreBallsDone(balls, true, false));
+                PlaceMarker(widget, start + down);
+                widget.alpha = p;
+                yield return null;
+            }
+            for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
+            {
+                EndTutorialHint(AreBallsDone(balls, true, false));
+                PlaceMarker(widget, Vector3.Lerp(start + down, start, p));
+                yield return null;
+            }
+            yield return new WaitForSeconds(0.3f);
+            if (fingerTrails[1] != null)
+                fingerTrails[1].enabled = true;
+            for (float p = 0.0f; p < 1.0f; p += 3.0f * Time.deltaTime / Mathf.Sqrt(n))
+            {
+                EndTutorialHint(AreBallsDone(balls, true, false));
+                PlaceMarker(widget, Vector3.Lerp(start, end, p));
+                yield return null;
+            }
+            hintDemonstrated = true;
+            foreach (MinigameBall ball in balls)
+            {
+                if (ball != null)
+                    ball.untouchable = false;
+            }
+            for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
+            {
+                EndTutorialHint(AreBallsDone(balls, true, false));
+                PlaceMarker(widget, Vector3.Lerp(end, end + down, p));
+                widget.alpha = 1.0f - p;
+                yield return null;
+            }
+            for (float p = 0.0f; p < 1.0f; p += Time.deltaTime)
+            {
+                EndTutorialHint(AreBallsDone(balls, true, false));
+                yield return null;
+            }
+        }
+        EndTutorialHint(true);
+    }
+
+    // Every listed ball that is no bomb is sliced (requireSliced) and out of play (requireHidden).
+    public bool AreBallsDone(List<MinigameBall> balls, bool requireSliced, bool requireHidden)
+    {
+        allBallsDone = true;
+        foreach (MinigameBall ball in balls)
+        {
+            if (ball == null || ball.Type == BallType.Bomb)
+                continue;
+            if (ball.gameObject.activeInHierarchy && requireHidden)
+                allBallsDone = false;
+            if (!ball.hit && requireSliced)
+                allBallsDone = false;
+        }
+        return allBallsDone;
+    }
+
+    public bool HasLiveBall(List<MinigameBall> balls)
+    {
+        int done = 0;
+        foreach (MinigameBall ball in balls)
+        {
+            if (ball == null || ball.hit || !ball.gameObject.activeInHierarchy)
+                ++done;
+        }
+        return done < balls.Count;
     }
 
     public virtual void ShowHitLabel(int stage, int type)
