@@ -69,6 +69,7 @@ public class Sensei : ShowHideItem
     public Vector3 savedScale;
     public bool demoMode;
     public bool introFinished;
+    readonly List<Action<float>> speedListeners = new List<Action<float>>();
 
     public MinigameBall DemoBall
     {
@@ -126,7 +127,7 @@ public class Sensei : ShowHideItem
             demoBall.holdOffset = DemoBallPosition;
             demoBall.transform.localPosition = DemoBallPosition;
             demoBall.SetModelRotation(DemoBallEuler);
-            frameWatchers = null;
+            ClearWatchers();
             PlayGreeting();
         }
         else
@@ -136,7 +137,7 @@ public class Sensei : ShowHideItem
             model.localScale = savedScale;
             if (demoRoot != null)
                 demoRoot.SetActive(false);
-            frameWatchers = null;
+            ClearWatchers();
             PlayIdle(0.2f);
         }
         GameUtils.SetLayerRecursively(gameObject, layer);
@@ -204,11 +205,45 @@ public class Sensei : ShowHideItem
         frameWatchers -= watcher;
     }
 
-    static void SetStateSpeed(Animation animation, string name, float speed)
+    // A clip's game-speed follower; it goes with the watchers that own it (see ClearWatchers) and drops itself
+    // once the tutor is destroyed.
+    Action<float> FollowSpeed(string name)
     {
-        AnimationState state = animation[name];
-        if (state != null)
-            state.speed = speed;
+        Action<float> listener = null;
+        listener = speed =>
+        {
+            if (this == null || animation == null)
+            {
+                GameSpeedManager.RemoveSpeedChanged(listener);
+                return;
+            }
+            AnimationState state = animation[name];
+            if (state != null)
+                state.speed = speed;
+        };
+        speedListeners.Add(listener);
+        GameSpeedManager.AddSpeedChangedAndNotify(listener);
+        return listener;
+    }
+
+    void DropSpeedListener(Action<float> listener)
+    {
+        speedListeners.Remove(listener);
+        GameSpeedManager.RemoveSpeedChanged(listener);
+    }
+
+    // Every watcher goes, and with them the speed followers they would have removed.
+    void ClearWatchers()
+    {
+        frameWatchers = null;
+        foreach (Action<float> listener in speedListeners)
+            GameSpeedManager.RemoveSpeedChanged(listener);
+        speedListeners.Clear();
+    }
+
+    void OnDestroy()
+    {
+        ClearWatchers();
     }
 
     public static int IdleIndex(int draw, int count)
@@ -225,15 +260,13 @@ public class Sensei : ShowHideItem
         string name = entry.clip.name;
         animation.CrossFade(name, fade);
         PlayVoice(entry.NextSound());
-        Animation played = animation;
-        Action<float> speedListener = speed => SetStateSpeed(played, name, speed);
-        GameSpeedManager.AddSpeedChangedAndNotify(speedListener);
+        Action<float> speedListener = FollowSpeed(name);
         Action watcher = null;
         watcher = () =>
         {
             if (animation.isPlaying)
                 return;
-            GameSpeedManager.RemoveSpeedChanged(speedListener);
+            DropSpeedListener(speedListener);
             RemoveWatcher(watcher);
             PlayIdle(0.0f);
         };
@@ -268,15 +301,13 @@ public class Sensei : ShowHideItem
         AnimationState queued = animation.CrossFadeQueued(name, 0.2f, AnimationQueueOption.PlayNow,
             AnimationPlayOption.StopSameLayer);
         PlayVoice(entry.NextSound());
-        Animation played = animation;
-        Action<float> speedListener = speed => SetStateSpeed(played, name, speed);
-        GameSpeedManager.AddSpeedChangedAndNotify(speedListener);
+        Action<float> speedListener = FollowSpeed(name);
         Action watcher = null;
         watcher = () =>
         {
             if (queued != null)
                 return;
-            GameSpeedManager.RemoveSpeedChanged(speedListener);
+            DropSpeedListener(speedListener);
             RemoveWatcher(watcher);
             PlayIdle(0.0f);
         };
@@ -311,7 +342,7 @@ public class Sensei : ShowHideItem
             if (t >= IntroDoneTime)
                 introFinished = true;
             if (!animation.isPlaying)
-                frameWatchers = null;
+                ClearWatchers();
         };
         AddWatcher(watcher);
     }
