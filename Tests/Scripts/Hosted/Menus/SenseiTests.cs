@@ -61,9 +61,16 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             BallMinigameUI.Instance = screen;
 
             root = new GameObject("SenseiTest");
-            Animation animation = root.AddComponent<Animation>();
+            sensei = MakeTutor(root);
+        }
+
+        // The tutor on the object: its animation, model, bone and anchor 5, prop, ball parent, props root and
+        // spinner, one idle, two greetings and one reaction.
+        static Sensei MakeTutor(GameObject holder)
+        {
+            Animation animation = holder.AddComponent<Animation>();
             GameObject model = new GameObject("Model");
-            model.transform.parent = root.transform;
+            model.transform.parent = holder.transform;
             model.transform.localPosition = new Vector3(1, 2, 3);
             model.transform.localEulerAngles = new Vector3(0, 30, 0);
             model.transform.localScale = new Vector3(2, 2, 2);
@@ -72,27 +79,28 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameObject anchor5 = new GameObject("Anchor5");
             anchor5.transform.parent = bone.transform;
             GameObject prop = new GameObject("Prop");
-            prop.transform.parent = root.transform;
+            prop.transform.parent = holder.transform;
             GameObject ballParent = new GameObject("BallParent");
-            ballParent.transform.parent = root.transform;
+            ballParent.transform.parent = holder.transform;
             GameObject demoRoot = new GameObject("DemoRoot");
-            demoRoot.transform.parent = root.transform;
+            demoRoot.transform.parent = holder.transform;
             GameObject spinner = new GameObject("Spinner");
-            spinner.transform.parent = root.transform;
+            spinner.transform.parent = holder.transform;
 
-            sensei = root.AddComponent<Sensei>();
-            sensei.model = model.transform;
-            sensei.anchors[5] = anchor5.transform;
-            sensei.ballParent = ballParent.transform;
-            sensei.demoRoot = demoRoot;
-            sensei.spinners = new[] { spinner.transform };
-            sensei.idleSet = new[] { Entry("IdleA", 0.3f, VoiceA) };
-            sensei.greetingSet = new[] { Entry("GreetA", 0.3f), Entry("GreetB", 0.3f) };
-            sensei.reactionSet = new[] { Entry("ReactA", 0.4f, VoiceB) };
-            sensei.demoSounds = new[] { SoundsManager.GetClip(VoiceB) };
-            sensei.demoVoice = SoundsManager.GetClip(DemoVoice);
+            Sensei tutor = holder.AddComponent<Sensei>();
+            tutor.model = model.transform;
+            tutor.anchors[5] = anchor5.transform;
+            tutor.ballParent = ballParent.transform;
+            tutor.demoRoot = demoRoot;
+            tutor.spinners = new[] { spinner.transform };
+            tutor.idleSet = new[] { Entry("IdleA", 0.3f, VoiceA) };
+            tutor.greetingSet = new[] { Entry("GreetA", 0.3f), Entry("GreetB", 0.3f) };
+            tutor.reactionSet = new[] { Entry("ReactA", 0.4f, VoiceB) };
+            tutor.demoSounds = new[] { SoundsManager.GetClip(VoiceB) };
+            tutor.demoVoice = SoundsManager.GetClip(DemoVoice);
             AnimationClip demo = Clip(Sensei.DemoClipName, 1.2f);
             animation.AddClip(demo, Sensei.DemoClipName);
+            return tutor;
         }
 
         [TearDown]
@@ -342,6 +350,121 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsTrue(soundsSeen, "the strike's voice");
             Assert.IsTrue(ball.released);
             Assert.IsTrue(sensei.introFinished);
+        }
+        // A presenter with a tween and an anchor per side, a tutor named as the presenter looks it up under each
+        // tween's object, and a popup factory that makes a new popup each time and records the side.
+        sealed class Presenter
+        {
+            public SenseiPresenter presenter;
+            public Camera camera;
+            public readonly List<int> sides = new List<int>();
+            public readonly List<ShowHideItem> made = new List<ShowHideItem>();
+
+            public Presenter(GameObject parent)
+            {
+                GameObject holder = new GameObject("Presenter");
+                holder.transform.parent = parent.transform;
+                presenter = holder.AddComponent<SenseiPresenter>();
+                presenter.anchorA = Child(holder, "AnchorA");
+                presenter.anchorB = Child(holder, "AnchorB");
+                presenter.tweenA = Tween(Child(holder, "TweenA"));
+                presenter.tweenB = Tween(Child(holder, "TweenB"));
+                GameObject eye = Child(holder, "Eye");
+                eye.layer = 14;
+                camera = eye.AddComponent<Camera>();
+                camera.enabled = false;
+            }
+
+            static GameObject Child(GameObject parent, string name)
+            {
+                GameObject go = new GameObject(name);
+                go.transform.parent = parent.transform;
+                return go;
+            }
+
+            static UITweenBase Tween(GameObject go)
+            {
+                MakeTutor(Child(go, SenseiPresenter.SenseiObjectName)).Initialize();
+                UITweenPosition tween = go.AddComponent<UITweenPosition>();
+                tween.from = new Vector3(-500, 0, 0);
+                tween.to = Vector3.zero;
+                tween.duration = 0.3f;
+                tween.enabled = false;
+                return tween;
+            }
+
+            public ShowHideItem Make(int side)
+            {
+                sides.Add(side);
+                GameObject go = new GameObject("Popup" + made.Count);
+                ShowHideItem item = go.AddComponent<ShowHideItem>();
+                made.Add(item);
+                return item;
+            }
+        }
+
+        // Side 1 comes with the first tween and anchor, every other side with the second.
+        [TestCase(1, true)]
+        [TestCase(2, false)]
+        [TestCase(0, false)]
+        [TestCase(-1, false)]
+        public void ThePresenterUsesTheFirstPairOnlyForSideOne(int side, bool first)
+        {
+            Presenter rig = new Presenter(root);
+            SenseiPresenter p = rig.presenter;
+            p.ShowFrom(rig.camera, rig.Make, side, false);
+            GameObject anchor = first ? p.anchorA : p.anchorB;
+            UITweenBase tween = first ? p.tweenA : p.tweenB;
+            Assert.AreEqual(new[] { side }, rig.sides.ToArray());
+            Assert.AreSame(anchor.transform, p.popup.transform.parent);
+            Assert.AreEqual(Vector3.zero, p.popup.transform.localPosition);
+            Assert.AreSame(tween.transform, p.sensei.transform.parent);
+            Assert.AreEqual(14, p.sensei.gameObject.layer, "the camera's layer");
+            Assert.IsFalse(p.sensei.demoMode);
+            Clock.Step();
+            Assert.IsTrue(p.sensei.animation.IsPlaying("ReactA"), "the arrival's reaction");
+            foreach (ShowHideItem popup in rig.made)
+                NerraEngine.Object.DestroyImmediate(popup.gameObject);
+        }
+
+        // Animated: the popup comes only once the tween has finished; a show while a popup is attached hides
+        // the old popup first; the arrival is the tween's only finished callback.
+        [Test]
+        public void AnAnimatedShowPlacesThePopupOnArrivalAndHidesTheOldOne()
+        {
+            Presenter rig = new Presenter(root);
+            SenseiPresenter p = rig.presenter;
+            p.ShowFrom(rig.camera, rig.Make, 2, true);
+            Assert.AreEqual(0, rig.sides.Count, "nothing before the arrival");
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(1, rig.made.Count);
+            ShowHideItem old = p.popup;
+            Assert.AreSame(p.anchorB.transform, old.transform.parent);
+            p.ShowFrom(rig.camera, rig.Make, 2, true);
+            Assert.IsFalse(old.gameObject.activeSelf, "the old popup is hidden before the tutor moves in");
+            Assert.IsNull(p.popup);
+            Assert.AreEqual(1, p.tweenB.onFinished.Count);
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(2, rig.made.Count, "one arrival per show");
+            Assert.AreSame(p.anchorB.transform, p.popup.transform.parent);
+            ShowHideItem current = p.popup;
+            p.Hide();
+            Assert.IsFalse(current.gameObject.activeSelf);
+            Assert.IsNull(p.popup);
+            Assert.IsFalse(p.sensei.gameObject.activeSelf);
+            foreach (ShowHideItem popup in rig.made)
+                NerraEngine.Object.DestroyImmediate(popup.gameObject);
+        }
+
+        [Test]
+        public void AFactoryAnsweringNoPopupStillLetsTheTutorReact()
+        {
+            Presenter rig = new Presenter(root);
+            SenseiPresenter p = rig.presenter;
+            p.ShowFrom(rig.camera, side => null, 1, false);
+            Assert.IsNull(p.popup);
+            Clock.Step();
+            Assert.IsTrue(p.sensei.animation.IsPlaying("ReactA"));
         }
     }
 }
