@@ -247,6 +247,7 @@ public class BallMinigameUI : MenuScreen
         for (int i = 0; i < FingerCount; ++i)
         {
             GameObject made = UITools.AddChild(effectsRoot, trailPrefab);
+            made.SetActive(true);
             Transform placed = made.transform;
             placed.localPosition = Vector3.zero;
             placed.localRotation = Quaternion.identity;
@@ -256,6 +257,10 @@ public class BallMinigameUI : MenuScreen
                 renderer.material = trailMaterial;
         }
 
+        // The tutor saves its pose once, before its first show.
+        Sensei tutor = GameUtils.FindInChild<Sensei>(SenseiObjectName, senseiRoot);
+        if (tutor != null)
+            tutor.Initialize();
         if (resultRoot != null)
             resultScreen = GameUtils.FindInChild<MinigameResultPanel>(ResultScreenName, resultRoot.gameObject);
         if (AppBootstrap.RootObject == null)
@@ -357,6 +362,9 @@ public class BallMinigameUI : MenuScreen
 
         if (sharedEmptyCallback == null)
             sharedEmptyCallback = () => { };
+        // A screen closed without a round left both at their ends; the opening plays them from the start.
+        outroTween.SnapToStart();
+        startPopup.tweener.SnapToStart();
         outroTween.PlayForward(() => startPopup.tweener.PlayForward(sharedEmptyCallback));
 
         SoundsManager.StopLoop(SoundsManager.LoopSoundChannel.MusicLoop, 0.0f, null);
@@ -625,12 +633,24 @@ public class BallMinigameUI : MenuScreen
         PopupManager popups = SceneRig.Instance.Popups;
         if (popups != null)
             popups.ShowBlocker(true, true, true, null);
-        int score = CappedScore(total);
+        SendScore(CappedScore(total));
+    }
+
+    // A retryable failure sends the same score again; any other failure leaves the player on the screen with
+    // the server's error.
+    void SendScore(int score)
+    {
         ChallengeManager.Current.SubmitScore(ChallengeManager.CurrentChallenge, score, result =>
         {
-            UserInformation user = UserManager.CurrentUser;
-            lastReturnedUserId = user != null ? user.id : null;
-            AfterScoreSubmitted();
+            PopupManager popups = SceneRig.Instance.Popups;
+            if (popups != null)
+                popups.ShowBlocker(false, true, true, null);
+            DownloadResultHandler.Dispatch(result, () =>
+            {
+                UserInformation user = UserManager.CurrentUser;
+                lastReturnedUserId = user != null ? user.id : null;
+                AfterScoreSubmitted();
+            }, () => SendScore(score), null, false);
         });
     }
 
