@@ -191,6 +191,8 @@ public enum TextId
     MinigameExtraSecond = 279,
     MinigameResultTitle = 312,
     MinigameResultSubtitle = 313,
+    MinigameCombo = 243,
+    MinigameWaveBonus = 250,
     ErrorCode8Message = 316,
     ServerMessageTitle = 317,
     ErrorCode5Title = 318,

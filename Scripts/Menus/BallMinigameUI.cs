@@ -3,6 +3,7 @@ using System.Collections;
 using System.Collections.Generic;
 using System.Globalization;
 using NerraEngine;
+using Vintar.Common;
 using Vintar.Plugins.Flurry;
 using Wrenloft.Effects.Trails;
 
@@ -99,6 +100,13 @@ public class BallMinigameUI : MenuScreen
     // A sample within this many screen heights (times the scale) of a ball hits it.
     public const float HitRadius = 0.0365f;
     public const int UILayer = 9;
+    public const string PlanLog = "BallMinigameUI: {0} waves planned: {1}";
+    public const string WaveLog = "BallMinigameUI: wave {0} thrown, {1} balls";
+    public const string ResultLog = "BallMinigameUI: result {0} (hits {1}, combo {2}, waves {3})";
+    public const string PointsLog = "BallMinigameUI: {0} points, total {1}";
+    public const string ComboRoutineName = "ComboCheckRoutine";
+    public const string ShakeRoutineName = "ShakeRoutine";
+    public const string DoublePointsRoutineName = "DoublePointsRoutine";
 
     public static BallMinigameUI Instance;
 
@@ -178,7 +186,6 @@ public class BallMinigameUI : MenuScreen
     public List<int> waveBallsLeft = new List<int>();
     public List<BallType> ballBag = new List<BallType>();
     public List<float> hitTimes = new List<float>();
-    public List<PooledEffect> hitEffects = new List<PooledEffect>();
     public GameObject tutorialHintMarker;
     public bool swipeTrackingEnabled;
     public bool shakeActive;
@@ -457,8 +464,8 @@ public class BallMinigameUI : MenuScreen
         }
     }
 
-    // One round; the wave plan, throwing and scoring are not built yet: the round tracks the swipes and lets the
-    // tutor strike.
+    // One round: the tutor's introduction, the slide into play, the planned waves thrown one every 2 s of game
+    // time, then the end of the round and the result.
     public IEnumerator RoundRoutine()
     {
         scoreLabel.gameObject.SetActive(true);
@@ -480,6 +487,383 @@ public class BallMinigameUI : MenuScreen
             CheckTutorialBallHit();
             yield return null;
         }
+
+        float p = 0.0f;
+        while (p < 1.0f)
+        {
+            p += 2.0f * GameSpeedManager.DeltaTime;
+            PlaceForPlay(p);
+            CheckTutorialBallHit();
+            yield return null;
+        }
+        PlaceForPlay(1.0f);
+        sensei.Hide();
+        hintLabel.gameObject.SetActive(false);
+
+        while (sensei.demoBall != null && sensei.demoBall.gameObject.activeInHierarchy && !sensei.demoBall.Finished)
+        {
+            CheckTutorialBallHit();
+            yield return null;
+        }
+
+        if (character != null)
+            character.SetLayers(UILayer);
+        introTween.SnapToStart();
+        outroTween.PlayBackward(null);
+        ballBag = new List<BallType>();
+        nextWaveTime = gameTime;
+        UserInformation user = UserManager.CurrentUser;
+        int stage = user != null ? user.ProgressLevel : 3;
+        if (stage == 1)
+            wavePlan = PlanTutorialWaves();
+        else
+            PlanRegularWaves(stage);
+        waveBallsLeft = new List<int>();
+        foreach (List<BallType> wave in wavePlan)
+            waveBallsLeft.Add(CountNonBombs(wave));
+        Debug.Log(string.Format(CultureInfo.InvariantCulture, PlanLog, wavePlan.Count, DescribePlan(wavePlan)));
+
+        List<MinigameBall> tutorialBalls = new List<MinigameBall>();
+        waveIndex = 0;
+        while (waveIndex < wavePlan.Count)
+        {
+            SetTrailsEnabled(true);
+            if (nextWaveTime < gameTime)
+            {
+                nextWaveTime += 2.0f;
+                List<BallType> wave = wavePlan[waveIndex];
+                for (int i = 0; i < wave.Count; ++i)
+                {
+                    int kind = (int)wave[i];
+                    if (NerraEngine.Random.Range(0, 3) != 0)
+                        yield return new WaitForSeconds(0.12f);
+                    LaunchPattern pattern = MakeLaunchPattern(kind, i, stage == 1 && waveIndex >= 6);
+                    MinigameBall ball = PoolRegistry.PoolKind6.Spawn(ballPrefabName, ballsRoot.gameObject);
+                    ball.screenPosition = pattern.position;
+                    ball.velocity = pattern.velocity;
+                    activeBalls.Add(ball);
+                    ball.Launch(kind, pattern.kind, i, waveIndex, 2.0f);
+                    if (stage == 1 && waveIndex == 6)
+                    {
+                        ball.untouchable = true;
+                        ball.moveWhilePaused = true;
+                        tutorialBalls.Add(ball);
+                        if (i == 2)
+                            GameUtils.InvokeAfterDelay(this, 0.9f, () =>
+                            {
+                                StartCoroutine(HintRoutineName, tutorialBalls);
+                                GameSpeedManager.SetSpeed(0.0f);
+                            });
+                    }
+                }
+                Debug.Log(string.Format(CultureInfo.InvariantCulture, WaveLog, waveIndex, wave.Count));
+                ++waveIndex;
+            }
+            yield return null;
+        }
+
+        yield return new WaitForSeconds(1.5f);
+        activeBalls.Clear();
+        GameSpeedManager.SetSpeed(1.0f);
+        PlayCharacterAnimation(29, 1.0f);
+        SoundsManager.PlayLoopById(endSoundId, SoundsManager.LoopSoundChannel.MusicLoop, endMusicVolume, 0.0f);
+        SoundsManager.PlayEffect(endSound);
+        yield return new WaitForSeconds(1.0f);
+        AwardComboBonus(0);
+        StartCoroutine(PopOut(null, new UIWidget[][] { new UIWidget[] { comboLabel } }));
+        resultTitleLabel.gameObject.SetActive(false);
+        resultSubtitleLabel.gameObject.SetActive(false);
+        swipeTrackingEnabled = false;
+        introTween.SnapToStart();
+        if (character != null)
+            character.SetLayers(0);
+        for (p = 0.0f; p < 1.0f; p += 3.0f * GameSpeedManager.DeltaTime)
+        {
+            if (MainCameraRig.Instance != null)
+                MainCameraRig.Instance.BlendView(2, p);
+            yield return null;
+        }
+        if (MainCameraRig.Instance != null)
+            MainCameraRig.Instance.BlendView(2, 1.0f);
+        yield return new WaitForSeconds(1.2f);
+        scoreLabel.gameObject.SetActive(false);
+        scoreBumpWidget.gameObject.SetActive(false);
+        yield return StartCoroutine(FadeInLabel(resultTitleLabel, resultTitleParts));
+        yield return StartCoroutine(FadeInLabel(resultSubtitleLabel, resultSubtitleParts));
+        StartCoroutine(PopOut(null, new UIWidget[][] { new UIWidget[] { comboLabel } }));
+        yield return new WaitForSeconds(0.5f * GameSpeedManager.Speed);
+        yield return new WaitForSeconds(0.5f * GameSpeedManager.Speed);
+        int total = ResultScore(GetTotalScore());
+        Debug.Log(string.Format(CultureInfo.InvariantCulture, ResultLog, total, hitPoints, comboBonus, waveBonus));
+        if (resultScreen != null)
+            resultScreen.Show(total, CharacterPower(), () => resultPopup.tweener.PlayForward(null));
+        else
+            resultPopup.tweener.PlayForward(null);
+    }
+
+    // The round's result: the total, at least 1.
+    public static int ResultScore(int total)
+    {
+        return Mathf.Clamp(total, 1, int.MaxValue);
+    }
+
+    int CharacterPower()
+    {
+        CharacterInformation info = character != null ? character.GetInformation() : CharacterSelection.Current;
+        return info != null ? info.GetTotalPower() : 0;
+    }
+
+    void PlaceForPlay(float p)
+    {
+        if (MainCameraRig.Instance != null)
+            MainCameraRig.Instance.BlendView(0, p);
+        hintLabel.transform.localPosition = new Vector3(0.0f, p * 600.0f, 0.0f);
+        sensei.transform.localPosition = new Vector3(0.0f, p * -0.1f, 0.0f);
+        if (p > 0.8f)
+            SetTrailsEnabled(true);
+    }
+
+    IEnumerator FadeInLabel(UITextWidget label, List<UIWidget> parts)
+    {
+        label.gameObject.SetActive(true);
+        foreach (UIWidget part in parts)
+            part.enabled = true;
+        for (float p = 0.0f; p < 1.0f; p += 3.0f * GameSpeedManager.DeltaTime)
+        {
+            foreach (UIWidget part in parts)
+                part.alpha = Mathf.Lerp(0.0f, 1.0f, p);
+            yield return null;
+        }
+        foreach (UIWidget part in parts)
+            part.alpha = 1.0f;
+    }
+
+    static int CountNonBombs(List<BallType> wave)
+    {
+        int n = 0;
+        foreach (BallType kind in wave)
+        {
+            if (kind != BallType.Bomb)
+                ++n;
+        }
+        return n;
+    }
+
+    static string DescribePlan(List<List<BallType>> plan)
+    {
+        List<string> waves = new List<string>();
+        foreach (List<BallType> wave in plan)
+        {
+            List<string> kinds = new List<string>();
+            foreach (BallType kind in wave)
+                kinds.Add(((int)kind).ToString(CultureInfo.InvariantCulture));
+            waves.Add(string.Join(" ", kinds.ToArray()));
+        }
+        return string.Join(" | ", waves.ToArray());
+    }
+
+    // How a ball of the kind enters: from below (kinds below 20), or from a side. From wave 6 of the tutorial the
+    // three balls rise side by side.
+    public LaunchPattern MakeLaunchPattern(int kind, int index, bool sideBySide)
+    {
+        LaunchPattern pattern = new LaunchPattern();
+        pattern.kind = kind > 19 ? 1 : 0;
+        float width = Screen.width;
+        float height = Screen.height;
+        if (pattern.kind == 0)
+        {
+            int side = NerraEngine.Random.Range(-1, 2);
+            pattern.position = new Vector2((side * 0.25f + 0.5f) * width, -0.1f * height);
+            float hi = side == 1 ? 0.0f : dropSpreadX;
+            float lo = side == -1 ? 0.0f : -dropSpreadX;
+            pattern.velocity = new Vector2(NerraEngine.Random.Range(lo, hi), NerraEngine.Random.Range(2.4f, 3.165f));
+            if (sideBySide)
+            {
+                pattern.velocity = new Vector2(pattern.velocity.x, 2.4f);
+                pattern.position = new Vector2(((index - 1) * 0.15f + 0.5f) * width, -0.1f * height);
+            }
+        }
+        else
+        {
+            int side = NerraEngine.Random.Range(0, 2) == 0 ? -2 : 2;
+            pattern.position = new Vector2((side * 0.3f + 0.5f) * width, 0.3f * height);
+            float vx = side < 0 ? NerraEngine.Random.Range(sideThrowSpeed * sideThrowMinFactor, sideThrowSpeed)
+                : NerraEngine.Random.Range(-sideThrowSpeed, -sideThrowSpeed * sideThrowMinFactor);
+            pattern.velocity = new Vector2(vx, NerraEngine.Random.Range(1.8f, 2.265f));
+        }
+        return pattern;
+    }
+
+    // The tutorial: six waves of one plain ball, then three of three.
+    public static List<List<BallType>> PlanTutorialWaves()
+    {
+        List<List<BallType>> plan = new List<List<BallType>>();
+        for (int w = 0; w < 9; ++w)
+        {
+            List<BallType> wave = new List<BallType>();
+            for (int i = 0; i < (w < 6 ? 1 : 3); ++i)
+                wave.Add(BallType.Regular);
+            plan.Add(wave);
+        }
+        return plan;
+    }
+
+    // Sorts by a comparer answering -1 or 0 at random. The lists sorted here hold at most 16 entries, which
+    // Mono sorts by insertion, so the broken comparer contract never raises (a host test sorts 100,000 times).
+    public static void RandomOrderSort<T>(List<T> list)
+    {
+        list.Sort((a, b) => NerraEngine.Random.Range(-1, 1));
+    }
+
+    public static readonly int[] SpecialKinds = { 34, 35, 36, 41 };
+
+    // A regular round's 15 waves: 57 plain balls, one special kind, the bonus and booster balls spread so that no
+    // special ball comes first, in the last two waves or within 2 waves of another, the rest of the plain balls
+    // towards the later waves, then the bombs from wave 1 on.
+    public void PlanRegularWaves(int stage)
+    {
+        int keep = 1;
+        ballBag = new List<BallType>();
+        for (int i = 0; i < 57; ++i)
+            ballBag.Add(BallType.Regular);
+        wavePlan = new List<List<BallType>>();
+        for (int w = 0; w < 15; ++w)
+        {
+            List<BallType> wave = new List<BallType>();
+            for (int i = 0; i < 3; ++i)
+            {
+                wave.Add(ballBag[0]);
+                ballBag.RemoveAt(0);
+            }
+            wavePlan.Add(wave);
+        }
+        pointMultiplier = 1;
+        multiplierLevel = 0;
+        GameSpeedManager.SetSpeed(1.0f);
+
+        int[] special = new int[60];
+        foreach (int kind in SpecialKinds)
+            special[kind] = 1;
+        while (Sum(special) > keep)
+        {
+            int k = NerraEngine.Random.Range(30, 60);
+            special[k] = Math.Max(special[k] - 1, 0);
+        }
+
+        List<BallType> extras = new List<BallType>();
+        for (int k = 0; k < special.Length; ++k)
+        {
+            for (int n = 0; n < special[k]; ++n)
+                extras.Add((BallType)k);
+        }
+        AddTimes(extras, plannedKind13Count, BallType.Splitting);
+        AddTimes(extras, plannedKind14Count, BallType.Bonus14);
+        AddTimes(extras, plannedKind10ExtraCount, BallType.Regular);
+        AddTimes(extras, boosterACount, BallType.Special);
+        AddTimes(extras, plannedKind22Count, BallType.SpecialOther);
+        AddTimes(extras, boosterBCount, BallType.Plain);
+        RandomOrderSort(extras);
+        for (int i = 0; i < extras.Count && i < wavePlan.Count; ++i)
+            wavePlan[i].Add(extras[i]);
+
+        while (SpacingBroken(wavePlan))
+            RandomOrderSort(wavePlan);
+
+        int count = wavePlan.Count;
+        while (ballBag.Count > 0)
+        {
+            for (int j = 2; j < count; ++j)
+            {
+                if (ballBag.Count == 0)
+                    break;
+                int r = NerraEngine.Random.Range(0, count);
+                if (count * r <= j * j && wavePlan[j].Count < 6)
+                {
+                    wavePlan[j].Add(ballBag[0]);
+                    ballBag.RemoveAt(0);
+                }
+            }
+        }
+
+        waveBallsLeft = new List<int>();
+        foreach (List<BallType> wave in wavePlan)
+            waveBallsLeft.Add(wave.Count);
+
+        for (int w = 1; w < count; ++w)
+        {
+            List<BallType> wave = wavePlan[w];
+            float r = NerraEngine.Random.Range(0.0f, 1.0f);
+            if (stage >= 2)
+            {
+                r = NerraEngine.Random.Range(0.0f, 0.5f);
+                if (wave.Count == 1)
+                    r = 0.0f;
+            }
+            int bombs = r < 0.2f ? 0 : r < 0.6f ? 1 : wave.Count < 6 ? 2 : 1;
+            AddTimes(wave, bombs, BallType.Bomb);
+        }
+
+        if (stage == 2)
+        {
+            int rank = 0;
+            for (int w = 0; w < count; ++w)
+            {
+                if (!HoldsSpecial(wavePlan[w]))
+                    continue;
+                wavePlan[w].Clear();
+                wavePlan[w].Add(rank < extras.Count ? extras[rank] : BallType.Regular);
+                ++rank;
+            }
+        }
+
+        foreach (List<BallType> wave in wavePlan)
+            RandomOrderSort(wave);
+    }
+
+    static int Sum(int[] values)
+    {
+        int sum = 0;
+        foreach (int v in values)
+            sum += v;
+        return sum;
+    }
+
+    static void AddTimes(List<BallType> list, int times, BallType kind)
+    {
+        for (int i = 0; i < times; ++i)
+            list.Add(kind);
+    }
+
+    static bool HoldsSpecial(List<BallType> wave)
+    {
+        foreach (BallType kind in wave)
+        {
+            if ((int)kind > 29)
+                return true;
+        }
+        return false;
+    }
+
+    // A special ball in wave 0, in the last two waves or within 2 waves of the previous special ball.
+    public static bool SpacingBroken(List<List<BallType>> plan)
+    {
+        List<int> at = new List<int>();
+        for (int w = 0; w < plan.Count; ++w)
+        {
+            foreach (BallType kind in plan[w])
+            {
+                if ((int)kind > 29)
+                    at.Add(w);
+            }
+        }
+        for (int i = 0; i < at.Count; ++i)
+        {
+            if (at[i] == 0 || at[i] >= plan.Count - 2)
+                return true;
+            if (i > 0 && at[i] - at[i - 1] < 2)
+                return true;
+        }
+        return false;
     }
 
     public void OnBoosterAClicked(GameObject sender)
@@ -881,15 +1265,226 @@ public class BallMinigameUI : MenuScreen
         }
     }
 
-    // The scoring of a hit; the round's bonuses are not built yet.
-    public virtual void AddPoints(int points)
+    void ShowTotal()
     {
-        hitPoints += points * pointMultiplier;
-        ++hitCount;
-        lastHitTime = gameTime;
-        hitTimes.Add(gameTime);
         if (scoreLabel != null)
             scoreLabel.SetText(GetTotalScore().ToString(CultureInfo.InvariantCulture));
+    }
+
+    // A scoring hit: its time, its points, the score's bump, the combo glow of recent hit effects, and the
+    // combo check restarted.
+    public virtual void AddPoints(int points)
+    {
+        float t = gameTime;
+        hitTimes.Add(t);
+        hitPoints += points;
+        if (scoreBumpWidget != null)
+        {
+            StartCoroutine(PopInItem.PopIn(null, SceneRig.Instance.PopInSettings,
+                new UIWidget[][] { new UIWidget[] { scoreBumpWidget } }));
+            scoreBumpWidget.gameObject.SetActive(true);
+        }
+        ShowTotal();
+        int streak;
+        if (t - lastHitTime < 0.2f && IsComboStreak(out streak))
+        {
+            foreach (PooledEffect effect in activeEffects)
+            {
+                ParticleSystem particles = effect != null ? effect.particleSystem : null;
+                if (particles == null)
+                    continue;
+                particles.startLifetime = 0.9f;
+                particles.startSize = 0.5f;
+                particles.startColor = GetComboColour(6);
+                particles.Play();
+            }
+        }
+        StopCoroutine(ComboRoutineName);
+        StartCoroutine(ComboRoutineName);
+        lastHitTime = t;
+        Debug.Log(string.Format(CultureInfo.InvariantCulture, PointsLog, points, GetTotalScore()));
+    }
+
+    public static Color GetComboColour(int kind)
+    {
+        return kind == 6 ? (Color)new Color32(0, 244, 34, 255) : Color.white;
+    }
+
+    // At least three non-zero hit times whose sorted neighbours lie within 0.2 s; count is their number.
+    public bool IsComboStreak(out int count)
+    {
+        return IsComboStreak(hitTimes, out count);
+    }
+
+    public static bool IsComboStreak(List<float> times, out int count)
+    {
+        count = 0;
+        List<float> set = new List<float>();
+        foreach (float t in times)
+        {
+            if (t != 0.0f)
+                set.Add(t);
+        }
+        if (set.Count < 3)
+            return false;
+        set.Sort();
+        count = set.Count;
+        for (int i = 0; i + 1 < set.Count; ++i)
+        {
+            if (Math.Abs(set[i] - set[i + 1]) > 0.2f)
+                return false;
+        }
+        return true;
+    }
+
+    public IEnumerator ComboCheckRoutine()
+    {
+        float t0 = gameTime;
+        int n;
+        bool streak = IsComboStreak(out n);
+        if (streak)
+        {
+            comboLabel.SetText(string.Format(CultureInfo.InvariantCulture, LocalizedText.Get(TextId.MinigameCombo), n));
+            GameUtils.ApplyLabelStyle(comboLabel, 6);
+            StartCoroutine(PopIn(null, new UIWidget[][] { new UIWidget[] { comboLabel } }));
+        }
+        while (GameSpeedManager.Speed == 0.0f || gameTime < t0 + 0.2f / GameSpeedManager.Speed)
+            yield return null;
+        AwardComboBonus(streak ? n : 0);
+        foreach (LineRenderer line in slashLines)
+        {
+            if (line != null)
+                line.gameObject.SetActive(false);
+        }
+    }
+
+    // Closes the combo; its points count up on the score half a second later.
+    public void AwardComboBonus(int count)
+    {
+        lastHitTime = 0.0f;
+        hitTimes.Clear();
+        GameUtils.InvokeAfterDelay(this, 0.5f, () =>
+        {
+            StartCoroutine(PopOut(null, new UIWidget[][] { new UIWidget[] { comboLabel } }));
+            StartCoroutine(ComboBonusCountUp(count));
+        });
+    }
+
+    public IEnumerator ComboBonusCountUp(int count)
+    {
+        while (count > 0)
+        {
+            ++comboBonus;
+            --count;
+            ShowTotal();
+            yield return new WaitForSeconds(0.4f * GameSpeedManager.DeltaTime);
+        }
+    }
+
+    public IEnumerator WaveBonusCountUp(int count)
+    {
+        while (count > 0)
+        {
+            ++waveBonus;
+            --count;
+            ShowTotal();
+            yield return new WaitForSeconds(0.4f * GameSpeedManager.DeltaTime);
+        }
+    }
+
+    // A sliced ball of a planned wave counts the wave down; a cleared wave gives 2 points, then 4 until a bomb.
+    public void OnBallSliced(int wave, int kind)
+    {
+        ++hitCount;
+        if (wave >= 0 && wave < wavePlan.Count && wave < waveBallsLeft.Count)
+        {
+            waveBallsLeft[wave] -= 1;
+            if (waveBallsLeft[wave] < 1)
+            {
+                int bonus = (multiplierLevel + 1) * 2;
+                multiplierLabel.SetText(string.Format(CultureInfo.InvariantCulture,
+                    LocalizedText.Get(TextId.MinigameWaveBonus), bonus));
+                GameUtils.ApplyLabelStyle(multiplierLabel, multiplierLevel < 1 ? 8 : 9);
+                StartCoroutine(PopIn(null, new UIWidget[][] { new UIWidget[] { multiplierLabel } }));
+                multiplierLevel = Mathf.Clamp(multiplierLevel + 1, 0, 1);
+                GameUtils.InvokeAfterDelay(this, 0.5f, () =>
+                {
+                    StartCoroutine(PopOut(null, new UIWidget[][] { new UIWidget[] { multiplierLabel } }));
+                    StartCoroutine(WaveBonusCountUp(bonus));
+                });
+            }
+        }
+        ShowTotal();
+    }
+
+    // The wave bonus falls back, the combo closes with nothing, the balls below kind 20 are blown away.
+    public void ExplodeBomb(MinigameBall bomb)
+    {
+        multiplierLevel = 0;
+        AwardComboBonus(0);
+        foreach (MinigameBall ball in activeBalls)
+        {
+            if (ball == null || ball == bomb || (int)ball.Type >= 20 || ball.hit)
+                continue;
+            ball.velocity = (ball.screenPosition - bomb.screenPosition) * 0.04f;
+        }
+        activeEffects.Clear();
+    }
+
+    public void OnBombSliced()
+    {
+        StopCoroutine(ShakeRoutineName);
+        StartCoroutine(ShakeRoutineName);
+        CoroutineHost.Start(BombReactionRoutine());
+    }
+
+    IEnumerator BombReactionRoutine()
+    {
+        yield return new WaitForSeconds(0.1f);
+        StartCoroutine(PopOut(null, new UIWidget[][] { new UIWidget[] { comboLabel, multiplierLabel } }));
+        PlayCharacterAnimation(34, 2.0f);
+        yield return new WaitForSeconds(1.0f);
+    }
+
+    public IEnumerator ShakeRoutine()
+    {
+        shakeActive = true;
+        float end = gameTime + 0.2f;
+        Camera camera = SceneRig.Instance.SceneCamera;
+        while (gameTime < end)
+        {
+            if (MainCameraRig.Instance != null)
+                MainCameraRig.Instance.BlendView(0, 1.0f);
+            float dx = NerraEngine.Random.Range(-0.3f, 0.3f);
+            float dy = NerraEngine.Random.Range(-0.3f, 0.3f);
+            if (character != null)
+                character.transform.localPosition = new Vector3(-dx, -dy, 0.0f);
+            if (camera != null)
+                camera.transform.position = camera.transform.position + new Vector3(dx, dy, 0.0f);
+            yield return null;
+        }
+        if (MainCameraRig.Instance != null)
+            MainCameraRig.Instance.BlendView(0, 1.0f);
+        if (character != null)
+            character.transform.localPosition = Vector3.zero;
+        shakeActive = false;
+    }
+
+    public void OnDoublePointsSliced()
+    {
+        StopCoroutine(DoublePointsRoutineName);
+        StartCoroutine(DoublePointsRoutineName);
+    }
+
+    public IEnumerator DoublePointsRoutine()
+    {
+        doublePointsEndTime = gameTime + 5.0f;
+        while (gameTime < doublePointsEndTime)
+        {
+            pointMultiplier = 2;
+            yield return null;
+        }
+        pointMultiplier = 1;
     }
 
     public void EndTutorialHint(bool sliced)
@@ -1028,8 +1623,11 @@ public class BallMinigameUI : MenuScreen
         return done < balls.Count;
     }
 
+    // The ball's notices (its hit outcomes) as the screen's scoring: every kind from 10 up counts for its wave
+    // first, then its points.
     public virtual void ShowHitLabel(int stage, int type)
     {
+        OnBallSliced(stage, type);
     }
 
     public virtual void NoteRegularHit()
@@ -1039,13 +1637,15 @@ public class BallMinigameUI : MenuScreen
     public virtual void AddHits(int count)
     {
         hits += count;
+        AddPoints(count);
     }
 
-    // The bomb's notice; the screen's own reaction to it (pushing the other balls away) is the screen's.
+    // A bomb: the shake and reaction, then its blast.
     public virtual int OnBombHit(MinigameBall bomb)
     {
         missCounter = 0;
-        activeEffects.Clear();
+        OnBombSliced();
+        ExplodeBomb(bomb);
         return bomb.Stage + 1;
     }
 
@@ -1060,6 +1660,7 @@ public class BallMinigameUI : MenuScreen
 
     public virtual void OnType22Hit()
     {
+        OnDoublePointsSliced();
     }
 
     public virtual void ApplyPowerUp(int type)

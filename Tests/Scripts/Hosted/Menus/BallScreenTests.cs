@@ -24,6 +24,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         GameServerStandIn server;
         BallMinigameUI screen;
         CharacterInformation savedCurrent;
+        Challenge savedChallenge;
         int savedMaximum;
 
         [TestFixtureSetUp]
@@ -48,6 +49,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameFlow.SetState(6);
             screen = BallMinigameUI.Instance;
             Assert.IsNotNull(screen);
+            screen.ResetScore(0);
             Assert.AreEqual(GameFlow.ScreenE, GameObservers.ShownScreen);
         }
 
@@ -63,6 +65,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             if (CharacterSelection.Current == null && UserManager.CurrentUser.characters.Count > 0)
                 CharacterSelection.Current = UserManager.CurrentUser.characters[0];
             savedMaximum = CharacterDatabase.BallGameValue;
+            savedChallenge = ChallengeManager.CurrentChallenge;
+            ChallengeManager.CurrentChallenge = new Challenge("c-7", (ChallengeStatus)2, new ChallengeOpponent("o", "O", 0),
+                null, null);
             GameTouches.ReleaseAll();
         }
 
@@ -81,6 +86,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             PoolRegistry.DespawnAll();
             GameSpeedManager.SetSpeed(1.0f);
             CharacterDatabase.BallGameValue = savedMaximum;
+            ChallengeManager.CurrentChallenge = savedChallenge;
             CharacterSelection.Current = savedCurrent;
             SetSocialState(AbstractSocialManager.ServerLogInState.LoggedOut);
             harness.Dispose();
@@ -386,8 +392,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void AfterTheScoreALoggedInPlayerGetsTheUserData(AbstractSocialManager.ServerLogInState state, bool asks)
         {
             Open(3);
-            ChallengeManager.CurrentChallenge = new Challenge("c-7", (ChallengeStatus)2, new ChallengeOpponent("o", "O", 0),
-                null, null);
             SetSocialState(state);
             screen.hitPoints = 3;
             CharacterDatabase.BallGameValue = 100;
@@ -414,6 +418,223 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.startPopup.tweener.GetState());
             GameTouches.Tap(screen.startPopup.button);
             Assert.IsTrue(screen.swipeTrackingEnabled);
+        }
+        static int CountKind(List<BallMinigameUI.BallType> wave, Func<int, bool> match)
+        {
+            return wave.Count(k => match((int)k));
+        }
+
+        // Over many seeds: 60 plain balls (57 and the three extra), one special ball neither in wave 0 nor in the
+        // last two, three of kind 13, one of 14, three of 22, no bomb in wave 0, at most two a wave, at most six
+        // other balls a wave, and the counts per wave without the bombs.
+        [Test]
+        public void RegularPlansKeepTheirInvariantsOverManySeeds()
+        {
+            Open(3);
+            List<string> wrong = new List<string>();
+            for (int seed = 0; seed < 300; ++seed)
+            {
+                NerraEngine.Random.seed = seed;
+                screen.PlanRegularWaves(3);
+                List<List<BallMinigameUI.BallType>> plan = screen.wavePlan;
+                int plain = plan.Sum(w => CountKind(w, k => k == 10));
+                int special = plan.Sum(w => CountKind(w, k => k > 29));
+                if (plan.Count != 15 || plain != 60 || special != 1)
+                    wrong.Add(seed + ": " + plan.Count + " waves, " + plain + " plain, " + special + " special");
+                if (plan.Sum(w => CountKind(w, k => k == 13)) != 3 || plan.Sum(w => CountKind(w, k => k == 14)) != 1 ||
+                    plan.Sum(w => CountKind(w, k => k == 22)) != 3 || plan.Sum(w => CountKind(w, k => k == 20 || k == 21)) != 0)
+                    wrong.Add(seed + ": bonus balls");
+                for (int w = 0; w < plan.Count; ++w)
+                {
+                    int bombs = CountKind(plan[w], k => k == 0);
+                    int others = plan[w].Count - bombs;
+                    if ((w == 0 || w >= plan.Count - 2) && CountKind(plan[w], k => k > 29) > 0)
+                        wrong.Add(seed + ": special in wave " + w);
+                    if ((w == 0 && bombs > 0) || bombs > 2 || others > 6)
+                        wrong.Add(seed + ": wave " + w + " has " + bombs + " bombs, " + others + " others");
+                    if (screen.waveBallsLeft[w] != others)
+                        wrong.Add(seed + ": wave " + w + " counts " + screen.waveBallsLeft[w]);
+                }
+                if (BallMinigameUI.SpacingBroken(plan))
+                    wrong.Add(seed + ": spacing");
+            }
+            CollectionAssert.IsEmpty(wrong.Take(10).ToList());
+        }
+
+        // The second play: waves of a single ball get no bomb, and each special wave holds one ball.
+        [Test]
+        public void SecondPlaysSpareSingleBallWavesTheirBombs()
+        {
+            Open(2);
+            List<string> wrong = new List<string>();
+            for (int seed = 0; seed < 300; ++seed)
+            {
+                NerraEngine.Random.seed = seed;
+                screen.PlanRegularWaves(2);
+                foreach (List<BallMinigameUI.BallType> wave in screen.wavePlan)
+                {
+                    int bombs = CountKind(wave, k => k == 0);
+                    if (wave.Count - bombs == 1 && bombs > 0)
+                        wrong.Add(seed + ": a single ball with " + bombs + " bombs");
+                    if (CountKind(wave, k => k > 29) > 0 && wave.Count != 1)
+                        wrong.Add(seed + ": a special wave of " + wave.Count);
+                }
+                if (screen.wavePlan[0].Any(k => k == BallMinigameUI.BallType.Bomb))
+                    wrong.Add(seed + ": a bomb in wave 0");
+            }
+            CollectionAssert.IsEmpty(wrong.Take(10).ToList());
+        }
+
+        [Test]
+        public void BothBoostersPlanOneBallOfKind20AndOneOf21()
+        {
+            Open(3);
+            // The opening hides the booster buttons; their clicks as the buttons send them.
+            UIInputHooks.FindOrAdd(screen.boosterButtonA).onSignal2(screen.boosterButtonA);
+            UIInputHooks.FindOrAdd(screen.boosterButtonB).onSignal2(screen.boosterButtonB);
+            Assert.AreEqual(1, screen.boosterACount);
+            Assert.IsFalse(screen.boosterButtonB.activeSelf);
+            NerraEngine.Random.seed = 5;
+            screen.PlanRegularWaves(3);
+            Assert.AreEqual(1, screen.wavePlan.Sum(w => CountKind(w, k => k == 20)));
+            Assert.AreEqual(1, screen.wavePlan.Sum(w => CountKind(w, k => k == 21)));
+            menus.CloseCurrent(false);
+            Assert.AreEqual(0, screen.boosterACount + screen.boosterBCount, "closing resets the boosters");
+            Assert.IsTrue(screen.boosterButtonA.activeSelf);
+        }
+
+        [Test]
+        public void TheTutorialPlanHasNineWavesOfPlainBalls()
+        {
+            List<List<BallMinigameUI.BallType>> plan = BallMinigameUI.PlanTutorialWaves();
+            CollectionAssert.AreEqual(new[] { 1, 1, 1, 1, 1, 1, 3, 3, 3 }, plan.Select(w => w.Count).ToArray());
+            Assert.IsTrue(plan.All(w => w.All(k => k == BallMinigameUI.BallType.Regular)));
+        }
+
+        // From wave 6 of the tutorial the balls rise straight up at 0.35, 0.5 and 0.65 of the width.
+        [TestCase(0, 0.35f)]
+        [TestCase(1, 0.5f)]
+        [TestCase(2, 0.65f)]
+        public void TheTutorialsLaterBallsRiseSideBySide(int index, float x)
+        {
+            Open(1);
+            BallMinigameUI.LaunchPattern pattern = screen.MakeLaunchPattern(10, index, true);
+            Assert.AreEqual(0, pattern.kind);
+            Assert.AreEqual(x * Screen.width, pattern.position.x, 1e-3f);
+            Assert.AreEqual(-0.1f * Screen.height, pattern.position.y, 1e-3f);
+            Assert.AreEqual(2.4f, pattern.velocity.y, 1e-6f);
+        }
+
+        // The comparer answering -1 or 0 at random breaks the sort's contract; Mono's sort of these short lists
+        // never raises on it.
+        [Test]
+        public void TheRandomOrderSortNeverRaisesOnShortLists()
+        {
+            NerraEngine.Random.seed = 11;
+            for (int k = 0; k < 100000; ++k)
+            {
+                List<int> list = Enumerable.Range(0, 15).ToList();
+                BallMinigameUI.RandomOrderSort(list);
+                if (k % 10000 == 0)
+                    CollectionAssert.AreEquivalent(Enumerable.Range(0, 15).ToArray(), list);
+            }
+        }
+
+        // Non-zero times, at least three, sorted neighbours within 0.2 s.
+        [TestCase(new float[] { 1.0f, 1.15f, 1.3f }, true, 3)]
+        [TestCase(new float[] { 1.3f, 1.0f, 1.15f }, true, 3)]
+        [TestCase(new float[] { 1.0f, 1.1f }, false, 0)]
+        [TestCase(new float[] { 1.0f, 1.2f, 1.41f }, false, 3)]
+        [TestCase(new float[] { 0.0f, 1.0f, 1.1f }, false, 0)]
+        [TestCase(new float[] { 0.0f, 1.0f, 1.1f, 1.2f, 1.25f }, true, 4)]
+        public void AComboStreakNeedsThreeCloseHits(float[] times, bool streak, int count)
+        {
+            int n;
+            Assert.AreEqual(streak, BallMinigameUI.IsComboStreak(times.ToList(), out n));
+            Assert.AreEqual(count, n);
+        }
+
+        [Test]
+        public void ThreeQuickHitsGiveAComboOfThreeAndTwoNone()
+        {
+            Open(3);
+            screen.ResetScore(0);
+            for (int i = 0; i < 3; ++i)
+            {
+                screen.AddPoints(1);
+                Clock.RunFor(0.1f);
+            }
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameCombo).Replace("{0}", "3"), screen.comboLabel.text);
+            Clock.RunFor(1.5f);
+            Assert.AreEqual(3, screen.hitPoints);
+            Assert.AreEqual(3, screen.comboBonus);
+            Assert.AreEqual("6", screen.scoreLabel.text);
+            for (int i = 0; i < 2; ++i)
+            {
+                screen.AddPoints(1);
+                Clock.RunFor(0.1f);
+            }
+            Clock.RunFor(1.5f);
+            Assert.AreEqual(3, screen.comboBonus, "two hits are no combo");
+            Assert.AreEqual(5, screen.GetTotalScore() - screen.comboBonus);
+        }
+
+        [Test]
+        public void ABombDuringACloseSeriesClosesTheComboWithNothing()
+        {
+            Open(3);
+            screen.ResetScore(0);
+            MinigameBall bomb = HeldBall(Vector3.zero);
+            bomb.Type = BallMinigameUI.BallType.Bomb;
+            for (int i = 0; i < 3; ++i)
+            {
+                screen.AddPoints(1);
+                Clock.Step();
+            }
+            screen.ExplodeBomb(bomb);
+            Clock.RunFor(1.5f);
+            Assert.AreEqual(0, screen.comboBonus);
+            Assert.AreEqual(3, screen.GetTotalScore());
+        }
+
+        // Cleared waves give 2, then 4, 4; after a bomb 2 again.
+        [Test]
+        public void ClearedWavesGiveTwoThenFourUntilABomb()
+        {
+            Open(3);
+            screen.ResetScore(0);
+            screen.wavePlan = Enumerable.Range(0, 5).Select(w => new List<BallMinigameUI.BallType> { BallMinigameUI.BallType.Regular }).ToList();
+            screen.waveBallsLeft = Enumerable.Repeat(1, 5).ToList();
+            screen.multiplierLevel = 0;
+            List<int> bonuses = new List<int>();
+            int before = 0;
+            for (int w = 0; w < 4; ++w)
+            {
+                if (w == 3)
+                {
+                    MinigameBall bomb = HeldBall(Vector3.zero);
+                    screen.ExplodeBomb(bomb);
+                }
+                screen.OnBallSliced(w, 10);
+                Clock.RunFor(1.0f);
+                bonuses.Add(screen.waveBonus - before);
+                before = screen.waveBonus;
+            }
+            CollectionAssert.AreEqual(new[] { 2, 4, 4, 2 }, bonuses);
+            Assert.AreEqual(4, screen.hitCount);
+            screen.OnBallSliced(-1, 16);
+            screen.OnBallSliced(9, 10);
+            Clock.RunFor(1.0f);
+            Assert.AreEqual(12, screen.waveBonus, "balls of no planned wave give no wave bonus");
+        }
+
+        [TestCase(0, 1)]
+        [TestCase(-4, 1)]
+        [TestCase(1, 1)]
+        [TestCase(57, 57)]
+        public void TheResultScoreIsNeverBelowOne(int total, int shown)
+        {
+            Assert.AreEqual(shown, BallMinigameUI.ResultScore(total));
         }
     }
 }
