@@ -124,6 +124,9 @@ TEST_F(LODFrameTest, EachDistanceDrawsItsLevelAndTheSettingsMoveTheSwitchingDist
     LODGroup* other = static_cast<LODGroup*>(PlayerTest::FindGameObject("Other")->GetComponentExact(ClassID::LODGroup));
     other->Unregister();
     group->Refresh();
+    // The game's start-up on level 0 applies the device's quality level; these distances want bias 1, all levels.
+    GetLODGroupManager()->SetLODBias(1.0f);
+    GetLODGroupManager()->SetMaximumLODLevel(0);
 
     // k = 2 tan 30: levels 0, 1 and 2 switch at 1.44, 2.89 and 8.66.
     struct Case
