@@ -525,6 +525,7 @@ namespace Nerra.Tests.Scripts.GameContent
             Assert.AreEqual(AnalyticsEvents.ScreenTitleShown, names[0]);
             Assert.AreEqual(AnalyticsEvents.ServerError, names[41]);
             Assert.AreEqual(AnalyticsEvents.LevelUp, names[47]);
+            Assert.AreEqual(AnalyticsEvents.CharacterOfferShown, names[48]);
         }
 
         [Test]
