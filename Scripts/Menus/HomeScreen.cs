@@ -75,7 +75,28 @@ public class HomeScreen : MenuScreen
     public override void Show()
     {
         CharacterSelection.CurrentChanged += OnSelectedCharacterChanged;
+        SyncSelectedCharacter();
         OnSelectedCharacterChanged(CharacterSelection.Current);
+    }
+
+    // The current match's first round decides the fighter: every owned one of its type is selected in turn.
+    public static void SyncSelectedCharacter()
+    {
+        CharacterInformation selected = CharacterSelection.Current;
+        if (selected == null || selected.characterData == null)
+            return;
+        CharacterType wanted = selected.characterData.Type;
+        Challenge match = ChallengeManager.CurrentChallenge;
+        if (match != null && match.Entries.Count > 0 && match.Entries[0] != null)
+            wanted = (CharacterType)match.Entries[0].FirstValue;
+        UserInformation user = UserManager.CurrentUser;
+        if (wanted == selected.characterData.Type || user == null)
+            return;
+        foreach (CharacterInformation owned in user.characters.ToArray())
+        {
+            if (owned.characterData != null && owned.characterData.Type == wanted)
+                CharacterSelection.RaiseCurrentChanged(owned);
+        }
     }
 
     public override void Hide()

@@ -19,6 +19,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         GameIsolation isolation;
         HarnessServer harness;
         CharacterInformation savedCurrent;
+        Challenge savedChallenge;
 
         [TestFixtureSetUp]
         public void TheGameStartsUp()
@@ -45,6 +46,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             harness = new HarnessServer();
             harness.Server.DefaultAnswer = StandInAnswer.Ok("");
             savedCurrent = CharacterSelection.Current;
+            savedChallenge = ChallengeManager.CurrentChallenge;
+            ChallengeManager.CurrentChallenge = null;
             GameTouches.ReleaseAll();
             Clock.RunFor(0.3f);
         }
@@ -58,6 +61,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             menus.CloseCurrent(false);
             Clock.RunFor(0.3f);
             CharacterSelection.Current = savedCurrent;
+            ChallengeManager.CurrentChallenge = savedChallenge;
             harness.Dispose();
             isolation.Dispose();
         }
@@ -206,6 +210,31 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             BoneOffset offset = screen.model.GetOrAddBoneOffset(screen.model.GetBodyTransform(5).parent);
             Assert.AreEqual(-10.0f, offset.EulerOffset.y, 1e-4f);
             Assert.AreEqual(1, screen.model.GetComponentsInChildren<BoneOffset>().Length, "once per creation");
+        }
+
+        // (selected, the match's first round's player type or 0 for no match, then the fighter shown)
+        [TestCase("c-2", 1, "c-1")]
+        [TestCase("c-2", 0, "c-2")]
+        [TestCase("c-1", 1, "c-1")]
+        [TestCase("c-2", 5, "c-2")]
+        public void TheMatchsFirstRoundChoosesTheFighterShown(string selected, int firstRound, string shown)
+        {
+            if (firstRound != 0)
+                ChallengeManager.CurrentChallenge = new Challenge("ch-1", (ChallengeStatus)2,
+                    new ChallengeOpponent("ref-2", "Ann", 40), new List<ChallengeEntry> { new ChallengeEntry(firstRound, 4, true) }, null);
+            HomeScreen screen = Open(selected);
+            Assert.AreEqual(shown, CharacterSelection.Current.id);
+            Assert.AreSame(CharacterSelection.Current.characterData, screen.model.Definition);
+        }
+
+        [Test]
+        public void WithoutASelectedFighterTheSyncDoesNothing()
+        {
+            CharacterSelection.Current = null;
+            ChallengeManager.CurrentChallenge = new Challenge("ch-1", (ChallengeStatus)2,
+                new ChallengeOpponent("ref-2", "Ann", 40), new List<ChallengeEntry> { new ChallengeEntry(1, 4, true) }, null);
+            HomeScreen.SyncSelectedCharacter();
+            Assert.IsNull(CharacterSelection.Current);
         }
 
         [TestCase("idle_lean", "idle_lean", true)]
