@@ -32,10 +32,18 @@ public class HomeScreen : MenuScreen
         new WeightedMove(41, 2),
     };
 
+    public const string ChallengeButtonName = "ChallengeButton";
+    public const string MissingChildPrefix = "HomeScreen: the content has no ";
+    public const string MissingChildMiddle = " on the child \"";
+    public const string MissingChildSuffix = "\"";
+
     public GameObject modelStage;
     [NonSerialized]
     public Transform modelStageTransform;
     public GameObject dragArea;
+    public GameObject challengeButtonParent;
+    [NonSerialized]
+    public ActionButtonBar challengeButton;
     [NonSerialized]
     public Character model;
     [NonSerialized]
@@ -47,11 +55,40 @@ public class HomeScreen : MenuScreen
 
     public override void Initialize()
     {
+        challengeButton = Required<ActionButtonBar>(ChallengeButtonName, challengeButtonParent);
+        if (challengeButton != null)
+        {
+            challengeButton.Show(OnChallengeButtonClicked, (int)TextId.HomeChallenges);
+            challengeButton.tweener.SnapToStart();
+        }
         LayOutStage();
         LayOutDragArea();
         UIInputHooks hooks = UIInputHooks.FindOrAdd(dragArea);
         hooks.onDragDelta = OnStageDrag;
         hooks.onPressed = OnStagePress;
+    }
+
+    // An element the content must have; a missing one is logged as a content error naming the child.
+    static T Required<T>(string child, GameObject parent) where T : Component
+    {
+        T found = parent != null ? GameUtils.FindInChild<T>(child, parent) : null;
+        if (found == null)
+            Debug.LogError(MissingChildPrefix + typeof(T).Name + MissingChildMiddle + child + MissingChildSuffix);
+        return found;
+    }
+
+    // The challenge flow is not built yet.
+    public void OnChallengeButtonClicked(GameObject clicked)
+    {
+    }
+
+    // The new challenges of every category.
+    public static int CountNewChallenges()
+    {
+        int total = 0;
+        foreach (ChallengeCategory category in ChallengeCategory.All)
+            total += ChallengeBadges.GetNewCount(category);
+        return total;
     }
 
     void LayOutStage()
@@ -74,6 +111,11 @@ public class HomeScreen : MenuScreen
 
     public override void Show()
     {
+        if (challengeButton != null)
+        {
+            challengeButton.Show();
+            challengeButton.SetBadgeCount(CountNewChallenges());
+        }
         CharacterSelection.CurrentChanged += OnSelectedCharacterChanged;
         SyncSelectedCharacter();
         OnSelectedCharacterChanged(CharacterSelection.Current);
@@ -109,6 +151,11 @@ public class HomeScreen : MenuScreen
         if (model != null)
             PoolRegistry.CharacterPool.Despawn(model);
         model = null;
+        if (challengeButton != null)
+        {
+            challengeButton.tweener.SnapToStart();
+            challengeButton.Hide();
+        }
     }
 
     void Update()

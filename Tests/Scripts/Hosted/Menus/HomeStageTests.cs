@@ -227,6 +227,70 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreSame(CharacterSelection.Current.characterData, screen.model.Definition);
         }
 
+        // (progress level, new challenges of the two categories, the badge's text or null when hidden)
+        [TestCase(3, 2, 1, "3")]
+        [TestCase(3, 0, 0, null)]
+        [TestCase(2, 2, 1, null)]
+        [TestCase(0, 4, 0, null)]
+        [TestCase(5, 0, 7, "7")]
+        public void TheChallengeButtonsBadgeCountsTheNewChallengesFromTheThirdLevel(int level, int first, int second,
+            string shown)
+        {
+            Dictionary<ChallengeCategory, int> saved = new Dictionary<ChallengeCategory, int>(ChallengeBadges.NewCounts);
+            try
+            {
+                ChallengeBadges.NewCounts[ChallengeCategory.All[0]] = first;
+                ChallengeBadges.NewCounts[ChallengeCategory.All[1]] = second;
+                UserManager.CurrentUser.progressLevel = level;
+                HomeScreen screen = Open("c-1");
+                ActionButtonBar button = screen.challengeButton;
+                Assert.IsTrue(button.gameObject.activeSelf);
+                Assert.AreEqual(LocalizedText.Get(TextId.HomeChallenges), button.captionLabel.text);
+                Assert.AreEqual(shown != null, button.badge.activeSelf);
+                if (shown != null)
+                    Assert.AreEqual(shown, button.badgeLabel.text);
+                GameFlow.SetState(5);
+                Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
+                menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
+                Assert.IsFalse(button.gameObject.activeSelf, "hidden with the screen");
+                Assert.AreEqual(Tweener.InternalState.AtStart, button.tweener.GetState());
+            }
+            finally
+            {
+                ChallengeBadges.NewCounts.Clear();
+                foreach (KeyValuePair<ChallengeCategory, int> entry in saved)
+                    ChallengeBadges.NewCounts[entry.Key] = entry.Value;
+            }
+        }
+
+        [Test]
+        public void AMissingChallengeButtonIsAContentErrorNamingTheChild()
+        {
+            GameObject root = new GameObject("home without button");
+            try
+            {
+                root.layer = 9;
+                root.transform.parent = menus.layerA.transform;
+                HomeScreen screen = root.AddComponent<HomeScreen>();
+                screen.modelStage = new GameObject("Stage");
+                screen.modelStage.transform.parent = root.transform;
+                screen.dragArea = new GameObject("DragArea");
+                screen.dragArea.layer = 9;
+                screen.dragArea.transform.parent = root.transform;
+                screen.challengeButtonParent = root;
+                LogLines log = LogLines.Begin();
+                screen.Initialize();
+                Assert.IsTrue(log.Any(HomeScreen.MissingChildPrefix + "ActionButtonBar" + HomeScreen.MissingChildMiddle +
+                    HomeScreen.ChallengeButtonName + HomeScreen.MissingChildSuffix), string.Join("|", log.Lines));
+                Assert.IsNull(screen.challengeButton);
+                Assert.IsNotNull(screen.modelStageTransform, "the rest is set up");
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(root);
+            }
+        }
+
         [Test]
         public void WithoutASelectedFighterTheSyncDoesNothing()
         {
