@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
 using NerraEngine;
 
 // The home menu's character stage: the selected fighter on a stage the player turns with a finger (the drag
@@ -33,15 +34,23 @@ public class HomeScreen : MenuScreen
     };
 
     public const string ChallengeButtonName = "ChallengeButton";
+    public const string TipPanelName = "TipPanel";
     public const string MissingChildPrefix = "HomeScreen: the content has no ";
     public const string MissingChildMiddle = " on the child \"";
     public const string MissingChildSuffix = "\"";
 
+    // In the order of the screen's table; the parts not built yet are left out.
+    [NonSerialized]
+    public TipPanel tipPanel;
     public GameObject modelStage;
     [NonSerialized]
     public Transform modelStageTransform;
+    public Tweener groupTweenA;
+    public Tweener groupTweenB;
+    public Tweener transitionTween;
     public GameObject dragArea;
     public GameObject challengeButtonParent;
+    public GameObject tipPanelParent;
     [NonSerialized]
     public ActionButtonBar challengeButton;
     [NonSerialized]
@@ -52,6 +61,8 @@ public class HomeScreen : MenuScreen
     public float tiltWeight;
     [NonSerialized]
     public float tiltTarget;
+    // Handed to the tip panel by Show from progress level 3; false after every Show.
+    public bool tipPending;
 
     public override void Initialize()
     {
@@ -111,14 +122,102 @@ public class HomeScreen : MenuScreen
 
     public override void Show()
     {
-        if (challengeButton != null)
-        {
-            challengeButton.Show();
-            challengeButton.SetBadgeCount(CountNewChallenges());
-        }
+        challengeButton.Show();
+        challengeButton.SetBadgeCount(CountNewChallenges());
+        tipPanel = Required<TipPanel>(TipPanelName, tipPanelParent);
+        RunGroupTweens(false, 0.0f);
         CharacterSelection.CurrentChanged += OnSelectedCharacterChanged;
         SyncSelectedCharacter();
         OnSelectedCharacterChanged(CharacterSelection.Current);
+        transitionTween.SnapToStart();
+        groupTweenB.gameObject.SetActive(true);
+        List<Tweener> first = new List<Tweener> { groupTweenB, groupTweenA, challengeButton.tweener };
+        List<Tweener> played = new List<Tweener>();
+        foreach (Tweener tween in first)
+        {
+            tween.SnapToStart();
+            played.Add(tween);
+        }
+        UserInformation user = UserManager.CurrentUser;
+        int level = user != null ? user.ProgressLevel : 0;
+        if (level <= 0)
+        {
+            played.Remove(challengeButton.tweener);
+            played.Remove(groupTweenA);
+            StopTipTween();
+            tipPending = false;
+        }
+        else if (level == 1)
+        {
+            played.Remove(groupTweenA);
+            played.Remove(groupTweenB);
+            StopTipTween();
+            tipPending = false;
+        }
+        else if (level == 2)
+        {
+            played.Clear();
+            if (!HoldsAward())
+            {
+                challengeButton.tweener.PlayForward(null);
+                groupTweenB.gameObject.SetActive(true);
+            }
+            else
+            {
+                challengeButton.tweener.SnapToStart();
+                groupTweenB.gameObject.SetActive(false);
+            }
+            StopTipTween();
+            tipPending = false;
+        }
+        else
+        {
+            played.Clear();
+            if (tipPanel != null && tipPanel.tweener != null)
+                tipPanel.tweener.gameObject.SetActive(true);
+        }
+        if (tipPanel != null)
+            tipPanel.ShowTip(tipPending, OnShowFinished);
+        foreach (Tweener tween in played)
+            tween.PlayForward(null);
+        tipPending = false;
+    }
+
+    // An experience award waits to be shown.
+    static bool HoldsAward()
+    {
+        return !ProgressNotices.RewardTaken && ProgressNotices.PendingReward != null;
+    }
+
+    void StopTipTween()
+    {
+        if (tipPanel != null && tipPanel.tweener != null)
+            tipPanel.tweener.SnapToStart();
+    }
+
+    // The flows after the screen has shown are not built yet.
+    public void OnShowFinished()
+    {
+    }
+
+    // Start: the group plays in after the delay; otherwise it stops at once.
+    public void RunGroupTweens(bool start, float delay)
+    {
+        if (start)
+        {
+            GameUtils.InvokeAfterDelay(this, delay, ReverseGroupTweens);
+            return;
+        }
+        groupTweenB.SnapToStart();
+        groupTweenA.SnapToStart();
+        challengeButton.tweener.SnapToStart();
+    }
+
+    public void ReverseGroupTweens()
+    {
+        groupTweenB.PlayForward(null);
+        groupTweenA.PlayForward(null);
+        challengeButton.tweener.PlayForward(null);
     }
 
     // The current match's first round decides the fighter: every owned one of its type is selected in turn.
@@ -145,17 +244,19 @@ public class HomeScreen : MenuScreen
     {
         base.Hide();
         CharacterSelection.CurrentChanged -= OnSelectedCharacterChanged;
+        if (tipPanel != null)
+            tipPanel.Hide();
         StopCoroutine(ReturnToRestName);
         modelStageTransform.localRotation = restRotation;
         // Released once: a later Show must not release it again while another owner may hold it.
         if (model != null)
             PoolRegistry.CharacterPool.Despawn(model);
         model = null;
-        if (challengeButton != null)
-        {
-            challengeButton.tweener.SnapToStart();
-            challengeButton.Hide();
-        }
+        groupTweenA.SnapToStart();
+        transitionTween.SnapToStart();
+        groupTweenB.SnapToStart();
+        challengeButton.tweener.SnapToStart();
+        challengeButton.Hide();
     }
 
     void Update()

@@ -263,6 +263,63 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
+        static string[] AtEnd(HomeScreen screen)
+        {
+            List<string> shown = new List<string>();
+            if (screen.groupTweenA.GetState() == Tweener.InternalState.AtEnd)
+                shown.Add("A");
+            if (screen.groupTweenB.GetState() == Tweener.InternalState.AtEnd)
+                shown.Add("B");
+            if (screen.challengeButton.tweener.GetState() == Tweener.InternalState.AtEnd)
+                shown.Add("challenge");
+            return shown.ToArray();
+        }
+
+        // (progress level, an award pending, the tip pending before Show, the tweens resting shown, B's object
+        // active, the tip panel's tween played open)
+        [TestCase(0, false, true, "B", true, false)]
+        [TestCase(1, false, true, "challenge", true, false)]
+        [TestCase(2, false, true, "challenge", true, false)]
+        [TestCase(2, true, true, "", false, false)]
+        [TestCase(3, false, true, "", true, true)]
+        [TestCase(3, false, false, "", true, false)]
+        public void TheProgressLevelDecidesWhichTweensPlayInAndWhetherTheTipOpens(int level, bool award, bool pending,
+            string shown, bool groupB, bool tipOpen)
+        {
+            bool takenBefore = ProgressNotices.RewardTaken;
+            RewardData rewardBefore = ProgressNotices.PendingReward;
+            try
+            {
+                if (award)
+                    ProgressNotices.SetPendingReward(new RewardData(1, 10, 0));
+                else
+                    ProgressNotices.RewardTaken = true;
+                UserManager.CurrentUser.progressLevel = level;
+                CharacterSelection.Current = UserManager.CurrentUser.characters.First(c => c.id == "c-1");
+                HomeScreen screen = menus.GetScreen<HomeScreen>(GameFlow.ScreenB) ?? Open("c-1");
+                GameFlow.SetState(5);
+                Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
+                menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
+                Assert.IsFalse(screen.tipPanel.gameObject.activeSelf, "the tip panel hidden with the screen");
+                screen.tipPending = pending;
+                // An earlier case may have left the tip open; from level 3 nothing closes it.
+                screen.tipPanel.tweener.SnapToStart();
+                screen = Open("c-1");
+                Clock.RunFor(0.5f);
+                Assert.AreEqual(shown, string.Join(",", AtEnd(screen)));
+                Assert.AreEqual(groupB, screen.groupTweenB.gameObject.activeSelf);
+                Assert.AreEqual(tipOpen, screen.tipPanel.tweener.GetState() == Tweener.InternalState.AtEnd);
+                Assert.IsTrue(screen.tipPanel.gameObject.activeSelf, "the tip panel shown");
+                Assert.IsFalse(screen.tipPending, "false after every Show");
+                Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState());
+            }
+            finally
+            {
+                ProgressNotices.PendingReward = rewardBefore;
+                ProgressNotices.RewardTaken = takenBefore;
+            }
+        }
+
         [Test]
         public void AMissingChallengeButtonIsAContentErrorNamingTheChild()
         {
