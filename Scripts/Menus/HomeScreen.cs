@@ -35,6 +35,7 @@ public class HomeScreen : MenuScreen
 
     public const string ChallengeButtonName = "ChallengeButton";
     public const string TipPanelName = "TipPanel";
+    public const string ProfileOverlayName = "ProfileOverlay";
     public const string MissingChildPrefix = "HomeScreen: the content has no ";
     public const string MissingChildMiddle = " on the child \"";
     public const string MissingChildSuffix = "\"";
@@ -48,6 +49,9 @@ public class HomeScreen : MenuScreen
     public Tweener groupTweenA;
     public Tweener groupTweenB;
     public Tweener transitionTween;
+    [NonSerialized]
+    public ShowHideBehaviour profileOverlay;
+    public GameObject adOverlay;
     public GameObject dragArea;
     public GameObject challengeButtonParent;
     public GameObject tipPanelParent;
@@ -66,6 +70,13 @@ public class HomeScreen : MenuScreen
 
     public override void Initialize()
     {
+        profileOverlay = Required<ShowHideBehaviour>(ProfileOverlayName, gameObject);
+        if (profileOverlay != null)
+            profileOverlay.Hide();
+        adOverlay.SetActive(false);
+        ScreenAdManager ads = ScreenAdManager.Instance;
+        ads.AdOpened += OnAdNotificationA;
+        ads.AdClosed += OnAdNotificationB;
         challengeButton = Required<ActionButtonBar>(ChallengeButtonName, challengeButtonParent);
         if (challengeButton != null)
         {
@@ -77,6 +88,29 @@ public class HomeScreen : MenuScreen
         UIInputHooks hooks = UIInputHooks.FindOrAdd(dragArea);
         hooks.onDragDelta = OnStageDrag;
         hooks.onPressed = OnStagePress;
+        ads.AdOpened += OnAdNotificationAStatic;
+        ads.AdClosed += OnAdNotificationBStatic;
+    }
+
+    public void OnAdNotificationA()
+    {
+        adOverlay.SetActive(true);
+    }
+
+    public void OnAdNotificationB()
+    {
+        adOverlay.SetActive(false);
+    }
+
+    // An advertisement covers the menus: the input blocker without its marker.
+    public static void OnAdNotificationAStatic()
+    {
+        ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(true, false, true, null);
+    }
+
+    public static void OnAdNotificationBStatic()
+    {
+        ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(false, false, true, null);
     }
 
     // An element the content must have; a missing one is logged as a content error naming the child.
@@ -243,6 +277,7 @@ public class HomeScreen : MenuScreen
     public override void Hide()
     {
         base.Hide();
+        ScreenAdManager.Instance.SetPlacement(ScreenAdPlacements.Get(ScreenAdPlacementKind.Interstitial), false);
         CharacterSelection.CurrentChanged -= OnSelectedCharacterChanged;
         if (tipPanel != null)
             tipPanel.Hide();

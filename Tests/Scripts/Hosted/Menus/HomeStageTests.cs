@@ -320,21 +320,44 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
+        static void Notify(string method)
+        {
+            typeof(ScreenAdManager).GetMethod(method, System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.Instance).Invoke(ScreenAdManager.Instance, new object[] { null });
+        }
+
+        [Test]
+        public void AnAdvertisementShowsTheOverlayAndTheBlockerUntilItCloses()
+        {
+            HomeScreen screen = Open("c-1");
+            Assert.IsFalse(screen.adOverlay.activeSelf);
+            Assert.IsFalse(screen.profileOverlay.gameObject.activeSelf, "the profile overlay hidden");
+            Notify("OnShown");
+            Assert.IsTrue(screen.adOverlay.activeSelf);
+            Assert.IsTrue(GameObservers.BusyShown, "the blocker");
+            Notify("OnClosed");
+            Assert.IsFalse(screen.adOverlay.activeSelf);
+            Assert.IsFalse(GameObservers.BusyShown);
+        }
+
         [Test]
         public void AMissingChallengeButtonIsAContentErrorNamingTheChild()
         {
             GameObject root = new GameObject("home without button");
+            HomeScreen screen = null;
             try
             {
                 root.layer = 9;
                 root.transform.parent = menus.layerA.transform;
-                HomeScreen screen = root.AddComponent<HomeScreen>();
+                screen = root.AddComponent<HomeScreen>();
                 screen.modelStage = new GameObject("Stage");
                 screen.modelStage.transform.parent = root.transform;
                 screen.dragArea = new GameObject("DragArea");
                 screen.dragArea.layer = 9;
                 screen.dragArea.transform.parent = root.transform;
                 screen.challengeButtonParent = root;
+                screen.adOverlay = new GameObject("AdOverlay");
+                screen.adOverlay.transform.parent = root.transform;
                 LogLines log = LogLines.Begin();
                 screen.Initialize();
                 Assert.IsTrue(log.Any(HomeScreen.MissingChildPrefix + "ActionButtonBar" + HomeScreen.MissingChildMiddle +
@@ -344,6 +367,15 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
             finally
             {
+                // This copy's handlers go with it: the shipped screen's stay for the process.
+                ScreenAdManager ads = ScreenAdManager.Instance;
+                if (screen != null)
+                {
+                    ads.AdOpened -= screen.OnAdNotificationA;
+                    ads.AdClosed -= screen.OnAdNotificationB;
+                }
+                ads.AdOpened -= HomeScreen.OnAdNotificationAStatic;
+                ads.AdClosed -= HomeScreen.OnAdNotificationBStatic;
                 NerraEngine.Object.DestroyImmediate(root);
             }
         }
