@@ -36,6 +36,9 @@ public class HomeScreen : MenuScreen
     public const string ChallengeButtonName = "ChallengeButton";
     public const string TipPanelName = "TipPanel";
     public const string ProfileOverlayName = "ProfileOverlay";
+    public const string HintPointerName = "HintPointer";
+    // The pointer's look while it points at the first hint target.
+    public const int HintMode = 1;
     public const string MissingChildPrefix = "HomeScreen: the content has no ";
     public const string MissingChildMiddle = " on the child \"";
     public const string MissingChildSuffix = "\"";
@@ -57,6 +60,8 @@ public class HomeScreen : MenuScreen
     public GameObject tipPanelParent;
     [NonSerialized]
     public ActionButtonBar challengeButton;
+    [NonSerialized]
+    public HintPointer hintPointer;
     [NonSerialized]
     public Character model;
     [NonSerialized]
@@ -157,6 +162,9 @@ public class HomeScreen : MenuScreen
     public override void Show()
     {
         challengeButton.Show();
+        hintPointer = Required<HintPointer>(HintPointerName, gameObject);
+        if (hintPointer != null)
+            hintPointer.Initialize();
         challengeButton.SetBadgeCount(CountNewChallenges());
         tipPanel = Required<TipPanel>(TipPanelName, tipPanelParent);
         RunGroupTweens(false, 0.0f);
@@ -174,8 +182,10 @@ public class HomeScreen : MenuScreen
         }
         UserInformation user = UserManager.CurrentUser;
         int level = user != null ? user.ProgressLevel : 0;
+        GameObject hintTarget = ServiceObjectStartup.ScreenManager.FirstHintTarget;
         if (level <= 0)
         {
+            PointAtHint(hintTarget, ShowFirstCharacterHint);
             played.Remove(challengeButton.tweener);
             played.Remove(groupTweenA);
             StopTipTween();
@@ -183,6 +193,7 @@ public class HomeScreen : MenuScreen
         }
         else if (level == 1)
         {
+            PointAtHint(hintTarget, null);
             played.Remove(groupTweenA);
             played.Remove(groupTweenB);
             StopTipTween();
@@ -191,6 +202,7 @@ public class HomeScreen : MenuScreen
         else if (level == 2)
         {
             played.Clear();
+            PointAtHint(hintTarget, null);
             if (!HoldsAward())
             {
                 challengeButton.tweener.PlayForward(null);
@@ -209,12 +221,25 @@ public class HomeScreen : MenuScreen
             played.Clear();
             if (tipPanel != null && tipPanel.tweener != null)
                 tipPanel.tweener.gameObject.SetActive(true);
+            PointAtHint(hintTarget, null);
         }
         if (tipPanel != null)
             tipPanel.ShowTip(tipPending, OnShowFinished);
         foreach (Tweener tween in played)
             tween.PlayForward(null);
         tipPending = false;
+    }
+
+    void PointAtHint(GameObject target, Func<Popup> callback)
+    {
+        if (hintPointer != null && target != null)
+            hintPointer.PointAt(target, callback, HintMode, true);
+    }
+
+    // The first character's hint is not built yet.
+    public Popup ShowFirstCharacterHint()
+    {
+        return null;
     }
 
     // An experience award waits to be shown.
@@ -278,6 +303,11 @@ public class HomeScreen : MenuScreen
     {
         base.Hide();
         ScreenAdManager.Instance.SetPlacement(ScreenAdPlacements.Get(ScreenAdPlacementKind.Interstitial), false);
+        if (hintPointer != null)
+        {
+            hintPointer.Hide();
+            hintPointer = null;
+        }
         CharacterSelection.CurrentChanged -= OnSelectedCharacterChanged;
         if (tipPanel != null)
             tipPanel.Hide();

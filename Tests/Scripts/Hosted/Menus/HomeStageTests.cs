@@ -301,6 +301,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
                 menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
                 Assert.IsFalse(screen.tipPanel.gameObject.activeSelf, "the tip panel hidden with the screen");
+                Assert.IsNull(screen.hintPointer, "the pointer hidden and cleared");
                 screen.tipPending = pending;
                 // An earlier case may have left the tip open; from level 3 nothing closes it.
                 screen.tipPanel.tweener.SnapToStart();
@@ -312,6 +313,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.IsTrue(screen.tipPanel.gameObject.activeSelf, "the tip panel shown");
                 Assert.IsFalse(screen.tipPending, "false after every Show");
                 Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState());
+                HintPointer pointer = screen.hintPointer;
+                Assert.IsTrue(pointer.gameObject.activeSelf, "the pointer at the first hint target");
+                Assert.IsTrue(pointer.IsAnimating);
+                System.Func<Popup> callback = (System.Func<Popup>)typeof(HintPointer).GetField("clicked",
+                    System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).GetValue(pointer);
+                Assert.AreEqual(level <= 0 ? "ShowFirstCharacterHint" : null, callback != null ? callback.Method.Name : null);
             }
             finally
             {
