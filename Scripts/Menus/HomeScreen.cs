@@ -37,6 +37,7 @@ public class HomeScreen : MenuScreen
     public const string TipPanelName = "TipPanel";
     public const string ProfileOverlayName = "ProfileOverlay";
     public const string HintPointerName = "HintPointer";
+    public const string CharacterListName = "CharacterIconList";
     // The pointer's look while it points at the first hint target.
     public const int HintMode = 1;
     public const string MissingChildPrefix = "HomeScreen: the content has no ";
@@ -58,6 +59,9 @@ public class HomeScreen : MenuScreen
     public GameObject dragArea;
     public GameObject challengeButtonParent;
     public GameObject tipPanelParent;
+    public GameObject characterListParent;
+    [NonSerialized]
+    public CharacterIconList characterList;
     [NonSerialized]
     public ActionButtonBar challengeButton;
     [NonSerialized]
@@ -165,12 +169,23 @@ public class HomeScreen : MenuScreen
         hintPointer = Required<HintPointer>(HintPointerName, gameObject);
         if (hintPointer != null)
             hintPointer.Initialize();
+        CharacterIconList list = Required<CharacterIconList>(CharacterListName, characterListParent);
+        // Set up once: its icons are made on the first Build.
+        if (list != null && list != characterList)
+            list.Initialize();
+        characterList = list;
+        characterList.allowAnyPick = true;
         challengeButton.SetBadgeCount(CountNewChallenges());
         tipPanel = Required<TipPanel>(TipPanelName, tipPanelParent);
         RunGroupTweens(false, 0.0f);
         CharacterSelection.CurrentChanged += OnSelectedCharacterChanged;
         SyncSelectedCharacter();
         OnSelectedCharacterChanged(CharacterSelection.Current);
+        UserInformation user = UserManager.CurrentUser;
+        characterList.Build(user != null ? user.characters : null, CharacterSelection.Current,
+            user != null && user.CanUnlockMoreCharacters(), OnCharacterIconSelected);
+        characterList.Show();
+        UserManager.UnlockAvailabilityChanged += characterList.SetHighlight;
         transitionTween.SnapToStart();
         groupTweenB.gameObject.SetActive(true);
         List<Tweener> first = new List<Tweener> { groupTweenB, groupTweenA, challengeButton.tweener };
@@ -180,12 +195,12 @@ public class HomeScreen : MenuScreen
             tween.SnapToStart();
             played.Add(tween);
         }
-        UserInformation user = UserManager.CurrentUser;
         int level = user != null ? user.ProgressLevel : 0;
         GameObject hintTarget = ServiceObjectStartup.ScreenManager.FirstHintTarget;
         if (level <= 0)
         {
             PointAtHint(hintTarget, ShowFirstCharacterHint);
+            characterList.ShowMarkers();
             played.Remove(challengeButton.tweener);
             played.Remove(groupTweenA);
             StopTipTween();
@@ -193,6 +208,7 @@ public class HomeScreen : MenuScreen
         }
         else if (level == 1)
         {
+            characterList.showInfoBubble = false;
             PointAtHint(hintTarget, null);
             played.Remove(groupTweenA);
             played.Remove(groupTweenB);
@@ -201,6 +217,7 @@ public class HomeScreen : MenuScreen
         }
         else if (level == 2)
         {
+            characterList.showInfoBubble = false;
             played.Clear();
             PointAtHint(hintTarget, null);
             if (!HoldsAward())
@@ -221,6 +238,7 @@ public class HomeScreen : MenuScreen
             played.Clear();
             if (tipPanel != null && tipPanel.tweener != null)
                 tipPanel.tweener.gameObject.SetActive(true);
+            characterList.showInfoBubble = true;
             PointAtHint(hintTarget, null);
         }
         if (tipPanel != null)
@@ -234,6 +252,11 @@ public class HomeScreen : MenuScreen
     {
         if (hintPointer != null && target != null)
             hintPointer.PointAt(target, callback, HintMode, true);
+    }
+
+    // The selection flow of the icons is not built yet.
+    public void OnCharacterIconSelected(CharacterData picked)
+    {
     }
 
     // The first character's hint is not built yet.
@@ -307,6 +330,11 @@ public class HomeScreen : MenuScreen
         {
             hintPointer.Hide();
             hintPointer = null;
+        }
+        if (characterList != null)
+        {
+            characterList.Hide();
+            UserManager.UnlockAvailabilityChanged -= characterList.SetHighlight;
         }
         CharacterSelection.CurrentChanged -= OnSelectedCharacterChanged;
         if (tipPanel != null)

@@ -313,6 +313,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.IsTrue(screen.tipPanel.gameObject.activeSelf, "the tip panel shown");
                 Assert.IsFalse(screen.tipPending, "false after every Show");
                 Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState());
+                Assert.IsTrue(screen.characterList.gameObject.activeSelf, "the icon list");
+                Assert.IsTrue(screen.characterList.allowAnyPick);
+                if (level >= 1)
+                    Assert.AreEqual(level >= 3, screen.characterList.showInfoBubble);
+                Assert.AreEqual(6, screen.characterList.icons.Count, "built once");
                 HintPointer pointer = screen.hintPointer;
                 Assert.IsTrue(pointer.gameObject.activeSelf, "the pointer at the first hint target");
                 Assert.IsTrue(pointer.IsAnimating);
@@ -331,6 +336,32 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         {
             typeof(ScreenAdManager).GetMethod(method, System.Reflection.BindingFlags.NonPublic |
                 System.Reflection.BindingFlags.Instance).Invoke(ScreenAdManager.Instance, new object[] { null });
+        }
+
+        static int[] UnownedStates(HomeScreen screen)
+        {
+            return screen.characterList.icons.Where(i => i.GetCharacterData().Type != CharacterType.Fighter1 &&
+                i.GetCharacterData().Type != CharacterType.Fighter2).Select(i => i.GetState()).Distinct().ToArray();
+        }
+
+        [Test]
+        public void TheIconListHighlightsUnlockableFightersWhileShownOnly()
+        {
+            UserManager.CurrentUser.progressLevel = 3;
+            HomeScreen screen = Open("c-1");
+            Assert.AreEqual(new[] { 3 }, UnownedStates(screen), "two owned for two thresholds: nothing to unlock");
+            UserInformation user = UserManager.CurrentUser;
+            CharacterInformation second = user.characters[1];
+            user.characters.RemoveAt(1);
+            UserManager.RaiseUserChanged(user);
+            Assert.AreEqual(new[] { 4 }, UnownedStates(screen), "one more may be unlocked");
+            GameFlow.SetState(5);
+            Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
+            menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
+            user.characters.Add(second);
+            UserManager.RaiseUserChanged(user);
+            Assert.AreEqual(new[] { 4 }, UnownedStates(screen), "no handler once hidden");
+            Assert.IsFalse(screen.characterList.gameObject.activeSelf);
         }
 
         [Test]
