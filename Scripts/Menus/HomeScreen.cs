@@ -38,6 +38,9 @@ public class HomeScreen : MenuScreen
     public const string ProfileOverlayName = "ProfileOverlay";
     public const string HintPointerName = "HintPointer";
     public const string CharacterListName = "CharacterIconList";
+    public const string OfferPanelName = "OfferPanel";
+    public const string ProfilePanelName = "ProfilePanel";
+    public const string SecondPanelName = "SecondPanel";
     // The pointer's look while it points at the first hint target.
     public const int HintMode = 1;
     public const string MissingChildPrefix = "HomeScreen: the content has no ";
@@ -45,14 +48,27 @@ public class HomeScreen : MenuScreen
     public const string MissingChildSuffix = "\"";
 
     // In the order of the screen's table; the parts not built yet are left out.
+    public GameObject tabPanelsRoot;
     [NonSerialized]
     public TipPanel tipPanel;
     public GameObject modelStage;
     [NonSerialized]
     public Transform modelStageTransform;
+    public TabButton firstTab;
+    public TabButton secondTab;
+    [NonSerialized]
+    public TabButton activeTab;
+    [NonSerialized]
+    public IShowHide activePanel;
     public Tweener groupTweenA;
     public Tweener groupTweenB;
     public Tweener transitionTween;
+    [NonSerialized]
+    public CharacterOfferPanel characterOfferPanel;
+    [NonSerialized]
+    public CharacterProfilePanel profilePanel;
+    [NonSerialized]
+    public ShowHideBehaviour secondPanel;
     [NonSerialized]
     public ShowHideBehaviour profileOverlay;
     public GameObject adOverlay;
@@ -92,13 +108,42 @@ public class HomeScreen : MenuScreen
             challengeButton.Show(OnChallengeButtonClicked, (int)TextId.HomeChallenges);
             challengeButton.tweener.SnapToStart();
         }
+        FindPanels();
+        if (profileOverlay != null && profilePanel != null)
+            profileOverlay.transform.localPosition = profilePanel.transform.localPosition;
         LayOutStage();
+        if (firstTab != null)
+            firstTab.AddClickHandler(OnTabClicked);
+        if (secondTab != null)
+            secondTab.AddClickHandler(OnTabClicked);
         LayOutDragArea();
         UIInputHooks hooks = UIInputHooks.FindOrAdd(dragArea);
         hooks.onDragDelta = OnStageDrag;
         hooks.onPressed = OnStagePress;
         ads.AdOpened += OnAdNotificationAStatic;
         ads.AdClosed += OnAdNotificationBStatic;
+    }
+
+    // The panels are children of the screen's content, set up here as their factory would.
+    void FindPanels()
+    {
+        characterOfferPanel = Required<CharacterOfferPanel>(OfferPanelName, tabPanelsRoot);
+        profilePanel = Required<CharacterProfilePanel>(ProfilePanelName, tabPanelsRoot);
+        secondPanel = Required<ShowHideBehaviour>(SecondPanelName, tabPanelsRoot);
+        if (characterOfferPanel != null)
+        {
+            characterOfferPanel.Initialize();
+            characterOfferPanel.gameObject.SetActive(false);
+        }
+        if (profilePanel != null)
+            profilePanel.Initialize();
+        if (secondPanel != null)
+            secondPanel.gameObject.SetActive(false);
+    }
+
+    // The tab flow is not built yet.
+    public void OnTabClicked(GameObject clicked)
+    {
     }
 
     public void OnAdNotificationA()
@@ -179,6 +224,12 @@ public class HomeScreen : MenuScreen
         tipPanel = Required<TipPanel>(TipPanelName, tipPanelParent);
         RunGroupTweens(false, 0.0f);
         CharacterSelection.CurrentChanged += OnSelectedCharacterChanged;
+        activeTab = firstTab;
+        profilePanel.SetExpandState(1);
+        activePanel = profilePanel;
+        profilePanel.Show();
+        firstTab.SetSelected(true);
+        secondTab.SetSelected(false);
         SyncSelectedCharacter();
         OnSelectedCharacterChanged(CharacterSelection.Current);
         UserInformation user = UserManager.CurrentUser;
@@ -219,6 +270,7 @@ public class HomeScreen : MenuScreen
         {
             characterList.showInfoBubble = false;
             played.Clear();
+            profilePanel.SetExpandState(0);
             PointAtHint(hintTarget, null);
             if (!HoldsAward())
             {
@@ -337,6 +389,11 @@ public class HomeScreen : MenuScreen
             UserManager.UnlockAvailabilityChanged -= characterList.SetHighlight;
         }
         CharacterSelection.CurrentChanged -= OnSelectedCharacterChanged;
+        if (activePanel != null)
+        {
+            activePanel.Hide();
+            activePanel = null;
+        }
         if (tipPanel != null)
             tipPanel.Hide();
         StopCoroutine(ReturnToRestName);
@@ -415,6 +472,10 @@ public class HomeScreen : MenuScreen
         if (info == null)
             return;
         ShowCharacter(info.characterData, modelStage, info);
+        if (profilePanel != null)
+            profilePanel.Refresh();
+        if (challengeButton != null)
+            challengeButton.button.SetActive(true);
     }
 
     public void ShowCharacter(CharacterData data, GameObject parent, CharacterInformation owner)

@@ -302,6 +302,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
                 Assert.IsFalse(screen.tipPanel.gameObject.activeSelf, "the tip panel hidden with the screen");
                 Assert.IsNull(screen.hintPointer, "the pointer hidden and cleared");
+                Assert.IsNull(screen.activePanel, "the panel hidden and cleared");
+                Assert.IsFalse(screen.profilePanel.gameObject.activeSelf);
                 screen.tipPending = pending;
                 // An earlier case may have left the tip open; from level 3 nothing closes it.
                 screen.tipPanel.tweener.SnapToStart();
@@ -313,6 +315,16 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.IsTrue(screen.tipPanel.gameObject.activeSelf, "the tip panel shown");
                 Assert.IsFalse(screen.tipPending, "false after every Show");
                 Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState());
+                Assert.AreSame(screen.profilePanel, screen.activePanel, "the profile under the first tab");
+                Assert.IsTrue(screen.profilePanel.gameObject.activeSelf);
+                Assert.AreEqual(level == 2 ? 0 : 1, screen.profilePanel.GetExpandState(), "collapsed at level 2 only");
+                Assert.AreSame(screen.firstTab, screen.activeTab);
+                Assert.IsFalse(screen.firstTab.buttonObject.collider.enabled, "the selected tab takes no touches");
+                Assert.IsTrue(screen.secondTab.buttonObject.collider.enabled);
+                Assert.IsFalse(screen.characterOfferPanel.gameObject.activeSelf);
+                Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
+                Assert.AreEqual(screen.profilePanel.transform.localPosition, screen.profileOverlay.transform.localPosition);
+                Assert.IsTrue(screen.challengeButton.button.activeSelf);
                 Assert.IsTrue(screen.characterList.gameObject.activeSelf, "the icon list");
                 Assert.IsTrue(screen.characterList.allowAnyPick);
                 if (level >= 1)
