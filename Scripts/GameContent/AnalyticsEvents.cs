@@ -5,6 +5,7 @@ public static class AnalyticsEvents
 {
     public const string ScreenTitleShown = "title_shown";
     public const string ScreenTeamShown = "team_shown";
+    public const string CharacterOfferShown = "character_offer_shown";
     public const string ScreenShopShown = "shop_shown";
     public const string ScreenJourneyShown = "journey_shown";
     public const string JourneyMissionStarted = "journey_mission_started";
@@ -51,7 +52,6 @@ public static class AnalyticsEvents
     public const string ShopPurchase = "shop_purchase";
     public const string ShopRestore = "shop_restore";
     public const string LevelUp = "level_up";
-    public const string CharacterOfferShown = "character_offer_shown";
 
     // The events of the popups' gear offer and their parameter keys.
     public static class Offer

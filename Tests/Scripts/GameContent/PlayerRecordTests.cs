@@ -523,9 +523,8 @@ namespace Nerra.Tests.Scripts.GameContent
             Assert.AreEqual(49, names.Count);
             Assert.AreEqual(49, new HashSet<string>(names).Count);
             Assert.AreEqual(AnalyticsEvents.ScreenTitleShown, names[0]);
-            Assert.AreEqual(AnalyticsEvents.ServerError, names[41]);
-            Assert.AreEqual(AnalyticsEvents.LevelUp, names[47]);
-            Assert.AreEqual(AnalyticsEvents.CharacterOfferShown, names[48]);
+            Assert.AreEqual(AnalyticsEvents.ServerError, names[42]);
+            Assert.AreEqual(AnalyticsEvents.LevelUp, names[48]);
         }
 
         [Test]
