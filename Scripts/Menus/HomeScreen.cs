@@ -311,6 +311,11 @@ public class HomeScreen : MenuScreen
     {
     }
 
+    // The tip panel's events are handled by the flows not built yet.
+    public void OnTipPanelEvent(int kind)
+    {
+    }
+
     // The first character's hint is not built yet.
     public Popup ShowFirstCharacterHint()
     {
@@ -395,7 +400,10 @@ public class HomeScreen : MenuScreen
             activePanel = null;
         }
         if (tipPanel != null)
+        {
+            tipPanel.Event -= OnTipPanelEvent;
             tipPanel.Hide();
+        }
         StopCoroutine(ReturnToRestName);
         modelStageTransform.localRotation = restRotation;
         // Released once: a later Show must not release it again while another owner may hold it.
