@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
 using NerraEngine;
 
 // The home menu's character stage: the selected fighter on a stage the player turns with a finger (the drag
@@ -32,10 +33,55 @@ public class HomeScreen : MenuScreen
         new WeightedMove(41, 2),
     };
 
+    public const string ChallengeButtonName = "ChallengeButton";
+    public const string TipPanelName = "TipPanel";
+    public const string ProfileOverlayName = "ProfileOverlay";
+    public const string HintPointerName = "HintPointer";
+    public const string CharacterListName = "CharacterIconList";
+    public const string OfferPanelName = "OfferPanel";
+    public const string ProfilePanelName = "ProfilePanel";
+    public const string SecondPanelName = "SecondPanel";
+    // The pointer's look while it points at the first hint target.
+    public const int HintMode = 1;
+    public const string MissingChildPrefix = "HomeScreen: the content has no ";
+    public const string MissingChildMiddle = " on the child \"";
+    public const string MissingChildSuffix = "\"";
+
+    // In the order of the screen's table; the parts not built yet are left out.
+    public GameObject tabPanelsRoot;
+    [NonSerialized]
+    public TipPanel tipPanel;
     public GameObject modelStage;
     [NonSerialized]
     public Transform modelStageTransform;
+    public TabButton firstTab;
+    public TabButton secondTab;
+    [NonSerialized]
+    public TabButton activeTab;
+    [NonSerialized]
+    public IShowHide activePanel;
+    public Tweener groupTweenA;
+    public Tweener groupTweenB;
+    public Tweener transitionTween;
+    [NonSerialized]
+    public CharacterOfferPanel characterOfferPanel;
+    [NonSerialized]
+    public CharacterProfilePanel profilePanel;
+    [NonSerialized]
+    public ShowHideBehaviour secondPanel;
+    [NonSerialized]
+    public ShowHideBehaviour profileOverlay;
+    public GameObject adOverlay;
     public GameObject dragArea;
+    public GameObject challengeButtonParent;
+    public GameObject tipPanelParent;
+    public GameObject characterListParent;
+    [NonSerialized]
+    public CharacterIconList characterList;
+    [NonSerialized]
+    public ActionButtonBar challengeButton;
+    [NonSerialized]
+    public HintPointer hintPointer;
     [NonSerialized]
     public Character model;
     [NonSerialized]
@@ -44,14 +90,104 @@ public class HomeScreen : MenuScreen
     public float tiltWeight;
     [NonSerialized]
     public float tiltTarget;
+    // Handed to the tip panel by Show from progress level 3; false after every Show.
+    public bool tipPending;
 
     public override void Initialize()
     {
+        profileOverlay = Required<ShowHideBehaviour>(ProfileOverlayName, gameObject);
+        if (profileOverlay != null)
+            profileOverlay.Hide();
+        adOverlay.SetActive(false);
+        ScreenAdManager ads = ScreenAdManager.Instance;
+        ads.AdOpened += OnAdNotificationA;
+        ads.AdClosed += OnAdNotificationB;
+        challengeButton = Required<ActionButtonBar>(ChallengeButtonName, challengeButtonParent);
+        if (challengeButton != null)
+        {
+            challengeButton.Show(OnChallengeButtonClicked, (int)TextId.HomeChallenges);
+            challengeButton.tweener.SnapToStart();
+        }
+        FindPanels();
+        if (profileOverlay != null && profilePanel != null)
+            profileOverlay.transform.localPosition = profilePanel.transform.localPosition;
         LayOutStage();
+        if (firstTab != null)
+            firstTab.AddClickHandler(OnTabClicked);
+        if (secondTab != null)
+            secondTab.AddClickHandler(OnTabClicked);
         LayOutDragArea();
         UIInputHooks hooks = UIInputHooks.FindOrAdd(dragArea);
         hooks.onDragDelta = OnStageDrag;
         hooks.onPressed = OnStagePress;
+        ads.AdOpened += OnAdNotificationAStatic;
+        ads.AdClosed += OnAdNotificationBStatic;
+    }
+
+    // The panels are children of the screen's content, set up here as their factory would.
+    void FindPanels()
+    {
+        characterOfferPanel = Required<CharacterOfferPanel>(OfferPanelName, tabPanelsRoot);
+        profilePanel = Required<CharacterProfilePanel>(ProfilePanelName, tabPanelsRoot);
+        secondPanel = Required<ShowHideBehaviour>(SecondPanelName, tabPanelsRoot);
+        if (characterOfferPanel != null)
+        {
+            characterOfferPanel.Initialize();
+            characterOfferPanel.gameObject.SetActive(false);
+        }
+        if (profilePanel != null)
+            profilePanel.Initialize();
+        if (secondPanel != null)
+            secondPanel.gameObject.SetActive(false);
+    }
+
+    // The tab flow is not built yet.
+    public void OnTabClicked(GameObject clicked)
+    {
+    }
+
+    public void OnAdNotificationA()
+    {
+        adOverlay.SetActive(true);
+    }
+
+    public void OnAdNotificationB()
+    {
+        adOverlay.SetActive(false);
+    }
+
+    // An advertisement covers the menus: the input blocker without its marker.
+    public static void OnAdNotificationAStatic()
+    {
+        ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(true, false, true, null);
+    }
+
+    public static void OnAdNotificationBStatic()
+    {
+        ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(false, false, true, null);
+    }
+
+    // An element the content must have; a missing one is logged as a content error naming the child.
+    static T Required<T>(string child, GameObject parent) where T : Component
+    {
+        T found = parent != null ? GameUtils.FindInChild<T>(child, parent) : null;
+        if (found == null)
+            Debug.LogError(MissingChildPrefix + typeof(T).Name + MissingChildMiddle + child + MissingChildSuffix);
+        return found;
+    }
+
+    // The challenge flow is not built yet.
+    public void OnChallengeButtonClicked(GameObject clicked)
+    {
+    }
+
+    // The new challenges of every category.
+    public static int CountNewChallenges()
+    {
+        int total = 0;
+        foreach (ChallengeCategory category in ChallengeCategory.All)
+            total += ChallengeBadges.GetNewCount(category);
+        return total;
     }
 
     void LayOutStage()
@@ -74,20 +210,211 @@ public class HomeScreen : MenuScreen
 
     public override void Show()
     {
+        challengeButton.Show();
+        hintPointer = Required<HintPointer>(HintPointerName, gameObject);
+        if (hintPointer != null)
+            hintPointer.Initialize();
+        CharacterIconList list = Required<CharacterIconList>(CharacterListName, characterListParent);
+        // Set up once: its icons are made on the first Build.
+        if (list != null && list != characterList)
+            list.Initialize();
+        characterList = list;
+        characterList.allowAnyPick = true;
+        challengeButton.SetBadgeCount(CountNewChallenges());
+        tipPanel = Required<TipPanel>(TipPanelName, tipPanelParent);
+        RunGroupTweens(false, 0.0f);
         CharacterSelection.CurrentChanged += OnSelectedCharacterChanged;
+        activeTab = firstTab;
+        profilePanel.SetExpandState(1);
+        activePanel = profilePanel;
+        profilePanel.Show();
+        firstTab.SetSelected(true);
+        secondTab.SetSelected(false);
+        SyncSelectedCharacter();
         OnSelectedCharacterChanged(CharacterSelection.Current);
+        UserInformation user = UserManager.CurrentUser;
+        characterList.Build(user != null ? user.characters : null, CharacterSelection.Current,
+            user != null && user.CanUnlockMoreCharacters(), OnCharacterIconSelected);
+        characterList.Show();
+        UserManager.UnlockAvailabilityChanged += characterList.SetHighlight;
+        transitionTween.SnapToStart();
+        groupTweenB.gameObject.SetActive(true);
+        List<Tweener> first = new List<Tweener> { groupTweenB, groupTweenA, challengeButton.tweener };
+        List<Tweener> played = new List<Tweener>();
+        foreach (Tweener tween in first)
+        {
+            tween.SnapToStart();
+            played.Add(tween);
+        }
+        int level = user != null ? user.ProgressLevel : 0;
+        GameObject hintTarget = ServiceObjectStartup.ScreenManager.FirstHintTarget;
+        if (level <= 0)
+        {
+            PointAtHint(hintTarget, ShowFirstCharacterHint);
+            characterList.ShowMarkers();
+            played.Remove(challengeButton.tweener);
+            played.Remove(groupTweenA);
+            StopTipTween();
+            tipPending = false;
+        }
+        else if (level == 1)
+        {
+            characterList.showInfoBubble = false;
+            PointAtHint(hintTarget, null);
+            played.Remove(groupTweenA);
+            played.Remove(groupTweenB);
+            StopTipTween();
+            tipPending = false;
+        }
+        else if (level == 2)
+        {
+            characterList.showInfoBubble = false;
+            played.Clear();
+            profilePanel.SetExpandState(0);
+            PointAtHint(hintTarget, null);
+            if (!HoldsAward())
+            {
+                challengeButton.tweener.PlayForward(null);
+                groupTweenB.gameObject.SetActive(true);
+            }
+            else
+            {
+                challengeButton.tweener.SnapToStart();
+                groupTweenB.gameObject.SetActive(false);
+            }
+            StopTipTween();
+            tipPending = false;
+        }
+        else
+        {
+            played.Clear();
+            if (tipPanel != null && tipPanel.tweener != null)
+                tipPanel.tweener.gameObject.SetActive(true);
+            characterList.showInfoBubble = true;
+            PointAtHint(hintTarget, null);
+        }
+        if (tipPanel != null)
+            tipPanel.ShowTip(tipPending, OnShowFinished);
+        foreach (Tweener tween in played)
+            tween.PlayForward(null);
+        tipPending = false;
+    }
+
+    void PointAtHint(GameObject target, Func<Popup> callback)
+    {
+        if (hintPointer != null && target != null)
+            hintPointer.PointAt(target, callback, HintMode, true);
+    }
+
+    // The selection flow of the icons is not built yet.
+    public void OnCharacterIconSelected(CharacterData picked)
+    {
+    }
+
+    // The tip panel's events are handled by the flows not built yet.
+    public void OnTipPanelEvent(int kind)
+    {
+    }
+
+    // The first character's hint is not built yet.
+    public Popup ShowFirstCharacterHint()
+    {
+        return null;
+    }
+
+    // An experience award waits to be shown.
+    static bool HoldsAward()
+    {
+        return !ProgressNotices.RewardTaken && ProgressNotices.PendingReward != null;
+    }
+
+    void StopTipTween()
+    {
+        if (tipPanel != null && tipPanel.tweener != null)
+            tipPanel.tweener.SnapToStart();
+    }
+
+    // The flows after the screen has shown are not built yet.
+    public void OnShowFinished()
+    {
+    }
+
+    // Start: the group plays in after the delay; otherwise it stops at once.
+    public void RunGroupTweens(bool start, float delay)
+    {
+        if (start)
+        {
+            GameUtils.InvokeAfterDelay(this, delay, ReverseGroupTweens);
+            return;
+        }
+        groupTweenB.SnapToStart();
+        groupTweenA.SnapToStart();
+        challengeButton.tweener.SnapToStart();
+    }
+
+    public void ReverseGroupTweens()
+    {
+        groupTweenB.PlayForward(null);
+        groupTweenA.PlayForward(null);
+        challengeButton.tweener.PlayForward(null);
+    }
+
+    // The current match's first round decides the fighter: every owned one of its type is selected in turn.
+    public static void SyncSelectedCharacter()
+    {
+        CharacterInformation selected = CharacterSelection.Current;
+        if (selected == null || selected.characterData == null)
+            return;
+        CharacterType wanted = selected.characterData.Type;
+        Challenge match = ChallengeManager.CurrentChallenge;
+        if (match != null && match.Entries.Count > 0 && match.Entries[0] != null)
+            wanted = (CharacterType)match.Entries[0].FirstValue;
+        UserInformation user = UserManager.CurrentUser;
+        if (wanted == selected.characterData.Type || user == null)
+            return;
+        foreach (CharacterInformation owned in user.characters.ToArray())
+        {
+            if (owned.characterData != null && owned.characterData.Type == wanted)
+                CharacterSelection.RaiseCurrentChanged(owned);
+        }
     }
 
     public override void Hide()
     {
         base.Hide();
+        ScreenAdManager.Instance.SetPlacement(ScreenAdPlacements.Get(ScreenAdPlacementKind.Interstitial), false);
+        if (hintPointer != null)
+        {
+            hintPointer.Hide();
+            hintPointer = null;
+        }
+        if (characterList != null)
+        {
+            characterList.Hide();
+            UserManager.UnlockAvailabilityChanged -= characterList.SetHighlight;
+        }
         CharacterSelection.CurrentChanged -= OnSelectedCharacterChanged;
+        if (activePanel != null)
+        {
+            activePanel.Hide();
+            activePanel = null;
+        }
+        if (tipPanel != null)
+        {
+            tipPanel.Event -= OnTipPanelEvent;
+            tipPanel.Hide();
+        }
         StopCoroutine(ReturnToRestName);
         modelStageTransform.localRotation = restRotation;
         // Released once: a later Show must not release it again while another owner may hold it.
         if (model != null)
             PoolRegistry.CharacterPool.Despawn(model);
         model = null;
+        groupTweenA.SnapToStart();
+        transitionTween.SnapToStart();
+        groupTweenB.SnapToStart();
+        challengeButton.tweener.SnapToStart();
+        challengeButton.Hide();
     }
 
     void Update()
@@ -153,6 +480,10 @@ public class HomeScreen : MenuScreen
         if (info == null)
             return;
         ShowCharacter(info.characterData, modelStage, info);
+        if (profilePanel != null)
+            profilePanel.Refresh();
+        if (challengeButton != null)
+            challengeButton.button.SetActive(true);
     }
 
     public void ShowCharacter(CharacterData data, GameObject parent, CharacterInformation owner)

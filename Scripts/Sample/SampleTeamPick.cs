@@ -4,12 +4,17 @@ using Vintar.Common;
 
 // The team pick demo (--script-class SampleTeamPick): the menus and the game flow over the game server of the
 // service settings; the game data, then the player "u-1" signs in, the first challenge waiting for a pick
-// becomes the current one and the flow opens the team pick (state 5). The steps and the picked fighters are
-// logged. Frames are 0.05 s.
+// becomes the current one and the flow opens the team pick (state 5), or the home screen (state 4) for
+// SampleHome. The steps and the picked fighters are logged. Frames are 0.05 s.
 public class SampleTeamPick : MonoBehaviour
 {
     public const string LogPrefix = "SampleTeamPick: ";
     public const string UserId = "u-1";
+
+    protected virtual int FirstState
+    {
+        get { return 5; }
+    }
 
     void Awake()
     {
@@ -33,7 +38,7 @@ public class SampleTeamPick : MonoBehaviour
         });
     }
 
-    static void SignedIn(DownloadResult result, List<Challenge> challenges, UserInformation user)
+    void SignedIn(DownloadResult result, List<Challenge> challenges, UserInformation user)
     {
         Debug.Log(LogPrefix + "signed in " + result);
         if (result != DownloadResult.Success)
@@ -47,6 +52,6 @@ public class SampleTeamPick : MonoBehaviour
         ChallengeManager.CurrentChallenge = waiting;
         Debug.Log(LogPrefix + "the match against " + waiting.Participant.GetDisplayName() + " after " +
             waiting.Entries.Count + " rounds");
-        GameFlow.SetState(5);
+        GameFlow.SetState(FirstState);
     }
 }

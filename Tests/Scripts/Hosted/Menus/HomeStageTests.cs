@@ -19,6 +19,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         GameIsolation isolation;
         HarnessServer harness;
         CharacterInformation savedCurrent;
+        Challenge savedChallenge;
 
         [TestFixtureSetUp]
         public void TheGameStartsUp()
@@ -45,6 +46,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             harness = new HarnessServer();
             harness.Server.DefaultAnswer = StandInAnswer.Ok("");
             savedCurrent = CharacterSelection.Current;
+            savedChallenge = ChallengeManager.CurrentChallenge;
+            ChallengeManager.CurrentChallenge = null;
             GameTouches.ReleaseAll();
             Clock.RunFor(0.3f);
         }
@@ -58,6 +61,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             menus.CloseCurrent(false);
             Clock.RunFor(0.3f);
             CharacterSelection.Current = savedCurrent;
+            ChallengeManager.CurrentChallenge = savedChallenge;
             harness.Dispose();
             isolation.Dispose();
         }
@@ -206,6 +210,234 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             BoneOffset offset = screen.model.GetOrAddBoneOffset(screen.model.GetBodyTransform(5).parent);
             Assert.AreEqual(-10.0f, offset.EulerOffset.y, 1e-4f);
             Assert.AreEqual(1, screen.model.GetComponentsInChildren<BoneOffset>().Length, "once per creation");
+        }
+
+        // (selected, the match's first round's player type or 0 for no match, then the fighter shown)
+        [TestCase("c-2", 1, "c-1")]
+        [TestCase("c-2", 0, "c-2")]
+        [TestCase("c-1", 1, "c-1")]
+        [TestCase("c-2", 5, "c-2")]
+        public void TheMatchsFirstRoundChoosesTheFighterShown(string selected, int firstRound, string shown)
+        {
+            if (firstRound != 0)
+                ChallengeManager.CurrentChallenge = new Challenge("ch-1", (ChallengeStatus)2,
+                    new ChallengeOpponent("ref-2", "Ann", 40), new List<ChallengeEntry> { new ChallengeEntry(firstRound, 4, true) }, null);
+            HomeScreen screen = Open(selected);
+            Assert.AreEqual(shown, CharacterSelection.Current.id);
+            Assert.AreSame(CharacterSelection.Current.characterData, screen.model.Definition);
+        }
+
+        // (progress level, new challenges of the two categories, the badge's text or null when hidden)
+        [TestCase(3, 2, 1, "3")]
+        [TestCase(3, 0, 0, null)]
+        [TestCase(2, 2, 1, null)]
+        [TestCase(0, 4, 0, null)]
+        [TestCase(5, 0, 7, "7")]
+        public void TheChallengeButtonsBadgeCountsTheNewChallengesFromTheThirdLevel(int level, int first, int second,
+            string shown)
+        {
+            Dictionary<ChallengeCategory, int> saved = new Dictionary<ChallengeCategory, int>(ChallengeBadges.NewCounts);
+            try
+            {
+                ChallengeBadges.NewCounts[ChallengeCategory.All[0]] = first;
+                ChallengeBadges.NewCounts[ChallengeCategory.All[1]] = second;
+                UserManager.CurrentUser.progressLevel = level;
+                HomeScreen screen = Open("c-1");
+                ActionButtonBar button = screen.challengeButton;
+                Assert.IsTrue(button.gameObject.activeSelf);
+                Assert.AreEqual(LocalizedText.Get(TextId.HomeChallenges), button.captionLabel.text);
+                Assert.AreEqual(shown != null, button.badge.activeSelf);
+                if (shown != null)
+                    Assert.AreEqual(shown, button.badgeLabel.text);
+                GameFlow.SetState(5);
+                Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
+                menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
+                Assert.IsFalse(button.gameObject.activeSelf, "hidden with the screen");
+                Assert.AreEqual(Tweener.InternalState.AtStart, button.tweener.GetState());
+            }
+            finally
+            {
+                ChallengeBadges.NewCounts.Clear();
+                foreach (KeyValuePair<ChallengeCategory, int> entry in saved)
+                    ChallengeBadges.NewCounts[entry.Key] = entry.Value;
+            }
+        }
+
+        static string[] AtEnd(HomeScreen screen)
+        {
+            List<string> shown = new List<string>();
+            if (screen.groupTweenA.GetState() == Tweener.InternalState.AtEnd)
+                shown.Add("A");
+            if (screen.groupTweenB.GetState() == Tweener.InternalState.AtEnd)
+                shown.Add("B");
+            if (screen.challengeButton.tweener.GetState() == Tweener.InternalState.AtEnd)
+                shown.Add("challenge");
+            return shown.ToArray();
+        }
+
+        // (progress level, an award pending, the tip pending before Show, the tweens resting shown, B's object
+        // active, the tip panel's tween played open)
+        [TestCase(0, false, true, "B", true, false)]
+        [TestCase(1, false, true, "challenge", true, false)]
+        [TestCase(2, false, true, "challenge", true, false)]
+        [TestCase(2, true, true, "", false, false)]
+        [TestCase(3, false, true, "", true, true)]
+        [TestCase(3, false, false, "", true, false)]
+        public void TheProgressLevelDecidesWhichTweensPlayInAndWhetherTheTipOpens(int level, bool award, bool pending,
+            string shown, bool groupB, bool tipOpen)
+        {
+            bool takenBefore = ProgressNotices.RewardTaken;
+            RewardData rewardBefore = ProgressNotices.PendingReward;
+            try
+            {
+                if (award)
+                    ProgressNotices.SetPendingReward(new RewardData(1, 10, 0));
+                else
+                    ProgressNotices.RewardTaken = true;
+                UserManager.CurrentUser.progressLevel = level;
+                CharacterSelection.Current = UserManager.CurrentUser.characters.First(c => c.id == "c-1");
+                HomeScreen screen = menus.GetScreen<HomeScreen>(GameFlow.ScreenB) ?? Open("c-1");
+                GameFlow.SetState(5);
+                Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
+                menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
+                Assert.IsFalse(screen.tipPanel.gameObject.activeSelf, "the tip panel hidden with the screen");
+                Assert.IsNull(screen.hintPointer, "the pointer hidden and cleared");
+                Assert.IsNull(screen.activePanel, "the panel hidden and cleared");
+                Assert.IsFalse(screen.profilePanel.gameObject.activeSelf);
+                screen.tipPending = pending;
+                // An earlier case may have left the tip open; from level 3 nothing closes it.
+                screen.tipPanel.tweener.SnapToStart();
+                screen = Open("c-1");
+                Clock.RunFor(0.5f);
+                Assert.AreEqual(shown, string.Join(",", AtEnd(screen)));
+                Assert.AreEqual(groupB, screen.groupTweenB.gameObject.activeSelf);
+                Assert.AreEqual(tipOpen, screen.tipPanel.tweener.GetState() == Tweener.InternalState.AtEnd);
+                Assert.IsTrue(screen.tipPanel.gameObject.activeSelf, "the tip panel shown");
+                Assert.IsFalse(screen.tipPending, "false after every Show");
+                Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState());
+                Assert.AreSame(screen.profilePanel, screen.activePanel, "the profile under the first tab");
+                Assert.IsTrue(screen.profilePanel.gameObject.activeSelf);
+                Assert.AreEqual(level == 2 ? 0 : 1, screen.profilePanel.GetExpandState(), "collapsed at level 2 only");
+                Assert.AreSame(screen.firstTab, screen.activeTab);
+                Assert.IsFalse(screen.firstTab.buttonObject.collider.enabled, "the selected tab takes no touches");
+                Assert.IsTrue(screen.secondTab.buttonObject.collider.enabled);
+                Assert.IsFalse(screen.characterOfferPanel.gameObject.activeSelf);
+                Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
+                Assert.AreEqual(screen.profilePanel.transform.localPosition, screen.profileOverlay.transform.localPosition);
+                Assert.IsTrue(screen.challengeButton.button.activeSelf);
+                Assert.IsTrue(screen.characterList.gameObject.activeSelf, "the icon list");
+                Assert.IsTrue(screen.characterList.allowAnyPick);
+                if (level >= 1)
+                    Assert.AreEqual(level >= 3, screen.characterList.showInfoBubble);
+                Assert.AreEqual(6, screen.characterList.icons.Count, "built once");
+                HintPointer pointer = screen.hintPointer;
+                Assert.IsTrue(pointer.gameObject.activeSelf, "the pointer at the first hint target");
+                Assert.IsTrue(pointer.IsAnimating);
+                System.Func<Popup> callback = (System.Func<Popup>)typeof(HintPointer).GetField("clicked",
+                    System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).GetValue(pointer);
+                Assert.AreEqual(level <= 0 ? "ShowFirstCharacterHint" : null, callback != null ? callback.Method.Name : null);
+            }
+            finally
+            {
+                ProgressNotices.PendingReward = rewardBefore;
+                ProgressNotices.RewardTaken = takenBefore;
+            }
+        }
+
+        static void Notify(string method)
+        {
+            typeof(ScreenAdManager).GetMethod(method, System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.Instance).Invoke(ScreenAdManager.Instance, new object[] { null });
+        }
+
+        static int[] UnownedStates(HomeScreen screen)
+        {
+            return screen.characterList.icons.Where(i => i.GetCharacterData().Type != CharacterType.Fighter1 &&
+                i.GetCharacterData().Type != CharacterType.Fighter2).Select(i => i.GetState()).Distinct().ToArray();
+        }
+
+        [Test]
+        public void TheIconListHighlightsUnlockableFightersWhileShownOnly()
+        {
+            UserManager.CurrentUser.progressLevel = 3;
+            HomeScreen screen = Open("c-1");
+            Assert.AreEqual(new[] { 3 }, UnownedStates(screen), "two owned for two thresholds: nothing to unlock");
+            UserInformation user = UserManager.CurrentUser;
+            CharacterInformation second = user.characters[1];
+            user.characters.RemoveAt(1);
+            UserManager.RaiseUserChanged(user);
+            Assert.AreEqual(new[] { 4 }, UnownedStates(screen), "one more may be unlocked");
+            GameFlow.SetState(5);
+            Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
+            menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
+            user.characters.Add(second);
+            UserManager.RaiseUserChanged(user);
+            Assert.AreEqual(new[] { 4 }, UnownedStates(screen), "no handler once hidden");
+            Assert.IsFalse(screen.characterList.gameObject.activeSelf);
+        }
+
+        [Test]
+        public void AnAdvertisementShowsTheOverlayAndTheBlockerUntilItCloses()
+        {
+            HomeScreen screen = Open("c-1");
+            Assert.IsFalse(screen.adOverlay.activeSelf);
+            Assert.IsFalse(screen.profileOverlay.gameObject.activeSelf, "the profile overlay hidden");
+            Notify("OnShown");
+            Assert.IsTrue(screen.adOverlay.activeSelf);
+            Assert.IsTrue(GameObservers.BusyShown, "the blocker");
+            Notify("OnClosed");
+            Assert.IsFalse(screen.adOverlay.activeSelf);
+            Assert.IsFalse(GameObservers.BusyShown);
+        }
+
+        [Test]
+        public void AMissingChallengeButtonIsAContentErrorNamingTheChild()
+        {
+            GameObject root = new GameObject("home without button");
+            HomeScreen screen = null;
+            try
+            {
+                root.layer = 9;
+                root.transform.parent = menus.layerA.transform;
+                screen = root.AddComponent<HomeScreen>();
+                screen.modelStage = new GameObject("Stage");
+                screen.modelStage.transform.parent = root.transform;
+                screen.dragArea = new GameObject("DragArea");
+                screen.dragArea.layer = 9;
+                screen.dragArea.transform.parent = root.transform;
+                screen.challengeButtonParent = root;
+                screen.adOverlay = new GameObject("AdOverlay");
+                screen.adOverlay.transform.parent = root.transform;
+                LogLines log = LogLines.Begin();
+                screen.Initialize();
+                Assert.IsTrue(log.Any(HomeScreen.MissingChildPrefix + "ActionButtonBar" + HomeScreen.MissingChildMiddle +
+                    HomeScreen.ChallengeButtonName + HomeScreen.MissingChildSuffix), string.Join("|", log.Lines));
+                Assert.IsNull(screen.challengeButton);
+                Assert.IsNotNull(screen.modelStageTransform, "the rest is set up");
+            }
+            finally
+            {
+                // This copy's handlers go with it: the shipped screen's stay for the process.
+                ScreenAdManager ads = ScreenAdManager.Instance;
+                if (screen != null)
+                {
+                    ads.AdOpened -= screen.OnAdNotificationA;
+                    ads.AdClosed -= screen.OnAdNotificationB;
+                }
+                ads.AdOpened -= HomeScreen.OnAdNotificationAStatic;
+                ads.AdClosed -= HomeScreen.OnAdNotificationBStatic;
+                NerraEngine.Object.DestroyImmediate(root);
+            }
+        }
+
+        [Test]
+        public void WithoutASelectedFighterTheSyncDoesNothing()
+        {
+            CharacterSelection.Current = null;
+            ChallengeManager.CurrentChallenge = new Challenge("ch-1", (ChallengeStatus)2,
+                new ChallengeOpponent("ref-2", "Ann", 40), new List<ChallengeEntry> { new ChallengeEntry(1, 4, true) }, null);
+            HomeScreen.SyncSelectedCharacter();
+            Assert.IsNull(CharacterSelection.Current);
         }
 
         [TestCase("idle_lean", "idle_lean", true)]
