@@ -133,6 +133,8 @@ public enum TextId
     Fighter6Gear8 = 176,
     Fighter6Gear9 = 177,
     Fighter6Outfit = 178,
+    FightTipStageTwo = 189,
+    FightTipStyles = 190,
     ServerBusyTitle = 192,
     ServiceUnavailableMessage = 193,
     ButtonOk = 194,
