@@ -415,6 +415,8 @@ public static partial class GameFlow
                 Screens.Attach();
                 Show(FightScreen);
                 ShowSpotlight();
+                // The result screen follows the replay's result from before the fight on.
+                Screens.GetScreen<MatchResultScreen>(ScreenF);
                 Cinematic cinematic = CurrentChallenge.Cinematic;
                 BattleReplay.FightResult -= FightShown;
                 BattleReplay.FightResult += FightShown;
