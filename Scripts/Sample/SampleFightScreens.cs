@@ -5,8 +5,9 @@ using Vintar.Common;
 // The fight screens demo (--script-class SampleFightScreens): the game data from the service settings' game
 // server, a signed-in player at tutorial stage 3 (the skip button shown) owning the first three characters (the first selected),
 // then the game flow's practice fight of the first two characters on this level: the fight screen with both
-// cards and the spotlight over each fighter's entrance, which the skip button ends. It logs each
-// spotlight, the fight's start and its end. Frames are 0.05 s.
+// cards and the spotlight over each fighter's entrance, which the skip button ends, then the match result
+// (state 8), whose continue button reports the match. It logs each spotlight, the fight's start and its end.
+// Frames are 0.05 s.
 public class SampleFightScreens : MonoBehaviour
 {
     public const string LogPrefix = "SampleFightScreens: ";
