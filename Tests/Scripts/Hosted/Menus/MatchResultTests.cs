@@ -182,12 +182,21 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.continueButton.tweener.GetState(), "the button is in");
         }
 
+        [Test]
+        public void BelowStageThreeTheTapAreaIsHidden()
+        {
+            // Stage 1: stage 2 would hold the fight at each super-move pause for its tip.
+            UseUser(1);
+            FightToResult(true);
+            Assert.IsFalse(Screen.tapTarget.activeSelf);
+        }
+
         int Reports
         {
             get { return server.Lines.Count(l => l.StartsWith("GET ") && l.Contains(DataParser.ChallengeMissionsSuffix)); }
         }
 
-        // The first answer a retryable failure: the retry's answer is the success that leads on.
+        [TestCase(false)]
         [TestCase(true)]
         public void ContinueReportsTheMatchBehindTheBlockerAndARetryReportsAgain(bool failFirst)
         {
