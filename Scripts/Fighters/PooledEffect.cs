@@ -248,7 +248,8 @@ public class DebrisPiece
 // own, at creation, only arms it).
 public class StageImpactSpawner : PooledEffect
 {
-    public static readonly List<PooledEffect> Spawned = new List<PooledEffect>();
+    // The fight's spawn list.
+    public static readonly List<PooledEffect> Spawned = FightObjects.Spawned;
 
     public bool Armed;
 
@@ -267,14 +268,12 @@ public class StageImpactSpawner : PooledEffect
         FightStage stage = StageHolder.Instance.CurrentStage;
         if (stage == null)
             return;
-        Spawned.Add(PoolRegistry.EffectPool.Spawn(stage.ImpactEffectName, transform.position, Quaternion.identity));
+        FightObjects.Add(PoolRegistry.EffectPool.Spawn(stage.ImpactEffectName, transform.position, Quaternion.identity));
     }
 
     public static void DespawnAll()
     {
-        for (int i = 0; i < Spawned.Count; ++i)
-            PoolRegistry.EffectPool.Despawn(Spawned[i]);
-        Spawned.Clear();
+        FightObjects.ReleaseAll();
     }
 
     public override void Stop(bool force)

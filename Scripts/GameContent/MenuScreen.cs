@@ -27,8 +27,9 @@ public class MenuScreen : MonoBehaviour, IShowHide
     {
     }
 
-    // A new popup from the popups' folder under parent, named name and initialized; nothing is kept.
-    public static T CreatePopup<T>(string name, GameObject parent) where T : ShowHideItem
+    // A new popup (or other show/hide element) from the popups' folder under parent, named name and
+    // initialized; nothing is kept.
+    public static T CreatePopup<T>(string name, GameObject parent) where T : Component, IShowHide
     {
         return MakeInitialized<T>(name, 2, parent);
     }

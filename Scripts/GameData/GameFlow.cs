@@ -15,6 +15,8 @@ public static partial class GameFlow
     public const string ScreenD = "CharacterTeamPickUI";
     public const string ScreenE = "BallMinigameUI";
     public const string FightScreen = "FightHudScreen";
+    // Shown beside the fight screen for the whole of state 7.
+    public const string SpotlightScreen = "FighterSpotlightScreen";
     public const string ScreenF = "MatchResultScreen";
     public const string ScreenG = "ServerWaitScreen";
     public const string ScreenH = "SignInScreen";
@@ -107,6 +109,8 @@ public static partial class GameFlow
 
     public static void SetState(int state)
     {
+        if (State == 7)
+            HideSpotlight();
         State = state;
         Debug.Log(StateLog + state);
         switch (state)
@@ -410,6 +414,9 @@ public static partial class GameFlow
             {
                 Screens.Attach();
                 Show(FightScreen);
+                ShowSpotlight();
+                // The result screen follows the replay's result from before the fight on.
+                Screens.GetScreen<MatchResultScreen>(ScreenF);
                 Cinematic cinematic = CurrentChallenge.Cinematic;
                 BattleReplay.FightResult -= FightShown;
                 BattleReplay.FightResult += FightShown;
@@ -432,6 +439,27 @@ public static partial class GameFlow
                 done();
             });
         }
+    }
+
+    static void ShowSpotlight()
+    {
+        FighterSpotlightScreen spotlight = Screens.GetScreen<FighterSpotlightScreen>(SpotlightScreen);
+        if (spotlight.gameObject.activeSelf)
+            return;
+        spotlight.gameObject.SetActive(true);
+        spotlight.Show();
+    }
+
+    static void HideSpotlight()
+    {
+        MenuScreenManager screens = Screens;
+        if (screens == null || !screens.HasScreen(SpotlightScreen))
+            return;
+        FighterSpotlightScreen spotlight = screens.GetScreen<FighterSpotlightScreen>(SpotlightScreen);
+        if (!spotlight.gameObject.activeSelf)
+            return;
+        spotlight.gameObject.SetActive(false);
+        spotlight.Hide();
     }
 
     // Once per fight: the fight's result leads on to the result screen.

@@ -378,14 +378,18 @@ namespace SampleData
         void AddNamedClips(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& names)
         {
             std::vector<PPtr<AnimationClip>> clips;
-            for (const std::string& name : names)
+            for (const std::string& entry : names)
             {
+                // "<name>" is a clip of one second, "<name>:<seconds>" one of that length (checked when read).
+                const size_t colon = entry.find(':');
+                const std::string name = entry.substr(0, colon);
+                const float length = colon == std::string::npos ? 1.0f : std::stof(entry.substr(colon + 1));
                 AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
                 clip->SetName(name.c_str());
                 clip->SetSampleRate(30.0f);
                 Vector3Curve record;
                 record.path = "Marker";
-                for (float time : { 0.0f, 1.0f })
+                for (float time : { 0.0f, length })
                 {
                     KeyframeTpl<Vector3f> key(time, Vector3f(time, 0.0f, 0.0f));
                     key.inSlope = key.outSlope = Vector3f(1.0f, 0.0f, 0.0f);

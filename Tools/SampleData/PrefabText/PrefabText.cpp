@@ -240,6 +240,14 @@ namespace SampleData
             {
                 if (words.size() < 2)
                     return fail("\"animation\" takes one clip name or more");
+                for (size_t i = 1; i < words.size(); ++i)
+                {
+                    const size_t colon = words[i].find(':');
+                    float seconds = 0.0f;
+                    if (colon != std::string::npos &&
+                        (colon == 0 || !ReadFloat(words[i].substr(colon + 1), seconds) || !(seconds > 0.0f)))
+                        return fail("\"animation\" takes clip names, each with an optional \":<seconds>\" above 0");
+                }
                 PrefabComponent component;
                 component.kind = word;
                 component.line = number;

@@ -128,6 +128,12 @@ namespace
             { "prefab 4 A\nobject r\nscript \"S\n", "p:3: a quote is not closed" },
             { "prefab 4 A\nobject r\nspin 3\n", "p:3: no directive \"spin\"" },
             { "prefab 4 A\nobject r\nanimation\n", "p:3: \"animation\" takes one clip name or more" },
+            { "prefab 4 A\nobject r\nanimation Idle Enter:0\n",
+                "p:3: \"animation\" takes clip names, each with an optional \":<seconds>\" above 0" },
+            { "prefab 4 A\nobject r\nanimation :2\n",
+                "p:3: \"animation\" takes clip names, each with an optional \":<seconds>\" above 0" },
+            { "prefab 4 A\nobject r\nanimation Enter:x\n",
+                "p:3: \"animation\" takes clip names, each with an optional \":<seconds>\" above 0" },
             { "prefab 4 A\nobject r\nscript S\nfield a @b c\n",
                 "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
                 "@<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },

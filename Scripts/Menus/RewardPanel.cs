@@ -1,0 +1,37 @@
+using System;
+using NerraEngine;
+
+// The match result's reward panel, in its least form: shown with the finished challenge it reports done at
+// once; its next step covers the screen and leaves the match
+// through the game flow. Main thread only.
+public class RewardPanel : ShowHideItem
+{
+    // Invoked when the panel is done with the challenge it was shown with.
+    [NonSerialized]
+    public Action completed;
+    [NonSerialized]
+    public Challenge challenge;
+
+    public void Show(Challenge shown)
+    {
+        challenge = shown;
+        Show();
+        GameUtils.InvokeIfSet(completed);
+    }
+
+    // The callback, when set, runs once the flow has moved on, before the screen is uncovered.
+    public void NextStep(Action callback)
+    {
+        ScreenFader fader = ScreenFader.Instance;
+        Action<Action> leave = delegate(Action uncover)
+        {
+            GameFlow.Advance();
+            GameUtils.InvokeIfSet(callback);
+            GameUtils.InvokeIfSet(uncover);
+        };
+        if (fader != null)
+            fader.FadeOutThen(leave);
+        else
+            leave(null);
+    }
+}

@@ -1,0 +1,233 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using Nerra.Tests.Scripts.Hosted.Harness;
+using Nerra.Tools.GameServer;
+using NerraEngine;
+using NUnit.Framework;
+using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
+
+namespace Nerra.Tests.Scripts.Hosted.Menus
+{
+    // The match result after the game flow's practice fight (state 7 to 8), its taps through the input camera
+    // and its report answered by the game-server stand-in. A host of its own: the flow's state, the screens and
+    // the replay live for the process.
+    [TestFixture, Category("OwnHost")]
+    public class MatchResultTests
+    {
+        const int MaxFrames = 4000;
+        MenuScreenManager menus;
+        GameIsolation isolation;
+        HarnessServer harness;
+        GameServerStandIn server;
+        UserInformation userBefore;
+        CharacterInformation selectedBefore;
+        Challenge challengeBefore;
+        Action<DownloadResult> hookBefore;
+
+        [TestFixtureSetUp]
+        public void TheGameStartsUp()
+        {
+            Time.timeScale = 1;
+            menus = GameRig.Start();
+            if (MainCameraRig.Instance == null)
+                MainCameraRig.Create();
+            Clock.Settle();
+        }
+
+        [TestFixtureTearDown]
+        public void SurfaceBack()
+        {
+            ShellSurface.Restore();
+        }
+
+        [SetUp]
+        public void OwnWorld()
+        {
+            isolation = GameIsolation.Begin();
+            harness = new HarnessServer();
+            server = harness.Server;
+            server.DefaultAnswer = StandInAnswer.Ok("{}");
+            userBefore = UserManager.CurrentUser;
+            selectedBefore = CharacterSelection.Current;
+            challengeBefore = ChallengeManager.CurrentChallenge;
+            hookBefore = DownloadResultHandler.ShowServerError;
+            DownloadResultHandler.ShowServerError = GameFlow.ShowServerError;
+            GameSpeedManager.SetPaused(false);
+            GameTouches.ReleaseAll();
+            UseUser(4);
+        }
+
+        [TearDown]
+        public void WorldBack()
+        {
+            BattleReplay.Stop();
+            GameFlow.SetState(0);
+            menus.Popups.CloseAll();
+            menus.CloseCurrent(false);
+            ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(false, true, true, null);
+            Tweener transition = menus.TransitionTweener;
+            if (transition != null)
+                transition.SnapToStart();
+            Clock.RunFor(0.5f);
+            GameTouches.ReleaseAll();
+            DownloadResultHandler.ShowServerError = hookBefore;
+            UserManager.CurrentUser = userBefore;
+            CharacterSelection.Current = selectedBefore;
+            ChallengeManager.CurrentChallenge = challengeBefore;
+            harness.Dispose();
+            isolation.Dispose();
+        }
+
+        MatchResultScreen Screen
+        {
+            get { return menus.GetScreen<MatchResultScreen>(GameFlow.ScreenF); }
+        }
+
+        static CharacterData OfType(CharacterType type)
+        {
+            return CharacterDatabase.Get()[type];
+        }
+
+        static void UseUser(int stage)
+        {
+            List<CharacterInformation> owned = new List<CharacterInformation>();
+            foreach (CharacterType type in new[] { CharacterType.Fighter1, CharacterType.Fighter2 })
+            {
+                CharacterInformation information = new CharacterInformation();
+                information.characterData = OfType(type);
+                information.levelEntry = new CharacterLevel(1, 0, 0);
+                owned.Add(information);
+            }
+            UserManager.CurrentUser = new UserInformation("u-5", "", "Player", 0, owned, new GameStatsProfile(0, 0, 0, null),
+                new RankData(0, 0), stage, new List<ExtendedTutorialManager.Tips>(), false);
+            CharacterSelection.Current = owned[1];
+        }
+
+        // The practice fight to its end: answers once the result's intro plays, with the names of the poses the
+        // left fighter has started since the fight's result.
+        List<string> FightToResult(bool leftWins)
+        {
+            GameFlow.StartPracticeFight((int)CharacterType.Fighter1, 10, (int)CharacterType.Fighter2, 1, true);
+            Assert.AreEqual(leftWins, ChallengeManager.CurrentChallenge.Cinematic.AWins, "the fight's set-up");
+            Clock.RunUntil(() => BattleReplay.LeftFighter != null, 200, "the replay");
+            Character left = BattleReplay.LeftFighter;
+            List<string> poses = new List<string>();
+            bool ended = false;
+            Action<Character, Character, bool> result = (l, r, w) => ended = true;
+            Action<IAnim> started = anim => { if (ended) poses.Add(((Anim)anim).Name); };
+            BattleReplay.FightResult += result;
+            left.AnimationStarted += started;
+            try
+            {
+                Clock.RunUntil(() => GameObservers.FlowState == 8 && Screen.pendingAction != null, MaxFrames, "the result's intro");
+            }
+            finally
+            {
+                BattleReplay.FightResult -= result;
+            }
+            Assert.AreEqual(GameFlow.ScreenF, GameObservers.ShownScreen);
+            Assert.AreSame(left, Screen.fighter);
+            return poses;
+        }
+
+        [TestCase(true, (int)TextId.ResultWon)]
+        [TestCase(false, (int)TextId.ResultLost)]
+        public void TheResultPosesTheFighterAtTheScreensCentreAndFadesTheCaptionInWithTheIntro(bool leftWins, int caption)
+        {
+            List<string> poses = FightToResult(true);
+            MatchResultScreen screen = Screen;
+            if (!leftWins)
+            {
+                // The practice fight's stronger side always wins: the replay's lost result, raised as it raises it.
+                screen.Hide();
+                Clock.RunFor(0.5f);
+                poses.Clear();
+                screen.Show();
+                screen.OnMatchEnded(screen.fighter, (Character)screen.matchValue, false);
+                Clock.RunUntil(() => screen.pendingAction != null, 100, "the lost result's intro");
+            }
+            Assert.AreEqual(leftWins, screen.won);
+            Assert.AreEqual(LocalizedText.Get((TextId)caption), screen.captionLabel.text);
+            Assert.Less(screen.captionLabel.alpha, 1.0f, "fading in");
+            Character fighter = screen.fighter;
+            Camera main = MainCameraRig.Instance.MainCamera;
+            Assert.AreEqual(0.0f, fighter.transform.position.y, 1e-4f);
+            Vector3 seen = main.WorldToScreenPoint(fighter.transform.position);
+            Assert.AreEqual(NerraEngine.Screen.width / 2.0f, seen.x, 2.0f, "at the screen's centre");
+            Assert.AreEqual(180.0f, fighter.transform.eulerAngles.y, 1e-3f, "facing the camera");
+            Clock.RunUntil(() => screen.outroTween.GetState() == Tweener.InternalState.PlayingForward, 100, "the outro");
+            Assert.AreEqual(1.0f, screen.captionLabel.alpha, "shown with the intro's end");
+            Clock.RunFor(4.0f);
+            string[] expected = leftWins ? new[] { "GetUp" } : new[] { "Stand", "Defeat", "Taunt" };
+            CollectionAssert.AreEqual(expected, poses.Take(expected.Length).ToArray(), string.Join(", ", poses.ToArray()));
+        }
+
+        [Test]
+        public void ATapCutsTheIntroThenTheOutroShortAndTheRewardPanelBringsTheButtonIn()
+        {
+            FightToResult(true);
+            MatchResultScreen screen = Screen;
+            Assert.IsTrue(screen.tapTarget.activeSelf);
+            Assert.AreEqual(Tweener.InternalState.PlayingForward, screen.introTween.GetState());
+            GameTouches.Tap(screen.tapTarget);
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.introTween.GetState());
+            Assert.AreEqual(Tweener.InternalState.PlayingForward, screen.outroTween.GetState(), "the outro at once");
+            GameTouches.Tap(screen.tapTarget);
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.outroTween.GetState());
+            Assert.IsTrue(screen.rewardPanel.gameObject.activeSelf, "the reward panel");
+            Assert.AreSame(ChallengeManager.CurrentChallenge, screen.rewardPanel.challenge);
+            Assert.IsNull(screen.pendingAction, "the panel is done");
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.continueButton.tweener.GetState(), "the button is in");
+        }
+
+        [Test]
+        public void BelowStageThreeTheTapAreaIsHidden()
+        {
+            // Stage 1: stage 2 would hold the fight at each super-move pause for its tip.
+            UseUser(1);
+            FightToResult(true);
+            Assert.IsFalse(Screen.tapTarget.activeSelf);
+        }
+
+        int Reports
+        {
+            get { return server.Lines.Count(l => l.StartsWith("GET ") && l.Contains(DataParser.ChallengeMissionsSuffix)); }
+        }
+
+        [TestCase(false)]
+        [TestCase(true)]
+        public void ContinueReportsTheMatchBehindTheBlockerAndARetryReportsAgain(bool failFirst)
+        {
+            FightToResult(true);
+            MatchResultScreen screen = Screen;
+            // The intro and the outro run to their ends by themselves.
+            Clock.RunUntil(() => screen.continueButton.tweener.GetState() == Tweener.InternalState.AtEnd, 200, "the button");
+            StandInGate gate = new StandInGate();
+            StandInAnswer first = failFirst ? StandInAnswer.Failure(503, "") : StandInAnswer.Ok("{}");
+            first.Gate = gate;
+            server.DefaultAnswer = first;
+            GameTouches.Tap(screen.continueButton.button);
+            Clock.WaitUntil(() => Reports >= 1, 400, "the report");
+            Assert.IsTrue(GameObservers.BusyShown, "behind the blocker while the server works");
+            Assert.AreNotEqual(Tweener.InternalState.AtEnd, screen.continueButton.tweener.GetState(), "the button went out");
+            gate.Open();
+            Clock.WaitUntil(() => !GameObservers.BusyShown, 400, "the report's answer");
+            Assert.AreEqual(1, Reports);
+            if (failFirst)
+            {
+                Clock.RunFor(0.5f);
+                MessagePopup popup = (MessagePopup)GameObservers.OpenPopup(PopupManager.MessagePopupName);
+                Assert.IsNotNull(popup, "the retry offer");
+                Assert.AreEqual(8, GameObservers.FlowState);
+                server.DefaultAnswer = StandInAnswer.Ok("{}");
+                GameTouches.Tap(popup.button);
+                Clock.WaitUntil(() => Reports >= 2 && !GameObservers.BusyShown, 400, "the second report");
+                Assert.AreEqual(2, Reports);
+            }
+            Clock.RunUntil(() => GameObservers.FlowState == 9, 200, "the flow's next state");
+            Assert.AreEqual(failFirst ? 2 : 1, Reports);
+        }
+    }
+}
