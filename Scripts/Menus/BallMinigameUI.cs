@@ -269,7 +269,7 @@ public class BallMinigameUI : MenuScreen
 
         // The tutor saves its pose once, before its first show.
         Sensei tutor = GameUtils.FindInChild<Sensei>(SenseiObjectName, senseiRoot);
-        if (tutor != null)
+        if (tutor != null && !tutor.initialized)
             tutor.Initialize();
         if (resultRoot != null)
             resultScreen = GameUtils.FindInChild<MinigameResultPanel>(ResultScreenName, resultRoot.gameObject);
@@ -601,10 +601,45 @@ public class BallMinigameUI : MenuScreen
         yield return new WaitForSeconds(0.5f * GameSpeedManager.Speed);
         int total = ResultScore(GetTotalScore());
         Debug.Log(string.Format(CultureInfo.InvariantCulture, ResultLog, total, hitPoints, comboBonus, waveBonus));
+        PresentResult(total, stage);
+    }
+
+    // The tutorial brings the tutor in with its closing bubble, whose confirmation shows the result; any other
+    // round shows the result at once.
+    public void PresentResult(int total, int stage)
+    {
+        Camera sceneCamera = SceneRig.Instance.SceneCamera;
+        tutorialFinish = stage == 1 ? GameUtils.FindInChild<SenseiPresenter>(TutorialFinishName, gameObject) : null;
+        if (tutorialFinish != null && sceneCamera != null)
+        {
+            sceneCamera.fieldOfView = 45.0f;
+            tutorialFinish.ShowFrom(sceneCamera, side => ShowFinishBubble(side, total), 1, true);
+        }
+        else
+        {
+            ShowResult(total);
+        }
+    }
+
+    void ShowResult(int total)
+    {
         if (resultScreen != null)
             resultScreen.Show(total, CharacterPower(), () => resultPopup.tweener.PlayForward(null));
         else
             resultPopup.tweener.PlayForward(null);
+    }
+
+    // The tutorial's closing bubble next to the tutor: its confirmation shows the result, then closes it.
+    ShowHideItem ShowFinishBubble(int side, int total)
+    {
+        SpeechBubblePopup bubble = GetOrCreatePopup<SpeechBubblePopup>(SpeechBubbleName, tutorialFinish.gameObject);
+        bubble.Show(LocalizedText.Get(TextId.MinigameTutorialDone),
+            side == 1 ? SpeechBubblePopup.Sides.Unflipped : SpeechBubblePopup.Sides.Flipped, true, close =>
+            {
+                ShowResult(total);
+                close();
+            }, true);
+        return bubble;
     }
 
     // The round's result: the total, at least 1.

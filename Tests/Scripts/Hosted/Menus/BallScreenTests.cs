@@ -704,5 +704,40 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             screen.OnSpecialSliced(30);
             Assert.AreEqual(5.0f, screen.nextWaveTime);
         }
+        // The tutorial's end: the presenter brings the tutor in, its bubble (text 188) sits at the first side's
+        // anchor, and confirming the bubble shows the result panel and closes the bubble. A later round shows the
+        // result at once.
+        [Test]
+        public void TheTutorialEndsWithTheTutorsBubbleBeforeTheResult()
+        {
+            Open(1);
+            screen.PresentResult(5, 1);
+            SenseiPresenter presenter = screen.tutorialFinish;
+            Assert.IsNotNull(presenter);
+            Assert.IsTrue(presenter.gameObject.activeSelf);
+            Assert.IsNull(presenter.popup, "the bubble comes on arrival");
+            Clock.RunFor(1.0f);
+            SpeechBubblePopup bubble = (SpeechBubblePopup)presenter.popup;
+            Assert.IsNotNull(bubble);
+            Assert.AreSame(presenter.anchorA.transform, bubble.transform.parent);
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameTutorialDone), bubble.textLabel.text);
+            Assert.IsFalse(screen.resultScreen.gameObject.activeSelf);
+            UIInputHooks.FindOrAdd(bubble.tapCatcher.gameObject).onSignal2(bubble.tapCatcher.gameObject);
+            Assert.IsTrue(screen.resultScreen.gameObject.activeSelf);
+            Assert.AreEqual("5", screen.resultScreen.scoreLabel.text);
+            Assert.IsFalse(bubble.gameObject.activeSelf);
+            presenter.Hide();
+        }
+
+        [Test]
+        public void ALaterRoundShowsTheResultAtOnce()
+        {
+            Open(3);
+            screen.PresentResult(0, 3);
+            Assert.IsTrue(screen.resultScreen.gameObject.activeSelf);
+            Assert.AreEqual("0", screen.resultScreen.scoreLabel.text, "the caller clamps the score");
+            Assert.IsFalse(GameUtils.FindInChild<SenseiPresenter>(BallMinigameUI.TutorialFinishName, screen.gameObject)
+                .gameObject.activeSelf);
+        }
     }
 }
