@@ -214,6 +214,7 @@ public enum TextId
     MinigameResultSubtitle = 313,
     MinigameCombo = 243,
     MinigameWaveBonus = 250,
+    MinigameTutorialDone = 188,
     ErrorCode8Message = 316,
     ServerMessageTitle = 317,
     ErrorCode5Title = 318,

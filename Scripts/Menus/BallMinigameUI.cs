@@ -104,6 +104,9 @@ public class BallMinigameUI : MenuScreen
     public const string WaveLog = "BallMinigameUI: wave {0} thrown, {1} balls";
     public const string ResultLog = "BallMinigameUI: result {0} (hits {1}, combo {2}, waves {3})";
     public const string PointsLog = "BallMinigameUI: {0} points, total {1}";
+    public const string EffectLog = "BallMinigameUI: effect {0} started";
+    // nextWaveTime while an effect holds the waves.
+    public const float HeldWaveTime = 2147483648.0f;
     public const string ComboRoutineName = "ComboCheckRoutine";
     public const string ShakeRoutineName = "ShakeRoutine";
     public const string DoublePointsRoutineName = "DoublePointsRoutine";
@@ -266,7 +269,7 @@ public class BallMinigameUI : MenuScreen
 
         // The tutor saves its pose once, before its first show.
         Sensei tutor = GameUtils.FindInChild<Sensei>(SenseiObjectName, senseiRoot);
-        if (tutor != null)
+        if (tutor != null && !tutor.initialized)
             tutor.Initialize();
         if (resultRoot != null)
             resultScreen = GameUtils.FindInChild<MinigameResultPanel>(ResultScreenName, resultRoot.gameObject);
@@ -564,6 +567,9 @@ public class BallMinigameUI : MenuScreen
 
         yield return new WaitForSeconds(1.5f);
         activeBalls.Clear();
+        OnSpecialSliced(33);
+        while (gameTime < nextWaveTime)
+            yield return null;
         GameSpeedManager.SetSpeed(1.0f);
         PlayCharacterAnimation(29, 1.0f);
         SoundsManager.PlayLoopById(endSoundId, SoundsManager.LoopSoundChannel.MusicLoop, endMusicVolume, 0.0f);
@@ -595,10 +601,45 @@ public class BallMinigameUI : MenuScreen
         yield return new WaitForSeconds(0.5f * GameSpeedManager.Speed);
         int total = ResultScore(GetTotalScore());
         Debug.Log(string.Format(CultureInfo.InvariantCulture, ResultLog, total, hitPoints, comboBonus, waveBonus));
+        PresentResult(total, stage);
+    }
+
+    // The tutorial brings the tutor in with its closing bubble, whose confirmation shows the result; any other
+    // round shows the result at once.
+    public void PresentResult(int total, int stage)
+    {
+        Camera sceneCamera = SceneRig.Instance.SceneCamera;
+        tutorialFinish = stage == 1 ? GameUtils.FindInChild<SenseiPresenter>(TutorialFinishName, gameObject) : null;
+        if (tutorialFinish != null && sceneCamera != null)
+        {
+            sceneCamera.fieldOfView = 45.0f;
+            tutorialFinish.ShowFrom(sceneCamera, side => ShowFinishBubble(side, total), 1, true);
+        }
+        else
+        {
+            ShowResult(total);
+        }
+    }
+
+    void ShowResult(int total)
+    {
         if (resultScreen != null)
             resultScreen.Show(total, CharacterPower(), () => resultPopup.tweener.PlayForward(null));
         else
             resultPopup.tweener.PlayForward(null);
+    }
+
+    // The tutorial's closing bubble next to the tutor: its confirmation shows the result, then closes it.
+    ShowHideItem ShowFinishBubble(int side, int total)
+    {
+        SpeechBubblePopup bubble = GetOrCreatePopup<SpeechBubblePopup>(SpeechBubbleName, tutorialFinish.gameObject);
+        bubble.Show(LocalizedText.Get(TextId.MinigameTutorialDone),
+            side == 1 ? SpeechBubblePopup.Sides.Unflipped : SpeechBubblePopup.Sides.Flipped, true, close =>
+            {
+                ShowResult(total);
+                close();
+            }, true);
+        return bubble;
     }
 
     // The round's result: the total, at least 1.
@@ -1649,6 +1690,365 @@ public class BallMinigameUI : MenuScreen
         return bomb.Stage + 1;
     }
 
+    // Holds the waves while a special ball's effect runs: the banner after d seconds, the effect 1.5 s later.
+    public void OnSpecialSliced(int kind)
+    {
+        // Kinds without an effect would hold the waves for ever.
+        if (kind != 33 && Array.IndexOf(SpecialKinds, kind) < 0)
+            return;
+        float d = nextWaveTime - gameTime;
+        float delay = d + 1.5f;
+        if (kind != 33)
+        {
+            SoundsManager.PlayEffectDelayed(specialSound, d, 1.0f);
+            SoundsManager.PlayLoopById(26, SoundsManager.LoopSoundChannel.EffectLoop, 1.0f, 0.0f);
+        }
+        switch (kind)
+        {
+        case 34:
+            CoroutineHost.Start(RowVolleyEffect(delay));
+            break;
+        case 35:
+            CoroutineHost.Start(StackVolleyEffect(delay));
+            break;
+        case 36:
+            CoroutineHost.Start(RingEffect(delay));
+            break;
+        case 41:
+            CoroutineHost.Start(MarchEffect(delay));
+            break;
+        }
+        if (kind == 34 || kind == 35 || kind == 36 || kind == 41)
+            CoroutineHost.Start(FadeInWidgets(d, 0.5f, fadeWidgets, fadeColor, true));
+        if (kind == 33)
+        {
+            CoroutineHost.Start(FinaleEffect(d));
+            if (flashWidget != null)
+                CoroutineHost.Start(FadeInWidgets(d, 0.5f, new[] { flashWidget }, new Color(0.0f, 0.0f, 0.0f, 0.6f), false));
+        }
+        nextWaveTime = HeldWaveTime;
+        Debug.Log(string.Format(CultureInfo.InvariantCulture, EffectLog, kind));
+    }
+
+    public void EndSpecialEffect()
+    {
+        nextWaveTime = gameTime + 1.0f;
+        specialEndTime = gameTime;
+        specialRemaining = 0;
+        if (fadeWidgets.Length > 0 && fadeWidgets[0] != null && fadeWidgets[0].gameObject.activeInHierarchy)
+        {
+            SoundsManager.PlayEffect(specialEndSound);
+            SoundsManager.StopLoop(SoundsManager.LoopSoundChannel.EffectLoop, 0.0f, null);
+            CoroutineHost.Start(FadeOutWidgets(0.5f, fadeWidgets));
+        }
+        else if (flashWidget != null && flashWidget.gameObject.activeInHierarchy)
+        {
+            CoroutineHost.Start(FadeOutWidgets(0.5f, new[] { flashWidget }));
+        }
+    }
+
+    public IEnumerator FadeInWidgets(float delay, float duration, UISpriteWidget[] widgets, Color colour, bool animateBanner)
+    {
+        if (delay > 0.0f)
+            yield return new WaitForSeconds(delay);
+        float[] heights = new float[widgets.Length];
+        for (int i = 0; i < widgets.Length; ++i)
+            heights[i] = widgets[i].transform.position.y;
+        float a = colour.a;
+        if (!animateBanner)
+        {
+            foreach (UISpriteWidget widget in widgets)
+                widget.gameObject.SetActive(true);
+            for (float t = 0.0f; t < 1.0f; t += GameSpeedManager.DeltaTime / duration)
+            {
+                foreach (UISpriteWidget widget in widgets)
+                    widget.color = new Color(colour.r, colour.g, colour.b, Mathf.Lerp(0.0f, a, t));
+                yield return null;
+            }
+            foreach (UISpriteWidget widget in widgets)
+                widget.color = new Color(colour.r, colour.g, colour.b, a);
+            yield break;
+        }
+        introLabel.SetText(LocalizedText.Get(TextId.MinigameIntro));
+        StartCoroutine(PopIn(null, new UIWidget[][] { introLabelParts.ToArray() }));
+        if (character != null)
+            character.SetLayers(0);
+        Vector3 home = transform.position;
+        foreach (UISpriteWidget widget in widgets)
+        {
+            Vector3 at = widget.transform.position;
+            widget.transform.position = new Vector3(at.x, home.y, home.z);
+            widget.gameObject.SetActive(true);
+            widget.color = colour;
+        }
+        for (float t = 0.0f; t < 1.0f; )
+        {
+            t += GameSpeedManager.DeltaTime;
+            foreach (UISpriteWidget widget in widgets)
+            {
+                widget.SetWidth((int)Mathf.Lerp(340.0f, 2900.0f, t));
+                widget.SetHeight((int)Mathf.Lerp(160.0f, 190.0f, t));
+            }
+            yield return null;
+        }
+        SoundsManager.PlayEffect(bannerSound);
+        StartCoroutine(PopOut(null, new UIWidget[][] { new UIWidget[] { introLabel } }));
+        for (float t = 0.0f; ; t += GameSpeedManager.DeltaTime / duration)
+        {
+            float u = Mathf.Clamp01(t);
+            for (int i = 0; i < widgets.Length; ++i)
+            {
+                Vector3 at = widgets[i].transform.position;
+                widgets[i].transform.position = Vector3.Lerp(new Vector3(at.x, home.y, home.z),
+                    new Vector3(at.x, heights[i], home.z), u);
+            }
+            if (t >= 1.0f)
+                break;
+            yield return null;
+        }
+        if (character != null)
+            character.SetLayers(UILayer);
+    }
+
+    public IEnumerator FadeOutWidgets(float duration, UISpriteWidget[] widgets)
+    {
+        if (widgets.Length == 0)
+            yield break;
+        Color c = widgets[0].color;
+        for (float t = 0.0f; t < 1.0f; t += GameSpeedManager.DeltaTime / duration)
+        {
+            foreach (UISpriteWidget widget in widgets)
+                widget.color = new Color(c.r, c.g, c.b, Mathf.Lerp(c.a, 0.0f, t));
+            yield return null;
+        }
+        foreach (UISpriteWidget widget in widgets)
+        {
+            widget.color = new Color(c.r, c.g, c.b, 0.0f);
+            widget.gameObject.SetActive(false);
+        }
+    }
+
+    // A ball of an effect: wave -1, scale 2.0.
+    MinigameBall EffectBall(int kind, int motion, int index, Vector2 position, Vector2 velocity, bool active)
+    {
+        MinigameBall ball = PoolRegistry.PoolKind6.Spawn(ballPrefabName, ballsRoot.gameObject);
+        ball.screenPosition = position;
+        ball.velocity = velocity;
+        if (active)
+            activeBalls.Add(ball);
+        ball.Launch(kind, motion, index, -1, 2.0f);
+        if (motion == 10)
+            ball.screenPosition = position;
+        return ball;
+    }
+
+    public IEnumerator RowVolleyEffect(float delay)
+    {
+        yield return new WaitForSeconds(delay);
+        specialRemaining = 3;
+        do
+        {
+            float xo = NerraEngine.Random.Range(-0.2f, 0.2f);
+            float vy = NerraEngine.Random.Range(2.6f, 3.2f);
+            for (int i = -2; i <= 2; ++i)
+            {
+                EffectBall(16, 6, i, new Vector2((i * 0.12f + 0.5f + xo) * Screen.width, -0.1f * Screen.height),
+                    new Vector2(0.0f, vy), true);
+                yield return new WaitForSeconds(0.05f);
+            }
+            yield return new WaitForSeconds(1.1f);
+            specialRemaining -= 1;
+        } while (specialRemaining >= 1);
+        yield return null;
+        EndSpecialEffect();
+    }
+
+    public static readonly float[] StackOffsets = { -1.5f, -0.5f, 0.5f, 1.5f };
+
+    public IEnumerator StackVolleyEffect(float delay)
+    {
+        yield return new WaitForSeconds(delay);
+        specialRemaining = 3;
+        do
+        {
+            float xo = NerraEngine.Random.Range(-0.2f, 0.2f);
+            float vy = NerraEngine.Random.Range(2.6f, 3.2f);
+            for (int r = 0; r < 2; ++r)
+            {
+                foreach (float o in StackOffsets)
+                {
+                    if (r == 1 || o == -1.5f)
+                        EffectBall(16, 6, r, new Vector2((o * 0.12f + 0.5f + xo) * Screen.width, -0.1f * Screen.height),
+                            new Vector2(0.0f, vy), true);
+                    yield return new WaitForSeconds(0.05f);
+                }
+            }
+            specialRemaining -= 1;
+            yield return new WaitForSeconds(0.77f);
+        } while (specialRemaining > 0);
+        yield return null;
+        EndSpecialEffect();
+    }
+
+    // The ring's radius at closing progress r: from a screen width to 0.4 of the height.
+    public static float RingRadius(float r)
+    {
+        return Mathf.Lerp(Screen.width, 0.4f * Screen.height, Mathf.Pow(Mathf.Max(r, 0.0f), 0.3f));
+    }
+
+    public IEnumerator RingEffect(float delay)
+    {
+        yield return new WaitForSeconds(delay);
+        specialEndTime = gameTime + 5.0f;
+        Vector2 c = new Vector2(Screen.width / 2.0f, Screen.height / 2.0f);
+        List<MinigameBall> ring = new List<MinigameBall>();
+        for (int i = 0; i < 15; ++i)
+            ring.Add(EffectBall(16, 10, 0, c, Vector2.zero, false));
+        float r = 0.0f;
+        while (r >= 0.0f)
+        {
+            for (int i = 0; i < ring.Count; ++i)
+            {
+                float angle = gameTime * 3.0f + (i / 15.0f) * 2.0f * (float)Math.PI;
+                if (ring[i] == null || !ring[i].gameObject.activeInHierarchy)
+                {
+                    ring[i] = null;
+                    continue;
+                }
+                ring[i].screenPosition = c + new Vector2(Mathf.Sin(angle), Mathf.Cos(angle)) * RingRadius(r);
+            }
+            if (gameTime >= specialEndTime - 1.0f || AreBallsDone(ring, false, true))
+                r -= GameSpeedManager.DeltaTime * 2.0f;
+            else
+                r = Mathf.Clamp01(r + GameSpeedManager.DeltaTime * 2.0f);
+            yield return null;
+        }
+        foreach (MinigameBall ball in ring)
+        {
+            if (ball != null && ball.gameObject.activeInHierarchy)
+                ball.Despawn();
+        }
+        EndSpecialEffect();
+    }
+
+    // The march's two sign tables (ours): every lane from the right, or lanes alternating sides.
+    public static readonly int[][] MarchSigns = { new[] { 1, 1, 1, 1 }, new[] { 1, -1, 1, -1 } };
+
+    public IEnumerator MarchEffect(float delay)
+    {
+        yield return new WaitForSeconds(delay);
+        float w = Screen.width;
+        float h = Screen.height;
+        int start = NerraEngine.Random.Range(0, 4);
+        int[] signs = (int[])MarchSigns[NerraEngine.Random.Range(0, 2)].Clone();
+        for (int k = 0; k < 3; ++k)
+            signs[NerraEngine.Random.Range(0, 4)] = -signs[NerraEngine.Random.Range(0, 4)];
+        List<MinigameBall> balls = new List<MinigameBall>();
+        List<Vector3> bases = new List<Vector3>();
+        for (int col = 0; col < 5; ++col)
+        {
+            int lane = (start + col) % 4;
+            for (int row = 0; row < 3; ++row)
+            {
+                Vector2 at = new Vector2(w * (0.5f + (row * 0.12f + 0.8f + col * 0.3f) * signs[lane]), h * (0.2f + 0.2f * lane));
+                balls.Add(EffectBall(16, 10, col, at, Vector2.zero, false));
+                bases.Add(new Vector3(at.x, at.y, signs[lane]));
+            }
+        }
+        for (float t = 0.0f; t <= 1.0f; t += GameSpeedManager.DeltaTime * 0.25f)
+        {
+            for (int i = 0; i < balls.Count; ++i)
+            {
+                if (balls[i] == null || !balls[i].gameObject.activeInHierarchy)
+                    continue;
+                float x = bases[i].x - w * t * 3.0f * bases[i].z;
+                balls[i].screenPosition = new Vector2(x, bases[i].y + 0.1f * h * Mathf.Cos(8.0f * x / w));
+            }
+            yield return null;
+        }
+        foreach (MinigameBall ball in balls)
+        {
+            if (ball != null && ball.gameObject.activeInHierarchy)
+                ball.Despawn();
+        }
+        EndSpecialEffect();
+    }
+
+    // The caption sweep's game speed at sweep time t: slowest (0.7^8.5) where the captions meet.
+    public static float FinaleSweepSpeed(float t)
+    {
+        return Mathf.Clamp01(Mathf.Pow(Math.Abs(t) + 0.7f, 8.5f));
+    }
+
+    // The game speed while the finale's two groups close in, from their guide balls' distance in screen sizes.
+    public static float FinaleMeetSpeed(float dx, float dy)
+    {
+        float k = 4.0f * Mathf.Pow(10.0f, 2.4f);
+        return Mathf.Clamp(Mathf.Pow(dx * dx + dy * dy, 2.4f) * k, 0.08f, 1.0f);
+    }
+
+    public IEnumerator FinaleEffect(float delay)
+    {
+        if (delay > 0.0f)
+            yield return new WaitForSeconds(delay);
+        SoundsManager.PlayEffectDelayed(bannerSound, 0.25f, 1.0f);
+        SoundsManager.PlayEffectDelayed(specialEndSound, 1.25f, 1.0f);
+        extraLabelA.gameObject.SetActive(true);
+        extraLabelB.gameObject.SetActive(true);
+        GameSpeedManager.SetSpeed(1.0f);
+        float t = -2.0f;
+        while (t < 2.0f)
+        {
+            Vector3 a = extraLabelA.transform.localPosition;
+            Vector3 b = extraLabelB.transform.localPosition;
+            extraLabelA.transform.localPosition = new Vector3(t * 1200.0f, a.y, 0.0f);
+            extraLabelB.transform.localPosition = new Vector3(t * -1200.0f, b.y, 0.0f);
+            t += GameSpeedManager.DeltaTime * 4.0f;
+            GameSpeedManager.SetSpeed(FinaleSweepSpeed(t));
+            yield return null;
+        }
+        extraLabelA.transform.localPosition = new Vector3(2400.0f, extraLabelA.transform.localPosition.y, 0.0f);
+        extraLabelB.transform.localPosition = new Vector3(-2400.0f, extraLabelB.transform.localPosition.y, 0.0f);
+        extraLabelA.gameObject.SetActive(false);
+        extraLabelB.gameObject.SetActive(false);
+
+        Vector2 v = new Vector2(NerraEngine.Random.Range(-4, 4), 1.0f).normalized * 0.28f;
+        float w = Screen.width;
+        float h = Screen.height;
+        List<MinigameBall> group = new List<MinigameBall>();
+        List<MinigameBall> guides = new List<MinigameBall>();
+        for (int side = 0; side < 2; ++side)
+        {
+            for (int n = 0; n < 4; ++n)
+            {
+                int i = n < 3 ? n - 1 : 80;
+                Vector2 at = side == 0
+                    ? new Vector2(w * (v.x * i + 0.5f - 0.7f), h * (v.y * i - 0.18f))
+                    : new Vector2(w * (v.x * i + 0.5f + 0.7f), h * (v.y * i + 0.5f * v.y - 0.18f));
+                Vector2 speed = new Vector2(side == 0 ? 3.1f : -3.1f, 2.75f);
+                MinigameBall ball = EffectBall(15, 0, side == 0 ? i : i + 3, at, speed, true);
+                if (n < 3)
+                {
+                    group.Add(ball);
+                }
+                else
+                {
+                    ball.untouchable = true;
+                    guides.Add(ball);
+                }
+            }
+        }
+        while (HasLiveBall(group))
+        {
+            float dx = Math.Abs(guides[0].screenPosition.x - guides[1].screenPosition.x) / w;
+            float dy = Math.Abs(guides[0].screenPosition.y - guides[1].screenPosition.y) / h;
+            GameSpeedManager.SetSpeed(FinaleMeetSpeed(dx, dy));
+            yield return null;
+        }
+        GameSpeedManager.SetSpeed(1.0f);
+        EndSpecialEffect();
+    }
+
     public virtual void OnType1Hit()
     {
     }
@@ -1663,8 +2063,10 @@ public class BallMinigameUI : MenuScreen
         OnDoublePointsSliced();
     }
 
+    // A special ball's effect (kinds 34, 35, 36 and 41).
     public virtual void ApplyPowerUp(int type)
     {
+        OnSpecialSliced(type);
     }
 
     // The speed factor of a hit ball's fly-away; target gets its world end point.

@@ -69,6 +69,8 @@ public class Sensei : ShowHideItem
     public Vector3 savedScale;
     public bool demoMode;
     public bool introFinished;
+    // Initialize has saved the pose.
+    public bool initialized;
     readonly List<Action<float>> speedListeners = new List<Action<float>>();
 
     public MinigameBall DemoBall
@@ -86,6 +88,7 @@ public class Sensei : ShowHideItem
     public override void Initialize()
     {
         base.Initialize();
+        initialized = true;
         savedPosition = model.localPosition;
         savedEuler = model.localEulerAngles;
         savedScale = model.localScale;

@@ -6,7 +6,7 @@ using NerraEngine;
 // and anchor, any other side the second.
 public class SenseiPresenter : ShowHideItem
 {
-    public const string SenseiObjectName = "Sensei";
+    public const string SenseiObjectName = "PresenterSensei";
 
     public GameObject anchorA;
     public GameObject anchorB;
@@ -22,6 +22,9 @@ public class SenseiPresenter : ShowHideItem
         UITweenBase tween = side == 1 ? tweenA : tweenB;
         GameObject anchor = side == 1 ? anchorA : anchorB;
         sensei = GameUtils.FindInChild<Sensei>(SenseiObjectName, tween.gameObject);
+        // A tutor no one initialized saves its pose before its first show.
+        if (!sensei.initialized)
+            sensei.Initialize();
         sensei.Show(camera.gameObject.layer, false, null);
         UIEventCallback.Callback arrival = () => Arrive(popupFactory, side, anchor);
         if (!animate)

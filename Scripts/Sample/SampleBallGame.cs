@@ -3,23 +3,39 @@ using System.Globalization;
 using NerraEngine;
 
 // The ball mini-game on level 0 (nerra-sampledata --script-class SampleBallGame): the sample's services and the
-// menus, a first-time player with the first character, the main camera rig, then the game flow's mini-game
-// state once the menus are ready. Every tenth frame while swipes are tracked the finger trails' world positions
+// menus, a first-time player (ProgressLevel) with the first character, the main camera rig, then the game flow's
+// mini-game state once the menus are ready. It logs the sounds that play, the start button's place, the bubble and
+// the result panel's numbers; every tenth frame while swipes are tracked the finger trails' world positions
 // are logged, with the touches they follow.
 public class SampleBallGame : SampleGameStart
 {
+    public const int SamplePower = 12;
+    public const int MaximumScore = 80;
     public const string TrailLog = "SampleBallGame: trail {0} at {1} for touch {2}";
     public const string OpenedLog = "SampleBallGame: the ball game is open";
     public const string RoundLog = "SampleBallGame: the round started";
     public const string ButtonLog = "SampleBallGame: the start button is at {0} {1} (pixels from the top left)";
     public const string LoopsLog = "SampleBallGame: sounds playing now: {0}";
+    public const string ResultPanelLog = "SampleBallGame: the result panel shows score {0}, power {1}, total {2}";
     public const string BubbleLog = "SampleBallGame: the speech bubble shows \"{0}\"";
 
     bool opened;
+    bool resultLogged;
     bool buttonLogged;
     string loops = string.Empty;
     bool roundLogged;
     int frames;
+
+    // 1: the first play, with the tutorial round.
+    protected virtual int ProgressLevel
+    {
+        get { return 1; }
+    }
+
+    // On the round's first frame.
+    protected virtual void RoundStarted()
+    {
+    }
 
     void Awake()
     {
@@ -28,10 +44,15 @@ public class SampleBallGame : SampleGameStart
         CharacterInformation fighter = new CharacterInformation();
         fighter.id = "sample-fighter";
         fighter.characterData = CharacterDatabase.Get()[CharacterType.Fighter1];
+        fighter.levelEntry = new CharacterLevel(1, 0, SamplePower);
         UserManager.CurrentUser = new UserInformation("sample-player", null, "Player", 0,
             new List<CharacterInformation> { fighter }, null, null, 0, null, false);
-        UserManager.CurrentUser.ProgressLevel = 1;
+        UserManager.CurrentUser.ProgressLevel = ProgressLevel;
         CharacterSelection.Current = fighter;
+        // The game data the sample has no server for: the round's maximum, and the challenge the round is for.
+        CharacterDatabase.BallGameValue = MaximumScore;
+        ChallengeManager.CurrentChallenge = new Challenge("sample-challenge", (ChallengeStatus)2,
+            new ChallengeOpponent("sample-opponent", "Opponent", 0), null, null);
         if (MainCameraRig.Instance == null)
             MainCameraRig.Create();
     }
@@ -52,6 +73,13 @@ public class SampleBallGame : SampleGameStart
         if (screen == null)
             return;
         LogLoops();
+        MinigameResultPanel panel = screen.resultScreen;
+        if (!resultLogged && panel != null && panel.gameObject.activeInHierarchy)
+        {
+            resultLogged = true;
+            Debug.Log(string.Format(CultureInfo.InvariantCulture, ResultPanelLog, panel.scoreLabel.text,
+                panel.powerLabel.text, panel.totalLabel.text));
+        }
         if (!buttonLogged && screen.startPopup.tweener.GetState() == Tweener.InternalState.AtEnd)
         {
             buttonLogged = true;
@@ -68,6 +96,7 @@ public class SampleBallGame : SampleGameStart
         {
             roundLogged = true;
             Debug.Log(RoundLog);
+            RoundStarted();
         }
         if (++frames % 10 != 0)
             return;

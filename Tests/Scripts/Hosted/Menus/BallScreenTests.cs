@@ -636,5 +636,108 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         {
             Assert.AreEqual(shown, BallMinigameUI.ResultScore(total));
         }
+        // The caption sweep is slowest where the captions meet: 0.7^8.5 at t = 0, full speed from |t| = 0.3.
+        [TestCase(0.0f, 0.04823f, 1e-4f)]
+        [TestCase(0.3f, 1.0f, 1e-6f)]
+        [TestCase(-0.3f, 1.0f, 1e-6f)]
+        [TestCase(-2.0f, 1.0f, 1e-6f)]
+        [TestCase(0.15f, 0.25122f, 1e-4f)]
+        public void TheFinalesSweepSlowsTheGameWhereTheCaptionsMeet(float t, float speed, float within)
+        {
+            Assert.AreEqual(speed, BallMinigameUI.FinaleSweepSpeed(t), within);
+        }
+
+        [TestCase(0.0f, 0.0f, 0.08f)]
+        [TestCase(1.0f, 1.0f, 1.0f)]
+        [TestCase(0.1f, 0.0f, 0.08f)]
+        [TestCase(0.2f, 0.0f, 0.4436f)]
+        public void TheFinalesGroupsSlowTheGameAsTheyMeet(float dx, float dy, float speed)
+        {
+            Assert.AreEqual(speed, BallMinigameUI.FinaleMeetSpeed(dx, dy), 1e-3f);
+        }
+
+        // A special ball holds the waves until one second after its effect ends; a volley throws 15 balls of
+        // kind 16 of no wave.
+        [Test]
+        public void ASpecialBallHoldsTheWavesUntilASecondAfterItsVolleys()
+        {
+            Open(3);
+            screen.activeBalls.Clear();
+            screen.nextWaveTime = screen.gameTime + 0.5f;
+            screen.OnSpecialSliced(34);
+            Assert.AreEqual(BallMinigameUI.HeldWaveTime, screen.nextWaveTime);
+            Clock.RunUntil(() => screen.nextWaveTime < BallMinigameUI.HeldWaveTime, 200, "the effect's end");
+            Assert.AreEqual(screen.gameTime + 1.0f, screen.nextWaveTime, 0.06f);
+            Assert.AreEqual(15, screen.activeBalls.Count);
+            Assert.IsTrue(screen.activeBalls.All(b => b.Type == BallMinigameUI.BallType.DoubleLarge && b.Stage == -1));
+        }
+
+        [Test]
+        public void ARingWhoseBallsAreAllSlicedEndsEarly()
+        {
+            Open(3);
+            screen.nextWaveTime = screen.gameTime;
+            screen.OnSpecialSliced(36);
+            Clock.RunFor(2.0f);
+            float started = screen.gameTime;
+            List<MinigameBall> ring = UnityEngine_FindBalls();
+            Assert.AreEqual(15, ring.Count);
+            foreach (MinigameBall ball in ring)
+                ball.Despawn();
+            Clock.RunUntil(() => screen.nextWaveTime < BallMinigameUI.HeldWaveTime, 100, "the ring's end");
+            Assert.Less(screen.gameTime - started, 2.0f, "well before its five seconds");
+        }
+
+        // The active balls of the ring's kind the pool handed out.
+        List<MinigameBall> UnityEngine_FindBalls()
+        {
+            return NerraEngine.Object.FindObjectsOfType(typeof(MinigameBall)).Cast<MinigameBall>()
+                .Where(b => b.gameObject.activeInHierarchy && b.Type == BallMinigameUI.BallType.DoubleLarge &&
+                    b.pattern == FlightPattern.Placed).ToList();
+        }
+
+        [Test]
+        public void AKindWithoutAnEffectDoesNotHoldTheWaves()
+        {
+            Open(3);
+            screen.nextWaveTime = 5.0f;
+            screen.OnSpecialSliced(30);
+            Assert.AreEqual(5.0f, screen.nextWaveTime);
+        }
+        // The tutorial's end: the presenter brings the tutor in, its bubble (text 188) sits at the first side's
+        // anchor, and confirming the bubble shows the result panel and closes the bubble. A later round shows the
+        // result at once.
+        [Test]
+        public void TheTutorialEndsWithTheTutorsBubbleBeforeTheResult()
+        {
+            Open(1);
+            screen.PresentResult(5, 1);
+            SenseiPresenter presenter = screen.tutorialFinish;
+            Assert.IsNotNull(presenter);
+            Assert.IsTrue(presenter.gameObject.activeSelf);
+            Assert.IsNull(presenter.popup, "the bubble comes on arrival");
+            Clock.RunFor(1.0f);
+            SpeechBubblePopup bubble = (SpeechBubblePopup)presenter.popup;
+            Assert.IsNotNull(bubble);
+            Assert.AreSame(presenter.anchorA.transform, bubble.transform.parent);
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameTutorialDone), bubble.textLabel.text);
+            Assert.IsFalse(screen.resultScreen.gameObject.activeSelf);
+            UIInputHooks.FindOrAdd(bubble.tapCatcher.gameObject).onSignal2(bubble.tapCatcher.gameObject);
+            Assert.IsTrue(screen.resultScreen.gameObject.activeSelf);
+            Assert.AreEqual("5", screen.resultScreen.scoreLabel.text);
+            Assert.IsFalse(bubble.gameObject.activeSelf);
+            presenter.Hide();
+        }
+
+        [Test]
+        public void ALaterRoundShowsTheResultAtOnce()
+        {
+            Open(3);
+            screen.PresentResult(0, 3);
+            Assert.IsTrue(screen.resultScreen.gameObject.activeSelf);
+            Assert.AreEqual("0", screen.resultScreen.scoreLabel.text, "the caller clamps the score");
+            Assert.IsFalse(GameUtils.FindInChild<SenseiPresenter>(BallMinigameUI.TutorialFinishName, screen.gameObject)
+                .gameObject.activeSelf);
+        }
     }
 }
