@@ -22,6 +22,10 @@ namespace Nerra
 {
     namespace
     {
+        // The engine's key codes of Return and the keypad's Enter.
+        constexpr int kReturnKeyCode = 13;
+        constexpr int kEnterKeyCode = 271;
+
         // A whole decimal number in [low, high], digits only.
         bool ReadInt(const std::string& word, long long low, long long high, int& value)
         {
@@ -207,8 +211,14 @@ namespace Nerra
                 break;
             }
             case InputScriptEvent::kKey:
+            {
                 GetInputManager().SetKeyState(event.key, event.down);
+                // Return and Enter also reach the keyboard that shows, as a window's keys do.
+                SystemKeyboard& keyboard = SystemKeyboard::shared();
+                if (event.down && (event.key == kReturnKeyCode || event.key == kEnterKeyCode) && keyboard.isShown())
+                    keyboard.pressReturn();
                 break;
+            }
             case InputScriptEvent::kText:
             {
                 SystemKeyboard& keyboard = SystemKeyboard::shared();

@@ -499,7 +499,7 @@ public class GameSelectionChallengeRow : MonoBehaviour
             int index = own.DataIndex;
             list.ScrollToOffset(index, own.StartY - ScrollY);
             List<Container> laidOut = list.VisibleSlots();
-            Container cell = laidOut.Find(c => c.DataIndex == index);
+            Container cell = laidOut.Find(new RowItemMatch(challengeObject).IsBound);
             GameSelectionChallengeRow row = RowOf(cell);
             if (row == null)
             {
@@ -684,6 +684,23 @@ public class GameSelectionChallengeRow : MonoBehaviour
         public bool IsOwn(Container cell)
         {
             return RowOf(cell) == row;
+        }
+    }
+
+    // Whether a cell's row shows the entry.
+    sealed class RowItemMatch
+    {
+        readonly GameSelectionChallenges.ChallengeObject item;
+
+        public RowItemMatch(GameSelectionChallenges.ChallengeObject item)
+        {
+            this.item = item;
+        }
+
+        public bool IsBound(Container cell)
+        {
+            GameSelectionChallengeRow row = RowOf(cell);
+            return row != null && row.challengeObject == item;
         }
     }
 

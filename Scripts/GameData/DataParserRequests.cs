@@ -39,6 +39,8 @@ public static partial class DataParser
     public const string LogInSuffix = "login";
     public const string CounterSuffix = "/progress";
     public const string PlayerEntriesSuffix = "/entries/";
+    public const string UserSearchSegment = "user-search/";
+    public static readonly string[] UserSearchKeys = { PlayerReferenceKey, PlayerTextKey, ThirdValueKey };
     public const string PlayerRequestsSuffix = "/requests";
     public const string CreatedChallengesSuffix = "/created-challenges";
     public const string GameDataSuffix = "gamedata/";
@@ -354,6 +356,24 @@ public static partial class DataParser
         Send("GET", Path(UserPath(), PlayerEntriesSuffix, Segment(text)), null, InBackground(
             tree => entries[0] = ParsePlayerEntries(RequireList(tree)) ?? new List<Challenge>(),
             result => GameUtils.InvokeIfSet(callback, entries[0], result)));
+    }
+
+    // The users whose name matches the text; an answer entry lacking a field gives a failed read.
+    public static void SearchUsers(string name, Action<List<ChallengeOpponent>, DownloadResult> callback)
+    {
+        List<ChallengeOpponent>[] users = { new List<ChallengeOpponent>() };
+        Send("GET", Path(UserSearchSegment, Segment(name)), null, InBackground(tree =>
+        {
+            List<ChallengeOpponent> read = new List<ChallengeOpponent>();
+            foreach (object entry in RequireList(tree))
+            {
+                Dictionary<string, object> d = RequireObject(entry);
+                ValidateKeys(UserSearchKeys, d);
+                read.Add(new ChallengeOpponent(ReadString(d, PlayerReferenceKey), ReadString(d, PlayerTextKey),
+                    ReadInt(d, ThirdValueKey)));
+            }
+            users[0] = read;
+        }, result => GameUtils.InvokeIfSet(callback, users[0], result)));
     }
 
     public static void PostPlayerRequest(object value, Action<DownloadResult> callback)

@@ -391,6 +391,51 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test]
+        public void AFailedOrUnreadableStatisticsAnswerLeavesTheDetailsAndGivesTheButtonBack()
+        {
+            // answer of the stand-in, what
+            StandInAnswer[] answers = { StandInAnswer.Failure(500, ""), new StandInAnswer { Malformed = true } };
+            for (int i = 0; i < answers.Length; ++i)
+            {
+                string opponent = "o" + (i + 1);
+                server.SetAnswer("GET", "/stats/" + opponent, answers[i]);
+                Fill(Make("ch-" + i, 2, opponent));
+                GameSelectionChallengeRow row = Row(0);
+                GameTouches.Tap(row.expandButton);
+                Clock.RunUntil(() => !Blocked, 10, "the opening");
+                row = Row(0);
+                Clock.WaitUntil(() => !adapter.GetItems()[0].IsLoading(), 300, "the answer " + i);
+                Clock.Step();
+                Assert.IsTrue(row.expanded, "answer " + i);
+                Assert.IsFalse(row.detailsRoot.activeSelf, "answer " + i);
+                Assert.IsTrue(row.actionButtonCollider.enabled, "answer " + i + ": the button takes touches again");
+                CollectionAssert.Contains(server.Lines, "GET /stats/" + opponent);
+                ChallengeManager.StatsCache.Clear();
+            }
+        }
+
+        [Test]
+        public void ARowHearsOnlyTheEntryItShowsAndNoneOnceDestroyed()
+        {
+            Fill(Make("ch-0", 0, "o0"));
+            GameSelectionChallengeRow row = Row(0);
+            Entry first = adapter.GetItems()[0];
+            Entry second = new Entry(Make("ch-1", 0, "o1"), adapter);
+            row.Show(second);
+            first.SetSelected(true);
+            Assert.IsFalse(row.expanded, "the earlier entry is not heard");
+            second.SetLoading(true);
+            Assert.IsFalse(row.detailsHint.activeSelf, "the shown entry's loading is");
+            NerraEngine.Object.Destroy(row.gameObject);
+            Clock.Step();
+            second.SetSelected(true);
+            second.SetLoading(false);
+            adapter.GetItems().Add(second);
+            second.RequestRemoval();
+            CollectionAssert.DoesNotContain(adapter.GetItems(), second, "no row slides it: it goes at once");
+        }
+
+        [Test]
         public void TheFavouriteIsTheFirstStrictlyHighestCountRoundedHalfToEven()
         {
             // counts in enumeration order (key, count, ...), favourite label ("" hidden), icon sprite
