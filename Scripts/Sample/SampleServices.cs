@@ -31,22 +31,6 @@ public class SampleServices : MonoBehaviour
             InmobiScreenAdProvider.Instance.Configure(inmobiId);
         if (chartboost || inmobiId.Length > 0)
             ScreenAdManager.Instance.Enable();
-        // The remote settings' address; Init refuses one without TLS (but for 127.0.0.1).
-        string remote = Setting(settings, "RemoteSettingsAddress");
-        Uri remoteUri;
-        if (remote.Length > 0 && Uri.TryCreate(remote, UriKind.Absolute, out remoteUri))
-            RemoteSettings.Init(remoteUri);
-        else if (remote.Length > 0)
-            RemoteSettings.LogError(RemoteSettings.InsecureAddressText + remote);
-        // The registration's two addresses; Configure refuses them without TLS (but for 127.0.0.1).
-        string register = Setting(settings, "RegistrationRegisterAddress");
-        string unregister = Setting(settings, "RegistrationUnregisterAddress");
-        Uri registerUri, unregisterUri;
-        if (Uri.TryCreate(register, UriKind.Absolute, out registerUri) &&
-            Uri.TryCreate(unregister, UriKind.Absolute, out unregisterUri))
-            ServerRegistration.Configure(registerUri, unregisterUri);
-        else if (register.Length > 0 || unregister.Length > 0)
-            ServerRegistration.LogError(ServerRegistration.NoAddressText);
         FlurryPlugin.LogEvent("SampleStarted", "level", "0");
         // The game server: with an address, the player stored by an earlier run signs in again (a new
         // player has no id yet: making an account is not part of the sample).

@@ -1,11 +1,15 @@
+using System.Collections.Generic;
 using NerraEngine;
+using Vintar.Common;
 using Vintar.Plugins;
 
-// The start-up of the game's services on the first scene: its object becomes the root object, kept across
-// level loads, with the main-thread queue's drain, the game speed, the projected shadows and the stage holder
-// on it; the animation table is built; the device services, the server client's headers, its cache cleaned of
-// old entries and its default time-out; the main camera rig, on which SampleCameraRig plays one move; the
-// title's music loop. A copy made by loading the scene again leaves the first root in place and goes.
+// The sample start-up of the game's services on the first scene; the game's own is AppBootstrap. It leaves the
+// game flow in state 0 and the level in place. Its object becomes the root object, kept across level loads, with
+// the main-thread queue's drain, the game speed, the projected shadows and the stage holder on it; the animation
+// table is built; the device services, the server client's headers, its cache cleaned of old entries and its
+// default time-out; the registration's and the remote settings' addresses; the main camera rig, on which
+// SampleCameraRig plays one move; the title's music loop. A copy made by loading the scene again leaves the
+// first root in place and goes.
 public class SampleStartup : MonoBehaviour
 {
     void Awake()
@@ -27,6 +31,10 @@ public class SampleStartup : MonoBehaviour
         Animations.Init();
         DeviceUtility.Initialize();
         DataParser.InitializeServerClient();
+        // The addresses of the service settings, as the game's start-up takes them.
+        Dictionary<string, string> settings = ServiceSettings.Load();
+        AppBootstrap.ConfigureRegistration(settings);
+        AppBootstrap.StartRemoteSettings(settings);
         // The main camera rig, until a game start-up makes it; the sample plays one move on it.
         if (MainCameraRig.Instance == null)
             SampleCameraRig.CreateRig(gameObject);

@@ -206,7 +206,15 @@ namespace
         return s_Arrays.offMainThread.load();
     }
 
+    // The listener volume the audio manager keeps; -1 without a manager.
+    float Audio_ListenerVolume()
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr ? manager->GetListenerVolume() : -1.0f;
+    }
+
     const InternalCallEntry kCalls[] = {
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::ListenerVolume", Audio_ListenerVolume),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::StartCapture", Audio_StartCapture),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::Mix", Audio_Mix),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestAudio::StartedClips", Audio_StartedClips),

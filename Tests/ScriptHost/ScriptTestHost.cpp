@@ -51,6 +51,10 @@ namespace
             options.logConsole = false;
             // Levels 1 and 2 for the level-loading calls.
             options.levels = { "Arena", "Bonus" };
+            // NERRA_SCRIPT_HOST_GAME_STARTUP=1: level 0 starts the game as the player's data does (its title
+            // stage follows a frame later); else the sample start-up leaves level 0 in place.
+            const char* game = std::getenv("NERRA_SCRIPT_HOST_GAME_STARTUP");
+            options.gameStartup = game != nullptr && std::strcmp(game, "1") == 0;
             // NERRA_SCRIPT_HOST_TRUSTED_ROOTS: a folder of other root certificates for a host a test starts.
             const char* roots = std::getenv("NERRA_SCRIPT_HOST_TRUSTED_ROOTS");
             options.trustedRootFolder = roots != nullptr && *roots != 0 ? roots : NerraBuild::Path("build") + "/Tests/TlsFixtures/roots";

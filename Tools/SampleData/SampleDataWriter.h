@@ -99,6 +99,10 @@ namespace SampleData
     constexpr const char* kTestFightDemoScriptClass = "SampleTestFight";
     constexpr const char* kGameFlowDemoLevel = "GameFlowDemo";
     constexpr const char* kGameFlowDemoScriptClass = "SampleGameFlow";
+    // The quick start: the game server of the service settings, then the game's quick-start behaviour.
+    constexpr const char* kQuickStartDemoLevel = "QuickStartDemo";
+    constexpr const char* kQuickStartDemoScriptClass = "SampleQuickStart";
+    constexpr const char* kQuickStartScriptClass = "QuickStartBehaviour";
     struct ScriptDemoLevel
     {
         const char* level;
@@ -108,7 +112,7 @@ namespace SampleData
         { kCoverPanelDemoLevel, kCoverPanelDemoScriptClass },
         { kAtlasViewportDemoLevel, kAtlasViewportDemoScriptClass }, { kTrailSamplesDemoLevel, kTrailSamplesDemoScriptClass },
         { kBlitEffectDemoLevel, kBlitEffectDemoScriptClass }, { kTestFightDemoLevel, kTestFightDemoScriptClass },
-        { kGameFlowDemoLevel, kGameFlowDemoScriptClass } };
+        { kGameFlowDemoLevel, kGameFlowDemoScriptClass }, { kQuickStartDemoLevel, kQuickStartDemoScriptClass } };
     // The script demos' shaders from Tools/SampleData, found by name: a flat texture (whose scale and offset
     // apply) and an image pass that inverts the colours.
     struct DemoShader
@@ -154,6 +158,10 @@ namespace SampleData
         // The scene of level 0 by name: empty for the sample scene, kSpriteSheetDemoLevel, kUIDemoLevel,
         // kShadowDemoLevel, kEffectDemoLevel or a level of kScriptDemoLevels.
         std::string firstLevel;
+        // Level 0's start-up object carries the game's start-up (kGameStartupScriptClass), which starts the game
+        // flow and so loads the title stage a frame later; false: the sample start-up, which sets the services
+        // up and leaves the level in place (for tests of what stands on it). The tool writes the game's.
+        bool gameStartup = false;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;
@@ -161,7 +169,7 @@ namespace SampleData
         std::vector<std::pair<std::string, std::string>> serviceSettings = { { "FlurryApiKey", "" },
             { "FlurryAppVersion", "" }, { "ChartboostAppId", "" }, { "ChartboostAppSignature", "" }, { "InmobiAppId", "" },
             { "RemoteSettingsAddress", "" }, { "RegistrationRegisterAddress", "" }, { "RegistrationUnregisterAddress", "" },
-            { "GameServerAddress", "" }, { "SocialAppId", "" }, { "SocialPermissions", "" }, { "SocialGraphAddress", "" } };
+            { "PluginBridgeIdentifier", "" }, { "GameServerAddress", "" }, { "SocialAppId", "" }, { "SocialPermissions", "" }, { "SocialGraphAddress", "" } };
     };
 
     // The objects of one serialized file, made in memory with the ids of their local identifiers (1, 2 ...)
@@ -442,6 +450,7 @@ namespace SampleData
     // the main-thread queue's drain and the game speed.
     constexpr const char* kSampleStartupObject = "Startup";
     constexpr const char* kSampleStartupScriptClass = "SampleStartup";
+    constexpr const char* kGameStartupScriptClass = "AppBootstrap";
 
     // The game's language texts (the source folder of that name, one "<language>Texts.txt" per language),
     // packed as text assets into a resource file of their own and named in mainData's resource manager.

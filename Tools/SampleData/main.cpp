@@ -1,7 +1,10 @@
 // Writes the sample data folder: nerra-sampledata --out <bundle>/Data [--managed <folder>] [--no-main-data]
 // [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
 // [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|ListDemo|
-// CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo]
+// CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|QuickStartDemo]
+// [--sample-startup]
+// Level 0 starts the game (its title stage replaces it a frame later); --sample-startup gives it the sample start-up
+// instead, which leaves the sample scene in place, as a script of --script-class or --camera-script needs.
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
 
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -14,6 +17,7 @@ int main(int argc, char** argv)
 {
     SampleData::Options options;
     options.managedSource = NerraBuild::Path("managed");
+    bool sampleStartup = false;
     bool usage = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -37,6 +41,8 @@ int main(int argc, char** argv)
             options.gpuSkinning = true;
         else if (std::strcmp(argv[i], "--gles3") == 0)
             options.allowGLES3 = true;
+        else if (std::strcmp(argv[i], "--sample-startup") == 0)
+            sampleStartup = true;
         else
         {
             usage = true;
@@ -49,9 +55,12 @@ int main(int argc, char** argv)
                              "[--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] "
                              "[--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|"
-                             "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo]\n");
+                             "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|"
+                             "QuickStartDemo] [--sample-startup]\n");
         return 2;
     }
+    options.gameStartup = !sampleStartup && options.scriptClass == SampleData::kSampleScriptClass &&
+        options.cameraScript.empty();
     std::string error;
     if (!SampleData::WriteSampleDataFolder(options, error))
     {

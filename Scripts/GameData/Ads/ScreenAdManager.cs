@@ -117,6 +117,13 @@ public class ScreenAdManager
             Refresh(false, ReasonNormal);
     }
 
+    // New remote settings may move the reset marker or the rotation: an enabled manager checks them again.
+    public void OnRemoteSettingsChanged()
+    {
+        if (enabled)
+            Refresh(false, ReasonNormal);
+    }
+
     // Entering makes an enabled placement active and shows an advertisement when one may; leaving ends only
     // the active placement of that kind.
     public void SetPlacement(ScreenAdPlacement entered, bool entering)

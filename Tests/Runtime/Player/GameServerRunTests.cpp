@@ -486,4 +486,35 @@ namespace
         EXPECT_NE(std::string::npos, next.find("SampleStore: purchased com.nerra.sample.coins, transaction 1000000000000002"))
             << "reported again: " << next;
     }
+    // The quick-start level of a data folder of its own against the stand-in: the game data asked for once, ten
+    // times speed until its scaled seconds are over, then 1, with the practice fight current. A server that is
+    // not there leaves the speed alone and ends in the error state.
+    TEST(PlayerGameServer, TheQuickStartLevelFastForwardsThePracticeFightAndAFailedRequestTheErrorState)
+    {
+        PlayerTest::EnsureEngine();
+        NerraTest::TemporaryFolder bundle;
+        const std::string log = bundle.Join("server.log");
+        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        ASSERT_GT(server.Port(), 0);
+        const std::string data = bundle.Join("Data");
+        ASSERT_TRUE(WriteWithTool(data, SampleData::kQuickStartDemoLevel,
+            "http://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+
+        const std::string output = RunPlayer(bundle.Path(), data, "", 200);
+        EXPECT_EQ((std::vector<std::string>{ "GET /gamedata/0" }), RequestLines(log)) << output;
+        const size_t fast = output.find("SampleQuickStart: time scale 10 ");
+        ASSERT_NE(std::string::npos, fast) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleQuickStart: practice fight current, state 7")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleQuickStart: time scale 1 ", fast)) << output;
+        EXPECT_NE(std::string::npos, output.find("GameFlow: state 7")) << output;
+        for (const char* bad : { "Exception", "GameFlow: state 11" })
+            EXPECT_EQ(std::string::npos, output.find(bad)) << bad << "\n" << output;
+
+        const std::string unreachable = bundle.Join("Unreachable/Data");
+        ASSERT_TRUE(WriteWithTool(unreachable, SampleData::kQuickStartDemoLevel, "http://127.0.0.1:9/"));
+        const std::string failed = RunPlayer(bundle.Join("Unreachable"), unreachable, "", 200);
+        EXPECT_NE(std::string::npos, failed.find("GameFlow: state 11")) << failed;
+        EXPECT_EQ(std::string::npos, failed.find("SampleQuickStart: time scale")) << failed;
+        EXPECT_EQ(std::string::npos, failed.find("practice fight current")) << failed;
+    }
 }

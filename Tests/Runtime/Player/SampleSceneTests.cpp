@@ -88,7 +88,7 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
     NerraTest::TemporaryFolder folder;
     const std::string shots = folder.Join("shots");
     const RunResult run = RunWithOutput(RunSampleCommand() +
-                                        folder.Join("bundle") + "' --frames 2 --screenshot-dir '" + shots + "'");
+                                        folder.Join("bundle") + "' --sample-startup --frames 2 --screenshot-dir '" + shots + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Creating OpenGLES2.0 graphics device"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Screenshot: " + shots + "/screenshot.png\n"), std::string::npos) << run.output;
@@ -157,6 +157,41 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
     }
 }
 
+// The run script's level 0 starts the game: the start-up's steps in their order, the game flow's title a frame
+// later, the second half done, and no error. A second run finds the settings the first one saved.
+TEST(SampleScene, TheRunScriptStartsTheGameOnLevelZeroInTheStartUpsOrderWithoutAnError)
+{
+    PlayerTest::EnsureEngine();
+    NerraTest::TemporaryFolder folder;
+    const std::string command = RunSampleCommand() + folder.Join("bundle") + "' --frames 20";
+    const RunResult run = RunWithOutput(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    size_t at = 0;
+    for (const char* step : { "root object", "device utility", "server client", "registration addresses skipped",
+             "thread pooling", "game speed", "quality level ", "animations", "pools", "social manager ",
+             "service object", "game flow\n", "remote settings skipped", "settings handlers", "plug-in bridge" })
+    {
+        const size_t found = run.output.find(std::string("AppBootstrap: ") + step, at);
+        ASSERT_NE(found, std::string::npos) << step << " after the step before\n" << run.output;
+        at = found;
+    }
+    const size_t title = run.output.find("GameFlow: state 1\n", at);
+    ASSERT_NE(title, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("AppBootstrap: game flow advanced to state 1", title), std::string::npos) << run.output;
+    const size_t managers = run.output.find("AppBootstrap: managers", title);
+    ASSERT_NE(managers, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("AppBootstrap: started", managers), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("PluginBridge: started"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("AppBootstrap: root object", run.output.find("AppBootstrap: root object") + 1),
+        std::string::npos) << "one start-up\n" << run.output;
+    for (const char* bad : { "Error", "error:", "Exception", "failed to", "not an address" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+
+    const RunResult again = RunWithOutput(command);
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("GameSettings: the settings could not be loaded"), std::string::npos) << again.output;
+}
+
 // The sample particles: born still at (21.5, 4, 8) with size 0.5, so in view space at (1.5, 1, -8) with
 // corners 0.25 away; at depth 8 the view is 2 x 4.6188 units high and 640 / 1136 of that wide. Unlit and
 // unfogged, orange (255, 128, 0) becomes (255, 128, 51) under the overlay.
@@ -165,7 +200,7 @@ TEST(SampleScene, TheParticleScriptsScreenshotShowsTheParticlesSquareWhereItIsPr
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
     const RunResult run = RunWithOutput(RunSampleCommand() +
-                                        folder.Join("bundle") + "' --frames 32");
+                                        folder.Join("bundle") + "' --sample-startup --frames 32");
     ASSERT_EQ(run.status, 0) << run.output;
     std::string shot;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Join("bundle/xdg/data")))
@@ -265,7 +300,7 @@ TEST(SampleScene, TheCircleMaskOnTheSampleCameraLeavesFourHolesInTheDarkenedFram
         // The tool, which runs the scripts' runtime, sets the effect's fields.
         NerraTest::TemporaryFolder bundle;
         const std::string dataFolder = bundle.Join("Data");
-        const RunResult made = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + dataFolder + "'" +
+        const RunResult made = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + dataFolder + "' --sample-startup" +
                                              (masked ? std::string(" --camera-script ") + SampleData::kCircleMaskScriptClass : ""));
         ASSERT_EQ(made.status, 0) << made.output;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
@@ -321,7 +356,7 @@ TEST(SampleScene, TheSampleHingeOpensAndSettlesAtItsOpenAngles)
 {
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 240");
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 240");
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t line = run.output.find("SampleHinge: settled left=");
     ASSERT_NE(std::string::npos, line) << run.output;
@@ -339,7 +374,7 @@ TEST(SampleScene, TheSamplePathWalkerMovesAlongItsWaypoints)
 {
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 70");
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 70");
     ASSERT_EQ(run.status, 0) << run.output;
     // The path in name order, closed back to its start.
     std::vector<Vector3f> path(3);
@@ -388,7 +423,7 @@ TEST(SampleScene, TheCameraRigsFrameAfterItsMoveMatchesACameraPlacedAtTheTarget)
 {
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 240");
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 240");
     ASSERT_EQ(run.status, 0) << run.output;
     const char* text = "SampleCameraRig: after its move the rig's frame differs from a camera placed there by at most ";
     const size_t line = run.output.find(text);

@@ -7,6 +7,10 @@ namespace Nerra.Tests.Host
     // only when asked, the threads callbacks run on, and what those threads allocate and attach.
     public static class TestAudio
     {
+        // The listener volume the audio manager keeps; -1 without a manager.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float ListenerVolume();
+
         // Restarts the player's audio on the capture device (stereo, blocks of blockFrames frames).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool StartCapture(int blockFrames);
