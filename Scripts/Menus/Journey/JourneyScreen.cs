@@ -10,7 +10,6 @@ using Vintar.Plugins.Flurry;
 public class JourneyScreen : ShowHideBehaviour
 {
     public const string FadeProperty = "_Fade";
-    public const string JourneyEvent = "JourneyShown";
     public const int RewardLoopSound = 26;
     public const float ClaimFlightSeconds = 0.5f;
     public const float FadeSeconds = 0.5f;
@@ -123,7 +122,7 @@ public class JourneyScreen : ShowHideBehaviour
     public void ShowJourney(int advance, int completed, Action flowEnded, int mode)
     {
         if (mode == JourneyRoadAdapter.TapFirst)
-            FlurryPlugin.LogEvent(JourneyEvent);
+            FlurryPlugin.LogEvent(AnalyticsEvents.ScreenJourneyShown);
         Show();
         onFlowEnded = flowEnded;
         if (rewardStage != null)

@@ -10,6 +10,13 @@ public static class PlaceholderText
     {
         if (text == null)
             return string.Empty;
-        return text.Replace(Placeholder, value.ToString(CultureInfo.InvariantCulture));
+        return Fill(text, value.ToString(CultureInfo.InvariantCulture));
+    }
+
+    public static string Fill(string text, string value)
+    {
+        if (text == null)
+            return string.Empty;
+        return text.Replace(Placeholder, value ?? string.Empty);
     }
 }

@@ -6,6 +6,7 @@ using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
+using Vintar.Plugins.Flurry;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus
@@ -60,6 +61,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             savedStepLength = CharacterDatabase.PointsPerStep;
             CharacterDatabase.PointsPerStep = 1000;
             flowEnded = 0;
+            FlurryPlugin.Init("analytics-key", false, "1.0");
+            TestAds.Reset();
         }
 
         [TearDown]
@@ -84,6 +87,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             made.Clear();
             VolumeSettings.SoundScale = savedScale;
             CharacterDatabase.PointsPerStep = savedStepLength;
+            TestAds.Reset();
+            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
+                System.Reflection.BindingFlags.Static).SetValue(null, null);
             harness.Dispose();
             isolation.Dispose();
         }
@@ -210,6 +216,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             return road;
         }
 
+        int Shown()
+        {
+            return TestAds.AnalyticsRecord().Count(e => e.StartsWith("event " + AnalyticsEvents.ScreenJourneyShown, StringComparison.Ordinal));
+        }
+
         int Claims()
         {
             return server.Requests.Count(r => r.Method == "GET" && r.Path == ClaimPath);
@@ -226,6 +237,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             MakeScreen<JourneyMilestoneItem>();
             server.QueueAnswer("GET", ClaimPath, StandInAnswer.Ok(CoinAnswer));
             Show(1, 5, 2);
+            Assert.AreEqual(1, Shown(), "mode 2 reports the journey");
             JourneyRoad current = Road(4);
             Assert.IsNotNull(current.onTapped, "the first step of the range is tappable");
             Assert.IsTrue(current.currentMarker.activeSelf);
@@ -321,6 +333,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             float full = menus.uiRoot.activeHeight * menus.Camera.aspect;
             screen.ownWidget.SetSize(Mathf.RoundToInt(full / 1.5f), 960);
             Show(0, 3, 1);
+            Assert.AreEqual(0, Shown(), "only mode 2 reports the journey");
             Rect rect = screen.sceneCamera.rect;
             Assert.AreEqual(1 / 6f, rect.x, 2e-3f);
             Assert.AreEqual(0, rect.y);

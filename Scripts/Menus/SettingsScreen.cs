@@ -1,0 +1,180 @@
+using System;
+using NerraEngine;
+using Vintar.Plugins;
+
+// The settings panel: music and sound switches, the account line with log-in and log-out, a link to the
+// game's web page and the version line.
+public class SettingsScreen : ShowHideBehaviour
+{
+    public const string LinkAddress = "https://nerra.example/";
+    public const string LogInEvent = "settings_log_in";
+    public const string LogInCategory = "settings";
+    public const string LogInAction = "log_in";
+
+    public UISwitch musicSwitch;
+    public UISwitch soundSwitch;
+    public GameObject linkButton;
+    public GameObject logInButton;
+    public UITextWidget userIdLabel;
+    public UITextWidget infoLabelA;
+    public UITextWidget infoLabelB;
+    public UITextWidget infoLabelC;
+    public UITextWidget infoLabelD;
+    public UITextWidget accountLabel;
+    public UITextWidget infoLabelE;
+    public UITextWidget versionLabel;
+    public GameObject logOutButton;
+
+    static UIInputHooks.VoidHandler logOutHandler;
+    static Action<AbstractSocialManager.ServerLogInStatus, string> logInResultHandler;
+    Action<AbstractSocialManager.ServerLogInState> stateHandler;
+
+    static PopupManager Popups
+    {
+        get { return ServiceObjectStartup.ScreenManager != null ? ServiceObjectStartup.ScreenManager.Popups : null; }
+    }
+
+    static void SetText(UITextWidget label, TextId id)
+    {
+        if (label != null)
+            label.SetText(LocalizedText.Get(id));
+    }
+
+    static void OnClick(GameObject button, UIInputHooks.VoidHandler handler)
+    {
+        if (button != null)
+            UIInputHooks.FindOrAdd(button).onSignal2 = handler;
+    }
+
+    public override void Initialize()
+    {
+        if (logOutHandler == null)
+            logOutHandler = OnLogOutClicked;
+        OnClick(logOutButton, logOutHandler);
+        SetText(infoLabelA, TextId.SettingsInfoA);
+        SetText(infoLabelB, TextId.SettingsInfoB);
+        SetText(infoLabelC, TextId.SettingsInfoC);
+        SetText(infoLabelD, TextId.SettingsInfoD);
+        SetText(infoLabelE, TextId.SettingsInfoE);
+        if (versionLabel != null)
+            versionLabel.SetText(PlaceholderText.Fill(LocalizedText.Get(TextId.VersionLine), DeviceUtility.GetBundleVersion()));
+        OnClick(linkButton, OnLinkClicked);
+        OnClick(logInButton, OnLogInClicked);
+        SetUp(musicSwitch, OnMusicSwitched, VolumeSettings.MusicVolume);
+        SetUp(soundSwitch, OnSoundSwitched, VolumeSettings.SoundVolume);
+    }
+
+    static void SetUp(UISwitch control, Action<int> handler, float volume)
+    {
+        if (control == null)
+            return;
+        control.SetCallback(position => handler((int)position));
+        control.position = (int)volume > 0 ? UISwitch.ThumbPosition.Second : UISwitch.ThumbPosition.First;
+        if (control.thumbTransform != null)
+            control.ApplyPosition();
+    }
+
+    public override void Show()
+    {
+        if (stateHandler == null)
+            stateHandler = state => UpdateAccountLine((int)state);
+        AbstractSocialManager social = AbstractSocialManager.Instance;
+        social.StateChanged -= stateHandler;
+        social.StateChanged += stateHandler;
+        UpdateAccountLine((int)social.State);
+        UserInformation user = UserManager.CurrentUser;
+        if (userIdLabel != null)
+            userIdLabel.SetText(PlaceholderText.Fill(LocalizedText.Get(TextId.SettingsUserId), user != null ? user.id : string.Empty));
+        base.Show();
+    }
+
+    public override void Hide()
+    {
+        base.Hide();
+        if (stateHandler != null)
+            AbstractSocialManager.Instance.StateChanged -= stateHandler;
+    }
+
+    // The display name comes from the server or the social network: the label reads no markup in it.
+    public void UpdateAccountLine(int logInState)
+    {
+        bool loggedIn = logInState == (int)AbstractSocialManager.ServerLogInState.LoggedIn;
+        if (accountLabel != null)
+        {
+            accountLabel.encodingEnabled = !loggedIn;
+            UserInformation user = UserManager.CurrentUser;
+            accountLabel.SetText(loggedIn
+                ? PlaceholderText.Fill(LocalizedText.Get(TextId.SettingsLoggedIn), user != null ? user.GetDisplayName() : string.Empty)
+                : LocalizedText.Get(TextId.SettingsLoggedOut));
+        }
+        if (logInButton != null)
+            logInButton.SetActive(!loggedIn);
+    }
+
+    public void OnMusicSwitched(int value)
+    {
+        VolumeSettings.MusicVolume = value;
+        GameSettings.Save();
+    }
+
+    public void OnSoundSwitched(int value)
+    {
+        VolumeSettings.SoundVolume = value;
+        GameSettings.Save();
+    }
+
+    public void OnLinkClicked(GameObject clicked)
+    {
+        Application.OpenURL(LinkAddress);
+    }
+
+    // The busy overlay with its loading indicator stands for the waiting indicator.
+    public void OnLogInClicked(GameObject clicked)
+    {
+        if (Popups != null)
+            Popups.ShowBlocker(true, true, true, null);
+        Vintar.Plugins.Flurry.FlurryPlugin.LogEvent(LogInEvent, new System.Collections.Generic.Dictionary<string, string>
+        {
+            { LogInCategory, LogInAction },
+        });
+        if (logInResultHandler == null)
+            logInResultHandler = OnLogInResult;
+        AbstractSocialManager.Instance.LogIn(logInResultHandler);
+    }
+
+    public static void OnLogOutClicked(GameObject clicked)
+    {
+        AbstractSocialManager.Instance.LogOut();
+    }
+
+    public static void OnLogInResult(AbstractSocialManager.ServerLogInStatus result, string message)
+    {
+        PopupManager popups = Popups;
+        if (popups != null)
+            popups.ShowBlocker(false, true, true, null);
+        if (result == AbstractSocialManager.ServerLogInStatus.Failed)
+        {
+            if (!string.IsNullOrEmpty(message) && popups != null)
+                popups.ShowMessage(message, LocalizedText.Get(TextId.SettingsLogInTitle),
+                    LocalizedText.Get(TextId.SettingsLogInButton), close => GameUtils.InvokeIfSet(close));
+            return;
+        }
+        if (result == AbstractSocialManager.ServerLogInStatus.FailedRetryable)
+        {
+            if (popups != null)
+                popups.ShowMessage(message, LocalizedText.Get(TextId.SettingsLogInTitle),
+                    LocalizedText.Get(TextId.SettingsLogInButton), close =>
+                    {
+                        GameFlow.ShowServerError(DownloadResult.NoResponse);
+                        GameUtils.InvokeIfSet(close);
+                    });
+            return;
+        }
+        UserManager.RefreshUser(null);
+    }
+}
+
+// A show/hide behaviour of its own type, for panels that are found by it.
+public class PlainShowHide : ShowHideBehaviour
+{
+}
