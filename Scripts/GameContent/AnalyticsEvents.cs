@@ -5,6 +5,7 @@ public static class AnalyticsEvents
 {
     public const string ScreenTitleShown = "title_shown";
     public const string ScreenTeamShown = "team_shown";
+    public const string CharacterOfferShown = "character_offer_shown";
     public const string ScreenShopShown = "shop_shown";
     public const string ScreenJourneyShown = "journey_shown";
     public const string JourneyMissionStarted = "journey_mission_started";

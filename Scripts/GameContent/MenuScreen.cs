@@ -10,7 +10,7 @@ public class MenuScreen : MonoBehaviour, IShowHide
     public const string MissingComponentPrefix = "The prefab \"";
     public const string MissingComponentMiddle = "\" has no ";
 
-    static readonly Dictionary<string, ShowHideItem> popupCache = new Dictionary<string, ShowHideItem>();
+    static readonly Dictionary<string, Component> popupCache = new Dictionary<string, Component>();
 
     // The manager calls it once, right after making the screen.
     public virtual void Initialize()
@@ -37,21 +37,21 @@ public class MenuScreen : MonoBehaviour, IShowHide
     // moved under parent with a reset placement (and the parent's layer) on later ones, its active state left
     // as it is. A cached popup that something destroyed is made again. parent must be live for a cached
     // popup.
-    public static T GetOrCreatePopup<T>(string name, GameObject parent) where T : ShowHideItem
+    public static T GetOrCreatePopup<T>(string name, GameObject parent) where T : Component, IShowHide
     {
-        ShowHideItem cached;
+        Component cached;
         if (popupCache.TryGetValue(name, out cached))
         {
             if (cached != null)
             {
                 T item = (T)cached;
-                Transform placed = item.GetCachedTransform();
+                Transform placed = item.transform;
                 placed.parent = parent.transform;
                 placed.localPosition = Vector3.zero;
                 placed.localRotation = Quaternion.identity;
                 placed.localScale = Vector3.one;
                 if (parent != null)
-                    item.GetCachedGameObject().layer = parent.layer;
+                    item.gameObject.layer = parent.layer;
                 return item;
             }
             popupCache.Remove(name);

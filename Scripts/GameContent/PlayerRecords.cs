@@ -186,6 +186,12 @@ public class UserInformation
         return count;
     }
 
+    // True while the rank has reached more thresholds than the profile owns characters.
+    public bool CanUnlockMoreCharacters()
+    {
+        return CountReachedThresholds() > (characters != null ? characters.Count : 0);
+    }
+
     // Adds the fighter to the current user's, whoever this profile is.
     public void AddCharacter(CharacterInformation character)
     {

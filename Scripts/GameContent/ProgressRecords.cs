@@ -13,6 +13,8 @@ public class ActiveMission : IComparable<ActiveMission>
     public SpecificMission.MissionDificulty difficulty;
     public int difficultyValue1;
     public int difficultyValue2;
+    // The 1-based row of the missions panel the mission is shown in.
+    public int slot;
 
     // Takes the mission of that id from the game data's list, the last one when several have it, with its
     // two values for the difficulty; without one the mission stays null and the values 0.

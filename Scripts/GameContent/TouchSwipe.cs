@@ -1,5 +1,6 @@
 using System;
 using NerraEngine;
+using Wrenloft.Effects.Trails;
 
 // One finger's touch for the ball game: where it began and where it is, and whether the move is a swipe
 // (7 mm on screens above 300 dpi, 5 mm otherwise).
@@ -13,8 +14,14 @@ public class TouchSwipe
     public const float DenseScreenSwipeInches = 0.27559054f;
     public const float SwipeInches = 0.19685039f;
 
+    public SplineTrail trail;
     public Vector2 startPosition;
     public Vector2 currentPosition;
+    // Game time of the touch's first and latest frame.
+    public float startTime;
+    public float lastTime;
+    // Ended before it travelled far enough to be a swipe.
+    public bool isTap;
     public float dpi;
 
     public TouchSwipe()

@@ -6,6 +6,8 @@ public class CaptionButton : ShowHideBehaviour
     public GameObject button;
     public GameObject noCaptionMarker;
     public UITextWidget captionLabel;
+    // Slides the button; the owner plays it.
+    public Tweener tweener;
 
     // Narrow screens (in UI units) move the button 15 units in from the right.
     public override void Initialize()

@@ -163,6 +163,13 @@ public partial class ChallengeManager
         DataParser.SendChallengeText(CurrentChallenge.Id, callback);
     }
 
+    // A ball round's score, as the user's value; the challenge is the one the round was played for. Not one of
+    // the operations the tutorial replaces.
+    public void SubmitScore(Challenge challenge, int score, Action<DownloadResult> callback)
+    {
+        DataParser.SendUserValue(score, callback);
+    }
+
     public virtual void SendChallenge(Challenge challenge, Action<Challenge, DownloadResult> callback)
     {
         DataParser.PostPlayerRequest(challenge.Participant.UserId, SendAnswer(challenge, callback));

@@ -34,6 +34,9 @@ public static class UserManager
     static event Action<RankData> JourneyCompleted;
     static event Action<bool> JourneyRewardTaken;
 
+    // Raised with whether one more character may be unlocked whenever a new profile arrives.
+    public static event Action<bool> UnlockAvailabilityChanged;
+
     // The manager's own handlers come first, so every later handler sees the new profile.
     static UserManager()
     {
@@ -79,6 +82,7 @@ public static class UserManager
         RegisterForNotifications();
         StoredUserId = user.Id;
         ChangeBalance(0);
+        GameUtils.InvokeIfSet(UnlockAvailabilityChanged, user.CanUnlockMoreCharacters());
     }
 
     static void OnBalanceChanged(int balance)
@@ -409,6 +413,10 @@ public static class UserManager
         public int Amount;
         public bool Granted;
         public bool FirstKind;
+        // How the journey screen presents it: no local record carries a title or either flag yet.
+        public string Title = string.Empty;
+        public bool RevealOnPress;
+        public bool Special;
 
         public StepJourneyReward(int amount, bool granted, bool firstKind)
         {

@@ -1337,12 +1337,28 @@ namespace SampleData
                 return true;
             const std::string at = where + ":" + std::to_string(field.line) + ": ";
             // A dotted name ("pair.firstX") reaches a field of a record field, the record made when the
-            // instance holds none.
+            // instance holds none; "rows[2].x" reaches element 2 of an array of records, the array grown
+            // to hold it.
             std::string name = field.name;
             for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.'))
             {
-                const std::string record = name.substr(0, dot);
+                std::string record = name.substr(0, dot);
                 name = name.substr(dot + 1);
+                long index = -1;
+                const size_t open = record.find('[');
+                if (open != std::string::npos)
+                {
+                    char* end = nullptr;
+                    const std::string digits = record.substr(open + 1);
+                    index = std::strtol(digits.c_str(), &end, 10);
+                    if (digits.empty() || end == digits.c_str() || std::string(end) != "]" || index < 0 ||
+                        index > 1000)
+                    {
+                        error = at + "\"" + record + "\" is no element of an array: \"<field>[<index>]\"";
+                        return false;
+                    }
+                    record = record.substr(0, open);
+                }
                 MonoClassField* holder = record.empty() ? nullptr :
                     mono_class_get_field_from_name(mono_object_get_class(instance), record.c_str());
                 if (holder == nullptr)
@@ -1351,18 +1367,46 @@ namespace SampleData
                     return false;
                 }
                 MonoType* holderType = mono_field_get_type(holder);
-                if (mono_type_get_type(holderType) != MONO_TYPE_CLASS)
+                const int holderKind = mono_type_get_type(holderType);
+                if ((index < 0 && holderKind != MONO_TYPE_CLASS) || (index >= 0 && holderKind != MONO_TYPE_SZARRAY))
                 {
                     error = at + "the field \"" + record + "\" is no record";
                     return false;
                 }
                 // A record is a serializable class of the script's own (engine objects are not).
-                MonoClass* recordClass = mono_class_from_mono_type(holderType);
+                MonoClass* recordClass = index < 0 ? mono_class_from_mono_type(holderType) :
+                    mono_class_get_element_class(mono_class_from_mono_type(holderType));
                 const uint32_t flags = mono_class_get_flags(recordClass);
                 if ((flags & MONO_TYPE_ATTR_SERIALIZABLE) == 0 || (flags & MONO_TYPE_ATTR_ABSTRACT) != 0)
                 {
                     error = at + "the field \"" + record + "\" is no record";
                     return false;
+                }
+                if (index >= 0)
+                {
+                    MonoArray* array = nullptr;
+                    mono_field_get_value(instance, holder, &array);
+                    const uintptr_t length = array != nullptr ? mono_array_length(array) : 0;
+                    if (length <= uintptr_t(index))
+                    {
+                        MonoArray* grown = mono_array_new(mono_domain_get(), recordClass, uintptr_t(index) + 1);
+                        for (uintptr_t i = 0; i < length; ++i)
+                            mono_array_setref(grown, i, mono_array_get(array, MonoObject*, i));
+                        mono_field_set_value(instance, holder, grown);
+                        array = grown;
+                    }
+                    // Every element up to the index is a record of its own, none left empty.
+                    for (uintptr_t i = 0; i <= uintptr_t(index); ++i)
+                    {
+                        if (mono_array_get(array, MonoObject*, i) == nullptr)
+                        {
+                            MonoObject* made = mono_object_new(mono_domain_get(), recordClass);
+                            mono_runtime_object_init(made);
+                            mono_array_setref(array, i, made);
+                        }
+                    }
+                    instance = mono_array_get(array, MonoObject*, index);
+                    continue;
                 }
                 MonoObject* inner = nullptr;
                 mono_field_get_value(instance, holder, &inner);

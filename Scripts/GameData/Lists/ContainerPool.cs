@@ -90,8 +90,13 @@ public class ContainerPool
         {
             for (int i = 0; i < parked.Count; ++i)
             {
-                if (parked[i] != null)
+                if (parked[i] != null && parked[i].Item != null)
+                {
+                    // Taken out of the panel while still active, its widgets would make a UI root of their own
+                    // before the destruction at the frame's end.
+                    parked[i].Item.SetActive(false);
                     UITools.DestroySafely(parked[i].Item);
+                }
             }
             parked.Clear();
         }

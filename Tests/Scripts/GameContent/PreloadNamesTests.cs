@@ -52,7 +52,9 @@ namespace Nerra.Tests.Scripts.GameContent
                 274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302,
                 34, 92, 192, 193, 194, 195, 196, 197, 198, 199, 200, 235, 257, 258, 311, 314, 315, 316, 318, 319, 320, 321, 322, 323, 324, 326, 327, 328, 329, 330, 331, 332, 333, 334,
                 229, 262, 24, 25, 26, 27, 28, 30, 31, 97, 11, 15, 260, 272, 273, 277,
-                77, 78, 80, 81, 82, 317, 340, 341, 342, 343, 344, 345, 69, 281, 7, 9, 83, 84, 85, 242, 245 })
+                77, 78, 80, 81, 82, 317, 340, 341, 342, 343, 344, 345, 69, 281, 7, 9, 83, 84, 85, 242, 245,
+                228, 263, 264, 265, 266, 267, 268, 269, 270,
+                39, 187, 244, 261, 271, 278, 279, 312, 313, 243, 250 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
             // The characters' names, then per character its description and eleven gear names, two ids unused.
             for (int t = 1; t <= 6; ++t)
@@ -71,8 +73,10 @@ namespace Nerra.Tests.Scripts.GameContent
             // score widget's title, the clash texts, the profile's six (its level caption is also the callout's
             // hint and the mini-game result's power caption), the popup queue's twelve, the showdown's value and the
             // move card's title, the server screens' two (the version line and the wait message), the gear screen's
-            // five and the mini-game result's two captions.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2, values.Length);
+            // five, the mini-game result's two captions, the team pick's three, the offer panel's two, the home
+            // screen's two, the journey's eight, the mission rows' header and the ball screen's eleven.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 2 + 8 + 1 + 11,
+                values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
         }

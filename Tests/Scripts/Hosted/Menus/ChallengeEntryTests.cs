@@ -117,8 +117,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
     }
 
-    // The adapter as the list view's source (clip 300 x 400, cells of 280 x 100): an entry's removal leaves
-    // the list with one cell fewer, laid out again from the top.
+    // The adapter as the list view's source (clip 300 x 400, rows of the row prefab 120 high, 10 apart): an
+    // entry's removal, once its row has slid, leaves the list with one cell fewer and the next listed entry
+    // where it was on screen.
     [TestFixture]
     public class ChallengeEntryListTests : UICameraSceneFixture
     {
@@ -131,21 +132,29 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             a.SetActive(false);
             b.SetActive(false);
             Transform root = Make("UI root", null).transform;
+            root.gameObject.AddComponent<UIPanel>();
             list = SampleListDemo.MakeList("Challenges", root, new Vector3(-150, 150, 0), new Vector4(0, 0, 300, 400), 0);
-            template = Make("challenge cell", root);
+            template = UITools.AddChild(root.gameObject, PrefabLoader.LoadPrefab("ChallengeRow", 3));
             template.SetActive(false);
-            template.AddComponent<UIWidget>().SetSize(280, 100);
+            GameUtils.SetLayerRecursively(template, root.gameObject.layer);
+        }
+
+        [TearDown]
+        public void NoTemplate()
+        {
+            GameSelectionChallengeRow.rowPrefab = null;
         }
 
         [Test]
-        public void ARemovedEntryLeavesTheListWhichIsLaidOutFromTheTop()
+        public void ARemovedEntryLeavesTheListAndTheNextListedKeepsItsPlace()
         {
             List<Challenge> challenges = new List<Challenge>();
             for (int i = 0; i < 6; ++i)
-                challenges.Add(new Challenge("ch-" + i, ChallengeStatus.One, new ChallengeOpponent("p-" + i, "P" + i, i), null, null));
+                challenges.Add(new Challenge("ch-" + i, ChallengeStatus.Two, new ChallengeOpponent("p-" + i, "P" + i, i), null, null));
             ChallengeListAdapter adapter = new ChallengeListAdapter(new List<Entry>(), template, list, this);
             adapter.SetItems(Entry.CreateList(challenges, adapter));
             Assert.AreSame(template, adapter.cellTemplate);
+            Assert.AreSame(template, GameSelectionChallengeRow.rowPrefab);
             Assert.AreSame(list, adapter.listView);
             list.SetSource(adapter);
             EndFrame();
@@ -156,12 +165,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             list.transform.localPosition = new Vector3(0, 150, 0);
             list.Panel.SetOffset(list.Panel.clipOffset.x, -150);
             EndFrame();
+            float before = list.VisibleSlots().First(c => c.DataIndex == 2).ItemTransform.position.y;
             adapter.GetItems()[1].RequestRemoval();
-            EndFrame();
+            // The row's slide runs on the game's clock, which this fixture keeps still.
+            Time.timeScale = 1;
+            for (int i = 0; i < 40 && adapter.Count() == 6; ++i)
+                EndFrame();
             Assert.AreEqual(5, adapter.Count());
             Assert.AreEqual(new[] { "ch-0", "ch-2", "ch-3", "ch-4", "ch-5" }, adapter.GetItems().Select(e => e.GetChallenge().Id).ToArray());
-            Assert.AreEqual(0, list.VisibleSlots()[0].DataIndex, "from the top again");
-            Assert.AreEqual(0f, list.transform.localPosition.y);
+            Container kept = list.VisibleSlots().First(c => c.DataIndex == 1);
+            Assert.AreEqual("ch-2", ((GameSelectionChallengeRow)kept.View).GetChallengeObject().GetChallenge().Id);
+            Assert.AreEqual(before, kept.ItemTransform.position.y, 1e-3f, "ch-2 stays where it was");
             Assert.LessOrEqual(list.VisibleSlots().Count, 5);
         }
     }

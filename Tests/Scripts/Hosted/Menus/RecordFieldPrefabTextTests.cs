@@ -1,13 +1,14 @@
 using System;
 using System.IO;
+using System.Linq;
 using Nerra.Tests.Host;
 using NerraEngine;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus
 {
-    // Prefab texts that set the fields of a script's record fields by dotted names, written by the data tool
-    // and loaded through the game's prefab loader.
+    // Prefab texts that set the fields of a script's record fields by dotted names (and of the records of an
+    // array field by index), written by the data tool and loaded through the game's prefab loader.
     [TestFixture]
     public class RecordFieldPrefabTextTests
     {
@@ -46,6 +47,63 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             finally
             {
                 NerraEngine.Object.DestroyImmediate(copy);
+            }
+        }
+
+        [Test]
+        public void AnIndexedNameGrowsTheArrayWithARecordInEveryPlaceAndReachesNestedArrays()
+        {
+            string path = Path.Combine(Path.GetTempPath(), "nerra-record-prefab-" + Guid.NewGuid().ToString("N"));
+            TestShell.AddPrefabs("prefab 11 IndexedFieldsGood\nobject root\n  script CharacterTeamPickUI\n" +
+                "  field tabs[2].caption @Caption\n  field tabs[0].frameSprite @Frame\n" +
+                "  field playerCharacter.placements[1].characterType 3\n  field playerCharacter.modelParent @Frame\n" +
+                "object Caption under root\n  script UITextWidget\nobject Frame under root\n  script UISpriteWidget\n", path);
+            GameObject copy = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("IndexedFieldsGood", 11));
+            try
+            {
+                CharacterTeamPickUI screen = copy.GetComponent<CharacterTeamPickUI>();
+                Assert.AreEqual(3, screen.tabs.Length);
+                Assert.IsTrue(screen.tabs.All(t => t != null), "no empty place");
+                Assert.AreSame(copy.transform.Find("Caption").GetComponent<UITextWidget>(), screen.tabs[2].caption);
+                Assert.AreSame(copy.transform.Find("Frame").GetComponent<UISpriteWidget>(), screen.tabs[0].frameSprite);
+                Assert.IsNull(screen.tabs[1].caption);
+                Assert.AreEqual(2, screen.playerCharacter.placements.Length);
+                Assert.AreEqual(CharacterType.None, screen.playerCharacter.placements[0].characterType);
+                Assert.AreEqual(CharacterType.Fighter3, screen.playerCharacter.placements[1].characterType);
+                Assert.AreSame(copy.transform.Find("Frame").gameObject, screen.playerCharacter.modelParent);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(copy);
+            }
+        }
+
+        static readonly object[] IndexFaults =
+        {
+            new object[] { "tabs[x].caption @root", "\"tabs[x]\" is no element of an array: \"<field>[<index>]\"" },
+            new object[] { "tabs[].caption @root", "\"tabs[]\" is no element of an array: \"<field>[<index>]\"" },
+            new object[] { "tabs[0]x.caption @root", "\"tabs[0]x\" is no element of an array: \"<field>[<index>]\"" },
+            new object[] { "tabs[-1].caption @root", "\"tabs[-1]\" is no element of an array: \"<field>[<index>]\"" },
+            new object[] { "tabs[5000].caption @root", "\"tabs[5000]\" is no element of an array: \"<field>[<index>]\"" },
+            new object[] { "rows[0].caption @root", "the script has no field \"rows\"" },
+            new object[] { "playerCharacter[0].root @root", "the field \"playerCharacter\" is no record" },
+            new object[] { "tabs.caption @root", "the field \"tabs\" is no record" },
+            new object[] { "tabs[0].frame @root", "the script has no field \"tabs[0].frame\"" },
+        };
+
+        [TestCaseSource("IndexFaults")]
+        public void AFaultyIndexedNameNamesItsLine(string line, string fault)
+        {
+            string path = Path.Combine(Path.GetTempPath(), "nerra-record-prefab-" + Guid.NewGuid().ToString("N"));
+            try
+            {
+                ArgumentException e = Assert.Throws<ArgumentException>(() => TestShell.AddPrefabs(
+                    "prefab 11 IndexedFieldsBad\nobject root\n  script CharacterTeamPickUI\n  field " + line + "\n", path));
+                Assert.AreEqual("prefab text:4: " + fault, e.Message);
+            }
+            finally
+            {
+                File.Delete(path);
             }
         }
 

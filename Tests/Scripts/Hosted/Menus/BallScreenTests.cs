@@ -1,0 +1,640 @@
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Reflection;
+using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
+using Nerra.Tools.GameServer;
+using NerraEngine;
+using NUnit.Framework;
+using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
+
+namespace Nerra.Tests.Scripts.Hosted.Menus
+{
+    // The ball mini-game screen of the game's data, opened by the game flow (state 6) over the game's menus,
+    // touched by fingers through the shell, its requests answered by the game-server stand-in; the isolated
+    // user's progress level picks the first play or a later one. A host of its own: the flow's state and the
+    // service object live for the process.
+    [TestFixture, Category("OwnHost")]
+    public class BallScreenTests
+    {
+        MenuScreenManager menus;
+        GameIsolation isolation;
+        HarnessServer harness;
+        GameServerStandIn server;
+        BallMinigameUI screen;
+        CharacterInformation savedCurrent;
+        Challenge savedChallenge;
+        int savedMaximum;
+
+        [TestFixtureSetUp]
+        public void TheGameStartsUp()
+        {
+            Time.timeScale = 1;
+            menus = GameRig.Start();
+            if (MainCameraRig.Instance == null)
+                MainCameraRig.Create();
+            Assert.IsTrue(TestAudio.StartCapture(64));
+        }
+
+        [TestFixtureTearDown]
+        public void SurfaceBack()
+        {
+            ShellSurface.Restore();
+        }
+
+        void Open(int progressLevel)
+        {
+            UserManager.CurrentUser.ProgressLevel = progressLevel;
+            GameFlow.SetState(6);
+            screen = BallMinigameUI.Instance;
+            Assert.IsNotNull(screen);
+            screen.ResetScore(0);
+            Assert.AreEqual(GameFlow.ScreenE, GameObservers.ShownScreen);
+        }
+
+        [SetUp]
+        public void AUser()
+        {
+            Time.timeScale = 1;
+            GameSpeedManager.SetSpeed(1.0f);
+            isolation = GameIsolation.Begin();
+            harness = new HarnessServer();
+            server = harness.Server;
+            savedCurrent = CharacterSelection.Current;
+            if (CharacterSelection.Current == null && UserManager.CurrentUser.characters.Count > 0)
+                CharacterSelection.Current = UserManager.CurrentUser.characters[0];
+            savedMaximum = CharacterDatabase.BallGameValue;
+            savedChallenge = ChallengeManager.CurrentChallenge;
+            ChallengeManager.CurrentChallenge = new Challenge("c-7", (ChallengeStatus)2, new ChallengeOpponent("o", "O", 0),
+                null, null);
+            GameTouches.ReleaseAll();
+        }
+
+        [TearDown]
+        public void EverythingBack()
+        {
+            GameTouches.ReleaseAll();
+            if (screen != null)
+            {
+                screen.StopAllCoroutines();
+                screen.swipeTrackingEnabled = false;
+            }
+            menus.CloseCurrent(false);
+            menus.Popups.CloseAll();
+            menus.GetOverlay().Hide();
+            PoolRegistry.DespawnAll();
+            GameSpeedManager.SetSpeed(1.0f);
+            CharacterDatabase.BallGameValue = savedMaximum;
+            ChallengeManager.CurrentChallenge = savedChallenge;
+            CharacterSelection.Current = savedCurrent;
+            SetSocialState(AbstractSocialManager.ServerLogInState.LoggedOut);
+            harness.Dispose();
+            isolation.Dispose();
+        }
+
+        static void SetSocialState(AbstractSocialManager.ServerLogInState state)
+        {
+            PropertyInfo property = typeof(AbstractSocialManager).GetProperty("State");
+            property.GetSetMethod(true).Invoke(AbstractSocialManager.Instance, new object[] { state });
+        }
+
+        static string LoopClipName(int id)
+        {
+            FieldInfo bankField = typeof(SoundsManager).GetField("soundBank", BindingFlags.NonPublic | BindingFlags.Static);
+            SoundLibrary bank = (SoundLibrary)bankField.GetValue(null);
+            LoopableSound sound = bank != null ? bank.FindById(id) : null;
+            return sound != null && sound.Sound != null && sound.Sound.Clip != null ? sound.Sound.Clip.name : null;
+        }
+
+        [Test]
+        public void TheStartPopupArrivesAfterTheOutroTween()
+        {
+            Open(3);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.startPopup.tweener.GetState());
+            Assert.IsTrue(screen.hintLabel.gameObject.activeSelf, "a later play shows the hint");
+            Assert.IsNull(screen.hintBubble);
+            Assert.IsNotNull(screen.sensei.demoBall, "the tutor holds its ball");
+            Assert.IsTrue(screen.sensei.demoMode);
+            Clock.RunFor(0.15f);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.startPopup.tweener.GetState(), "the outro still runs");
+            Clock.RunFor(1.0f);
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.startPopup.tweener.GetState());
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameStart), screen.startPopup.captionLabel.text);
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameHint), screen.hintLabel.text);
+            Assert.AreEqual(3, screen.fingerTrails.Count(t => t != null && !t.enabled), "three trails, off");
+        }
+
+        [Test]
+        public void AFirstTimeUserGetsTheSpeechBubbleInsteadOfTheHint()
+        {
+            Open(1);
+            Assert.IsFalse(screen.hintLabel.gameObject.activeSelf);
+            Assert.IsNotNull(screen.hintBubble);
+            Assert.IsTrue(screen.hintBubble.gameObject.activeSelf);
+            Assert.AreSame(screen.hintBubbleParent.transform, screen.hintBubble.transform.parent);
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameFirstPlayBubble),
+                ((SpeechBubblePopup)screen.hintBubble).textLabel.text);
+            ShowHideItem bubble = screen.hintBubble;
+            Clock.RunFor(1.0f);
+            GameTouches.Tap(screen.startPopup.button);
+            Assert.IsNull(screen.hintBubble, "the start closes the bubble");
+            Assert.IsFalse(bubble.gameObject.activeSelf);
+        }
+
+        // Confirming within 2 s stops the idle music before it begins; the round music plays on channel 0.
+        [Test]
+        public void ATapWithinTwoSecondsStartsTheRoundMusicAndNoIdleLoop()
+        {
+            string idle = LoopClipName(BallMinigameUI.IdleMusicId);
+            Assert.IsNotNull(idle, "the sound table has loop 27");
+            Open(3);
+            screen.startMusicIds = new[] { 13 };
+            string round = LoopClipName(13);
+            TestAudio.StartedClips();
+            Clock.RunFor(1.0f);
+            GameTouches.Tap(screen.startPopup.button);
+            Assert.IsTrue(screen.swipeTrackingEnabled, "the round runs");
+            Clock.RunFor(2.0f);
+            string[] started = TestAudio.StartedClips();
+            CollectionAssert.DoesNotContain(started, idle);
+            CollectionAssert.Contains(started, round);
+        }
+
+        [Test]
+        public void WithoutATapTheIdleLoopStartsAfterTwoSeconds()
+        {
+            string idle = LoopClipName(BallMinigameUI.IdleMusicId);
+            Open(3);
+            TestAudio.StartedClips();
+            Clock.RunFor(1.5f);
+            CollectionAssert.DoesNotContain(TestAudio.StartedClips(), idle);
+            Clock.RunFor(1.0f);
+            CollectionAssert.Contains(TestAudio.StartedClips(), idle);
+        }
+
+        [Test]
+        public void OpeningAgainReturnsThePreviousCharacterFirst()
+        {
+            Open(3);
+            Character first = screen.character;
+            Assert.IsNotNull(first);
+            Assert.AreSame(screen.characterAnchor.transform, first.transform.parent);
+            int active = PoolRegistry.CharacterPool.ActiveCount;
+            screen.SpawnCharacter(CharacterSelection.Current, screen.characterAnchor, false);
+            Assert.AreEqual(active, PoolRegistry.CharacterPool.ActiveCount, "one character at a time");
+            Assert.IsFalse(PoolRegistry.CharacterPool.IsActive(first) && first != screen.character);
+            menus.CloseCurrent(false);
+            Assert.IsNull(screen.character);
+            Assert.AreEqual(active - 1, PoolRegistry.CharacterPool.ActiveCount);
+            Assert.AreSame(screen, BallMinigameUI.Instance, "Instance stays after Hide");
+        }
+
+        // Three fingers down and moved: each slot's trail stands at the finger's screen point at depth 2 before
+        // the UI camera; a fourth and a fifth finger make no record.
+        [Test]
+        public void ThreeFingersMoveTheThreeTrailsAndMoreAreIgnored()
+        {
+            Open(3);
+            screen.swipeTrackingEnabled = true;
+            Vector2[] at = { new Vector2(100, 300), new Vector2(300, 500), new Vector2(500, 700), new Vector2(50, 50),
+                new Vector2(60, 60) };
+            for (int f = 0; f < 5; ++f)
+                GameTouches.PressAt(at[f], f);
+            for (int step = 0; step < 3; ++step)
+            {
+                for (int f = 0; f < 3; ++f)
+                    GameTouches.MoveBy(20, -30, f);
+            }
+            Camera eye = menus.cameraA;
+            Assert.AreEqual(3, screen.touches.Length);
+            for (int f = 0; f < 3; ++f)
+            {
+                Vector2 finger = at[f] + new Vector2(60, -90);
+                Assert.Less((finger - screen.touches[f].currentPosition).magnitude, 1e-3f, "finger " + f);
+                Assert.Less((at[f] - screen.touches[f].startPosition).magnitude, 1e-3f);
+                Assert.AreSame(screen.fingerTrails[f], screen.touches[f].trail);
+                Vector3 expected = eye.ScreenToWorldPoint(new Vector3(finger.x, finger.y, 2));
+                Vector3 placed = screen.fingerTrails[f].transform.position;
+                Assert.Less((placed - expected).magnitude, 1e-3f, "trail " + f + " at " + placed + " not " + expected);
+            }
+            Assert.AreEqual(3, screen.readTouches.Length);
+            // The last frame moved finger 2 alone.
+            Assert.Less((at[1] + new Vector2(60, -90) - screen.previousTouchPositions[1]).magnitude, 1e-3f);
+            Assert.Less((at[2] + new Vector2(40, -60) - screen.previousTouchPositions[2]).magnitude, 1e-3f);
+        }
+
+        // A lifted finger keeps its record for the frame of the lift and loses it the frame after; a finger
+        // that stays keeps its record.
+        [Test]
+        public void ASlotIsClearedTheFrameAfterTheLift()
+        {
+            Open(3);
+            screen.swipeTrackingEnabled = true;
+            // Above the start button: a tap there would start a round.
+            GameTouches.PressAt(new Vector2(500, 800), 0);
+            GameTouches.MoveBy(5, 0, 0);
+            TouchSwipe record = screen.touches[0];
+            Assert.IsNotNull(record);
+            GameTouches.Release(0);
+            Assert.AreSame(record, screen.touches[0], "the lift's own frame");
+            Assert.IsTrue(record.isTap, "5 pixels are no swipe");
+            Clock.Step();
+            Assert.IsNull(screen.touches[0]);
+        }
+
+        // The first frame of a swipe samples its current point only; later frames ten points from the previous
+        // position to the current one.
+        [Test]
+        public void BallsSampleTenPointsExceptOnASlotsFirstFrame()
+        {
+            Open(3);
+            screen.swipeTrackingEnabled = true;
+            GameTouches.PressAt(new Vector2(100, 100), 0);
+            Vector2[] first = screen.SamplePoints(0);
+            Assert.AreEqual(1, first.Length);
+            Assert.Less((first[0] - new Vector2(100, 100)).magnitude, 1e-3f);
+            GameTouches.MoveBy(100, 0, 0);
+            Vector2[] samples = screen.SamplePoints(0);
+            Assert.AreEqual(10, samples.Length);
+            Assert.AreEqual(110.0f, samples[0].x, 1e-3f);
+            Assert.AreEqual(200.0f, samples[9].x, 1e-3f);
+        }
+
+        // Travel below 5 mm (at most 300 dpi) or 7 mm (above) when the touch ends is a tap; a reported dpi of
+        // 0 counts as 108.
+        [TestCase(300.0f, 59.0f, true)]
+        [TestCase(300.0f, 60.0f, false)]
+        [TestCase(301.0f, 82.0f, true)]
+        [TestCase(301.0f, 83.0f, false)]
+        [TestCase(0.0f, 21.0f, true)]
+        [TestCase(0.0f, 22.0f, false)]
+        public void AnEndedTouchTooShortForASwipeIsATap(float dpi, float travel, bool tap)
+        {
+            Open(3);
+            screen.touches = new TouchSwipe[3];
+            if (dpi == 0.0f)
+                TestGraphics.SetScreenDpiKnown(false);
+            try
+            {
+                screen.UpdateSwipe(new BallMinigameUI.TouchSnapshot { phase = 0, position = new Vector2(10, 10), slot = 1 }, 1);
+                if (dpi != 0.0f)
+                    screen.touches[1].dpi = dpi;
+                screen.UpdateSwipe(new BallMinigameUI.TouchSnapshot { phase = 1, position = new Vector2(10 + travel, 10), slot = 1 }, 1);
+                Assert.IsFalse(screen.touches[1].isTap, "not while moving");
+                screen.UpdateSwipe(new BallMinigameUI.TouchSnapshot { phase = 3, position = new Vector2(10 + travel, 10), slot = 1 }, 1);
+                Assert.AreEqual(tap, screen.touches[1].isTap);
+                if (dpi == 0.0f)
+                    Assert.AreEqual(TouchSwipe.FallbackDpi, screen.touches[1].dpi);
+            }
+            finally
+            {
+                TestGraphics.SetScreenDpiKnown(true);
+            }
+        }
+
+        MinigameBall HeldBall(Vector3 at)
+        {
+            MinigameBall ball = PoolRegistry.PoolKind6.Spawn(screen.ballPrefabName, screen.ballsRoot.gameObject);
+            ball.screenPosition = new Vector2(-1000, 0);
+            ball.velocity = Vector2.zero;
+            ball.Launch(10, (int)FlightPattern.Placed, 0, 6, 2.0f);
+            ball.transform.position = at;
+            ball.untouchable = true;
+            return ball;
+        }
+
+        // The hint freezes the game, makes the balls sliceable with its first sweep, and the slice of the last
+        // listed ball (not the first) brings the speed back to 1 and removes the marker.
+        [Test]
+        public void TheHintsSweepMakesTheBallsSliceableAndTheLastSliceRestoresTheSpeed()
+        {
+            Open(3);
+            List<MinigameBall> balls = new List<MinigameBall> { HeldBall(new Vector3(-0.3f, 0, 0)), HeldBall(Vector3.zero),
+                HeldBall(new Vector3(0.3f, 0, 0)) };
+            screen.StartCoroutine(BallMinigameUI.HintRoutineName, balls);
+            Clock.Step();
+            Assert.AreEqual(0.0f, GameSpeedManager.Speed, "frozen while the hint runs");
+            Assert.IsNotNull(screen.tutorialHintMarker);
+            Assert.IsTrue(balls.All(b => b.untouchable), "not before the sweep");
+            Clock.RunUntil(() => screen.hintDemonstrated, 100, "the sweep");
+            Assert.IsTrue(balls.All(b => !b.untouchable));
+            Assert.AreEqual(0.4f, screen.fingerTrails[0].settings.lifeSpan, 1e-6f);
+            balls[0].hit = true;
+            balls[2].hit = true;
+            Clock.RunFor(0.2f);
+            Assert.AreEqual(0.0f, GameSpeedManager.Speed, "one ball is left");
+            balls[1].hit = true;
+            Clock.Step();
+            Assert.AreEqual(1.0f, GameSpeedManager.Speed);
+            Assert.AreEqual(0.2f, screen.fingerTrails[0].settings.lifeSpan, 1e-6f);
+            Assert.IsTrue(screen.tutorialHintMarker == null);
+        }
+
+        // For n balls the sweep turns by (0.5 - 0.1 / n^2) pi from the vertical and grows with sqrt(n).
+        [TestCase(1, 72.0f)]
+        [TestCase(3, 88.0f)]
+        public void TheHintsSweepDirection(int n, float degrees)
+        {
+            Vector3 v = BallMinigameUI.HintSweep(n);
+            Assert.AreEqual(0.4f * Mathf.Sqrt(n), v.magnitude, 1e-4f);
+            Assert.AreEqual(degrees, Math.Atan2(v.x, v.y) * 180.0 / Math.PI, 0.1);
+        }
+
+        [Test]
+        public void AreBallsDoneAndHasLiveBallSkipBombsAndCountHiddenBalls()
+        {
+            Open(3);
+            MinigameBall plain = HeldBall(Vector3.zero);
+            MinigameBall bomb = HeldBall(Vector3.zero);
+            bomb.Type = BallMinigameUI.BallType.Bomb;
+            List<MinigameBall> both = new List<MinigameBall> { plain, bomb };
+            Assert.IsFalse(screen.AreBallsDone(both, true, false));
+            Assert.IsTrue(screen.HasLiveBall(both));
+            plain.hit = true;
+            Assert.IsTrue(screen.AreBallsDone(both, true, false), "a bomb never holds the test up");
+            Assert.IsFalse(screen.AreBallsDone(both, true, true), "still in play");
+            Assert.IsTrue(screen.HasLiveBall(both), "the bomb is live");
+            bomb.gameObject.SetActive(false);
+            Assert.IsFalse(screen.HasLiveBall(both));
+        }
+
+        static int SentScore(StandInRequest request)
+        {
+            return int.Parse(request.BodyText.Trim());
+        }
+
+        // The total above the game data's maximum is sent as the maximum (and logged); one below is sent as is.
+        [TestCase(40, 25, 25, true)]
+        [TestCase(25, 25, 25, false)]
+        [TestCase(7, 25, 7, false)]
+        public void TheScoreSentIsCappedAtTheMaximum(int total, int maximum, int sent, bool logged)
+        {
+            Open(3);
+            CharacterDatabase.BallGameValue = maximum;
+            screen.hitPoints = total;
+            TestHost.BeginLogCapture();
+            screen.SubmitScore(null);
+            string[] log = TestHost.EndLogCapture();
+            Assert.AreEqual(logged, log.Any(line => line.Contains(BallMinigameUI.ScoreCappedText)), string.Join("|", log));
+            Clock.RunUntil(() => server.Requests.Any(r => r.Path.EndsWith(DataParser.UserValueSuffix)), 40, "the score request");
+            StandInRequest request = server.Requests.First(r => r.Path.EndsWith(DataParser.UserValueSuffix));
+            Assert.AreEqual("POST", request.Method);
+            Assert.AreEqual(sent, SentScore(request));
+            Clock.RunUntil(() => GameFlow.State != 6, 60, "the screen left");
+        }
+
+        // Logged in (state 3), the screen asks for the user's data after the score and leaves once it came; in
+        // any other state it leaves the screen at once.
+        [TestCase(AbstractSocialManager.ServerLogInState.LoggedIn, true)]
+        [TestCase(AbstractSocialManager.ServerLogInState.LoggedOut, false)]
+        [TestCase(AbstractSocialManager.ServerLogInState.LoggingIn, false)]
+        public void AfterTheScoreALoggedInPlayerGetsTheUserData(AbstractSocialManager.ServerLogInState state, bool asks)
+        {
+            Open(3);
+            SetSocialState(state);
+            screen.hitPoints = 3;
+            CharacterDatabase.BallGameValue = 100;
+            screen.SubmitScore(null);
+            Func<bool> asked = () => server.Requests.Any(r => r.Method == "GET" && r.Path.Contains(DataParser.AccountGetSuffix));
+            if (asks)
+                Clock.RunUntil(asked, 60, "the user data request");
+            else
+                Clock.RunUntil(() => GameFlow.State != 6, 60, "the screen left");
+            Assert.AreEqual(asks, asked(), string.Join("\n", server.Lines));
+            int scoreAt = Array.FindIndex(server.Requests, r => r.Path.EndsWith(DataParser.UserValueSuffix));
+            Assert.AreEqual(0, scoreAt, "the score goes first");
+        }
+
+        [Test]
+        public void AReopenedScreenClosedWithoutARoundShowsTheStartPopupAgain()
+        {
+            Open(3);
+            Clock.RunFor(1.0f);
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.startPopup.tweener.GetState());
+            menus.CloseCurrent(false);
+            Open(3);
+            Clock.RunFor(1.0f);
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.startPopup.tweener.GetState());
+            GameTouches.Tap(screen.startPopup.button);
+            Assert.IsTrue(screen.swipeTrackingEnabled);
+        }
+        static int CountKind(List<BallMinigameUI.BallType> wave, Func<int, bool> match)
+        {
+            return wave.Count(k => match((int)k));
+        }
+
+        // Over many seeds: 60 plain balls (57 and the three extra), one special ball neither in wave 0 nor in the
+        // last two, three of kind 13, one of 14, three of 22, no bomb in wave 0, at most two a wave, at most six
+        // other balls a wave, and the counts per wave without the bombs.
+        [Test]
+        public void RegularPlansKeepTheirInvariantsOverManySeeds()
+        {
+            Open(3);
+            List<string> wrong = new List<string>();
+            for (int seed = 0; seed < 300; ++seed)
+            {
+                NerraEngine.Random.seed = seed;
+                screen.PlanRegularWaves(3);
+                List<List<BallMinigameUI.BallType>> plan = screen.wavePlan;
+                int plain = plan.Sum(w => CountKind(w, k => k == 10));
+                int special = plan.Sum(w => CountKind(w, k => k > 29));
+                if (plan.Count != 15 || plain != 60 || special != 1)
+                    wrong.Add(seed + ": " + plan.Count + " waves, " + plain + " plain, " + special + " special");
+                if (plan.Sum(w => CountKind(w, k => k == 13)) != 3 || plan.Sum(w => CountKind(w, k => k == 14)) != 1 ||
+                    plan.Sum(w => CountKind(w, k => k == 22)) != 3 || plan.Sum(w => CountKind(w, k => k == 20 || k == 21)) != 0)
+                    wrong.Add(seed + ": bonus balls");
+                for (int w = 0; w < plan.Count; ++w)
+                {
+                    int bombs = CountKind(plan[w], k => k == 0);
+                    int others = plan[w].Count - bombs;
+                    if ((w == 0 || w >= plan.Count - 2) && CountKind(plan[w], k => k > 29) > 0)
+                        wrong.Add(seed + ": special in wave " + w);
+                    if ((w == 0 && bombs > 0) || bombs > 2 || others > 6)
+                        wrong.Add(seed + ": wave " + w + " has " + bombs + " bombs, " + others + " others");
+                    if (screen.waveBallsLeft[w] != others)
+                        wrong.Add(seed + ": wave " + w + " counts " + screen.waveBallsLeft[w]);
+                }
+                if (BallMinigameUI.SpacingBroken(plan))
+                    wrong.Add(seed + ": spacing");
+            }
+            CollectionAssert.IsEmpty(wrong.Take(10).ToList());
+        }
+
+        // The second play: waves of a single ball get no bomb, and each special wave holds one ball.
+        [Test]
+        public void SecondPlaysSpareSingleBallWavesTheirBombs()
+        {
+            Open(2);
+            List<string> wrong = new List<string>();
+            for (int seed = 0; seed < 300; ++seed)
+            {
+                NerraEngine.Random.seed = seed;
+                screen.PlanRegularWaves(2);
+                foreach (List<BallMinigameUI.BallType> wave in screen.wavePlan)
+                {
+                    int bombs = CountKind(wave, k => k == 0);
+                    if (wave.Count - bombs == 1 && bombs > 0)
+                        wrong.Add(seed + ": a single ball with " + bombs + " bombs");
+                    if (CountKind(wave, k => k > 29) > 0 && wave.Count != 1)
+                        wrong.Add(seed + ": a special wave of " + wave.Count);
+                }
+                if (screen.wavePlan[0].Any(k => k == BallMinigameUI.BallType.Bomb))
+                    wrong.Add(seed + ": a bomb in wave 0");
+            }
+            CollectionAssert.IsEmpty(wrong.Take(10).ToList());
+        }
+
+        [Test]
+        public void BothBoostersPlanOneBallOfKind20AndOneOf21()
+        {
+            Open(3);
+            // The opening hides the booster buttons; their clicks as the buttons send them.
+            UIInputHooks.FindOrAdd(screen.boosterButtonA).onSignal2(screen.boosterButtonA);
+            UIInputHooks.FindOrAdd(screen.boosterButtonB).onSignal2(screen.boosterButtonB);
+            Assert.AreEqual(1, screen.boosterACount);
+            Assert.IsFalse(screen.boosterButtonB.activeSelf);
+            NerraEngine.Random.seed = 5;
+            screen.PlanRegularWaves(3);
+            Assert.AreEqual(1, screen.wavePlan.Sum(w => CountKind(w, k => k == 20)));
+            Assert.AreEqual(1, screen.wavePlan.Sum(w => CountKind(w, k => k == 21)));
+            menus.CloseCurrent(false);
+            Assert.AreEqual(0, screen.boosterACount + screen.boosterBCount, "closing resets the boosters");
+            Assert.IsTrue(screen.boosterButtonA.activeSelf);
+        }
+
+        [Test]
+        public void TheTutorialPlanHasNineWavesOfPlainBalls()
+        {
+            List<List<BallMinigameUI.BallType>> plan = BallMinigameUI.PlanTutorialWaves();
+            CollectionAssert.AreEqual(new[] { 1, 1, 1, 1, 1, 1, 3, 3, 3 }, plan.Select(w => w.Count).ToArray());
+            Assert.IsTrue(plan.All(w => w.All(k => k == BallMinigameUI.BallType.Regular)));
+        }
+
+        // From wave 6 of the tutorial the balls rise straight up at 0.35, 0.5 and 0.65 of the width.
+        [TestCase(0, 0.35f)]
+        [TestCase(1, 0.5f)]
+        [TestCase(2, 0.65f)]
+        public void TheTutorialsLaterBallsRiseSideBySide(int index, float x)
+        {
+            Open(1);
+            BallMinigameUI.LaunchPattern pattern = screen.MakeLaunchPattern(10, index, true);
+            Assert.AreEqual(0, pattern.kind);
+            Assert.AreEqual(x * Screen.width, pattern.position.x, 1e-3f);
+            Assert.AreEqual(-0.1f * Screen.height, pattern.position.y, 1e-3f);
+            Assert.AreEqual(2.4f, pattern.velocity.y, 1e-6f);
+        }
+
+        // The comparer answering -1 or 0 at random breaks the sort's contract; Mono's sort of these short lists
+        // never raises on it.
+        [Test]
+        public void TheRandomOrderSortNeverRaisesOnShortLists()
+        {
+            NerraEngine.Random.seed = 11;
+            for (int k = 0; k < 100000; ++k)
+            {
+                List<int> list = Enumerable.Range(0, 15).ToList();
+                BallMinigameUI.RandomOrderSort(list);
+                if (k % 10000 == 0)
+                    CollectionAssert.AreEquivalent(Enumerable.Range(0, 15).ToArray(), list);
+            }
+        }
+
+        // Non-zero times, at least three, sorted neighbours within 0.2 s.
+        [TestCase(new float[] { 1.0f, 1.15f, 1.3f }, true, 3)]
+        [TestCase(new float[] { 1.3f, 1.0f, 1.15f }, true, 3)]
+        [TestCase(new float[] { 1.0f, 1.1f }, false, 0)]
+        [TestCase(new float[] { 1.0f, 1.2f, 1.41f }, false, 3)]
+        [TestCase(new float[] { 0.0f, 1.0f, 1.1f }, false, 0)]
+        [TestCase(new float[] { 0.0f, 1.0f, 1.1f, 1.2f, 1.25f }, true, 4)]
+        public void AComboStreakNeedsThreeCloseHits(float[] times, bool streak, int count)
+        {
+            int n;
+            Assert.AreEqual(streak, BallMinigameUI.IsComboStreak(times.ToList(), out n));
+            Assert.AreEqual(count, n);
+        }
+
+        [Test]
+        public void ThreeQuickHitsGiveAComboOfThreeAndTwoNone()
+        {
+            Open(3);
+            screen.ResetScore(0);
+            for (int i = 0; i < 3; ++i)
+            {
+                screen.AddPoints(1);
+                Clock.RunFor(0.1f);
+            }
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameCombo).Replace("{0}", "3"), screen.comboLabel.text);
+            Clock.RunFor(1.5f);
+            Assert.AreEqual(3, screen.hitPoints);
+            Assert.AreEqual(3, screen.comboBonus);
+            Assert.AreEqual("6", screen.scoreLabel.text);
+            for (int i = 0; i < 2; ++i)
+            {
+                screen.AddPoints(1);
+                Clock.RunFor(0.1f);
+            }
+            Clock.RunFor(1.5f);
+            Assert.AreEqual(3, screen.comboBonus, "two hits are no combo");
+            Assert.AreEqual(5, screen.GetTotalScore() - screen.comboBonus);
+        }
+
+        [Test]
+        public void ABombDuringACloseSeriesClosesTheComboWithNothing()
+        {
+            Open(3);
+            screen.ResetScore(0);
+            MinigameBall bomb = HeldBall(Vector3.zero);
+            bomb.Type = BallMinigameUI.BallType.Bomb;
+            for (int i = 0; i < 3; ++i)
+            {
+                screen.AddPoints(1);
+                Clock.Step();
+            }
+            screen.ExplodeBomb(bomb);
+            Clock.RunFor(1.5f);
+            Assert.AreEqual(0, screen.comboBonus);
+            Assert.AreEqual(3, screen.GetTotalScore());
+        }
+
+        // Cleared waves give 2, then 4, 4; after a bomb 2 again.
+        [Test]
+        public void ClearedWavesGiveTwoThenFourUntilABomb()
+        {
+            Open(3);
+            screen.ResetScore(0);
+            screen.wavePlan = Enumerable.Range(0, 5).Select(w => new List<BallMinigameUI.BallType> { BallMinigameUI.BallType.Regular }).ToList();
+            screen.waveBallsLeft = Enumerable.Repeat(1, 5).ToList();
+            screen.multiplierLevel = 0;
+            List<int> bonuses = new List<int>();
+            int before = 0;
+            for (int w = 0; w < 4; ++w)
+            {
+                if (w == 3)
+                {
+                    MinigameBall bomb = HeldBall(Vector3.zero);
+                    screen.ExplodeBomb(bomb);
+                }
+                screen.OnBallSliced(w, 10);
+                Clock.RunFor(1.0f);
+                bonuses.Add(screen.waveBonus - before);
+                before = screen.waveBonus;
+            }
+            CollectionAssert.AreEqual(new[] { 2, 4, 4, 2 }, bonuses);
+            Assert.AreEqual(4, screen.hitCount);
+            screen.OnBallSliced(-1, 16);
+            screen.OnBallSliced(9, 10);
+            Clock.RunFor(1.0f);
+            Assert.AreEqual(12, screen.waveBonus, "balls of no planned wave give no wave bonus");
+        }
+
+        [TestCase(0, 1)]
+        [TestCase(-4, 1)]
+        [TestCase(1, 1)]
+        [TestCase(57, 57)]
+        public void TheResultScoreIsNeverBelowOne(int total, int shown)
+        {
+            Assert.AreEqual(shown, BallMinigameUI.ResultScore(total));
+        }
+    }
+}
