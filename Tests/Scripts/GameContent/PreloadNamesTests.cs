@@ -72,8 +72,8 @@ namespace Nerra.Tests.Scripts.GameContent
             // score widget's title, the clash texts, the profile's six (its level caption is also the callout's
             // hint and the mini-game result's power caption), the popup queue's twelve, the showdown's value and the
             // move card's title, the server screens' two (the version line and the wait message), the gear screen's
-            // five, the mini-game result's two captions and the ball screen's twelve.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 12, values.Length);
+            // five, the mini-game result's two captions, the ball screen's twelve and the sign-in and intro screens' seven.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 12 + 7, values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
         }
