@@ -4,15 +4,18 @@ using NerraEngine;
 
 // The welcome screen on level 0 (nerra-sampledata --script-class SampleWelcome): the sample's services and the
 // menus, a new player (counter 0), then the game flow's welcome state once the menus are ready. It logs each
-// reveal step as it ends, the continue button's place once it is in, and on the sign-in screen its buttons'
-// places.
+// reveal step as it ends, the continue button's place once it is in, on the sign-in screen its buttons'
+// places, and each change of the number of queued popups.
 public class SampleWelcome : SampleGameStart
 {
     public const string OpenedLog = "SampleWelcome: the welcome screen is open";
     public const string StepLog = "SampleWelcome: {0} is in";
     public const string ButtonLog = "SampleWelcome: the {0} button is at {1} {2} (pixels from the top left)";
 
+    public const string PopupsLog = "SampleWelcome: popups queued: {0}, flow state {1}";
+
     bool opened;
+    int popups;
     bool signInLogged;
 
     void Awake()
@@ -31,6 +34,12 @@ public class SampleWelcome : SampleGameStart
         MenuScreenManager menus = ServiceObjectStartup.ScreenManager;
         if (opened)
         {
+            int queued = menus.Popups.Queue.Count;
+            if (queued != popups)
+            {
+                popups = queued;
+                Debug.Log(string.Format(CultureInfo.InvariantCulture, PopupsLog, queued, GameFlow.State));
+            }
             if (!signInLogged && GameFlow.State == 10)
             {
                 SignInScreen signIn = menus.GetScreen<SignInScreen>(GameFlow.ScreenH);
