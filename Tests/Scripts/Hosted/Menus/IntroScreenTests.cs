@@ -152,6 +152,30 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(GameFlow.ScreenH, GameObservers.ShownScreen);
         }
 
+        // One repaint pass of the GUI into a black target of the screen's size; the pixel x, y from the top left.
+        static Color32 RepaintedPixel(int x, int y)
+        {
+            int width = NerraEngine.Screen.width;
+            int height = NerraEngine.Screen.height;
+            RenderTexture target = new RenderTexture(width, height, 0);
+            Texture2D read = new Texture2D(width, height);
+            try
+            {
+                RenderTexture.active = target;
+                GL.Clear(true, true, new Color(0, 0, 0, 1));
+                TestHost.GUIEvent((int)EventType.Repaint, 0, 0, 0);
+                read.ReadPixels(new Rect(0, 0, width, height), 0, 0, false);
+                read.Apply();
+                return read.GetPixel(x, height - 1 - y);
+            }
+            finally
+            {
+                RenderTexture.active = null;
+                NerraEngine.Object.DestroyImmediate(read);
+                NerraEngine.Object.DestroyImmediate(target);
+            }
+        }
+
         // The movie button exists in a development build only; a tap at its place plays the movie on black.
         [TestCase(false)]
         [TestCase(true)]
@@ -162,6 +186,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             OpenAndRecord();
             Clock.RunFor(0.5f);
             float w = NerraEngine.Screen.width * IntroScreen.DebugButtonShare;
+            Color32 centre = RepaintedPixel(Mathf.RoundToInt(1.5f * w), Mathf.RoundToInt(1.5f * w));
+            Color32 beside = RepaintedPixel(Mathf.RoundToInt(3.5f * w), Mathf.RoundToInt(1.5f * w));
+            Assert.AreEqual(debugBuild, !centre.Equals(beside), "the button draws: " + centre + " beside " + beside);
             GameTouches.TapAt(new Vector2(1.5f * w, NerraEngine.Screen.height - 1.5f * w));
             Clock.RunFor(0.2f);
             string movie = TestShell.PlayingMovie();
