@@ -73,6 +73,9 @@ public class DownloadResult
         (int)TextId.ServerOutdatedTitle, (int)TextId.ButtonOk);
     public static readonly DownloadResult ServiceUnavailable = new DownloadResult(TextId.ServiceUnavailableMessage,
         (int)TextId.ServerBusyTitle, (int)TextId.ButtonOk);
+    // The social log-in ended without a signed-in player; not among the results a tester can force.
+    public static readonly DownloadResult NotSignedIn = new DownloadResult(TextId.NotSignedInMessage,
+        (int)TextId.NotSignedInTitle, (int)TextId.ButtonOk);
 
     // The results a tester can force; the 503 result is not among them.
     public static readonly List<DownloadResult> Predefined = new List<DownloadResult>

@@ -155,15 +155,15 @@ public class SettingsScreen : ShowHideBehaviour
         if (result == AbstractSocialManager.ServerLogInStatus.Failed)
         {
             if (!string.IsNullOrEmpty(message) && popups != null)
-                popups.ShowMessage(message, LocalizedText.Get(TextId.SettingsLogInTitle),
-                    LocalizedText.Get(TextId.SettingsLogInButton), close => GameUtils.InvokeIfSet(close));
+                popups.ShowMessage(message, LocalizedText.Get(TextId.LogInPopupTitle),
+                    LocalizedText.Get(TextId.LogInPopupButton), close => GameUtils.InvokeIfSet(close));
             return;
         }
         if (result == AbstractSocialManager.ServerLogInStatus.FailedRetryable)
         {
             if (popups != null)
-                popups.ShowMessage(message, LocalizedText.Get(TextId.SettingsLogInTitle),
-                    LocalizedText.Get(TextId.SettingsLogInButton), close =>
+                popups.ShowMessage(message, LocalizedText.Get(TextId.LogInPopupTitle),
+                    LocalizedText.Get(TextId.LogInPopupButton), close =>
                     {
                         GameFlow.ShowServerError(DownloadResult.NoResponse);
                         GameUtils.InvokeIfSet(close);

@@ -168,6 +168,14 @@ public static class UserManager
         });
     }
 
+    // Asks the server for a new account; the answer's profile becomes the current user on success.
+    public static void RequestAccount(Action<DownloadResult> callback)
+    {
+        Action<DownloadResult, UserInformation, CharacterInformation> answer =
+            ProfileAnswer((result, user) => GameUtils.InvokeIfSet(callback, result), false);
+        DataParser.PostAccount(new Dictionary<string, object>(), answer);
+    }
+
     public static void RefreshUser(Action<DownloadResult, UserInformation> callback)
     {
         DataParser.GetAccount(ProfileAnswer(callback, true));

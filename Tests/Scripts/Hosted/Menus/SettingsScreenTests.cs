@@ -206,7 +206,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             MessagePopup popup = (MessagePopup)GameObservers.OpenPopup(PopupManager.MessagePopupName);
             Assert.AreEqual(box, popup != null, "a box");
             if (box)
-                Assert.AreEqual(LocalizedText.Get(TextId.SettingsLogInTitle), popup.textLabel.text);
+                Assert.AreEqual(LocalizedText.Get(TextId.LogInPopupTitle), popup.textLabel.text);
         }
 
         [Test]
