@@ -1,23 +1,34 @@
 using System;
 using System.Collections.Generic;
 using System.Linq;
+using InAppPurchase;
+using InAppPurchase.Internal;
+using Nerra.Tests.GameScripts.Purchases;
+using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.GameContent;
 using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
+using Vintar.Plugins;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus
 {
     // The shop's offer screen over the game's menus and popups, the shop and the game-server stand-in for the
-    // catalogue. No store is started: a purchase is refused at once. A host of its own: the service object
-    // lives on.
+    // catalogue and the receipt check. The store (a store client and purchase service of the test's own over the
+    // store stand-in) starts only with a catalogue the stand-in answers; before that a purchase is refused at
+    // once. A host of its own: the service object lives on.
     [TestFixture]
     [Category("OwnHost")]
     public class ShopOfferScreenTests
     {
         const string CataloguePath = "/shop/catalogue";
+        const string ReceiptPath = "/users/u-1/receipts";
+        const string Catalogue = "[" +
+            "{\"name\":\"small\",\"title\":\"Small\",\"productId\":\"com.nerra.small\",\"reward\":\"coins.small\",\"amount\":\"20\",\"consumable\":\"1\"}," +
+            "{\"name\":\"medium\",\"title\":\"Medium\",\"productId\":\"com.nerra.medium\",\"reward\":\"coins.medium\",\"amount\":\"60\",\"consumable\":\"1\"}," +
+            "{\"name\":\"large\",\"title\":\"Large\",\"productId\":\"com.nerra.large\",\"reward\":\"coins.large\",\"amount\":\"100\",\"consumable\":\"1\"}]";
 
         MenuScreenManager menus;
         GameIsolation isolation;
@@ -42,11 +53,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [SetUp]
         public void AScreen()
         {
+            TestStore.Reset();
+            PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);
             isolation = GameIsolation.Begin();
             harness = new HarnessServer();
             harness.Server.DefaultAnswer = StandInAnswer.Failure(500, "");
             ClearPending();
             ForgetShop();
+            ShopManager.StoreSource = () => new StoreClient(new PurchaseService());
             ShopManager.Init();
             root = new GameObject("shop root");
             root.AddComponent<UIPanel>();
@@ -82,6 +96,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             NerraEngine.Object.DestroyImmediate(root);
             ClearPending();
             ForgetShop();
+            ShopManager.StoreSource = () => StoreClient.Instance;
+            TestAds.SetPlatform(PluginPlatform.IPhonePlayer);
+            PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);
+            TestStore.Reset();
             harness.Dispose();
             isolation.Dispose();
         }
@@ -136,6 +154,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         bool Busy
         {
             get { return screen.busyIndicator.activeSelf; }
+        }
+
+        List<StoreProduct> Listed()
+        {
+            return screen.offerList.adapter.products;
         }
 
         static MessagePopup Box()
@@ -233,6 +256,46 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             if (box != null)
                 Assert.AreEqual(LocalizedText.Get((TextId)title), box.textLabel.text);
             Assert.AreEqual(closed, closedCount);
+        }
+
+        static readonly object[] Receipts =
+        {
+            // the receipt check's answer, coins credited, the pending box, unfinished purchases after
+            new object[] { 200, 60, false, 0 },
+            new object[] { 503, 0, true, 1 },
+        };
+
+        // The stand-in's catalogue listed with the store's prices, an offer bought, its receipt checked once.
+        [TestCaseSource("Receipts")]
+        public void AnOfferBoughtFromTheListReachesTheReceiptCheck(int status, int credited, bool pendingBox, int left)
+        {
+            TestStore.AddProduct("com.nerra.small", "0.99", "en_US", "Small", "A bag");
+            TestStore.AddProduct("com.nerra.medium", "2.99", "en_US", "Medium", "A sack");
+            TestStore.AddProduct("com.nerra.large", "4.99", "en_US", "Large", "A chest");
+            harness.Server.SetAnswer("GET", CataloguePath, StandInAnswer.Ok(Catalogue));
+            harness.Server.SetAnswer("POST", ReceiptPath, status == 200 ? StandInAnswer.Ok("{\"accepted\":true}")
+                : StandInAnswer.Failure(status, ""));
+            screen.Show();
+            Clock.WaitUntil(() => screen.offerList.GetCount() == 3 && !Busy, 400, "the listed offers");
+            Assert.AreEqual("com.nerra.small=$0.99,com.nerra.medium=$2.99,com.nerra.large=$4.99",
+                string.Join(",", Listed().Select(p => p.ProductId + "=" + p.PriceText).ToArray()));
+            int coins = UserManager.CurrentUser.coins;
+            TestHost.BeginLogCapture();
+            screen.OnOfferTapped(Listed()[1]);
+            Assert.IsTrue(Busy, "waiting for the purchase");
+            Assert.IsTrue(GameObservers.BusyShown);
+            Clock.WaitUntil(() => !Busy, 400, "the purchase's end");
+            Clock.RunFor(0.3f);
+            TestHost.EndLogCapture();
+            Assert.AreEqual(1, harness.Server.Lines.Count(line => line == "POST " + ReceiptPath), "one receipt check");
+            Assert.AreEqual(coins + credited, UserManager.CurrentUser.coins);
+            Assert.AreEqual(left, ShopManager.PendingReceiptCount());
+            MessagePopup box = Box();
+            Assert.AreEqual(pendingBox, box != null, "the pending box");
+            if (box != null)
+                Assert.AreEqual(LocalizedText.Get(TextId.PurchasePendingTitle), box.textLabel.text);
+            Assert.AreEqual(left > 0, screen.pendingNotice.activeSelf, "the count of unfinished purchases");
+            Assert.AreEqual(0, closedCount);
         }
 
         [Test]
