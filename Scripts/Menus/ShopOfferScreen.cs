@@ -30,6 +30,7 @@ public class ShopOfferScreen : ShowHideItem
     static Action doNothing;
     static Action showRetryMessage;
     ShopManager.PurchaseFinishedHandler purchaseHandler;
+    bool ownPurchase;
 
     static PopupManager Popups
     {
@@ -96,7 +97,8 @@ public class ShopOfferScreen : ShowHideItem
     }
 
     // A purchase started here can end while the screen is hidden (the store answers late): the handler stays
-    // until the object goes away, and is added again when it comes back.
+    // until the object goes away, and is added again when it comes back. Hidden, the screen handles only the end
+    // of a purchase it started; the gear offer's purchases answer their own popup.
     void OnEnable()
     {
         SubscribePurchaseResult();
@@ -186,12 +188,16 @@ public class ShopOfferScreen : ShowHideItem
             return;
         // Started before the purchase: a store that refuses at once reports the end inside Purchase.
         PurchaseAnalytics.Begin(offer.PriceText, PurchaseAnalytics.PurchaseSource.Shop);
+        ownPurchase = true;
         SetBusy(true);
         ShopManager.Purchase(offer.ProductId);
     }
 
     public void OnPurchaseResult(string productId, string detail, ShopManager.InAppPurchaseResult code, DownloadResult result)
     {
+        if (!ownPurchase && !gameObject.activeInHierarchy)
+            return;
+        ownPurchase = false;
         SetBusy(false);
         bool answered = code == ShopManager.InAppPurchaseResult.Answered;
         PurchaseAnalytics.End(!answered ? PurchaseAnalytics.PurchaseOutcome.NotValidated
@@ -218,8 +224,11 @@ public class ShopOfferScreen : ShowHideItem
 
     public void OnRetryClicked(GameObject button)
     {
+        ownPurchase = true;
         if (ShopManager.ValidateNextPendingReceipt())
             SetBusy(true);
+        else
+            ownPurchase = false;
     }
 
     public void FailAndClose()

@@ -324,6 +324,22 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void AHiddenScreenAnswersOnlyTheEndOfAPurchaseItStarted()
+        {
+            Open();
+            screen.OnCatalogue(true, Offers(2));
+            screen.Hide();
+            screen.OnPurchaseResult("com.nerra.pack0", "", ShopManager.InAppPurchaseResult.Failed, DownloadResult.Success);
+            Clock.RunFor(0.3f);
+            Assert.IsNull(Box(), "another purchase's end shows no box of this screen");
+            screen.Show();
+            screen.OnCatalogue(true, Offers(2));
+            screen.OnOfferTapped(Offers(2)[0]);
+            Clock.RunFor(0.3f);
+            Assert.IsNotNull(Box(), "its own purchase's end");
+        }
+
+        [Test]
         public void RetryWithoutAnUnfinishedPurchaseDoesNothing()
         {
             Open();
