@@ -45,9 +45,10 @@ public class HealthBar : ShowHideBehaviour
         nameLabel.encodingEnabled = false;
         if (isPlayer)
         {
+            // A practice fight of the quick start runs before anyone has signed in.
             UserInformation user = UserManager.CurrentUser;
-            nameLabel.SetText(user.GetDisplayName());
-            picture.mainTexture = user.GetAvatar();
+            nameLabel.SetText(user != null ? user.GetDisplayName() : string.Empty);
+            picture.mainTexture = user != null ? user.GetAvatar() : AbstractSocialManager.Instance.DefaultPicture;
         }
         else
         {

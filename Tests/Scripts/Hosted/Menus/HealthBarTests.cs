@@ -175,6 +175,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreSame(AbstractSocialManager.Instance.DefaultPicture, bar.picture.mainTexture);
         }
 
+        [Test]
+        public void ThePlayersSideBeforeAnyoneSignedInShowsNoNameAndTheDefaultPicture()
+        {
+            HealthBar bar = Bar(1);
+            UserManager.CurrentUser = null;
+            bar.ShowFighter(true);
+            Assert.AreEqual("", bar.nameLabel.text);
+            Assert.AreSame(AbstractSocialManager.Instance.DefaultPicture, bar.picture.mainTexture);
+            Assert.IsTrue(bar.frontBar.gameObject.activeSelf, "the bar still fills");
+        }
+
         void CheckTrail(HealthBar bar, int from, int to)
         {
             List<float> values = new List<float>();
