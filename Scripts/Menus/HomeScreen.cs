@@ -2,6 +2,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using NerraEngine;
+using Vintar.Plugins.Flurry;
 
 // The home menu's character stage: the selected fighter on a stage the player turns with a finger (the drag
 // area or the model), easing back to rest within a second of the release; type 2 tilts while its named clip
@@ -250,6 +251,7 @@ public class HomeScreen : MenuScreen
         GameObject hintTarget = ServiceObjectStartup.ScreenManager.FirstHintTarget;
         if (level <= 0)
         {
+            FlurryPlugin.StartTimedEvent(AnalyticsEvents.FirstRun);
             PointAtHint(hintTarget, ShowFirstCharacterHint);
             characterList.ShowMarkers();
             played.Remove(challengeButton.tweener);
@@ -468,6 +470,14 @@ public class HomeScreen : MenuScreen
             yield return null;
         }
         modelStageTransform.localRotation = restRotation;
+    }
+
+    // The stage's fighter plays its animation of the id; nothing without a fighter. A clip the fighter lacks
+    // raises the player's error.
+    public void PlayModelAnimation(int id)
+    {
+        if (model != null)
+            model.PlayAnim(model.GetAnimationForId(id));
     }
 
     public void SetDragAreaActive(bool active)

@@ -5,6 +5,7 @@ using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
+using Vintar.Plugins.Flurry;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus
@@ -212,6 +213,22 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(1, screen.model.GetComponentsInChildren<BoneOffset>().Length, "once per creation");
         }
 
+        [Test]
+        public void TheStagesFighterPlaysTheAnimationAskedFor()
+        {
+            HomeScreen screen = Open("c-1");
+            Anim getUp = (Anim)screen.model.GetAnimationForId((int)Animations.Type.GetUp);
+            screen.PlayModelAnimation((int)Animations.Type.GetUp);
+            Assert.AreEqual(getUp.Name, screen.model.CurrentState.clip.name);
+            Clock.Step();
+            Assert.AreEqual(getUp.Name, screen.model.CurrentState.clip.name, "still playing a frame later");
+            Assert.Greater(screen.model.CurrentState.weight, 0.0f);
+            Character shown = screen.model;
+            screen.model = null;
+            screen.PlayModelAnimation((int)Animations.Type.GetUp);
+            screen.model = shown;
+        }
+
         // (selected, the match's first round's player type or 0 for no match, then the fighter shown)
         [TestCase("c-2", 1, "c-1")]
         [TestCase("c-2", 0, "c-2")]
@@ -307,8 +324,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 screen.tipPending = pending;
                 // An earlier case may have left the tip open; from level 3 nothing closes it.
                 screen.tipPanel.tweener.SnapToStart();
+                FlurryPlugin.Init("analytics-key", false, "1.0");
+                FlurryPlugin.ClearTimedEvents();
+                TestAds.Reset();
                 screen = Open("c-1");
                 Clock.RunFor(0.5f);
+                Assert.AreEqual(level <= 0 ? 1 : 0, TestAds.AnalyticsRecord().Count(e => e == "timed start " +
+                    AnalyticsEvents.FirstRun), "the first run timed from level 0 only: " +
+                    string.Join("|", TestAds.AnalyticsRecord()));
                 Assert.AreEqual(shown, string.Join(",", AtEnd(screen)));
                 Assert.AreEqual(groupB, screen.groupTweenB.gameObject.activeSelf);
                 Assert.AreEqual(tipOpen, screen.tipPanel.tweener.GetState() == Tweener.InternalState.AtEnd);
