@@ -109,6 +109,8 @@ public class HomeScreen : MenuScreen
             challengeButton.Show(OnChallengeButtonClicked, (int)TextId.HomeChallenges);
             challengeButton.tweener.SnapToStart();
         }
+        // Off until a change runs.
+        SetGroupCollidersEnabled(false);
         FindPanels();
         if (profileOverlay != null && profilePanel != null)
             profileOverlay.transform.localPosition = profilePanel.transform.localPosition;
@@ -142,9 +144,57 @@ public class HomeScreen : MenuScreen
             secondPanel.gameObject.SetActive(false);
     }
 
-    // The tab flow is not built yet.
+    // The tapped tab's panel replaces the shown one under the transition; leaving the second tab puts the
+    // fighter's whole gear back on.
     public void OnTabClicked(GameObject clicked)
     {
+        ShowAllGearLeavingSecondTab();
+        if (clicked == firstTab.buttonObject)
+            SwitchTab(firstTab, profilePanel);
+        else if (clicked == secondTab.buttonObject)
+            SwitchTab(secondTab, secondPanel);
+    }
+
+    static readonly GearType[] NoGearLeftOut = new GearType[0];
+
+    void ShowAllGearLeavingSecondTab()
+    {
+        if (activeTab == secondTab && model != null && CharacterSelection.Current != null)
+            model.ShowAllEquippedGear(CharacterSelection.Current, NoGearLeftOut);
+    }
+
+    public void SelectTabButton(TabButton tab)
+    {
+        ShowAllGearLeavingSecondTab();
+        if (activeTab != null)
+            activeTab.SetSelected(false);
+        tab.SetSelected(true);
+        activeTab = tab;
+    }
+
+    // The group colliders take touches while the transition covers the change.
+    public void SwitchTab(TabButton tab, IShowHide panel)
+    {
+        SelectTabButton(tab);
+        SetGroupCollidersEnabled(true);
+        transitionTween.PlayForward(delegate
+        {
+            SetGroupCollidersEnabled(false);
+            transitionTween.PlayBackward(null);
+            if (activePanel != null)
+                activePanel.Hide();
+            activePanel = panel;
+            activePanel.Show();
+        });
+    }
+
+    void SetGroupCollidersEnabled(bool enabled)
+    {
+        foreach (Tweener group in new[] { groupTweenA, groupTweenB })
+        {
+            if (group != null && group.collider != null)
+                group.collider.enabled = enabled;
+        }
     }
 
     public void OnAdNotificationA()
@@ -415,6 +465,7 @@ public class HomeScreen : MenuScreen
         groupTweenA.SnapToStart();
         transitionTween.SnapToStart();
         groupTweenB.SnapToStart();
+        SetGroupCollidersEnabled(false);
         challengeButton.tweener.SnapToStart();
         challengeButton.Hide();
     }

@@ -229,6 +229,42 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             screen.model = shown;
         }
 
+        [Test]
+        public void ATappedTabSwapsThePanelsUnderTheTransitionAndTheSelectedTabTakesNoTap()
+        {
+            HomeScreen screen = Open("c-1");
+            Assert.IsFalse(screen.groupTweenA.collider.enabled, "off until a change runs");
+            Assert.IsFalse(screen.groupTweenB.collider.enabled);
+            GameTouches.Tap(screen.firstTab.buttonObject);
+            Clock.RunFor(0.1f);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState(), "the shown tab");
+
+            GameTouches.Tap(screen.secondTab.buttonObject);
+            Clock.Step();
+            Assert.AreSame(screen.secondTab, screen.activeTab, "selected at once");
+            Assert.IsTrue(screen.groupTweenA.collider.enabled, "during the transition");
+            Assert.IsTrue(screen.groupTweenB.collider.enabled);
+            Assert.IsTrue(screen.profilePanel.gameObject.activeSelf, "the old panel until the cover");
+            Assert.IsFalse(screen.secondTab.buttonObject.collider.enabled);
+            Clock.RunFor(0.8f);
+            Assert.IsFalse(screen.groupTweenA.collider.enabled, "after it");
+            Assert.IsFalse(screen.groupTweenB.collider.enabled);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState(), "uncovered");
+            Assert.AreSame(screen.secondPanel, screen.activePanel);
+            Assert.IsTrue(screen.secondPanel.gameObject.activeSelf);
+            Assert.IsFalse(screen.profilePanel.gameObject.activeSelf);
+
+            GameTouches.Tap(screen.secondTab.buttonObject);
+            Clock.RunFor(0.1f);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState(), "the selected tab");
+            GameTouches.Tap(screen.firstTab.buttonObject);
+            Clock.RunFor(0.8f);
+            Assert.AreSame(screen.firstTab, screen.activeTab);
+            Assert.AreSame(screen.profilePanel, screen.activePanel);
+            Assert.IsTrue(screen.profilePanel.gameObject.activeSelf);
+            Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
+        }
+
         // (selected, the match's first round's player type or 0 for no match, then the fighter shown)
         [TestCase("c-2", 1, "c-1")]
         [TestCase("c-2", 0, "c-2")]
