@@ -66,6 +66,9 @@ public class HomeScreen : MenuScreen
     public Tweener transitionTween;
     [NonSerialized]
     public CharacterOfferPanel characterOfferPanel;
+    // Opened by the first character's hint.
+    [NonSerialized]
+    public Popup popup;
     [NonSerialized]
     public CharacterProfilePanel profilePanel;
     [NonSerialized]
@@ -190,11 +193,14 @@ public class HomeScreen : MenuScreen
 
     void SetGroupCollidersEnabled(bool enabled)
     {
-        foreach (Tweener group in new[] { groupTweenA, groupTweenB })
-        {
-            if (group != null && group.collider != null)
-                group.collider.enabled = enabled;
-        }
+        SetColliderEnabled(groupTweenA, enabled);
+        SetColliderEnabled(groupTweenB, enabled);
+    }
+
+    static void SetColliderEnabled(Tweener group, bool enabled)
+    {
+        if (group != null && group.collider != null)
+            group.collider.enabled = enabled;
     }
 
     public void OnAdNotificationA()
@@ -358,8 +364,73 @@ public class HomeScreen : MenuScreen
             hintPointer.PointAt(target, callback, HintMode, true);
     }
 
-    // The selection flow of the icons is not built yet.
+    // An owned fighter becomes the selected one (from the offer panel back under the active tab's panel); one
+    // not owned is offered, under the transition unless the offer panel already shows.
     public void OnCharacterIconSelected(CharacterData picked)
+    {
+        if (popup != null)
+        {
+            popup.Hide();
+            popup = null;
+        }
+        characterList.HideMarkers();
+        UserInformation user = UserManager.CurrentUser;
+        int level = user != null ? user.ProgressLevel : 0;
+        if (level <= 0)
+            transitionTween.PlayBackward(null);
+        CharacterInformation owned = user != null ? UserManager.FindCharacter(picked.Type) : null;
+        bool offerShown = activePanel != null && ReferenceEquals(activePanel, characterOfferPanel);
+        if (owned != null && offerShown)
+        {
+            groupTweenA.PlayBackward(null);
+            SetColliderEnabled(groupTweenB, true);
+            transitionTween.PlayForward(delegate
+            {
+                activePanel.Hide();
+                challengeButton.tweener.PlayBackward(null);
+                activePanel = activeTab == secondTab ? (IShowHide)secondPanel : profilePanel;
+                SetColliderEnabled(groupTweenB, false);
+                transitionTween.PlayBackward(null);
+                activePanel.Show();
+                SelectOwned(owned);
+            });
+        }
+        else if (owned != null)
+            SelectOwned(owned);
+        else if (offerShown)
+        {
+            ShowCharacter(picked, modelStage, null);
+            characterOfferPanel.SetOffer(picked, OnCharacterObtained);
+        }
+        else
+        {
+            groupTweenA.PlayForward(null);
+            SetColliderEnabled(groupTweenB, true);
+            transitionTween.PlayForward(delegate
+            {
+                ShowCharacter(picked, modelStage, null);
+                SetColliderEnabled(groupTweenB, false);
+                transitionTween.PlayBackward(null);
+                if (activePanel != null)
+                    activePanel.Hide();
+                activePanel = characterOfferPanel;
+                characterOfferPanel.SetOffer(picked, OnCharacterObtained);
+                if (level > 0 && challengeButton.tweener.GetState() != Tweener.InternalState.AtStart)
+                    challengeButton.tweener.PlayForward(null);
+                activePanel.Show();
+            });
+        }
+    }
+
+    void SelectOwned(CharacterInformation owned)
+    {
+        CharacterSelection.RaiseCurrentChanged(owned);
+        UserInformation user = UserManager.CurrentUser;
+        characterList.Refresh(user.characters, owned, user.CanUnlockMoreCharacters());
+    }
+
+    // The celebration of an obtained fighter is not built yet.
+    public void OnCharacterObtained(CharacterInformation obtained)
     {
     }
 

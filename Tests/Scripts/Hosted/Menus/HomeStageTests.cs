@@ -265,6 +265,55 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
         }
 
+        // Owned elsewhere, not owned elsewhere, not owned on the offer, owned from the offer under the second tab.
+        [Test]
+        public void APickedIconSelectsAnOwnedFighterOrOffersAnotherAndTheOfferReturnsToTheActiveTab()
+        {
+            int levelBefore = UserManager.CurrentUser.progressLevel;
+            UserManager.CurrentUser.progressLevel = 3;
+            try
+            {
+                HomeScreen screen = Open("c-1");
+                Dictionary<CharacterType, CharacterData> all = CharacterDatabase.Get();
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter2]);
+                Assert.AreEqual("c-2", CharacterSelection.Current.id, "selected at once");
+                Assert.AreEqual(CharacterType.Fighter2, screen.model.Definition.Type, "the change shows it");
+                Assert.AreSame(screen.profilePanel, screen.activePanel);
+
+                GameTouches.Tap(screen.secondTab.buttonObject);
+                Clock.RunFor(0.8f);
+                Assert.AreSame(screen.secondPanel, screen.activePanel);
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter3]);
+                Clock.Step();
+                Assert.IsTrue(screen.groupTweenB.collider.enabled, "while the transition covers");
+                Assert.AreEqual(CharacterType.Fighter2, screen.model.Definition.Type, "not before the cover");
+                Clock.RunFor(0.8f);
+                Assert.IsFalse(screen.groupTweenB.collider.enabled);
+                Assert.AreSame(screen.characterOfferPanel, screen.activePanel);
+                Assert.IsTrue(screen.characterOfferPanel.gameObject.activeSelf);
+                Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
+                Assert.AreEqual(CharacterType.Fighter3, screen.model.Definition.Type);
+                Assert.AreEqual("c-2", CharacterSelection.Current.id, "an offer selects nothing");
+
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter4]);
+                Assert.AreEqual(CharacterType.Fighter4, screen.model.Definition.Type, "replaced at once on the offer");
+                Assert.AreSame(screen.characterOfferPanel, screen.activePanel);
+
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter1]);
+                Clock.RunFor(0.8f);
+                Assert.AreSame(screen.secondPanel, screen.activePanel, "back under the second tab");
+                Assert.IsTrue(screen.secondPanel.gameObject.activeSelf);
+                Assert.IsFalse(screen.characterOfferPanel.gameObject.activeSelf);
+                Assert.AreEqual("c-1", CharacterSelection.Current.id);
+                Assert.AreEqual(CharacterType.Fighter1, screen.model.Definition.Type);
+                Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState());
+            }
+            finally
+            {
+                UserManager.CurrentUser.progressLevel = levelBefore;
+            }
+        }
+
         // (selected, the match's first round's player type or 0 for no match, then the fighter shown)
         [TestCase("c-2", 1, "c-1")]
         [TestCase("c-2", 0, "c-2")]
