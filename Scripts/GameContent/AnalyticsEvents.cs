@@ -52,6 +52,8 @@ public static class AnalyticsEvents
     public const string ShopPurchase = "shop_purchase";
     public const string ShopRestore = "shop_restore";
     public const string LevelUp = "level_up";
+    // Timed from the home screen's first showing to the first fighter obtained.
+    public const string FirstRun = "first_run";
 
     // The events of the popups' gear offer and their parameter keys.
     public static class Offer

@@ -2,6 +2,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using NerraEngine;
+using Vintar.Plugins.Flurry;
 
 // The home menu's character stage: the selected fighter on a stage the player turns with a finger (the drag
 // area or the model), easing back to rest within a second of the release; type 2 tilts while its named clip
@@ -65,6 +66,9 @@ public class HomeScreen : MenuScreen
     public Tweener transitionTween;
     [NonSerialized]
     public CharacterOfferPanel characterOfferPanel;
+    // Opened by the first character's hint.
+    [NonSerialized]
+    public Popup popup;
     [NonSerialized]
     public CharacterProfilePanel profilePanel;
     [NonSerialized]
@@ -108,6 +112,8 @@ public class HomeScreen : MenuScreen
             challengeButton.Show(OnChallengeButtonClicked, (int)TextId.HomeChallenges);
             challengeButton.tweener.SnapToStart();
         }
+        // Off until a change runs.
+        SetGroupCollidersEnabled(false);
         FindPanels();
         if (profileOverlay != null && profilePanel != null)
             profileOverlay.transform.localPosition = profilePanel.transform.localPosition;
@@ -141,9 +147,60 @@ public class HomeScreen : MenuScreen
             secondPanel.gameObject.SetActive(false);
     }
 
-    // The tab flow is not built yet.
+    // The tapped tab's panel replaces the shown one under the transition; leaving the second tab puts the
+    // fighter's whole gear back on.
     public void OnTabClicked(GameObject clicked)
     {
+        ShowAllGearLeavingSecondTab();
+        if (clicked == firstTab.buttonObject)
+            SwitchTab(firstTab, profilePanel);
+        else if (clicked == secondTab.buttonObject)
+            SwitchTab(secondTab, secondPanel);
+    }
+
+    static readonly GearType[] NoGearLeftOut = new GearType[0];
+
+    void ShowAllGearLeavingSecondTab()
+    {
+        if (activeTab == secondTab && model != null && CharacterSelection.Current != null)
+            model.ShowAllEquippedGear(CharacterSelection.Current, NoGearLeftOut);
+    }
+
+    public void SelectTabButton(TabButton tab)
+    {
+        ShowAllGearLeavingSecondTab();
+        if (activeTab != null)
+            activeTab.SetSelected(false);
+        tab.SetSelected(true);
+        activeTab = tab;
+    }
+
+    // The group colliders take touches while the transition covers the change.
+    public void SwitchTab(TabButton tab, IShowHide panel)
+    {
+        SelectTabButton(tab);
+        SetGroupCollidersEnabled(true);
+        transitionTween.PlayForward(delegate
+        {
+            SetGroupCollidersEnabled(false);
+            transitionTween.PlayBackward(null);
+            if (activePanel != null)
+                activePanel.Hide();
+            activePanel = panel;
+            activePanel.Show();
+        });
+    }
+
+    void SetGroupCollidersEnabled(bool enabled)
+    {
+        SetColliderEnabled(groupTweenA, enabled);
+        SetColliderEnabled(groupTweenB, enabled);
+    }
+
+    static void SetColliderEnabled(Tweener group, bool enabled)
+    {
+        if (group != null && group.collider != null)
+            group.collider.enabled = enabled;
     }
 
     public void OnAdNotificationA()
@@ -250,6 +307,7 @@ public class HomeScreen : MenuScreen
         GameObject hintTarget = ServiceObjectStartup.ScreenManager.FirstHintTarget;
         if (level <= 0)
         {
+            FlurryPlugin.StartTimedEvent(AnalyticsEvents.FirstRun);
             PointAtHint(hintTarget, ShowFirstCharacterHint);
             characterList.ShowMarkers();
             played.Remove(challengeButton.tweener);
@@ -306,8 +364,73 @@ public class HomeScreen : MenuScreen
             hintPointer.PointAt(target, callback, HintMode, true);
     }
 
-    // The selection flow of the icons is not built yet.
+    // An owned fighter becomes the selected one (from the offer panel back under the active tab's panel); one
+    // not owned is offered, under the transition unless the offer panel already shows.
     public void OnCharacterIconSelected(CharacterData picked)
+    {
+        if (popup != null)
+        {
+            popup.Hide();
+            popup = null;
+        }
+        characterList.HideMarkers();
+        UserInformation user = UserManager.CurrentUser;
+        int level = user != null ? user.ProgressLevel : 0;
+        if (level <= 0)
+            transitionTween.PlayBackward(null);
+        CharacterInformation owned = user != null ? UserManager.FindCharacter(picked.Type) : null;
+        bool offerShown = activePanel != null && ReferenceEquals(activePanel, characterOfferPanel);
+        if (owned != null && offerShown)
+        {
+            groupTweenA.PlayBackward(null);
+            SetColliderEnabled(groupTweenB, true);
+            transitionTween.PlayForward(delegate
+            {
+                activePanel.Hide();
+                challengeButton.tweener.PlayBackward(null);
+                activePanel = activeTab == secondTab ? (IShowHide)secondPanel : profilePanel;
+                SetColliderEnabled(groupTweenB, false);
+                transitionTween.PlayBackward(null);
+                activePanel.Show();
+                SelectOwned(owned);
+            });
+        }
+        else if (owned != null)
+            SelectOwned(owned);
+        else if (offerShown)
+        {
+            ShowCharacter(picked, modelStage, null);
+            characterOfferPanel.SetOffer(picked, OnCharacterObtained);
+        }
+        else
+        {
+            groupTweenA.PlayForward(null);
+            SetColliderEnabled(groupTweenB, true);
+            transitionTween.PlayForward(delegate
+            {
+                ShowCharacter(picked, modelStage, null);
+                SetColliderEnabled(groupTweenB, false);
+                transitionTween.PlayBackward(null);
+                if (activePanel != null)
+                    activePanel.Hide();
+                activePanel = characterOfferPanel;
+                characterOfferPanel.SetOffer(picked, OnCharacterObtained);
+                if (level > 0 && challengeButton.tweener.GetState() != Tweener.InternalState.AtStart)
+                    challengeButton.tweener.PlayForward(null);
+                activePanel.Show();
+            });
+        }
+    }
+
+    void SelectOwned(CharacterInformation owned)
+    {
+        CharacterSelection.RaiseCurrentChanged(owned);
+        UserInformation user = UserManager.CurrentUser;
+        characterList.Refresh(user.characters, owned, user.CanUnlockMoreCharacters());
+    }
+
+    // The celebration of an obtained fighter is not built yet.
+    public void OnCharacterObtained(CharacterInformation obtained)
     {
     }
 
@@ -413,6 +536,7 @@ public class HomeScreen : MenuScreen
         groupTweenA.SnapToStart();
         transitionTween.SnapToStart();
         groupTweenB.SnapToStart();
+        SetGroupCollidersEnabled(false);
         challengeButton.tweener.SnapToStart();
         challengeButton.Hide();
     }
@@ -468,6 +592,14 @@ public class HomeScreen : MenuScreen
             yield return null;
         }
         modelStageTransform.localRotation = restRotation;
+    }
+
+    // The stage's fighter plays its animation of the id; nothing without a fighter. A clip the fighter lacks
+    // raises the player's error.
+    public void PlayModelAnimation(int id)
+    {
+        if (model != null)
+            model.PlayAnim(model.GetAnimationForId(id));
     }
 
     public void SetDragAreaActive(bool active)

@@ -5,6 +5,7 @@ using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
+using Vintar.Plugins.Flurry;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus
@@ -212,6 +213,107 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(1, screen.model.GetComponentsInChildren<BoneOffset>().Length, "once per creation");
         }
 
+        [Test]
+        public void TheStagesFighterPlaysTheAnimationAskedFor()
+        {
+            HomeScreen screen = Open("c-1");
+            Anim getUp = (Anim)screen.model.GetAnimationForId((int)Animations.Type.GetUp);
+            screen.PlayModelAnimation((int)Animations.Type.GetUp);
+            Assert.AreEqual(getUp.Name, screen.model.CurrentState.clip.name);
+            Clock.Step();
+            Assert.AreEqual(getUp.Name, screen.model.CurrentState.clip.name, "still playing a frame later");
+            Assert.Greater(screen.model.CurrentState.weight, 0.0f);
+            Character shown = screen.model;
+            screen.model = null;
+            screen.PlayModelAnimation((int)Animations.Type.GetUp);
+            screen.model = shown;
+        }
+
+        [Test]
+        public void ATappedTabSwapsThePanelsUnderTheTransitionAndTheSelectedTabTakesNoTap()
+        {
+            HomeScreen screen = Open("c-1");
+            Assert.IsFalse(screen.groupTweenA.collider.enabled, "off until a change runs");
+            Assert.IsFalse(screen.groupTweenB.collider.enabled);
+            GameTouches.Tap(screen.firstTab.buttonObject);
+            Clock.RunFor(0.1f);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState(), "the shown tab");
+
+            GameTouches.Tap(screen.secondTab.buttonObject);
+            Clock.Step();
+            Assert.AreSame(screen.secondTab, screen.activeTab, "selected at once");
+            Assert.IsTrue(screen.groupTweenA.collider.enabled, "during the transition");
+            Assert.IsTrue(screen.groupTweenB.collider.enabled);
+            Assert.IsTrue(screen.profilePanel.gameObject.activeSelf, "the old panel until the cover");
+            Assert.IsFalse(screen.secondTab.buttonObject.collider.enabled);
+            Clock.RunFor(0.8f);
+            Assert.IsFalse(screen.groupTweenA.collider.enabled, "after it");
+            Assert.IsFalse(screen.groupTweenB.collider.enabled);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState(), "uncovered");
+            Assert.AreSame(screen.secondPanel, screen.activePanel);
+            Assert.IsTrue(screen.secondPanel.gameObject.activeSelf);
+            Assert.IsFalse(screen.profilePanel.gameObject.activeSelf);
+
+            GameTouches.Tap(screen.secondTab.buttonObject);
+            Clock.RunFor(0.1f);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState(), "the selected tab");
+            GameTouches.Tap(screen.firstTab.buttonObject);
+            Clock.RunFor(0.8f);
+            Assert.AreSame(screen.firstTab, screen.activeTab);
+            Assert.AreSame(screen.profilePanel, screen.activePanel);
+            Assert.IsTrue(screen.profilePanel.gameObject.activeSelf);
+            Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
+        }
+
+        // Owned elsewhere, not owned elsewhere, not owned on the offer, owned from the offer under the second tab.
+        [Test]
+        public void APickedIconSelectsAnOwnedFighterOrOffersAnotherAndTheOfferReturnsToTheActiveTab()
+        {
+            int levelBefore = UserManager.CurrentUser.progressLevel;
+            UserManager.CurrentUser.progressLevel = 3;
+            try
+            {
+                HomeScreen screen = Open("c-1");
+                Dictionary<CharacterType, CharacterData> all = CharacterDatabase.Get();
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter2]);
+                Assert.AreEqual("c-2", CharacterSelection.Current.id, "selected at once");
+                Assert.AreEqual(CharacterType.Fighter2, screen.model.Definition.Type, "the change shows it");
+                Assert.AreSame(screen.profilePanel, screen.activePanel);
+
+                GameTouches.Tap(screen.secondTab.buttonObject);
+                Clock.RunFor(0.8f);
+                Assert.AreSame(screen.secondPanel, screen.activePanel);
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter3]);
+                Clock.Step();
+                Assert.IsTrue(screen.groupTweenB.collider.enabled, "while the transition covers");
+                Assert.AreEqual(CharacterType.Fighter2, screen.model.Definition.Type, "not before the cover");
+                Clock.RunFor(0.8f);
+                Assert.IsFalse(screen.groupTweenB.collider.enabled);
+                Assert.AreSame(screen.characterOfferPanel, screen.activePanel);
+                Assert.IsTrue(screen.characterOfferPanel.gameObject.activeSelf);
+                Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
+                Assert.AreEqual(CharacterType.Fighter3, screen.model.Definition.Type);
+                Assert.AreEqual("c-2", CharacterSelection.Current.id, "an offer selects nothing");
+
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter4]);
+                Assert.AreEqual(CharacterType.Fighter4, screen.model.Definition.Type, "replaced at once on the offer");
+                Assert.AreSame(screen.characterOfferPanel, screen.activePanel);
+
+                screen.OnCharacterIconSelected(all[CharacterType.Fighter1]);
+                Clock.RunFor(0.8f);
+                Assert.AreSame(screen.secondPanel, screen.activePanel, "back under the second tab");
+                Assert.IsTrue(screen.secondPanel.gameObject.activeSelf);
+                Assert.IsFalse(screen.characterOfferPanel.gameObject.activeSelf);
+                Assert.AreEqual("c-1", CharacterSelection.Current.id);
+                Assert.AreEqual(CharacterType.Fighter1, screen.model.Definition.Type);
+                Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState());
+            }
+            finally
+            {
+                UserManager.CurrentUser.progressLevel = levelBefore;
+            }
+        }
+
         // (selected, the match's first round's player type or 0 for no match, then the fighter shown)
         [TestCase("c-2", 1, "c-1")]
         [TestCase("c-2", 0, "c-2")]
@@ -307,8 +409,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 screen.tipPending = pending;
                 // An earlier case may have left the tip open; from level 3 nothing closes it.
                 screen.tipPanel.tweener.SnapToStart();
+                FlurryPlugin.Init("analytics-key", false, "1.0");
+                FlurryPlugin.ClearTimedEvents();
+                TestAds.Reset();
                 screen = Open("c-1");
                 Clock.RunFor(0.5f);
+                Assert.AreEqual(level <= 0 ? 1 : 0, TestAds.AnalyticsRecord().Count(e => e == "timed start " +
+                    AnalyticsEvents.FirstRun), "the first run timed from level 0 only: " +
+                    string.Join("|", TestAds.AnalyticsRecord()));
                 Assert.AreEqual(shown, string.Join(",", AtEnd(screen)));
                 Assert.AreEqual(groupB, screen.groupTweenB.gameObject.activeSelf);
                 Assert.AreEqual(tipOpen, screen.tipPanel.tweener.GetState() == Tweener.InternalState.AtEnd);
