@@ -1807,6 +1807,46 @@ namespace
         }
     }
 
+    // Return and the keypad's Enter of an input script finish the keyboard that shows, keeping the typed text;
+    // another key leaves it open.
+    TEST(PlayerStartup, AnInputScriptsReturnFinishesTheShownKeyboard)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "KeyboardScriptProbe");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const struct
+        {
+            int key;
+            bool finishes;
+        } cases[] = { { 13, true }, { 271, true }, { 27, false } };
+        for (const auto& c : cases)
+        {
+            {
+                std::ofstream script(bundle.Join("input.txt"));
+                script << "4 text abc\n6 key " << c.key << " down\n7 key " << c.key << " up\n";
+            }
+            // Leak checks off for this run: the probe's keyboard object is still alive when the player exits,
+            // and the runtime does not finalise it then, so its native record is reported.
+            const ProcessResult result = RunProcess("ASAN_OPTIONS=detect_leaks=0 " + NerraBuild::Path("player") +
+                    " --data " + options.dataFolder + " --frames 10 --input-script " + bundle.Join("input.txt"),
+                true);
+            ASSERT_EQ(0, result.status) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find("KeyboardScriptProbe: opened")) << result.output;
+            const std::regex done("KeyboardScriptProbe: frame (\\d+) done '([^']*)'");
+            std::smatch m;
+            const bool finished = std::regex_search(result.output, m, done);
+            EXPECT_EQ(c.finishes, finished) << c.key << "\n" << result.output;
+            if (finished && c.finishes)
+            {
+                EXPECT_EQ("abc", m[2].str()) << c.key;
+                EXPECT_GE(std::stoi(m[1].str()), 6) << c.key;
+                EXPECT_EQ(std::string::npos, result.output.find("done 'abc' cancelled")) << c.key;
+            }
+        }
+    }
+
     // A bad input script ends the player before start-up, naming the line; shots need the screenshot folder.
     TEST(PlayerStartup, ABadInputScriptStopsThePlayerWithItsLineNumber)
     {
