@@ -229,6 +229,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
             Clock.RunUntil(() => GameObservers.FlowState == 9, 200, "the flow's next state");
             Assert.AreEqual(failFirst ? 2 : 1, Reports);
+            // The panel's next step read the user's data again once the match was reported.
+            List<string> lines = server.Lines.ToList();
+            int lastReport = lines.FindLastIndex(l => l.StartsWith("GET ") && l.Contains(DataParser.ChallengeMissionsSuffix));
+            int read = lines.FindIndex(l => l.StartsWith("GET ") && l.Contains(DataParser.AccountGetSuffix));
+            Assert.Greater(read, lastReport, string.Join("\n", lines.ToArray()));
         }
 
         // A press and release at the point, as the GUI sees a tap (y from the top).
