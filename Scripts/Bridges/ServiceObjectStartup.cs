@@ -21,6 +21,8 @@ public class ServiceObjectStartup : MonoBehaviour
     void Awake()
     {
         Instance = this;
+        if (GetComponent<MatchValueService>() == null)
+            gameObject.AddComponent(typeof(MatchValueService));
         ScreenManager = new MenuScreenManager(gameObject);
         ScreenManager.Start();
     }

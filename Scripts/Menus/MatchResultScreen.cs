@@ -33,6 +33,13 @@ public class MatchResultScreen : MenuScreen
     public Action pendingAction;
     [NonSerialized]
     public bool won;
+    [NonSerialized]
+    public bool debugPanelOpen;
+    [NonSerialized]
+    public bool debugFlagA, debugFlagB, debugFlagC;
+
+    public const float DebugButtonWidth = 200.0f;
+    public const float DebugButtonHeight = 40.0f;
 
     Action<Action> afterFade;
 
@@ -67,6 +74,9 @@ public class MatchResultScreen : MenuScreen
         outroTween.SnapToStart();
         continueButton.tweener.SnapToStart();
         rewardPanel.Hide();
+        MatchValueService service = MatchValueService.Find();
+        if (service != null)
+            service.ScreenClosed();
     }
 
     // The replay's result: the left fighter (the player's), the right one, whether the left won.
@@ -104,6 +114,9 @@ public class MatchResultScreen : MenuScreen
             first.SetFollowUps(new IAnim[] { second });
             fighter.PlayAnim(first);
         }
+        MatchValueService service = MatchValueService.Find();
+        if (service != null)
+            service.Hand(matchValue);
         fighter.transform.rotation = Quaternion.Euler(0.0f, 180.0f, 0.0f);
         Camera main = MainCameraRig.Instance != null ? MainCameraRig.Instance.MainCamera : null;
         if (main != null)
@@ -185,6 +198,33 @@ public class MatchResultScreen : MenuScreen
         continueButton.tweener.PlayBackward(null);
         ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(true, true, true, null);
         Report();
+    }
+
+    void OnGUI()
+    {
+        if (!Debug.isDebugBuild)
+            return;
+        float w = Screen.width;
+        if (GUI.Button(new Rect(w - DebugButtonWidth, 0.0f, DebugButtonWidth, DebugButtonHeight), "Force result"))
+        {
+            if (debugPanelOpen)
+                DebugResultService.Force(debugFlagA, debugFlagB, debugFlagC);
+            else
+                DebugResultService.Force(false, false, false);
+            rewardPanel.NextStep(null);
+            GameFlow.Back();
+        }
+        float x = w - 2.0f * DebugButtonWidth;
+        if (GUI.Button(new Rect(x, 0.0f, DebugButtonWidth, DebugButtonHeight), "Flags: " + debugPanelOpen))
+            debugPanelOpen = !debugPanelOpen;
+        if (!debugPanelOpen)
+            return;
+        if (GUI.Button(new Rect(x, 40.0f, DebugButtonWidth, DebugButtonHeight), "A: " + debugFlagA))
+            debugFlagA = !debugFlagA;
+        if (GUI.Button(new Rect(x, 80.0f, DebugButtonWidth, DebugButtonHeight), "B: " + debugFlagB))
+            debugFlagB = !debugFlagB;
+        if (GUI.Button(new Rect(x, 120.0f, DebugButtonWidth, DebugButtonHeight), "C: " + debugFlagC))
+            debugFlagC = !debugFlagC;
     }
 
     public void OnIntroTweenState(Tweener.InternalState state)

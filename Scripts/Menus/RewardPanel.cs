@@ -2,8 +2,8 @@ using System;
 using NerraEngine;
 
 // The match result's reward panel, in its least form: shown with the finished challenge it reports done at
-// once; its next step covers the screen and leaves the match
-// through the game flow. Main thread only.
+// once; its next step reads the user's data again (the match changed it), covers the screen and leaves the
+// match through the game flow. Main thread only.
 public class RewardPanel : ShowHideItem
 {
     // Invoked when the panel is done with the challenge it was shown with.
@@ -19,8 +19,26 @@ public class RewardPanel : ShowHideItem
         GameUtils.InvokeIfSet(completed);
     }
 
-    // The callback, when set, runs once the flow has moved on, before the screen is uncovered.
+    public const string RefreshFailedLog = "RewardPanel: the user's data could not be read: ";
+
+    // The callback, when set, runs once the flow has moved on, before the screen is uncovered. A failed read
+    // is logged and the match is left all the same: the user's data is read again later.
     public void NextStep(Action callback)
+    {
+        if (challenge == null)
+        {
+            Leave(callback);
+            return;
+        }
+        UserManager.RefreshUser(delegate(DownloadResult result, UserInformation user)
+        {
+            if (result != DownloadResult.Success)
+                Debug.LogWarning(RefreshFailedLog + result);
+            Leave(callback);
+        });
+    }
+
+    void Leave(Action callback)
     {
         ScreenFader fader = ScreenFader.Instance;
         Action<Action> leave = delegate(Action uncover)

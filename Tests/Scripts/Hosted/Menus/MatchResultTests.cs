@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Linq;
+using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
@@ -228,6 +229,71 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
             Clock.RunUntil(() => GameObservers.FlowState == 9, 200, "the flow's next state");
             Assert.AreEqual(failFirst ? 2 : 1, Reports);
+            // The panel's next step read the user's data again once the match was reported.
+            List<string> lines = server.Lines.ToList();
+            int lastReport = lines.FindLastIndex(l => l.StartsWith("GET ") && l.Contains(DataParser.ChallengeMissionsSuffix));
+            int read = lines.FindIndex(l => l.StartsWith("GET ") && l.Contains(DataParser.AccountGetSuffix));
+            Assert.Greater(read, lastReport, string.Join("\n", lines.ToArray()));
+        }
+
+        // A press and release at the point, as the GUI sees a tap (y from the top).
+        static void Click(float x, float y)
+        {
+            TestHost.GUIEvent(0, x, y, 0);
+            TestHost.GUIEvent(1, x, y, 0);
+        }
+
+        // Release build: the debug buttons take no clicks; development build: the force-result button hands the
+        // debug service the toggles (only when the panel is expanded), moves the reward panel on and goes back.
+        // Meanwhile the service object's match value holds the fight's second value until the screen closes.
+        [TestCase(false)]
+        [TestCase(true)]
+        public void TheDebugButtonsOnlyInADevelopmentBuildForceTheResult(bool expand)
+        {
+            bool debugBefore = Debug.isDebugBuild;
+            int callsBefore = DebugResultService.Calls;
+            FightToResult(true);
+            MatchResultScreen screen = Screen;
+            MatchValueService service = MatchValueService.Find();
+            Assert.IsNotNull(service, "on the service object");
+            Assert.IsNotNull(screen.matchValue);
+            Assert.AreSame(screen.matchValue, service.value, "handed with the pose");
+            float w = NerraEngine.Screen.width;
+            GUIUtility.hotControl = 0;
+            try
+            {
+                Assert.IsTrue(TestSettings.SetDebugBuild(false));
+                Click(w - 300, 20);
+                Click(w - 100, 20);
+                Assert.AreEqual(callsBefore, DebugResultService.Calls, "no debug buttons in a release build");
+                Assert.IsFalse(screen.debugPanelOpen);
+                Assert.AreEqual(8, GameObservers.FlowState);
+
+                Assert.IsTrue(TestSettings.SetDebugBuild(true));
+                if (expand)
+                {
+                    Click(w - 300, 20);
+                    Assert.IsTrue(screen.debugPanelOpen);
+                    Click(w - 300, 60);
+                    Click(w - 300, 140);
+                }
+                else
+                {
+                    // The toggles are not there while the panel is folded.
+                    Click(w - 300, 60);
+                    Assert.IsFalse(screen.debugFlagA);
+                }
+                Click(w - 100, 20);
+                Assert.AreEqual(callsBefore + 1, DebugResultService.Calls, "one forced result");
+                CollectionAssert.AreEqual(new[] { expand, false, expand },
+                    new[] { DebugResultService.FlagA, DebugResultService.FlagB, DebugResultService.FlagC });
+            }
+            finally
+            {
+                TestSettings.SetDebugBuild(debugBefore);
+            }
+            Clock.RunUntil(() => GameObservers.FlowState == 9, 200, "the panel's next step");
+            Assert.IsNull(service.value, "dropped when the screen closed");
         }
     }
 }
