@@ -47,7 +47,9 @@ namespace Nerra.Tests.Scripts.GameContent
         {
             Array values = Enum.GetValues(typeof(TextId));
             Assert.AreEqual(0, (int)values.GetValue(0));
-            Assert.AreEqual(345, (int)values.GetValue(values.Length - 1));
+            // 346 and 347, the not-signed-in result's own texts, follow the table's largest id 345.
+            Assert.AreEqual(347, (int)values.GetValue(values.Length - 1));
+            Assert.IsTrue(Enum.IsDefined(typeof(TextId), 345));
             foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 227, 251, 252, 253, 254, 255, 256,
                 274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302,
                 34, 92, 192, 193, 194, 195, 196, 197, 198, 199, 200, 235, 257, 258, 311, 314, 315, 316, 318, 319, 320, 321, 322, 323, 324, 326, 327, 328, 329, 330, 331, 332, 333, 334,
