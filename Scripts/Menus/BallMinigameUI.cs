@@ -1079,7 +1079,7 @@ public class BallMinigameUI : MenuScreen
         });
     }
 
-    // Logged in (social state 3): the user's data is asked for first; otherwise back to the menus at once.
+    // Logged in (social state 3): the user's data is asked for first; then the challenge's result.
     public void AfterScoreSubmitted()
     {
         PopupManager popups = SceneRig.Instance.Popups;
@@ -1093,7 +1093,7 @@ public class BallMinigameUI : MenuScreen
         }
         if (popups != null)
             popups.ShowBlocker(false, true, true, null);
-        GameFlow.Advance();
+        SubmitChallengeResult();
     }
 
     void UserDataArrived(DownloadResult result, UserInformation user)
@@ -1101,8 +1101,50 @@ public class BallMinigameUI : MenuScreen
         PopupManager popups = SceneRig.Instance.Popups;
         if (popups != null)
             popups.ShowBlocker(false, true, true, null);
-        DownloadResultHandler.Dispatch(result, GameFlow.Advance, () => UserManager.RefreshUser(UserDataArrived), null,
-            false);
+        DownloadResultHandler.Dispatch(result, SubmitChallengeResult, () => UserManager.RefreshUser(UserDataArrived),
+            null, false);
+    }
+
+    // A challenge waiting for its result (status 4) asks the server for its fight and reward before the screen
+    // is left; any other challenge leaves at once.
+    public void SubmitChallengeResult()
+    {
+        Challenge challenge = ChallengeManager.CurrentChallenge;
+        if (challenge == null || (int)challenge.Status != 4)
+        {
+            GameFlow.Advance();
+            return;
+        }
+        PopupManager popups = SceneRig.Instance.Popups;
+        if (popups != null)
+            popups.ShowBlocker(true, true, true, null);
+        ChallengeManager.Current.LoadFightSetup(challenge, ChallengeResultArrived);
+    }
+
+    // A retryable failure asks again from the error popup, which stays until the repeated request is answered;
+    // any other failure leaves the player on the screen with the server's error.
+    void ChallengeResultArrived(Challenge challenge, RewardData reward, DownloadResult result)
+    {
+        PopupManager popups = SceneRig.Instance.Popups;
+        if (popups != null)
+            popups.ShowBlocker(false, true, true, null);
+        DownloadResultHandler.Dispatch(result, GameFlow.Advance, () => ShowChallengeResultError(result), null, false);
+    }
+
+    void ShowChallengeResultError(DownloadResult result)
+    {
+        PopupManager popups = SceneRig.Instance.Popups;
+        if (popups == null)
+        {
+            GameFlow.Advance();
+            return;
+        }
+        popups.ShowServerError(result, close => ChallengeManager.Current.LoadFightSetup(ChallengeManager.CurrentChallenge,
+            (challenge, reward, again) =>
+            {
+                GameUtils.InvokeIfSet(close);
+                ChallengeResultArrived(challenge, reward, again);
+            }));
     }
 
     public IEnumerator PopIn(Action onDone, UIWidget[][] groups)

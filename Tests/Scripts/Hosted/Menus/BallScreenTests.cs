@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.Linq;
 using System.Reflection;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.GameData;
 using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
@@ -404,6 +405,60 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(asks, asked(), string.Join("\n", server.Lines));
             int scoreAt = Array.FindIndex(server.Requests, r => r.Path.EndsWith(DataParser.UserValueSuffix));
             Assert.AreEqual(0, scoreAt, "the score goes first");
+        }
+
+        // After the score, a challenge waiting for its result (status 4) asks for its fight: answered, the screen
+        // is left; a retryable failure asks again from the error popup, closed with the new answer; any other
+        // failure keeps the player on the screen; another status leaves without asking.
+        [TestCase(4, new[] { 200 }, 1, true)]
+        [TestCase(4, new[] { 503, 200 }, 2, true)]
+        [TestCase(4, new[] { 503, 503, 200 }, 3, true)]
+        [TestCase(4, new[] { 404 }, 1, false)]
+        [TestCase(2, new int[0], 0, true)]
+        [TestCase(5, new int[0], 0, true)]
+        public void AfterTheScoreAChallengeWaitingForItsResultAsksForIt(int status, int[] answers, int asked, bool leaves)
+        {
+            Open(3);
+            ChallengeManager.CurrentChallenge = new Challenge("c-9", (ChallengeStatus)status,
+                new ChallengeOpponent("o", "O", 0), null, null);
+            string fightPath = "/" + DataParser.UsersSegment + Uri.EscapeDataString(UserManager.CurrentUser.Id) +
+                DataParser.ChallengesSegment + "c-9" + DataParser.ChallengeFightSuffix;
+            string fight = ServerAnswers.Text("fight");
+            foreach (int answer in answers)
+                server.QueueAnswer("GET", fightPath, answer == 200 ? StandInAnswer.Ok(fight) : StandInAnswer.Failure(answer, "{}"));
+            screen.hitPoints = 3;
+            CharacterDatabase.BallGameValue = 100;
+            screen.SubmitScore(null);
+            Func<int> fightRequests = () => server.Requests.Count(r => r.Method == "GET" && r.Path == fightPath);
+            Clock.RunUntil(() => server.Requests.Any(r => r.Path.EndsWith(DataParser.UserValueSuffix)), 40, "the score request");
+            for (int k = 1; k < asked; ++k)
+            {
+                Clock.RunUntil(() => GameObservers.OpenPopup(PopupManager.MessagePopupName) != null, 300, "the error popup");
+                Assert.AreEqual(6, GameFlow.State, "the screen waits for the repeated request");
+                Assert.AreEqual(k, fightRequests());
+                MessagePopup popup = (MessagePopup)GameObservers.OpenPopup(PopupManager.MessagePopupName);
+                Clock.RunFor(0.3f);
+                UIInputHooks.FindOrAdd(popup.button).onSignal2(popup.button);
+                Clock.RunUntil(() => fightRequests() == k + 1, 300, "the same request again");
+            }
+            if (leaves)
+                Clock.RunUntil(() => GameFlow.State != 6, 300, "the screen left");
+            else
+                Clock.RunUntil(() => fightRequests() == asked, 300, "the fight request");
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(asked, fightRequests(), string.Join("\n", server.Lines));
+            Assert.AreEqual(leaves, GameFlow.State != 6, "the screen left");
+            if (asked > 1)
+                Assert.IsNull(GameObservers.OpenPopup(PopupManager.MessagePopupName), "closed with the answer");
+            int scoreAt = Array.FindIndex(server.Requests, r => r.Path.EndsWith(DataParser.UserValueSuffix));
+            Assert.AreEqual(0, scoreAt, "the score goes first");
+            Assert.AreEqual(leaves && status == 4 ? 7 : leaves ? 3 : 6, GameFlow.State);
+            if (GameFlow.State == 7)
+            {
+                // The fight's replay is another screen's: back to the menus for the next test.
+                GameFlow.SetState(3);
+                Clock.RunFor(0.5f);
+            }
         }
 
         [Test]
