@@ -19,6 +19,18 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             return menus;
         }
 
+        // The menus as Start makes them, at time scale 1, with the main camera rig the screens' scenes move, and
+        // the clock settled: the set-up of the screen fixtures that run in the game's flow.
+        public static MenuScreenManager StartWithCameraRig()
+        {
+            Time.timeScale = 1;
+            MenuScreenManager menus = Start();
+            if (MainCameraRig.Instance == null)
+                MainCameraRig.Create();
+            GameClock.Settle();
+            return menus;
+        }
+
         // A new object under the parent, on its layer, with a box collider of the size in the parent's units at
         // the local point, and input hooks for the test's handlers.
         public static GameObject AddButton(GameObject parent, string name, Vector2 at, Vector2 size)

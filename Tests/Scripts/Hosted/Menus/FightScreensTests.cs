@@ -29,10 +29,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [TestFixtureSetUp]
         public void TheGameStartsUp()
         {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-            if (MainCameraRig.Instance == null)
-                MainCameraRig.Create();
+            menus = GameRig.StartWithCameraRig();
             if (NerraEngine.Object.FindObjectOfType(typeof(GameSpeedManager)) == null)
                 GameSpeedManager.Install();
             Clock.Settle();

@@ -21,11 +21,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [TestFixtureSetUp]
         public void TheGameStartsUp()
         {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-            if (MainCameraRig.Instance == null)
-                MainCameraRig.Create();
-            Clock.Settle();
+            menus = GameRig.StartWithCameraRig();
         }
 
         [TestFixtureTearDown]
