@@ -32,8 +32,6 @@ public class SampleBallGame : SampleGameStart
             new List<CharacterInformation> { fighter }, null, null, 0, null, false);
         UserManager.CurrentUser.ProgressLevel = 1;
         CharacterSelection.Current = fighter;
-        if (MainCameraRig.Instance == null)
-            MainCameraRig.Create();
     }
 
     void Update()

@@ -2,8 +2,8 @@ using NerraEngine;
 using Vintar.Common;
 
 // The start of the game on a level of its own (--first-level TestFightDemo or GameFlowDemo): the sample's
-// services, the game server of the service settings, the menus and the game flow's start-up; then a test
-// fight of the first two characters, or the title. The fight's start, end and winner are logged.
+// services, the game server of the service settings, the menus, the main camera and the game flow's start-up;
+// then a test fight of the first two characters, or the title. The fight's start, end and winner are logged.
 public class SampleGameStart : MonoBehaviour
 {
     public const string LogPrefix = "SampleGameStart: ";
@@ -16,6 +16,9 @@ public class SampleGameStart : MonoBehaviour
         if (server.Length > 0)
             DataParser.ServerUrl = server;
         ServiceObjectStartup.Initialize();
+        // The stages hold no camera: the game's main camera, as the game's start-up makes it.
+        if (MainCameraRig.Instance == null)
+            MainCameraRig.Create();
         GameFlow.Install();
         BattleReplay.FightStarted += delegate { Debug.Log(LogPrefix + "the fight started"); };
         BattleReplay.FightEnded += delegate { Debug.Log(LogPrefix + "the fight ended"); };

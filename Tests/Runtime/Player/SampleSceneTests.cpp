@@ -192,6 +192,41 @@ TEST(SampleScene, TheRunScriptStartsTheGameOnLevelZeroInTheStartUpsOrderWithoutA
     EXPECT_EQ(again.output.find("GameSettings: the settings could not be loaded"), std::string::npos) << again.output;
 }
 
+// The game's start-up as ./run.sh gives it: the title stage holds no camera of its own, so its frames show
+// through the main camera the start-up made: above the horizon its clear colour, the engine's default background
+// (49, 77, 121), below it the stage's floor. The UI rig's cameras clear depth only and leave both in place.
+TEST(SampleScene, TheGameStartUpsFramesShowTheTitleStageThroughTheMainCamera)
+{
+    PlayerTest::EnsureEngine();
+    NerraTest::TemporaryFolder folder;
+    const std::string shots = folder.Join("shots");
+    {
+        std::ofstream script(folder.Join("input.txt"));
+        script << "2 shot early\n30 shot later\n";
+    }
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --frames 32 --screenshot-dir '" +
+        shots + "' --input-script '" + folder.Join("input.txt") + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("AppBootstrap: main camera"), std::string::npos) << run.output;
+    for (const char* name : { "early", "later" })
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(shots + "/" + name + ".png", rgba, width, height, error)) << name << ": " << error;
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; };
+        const uint8_t* sky = at(320, 100);
+        EXPECT_NEAR(sky[0], 49, 2) << name;
+        EXPECT_NEAR(sky[1], 77, 2) << name;
+        EXPECT_NEAR(sky[2], 121, 2) << name;
+        const uint8_t* floor = at(320, 1100);
+        EXPECT_GT(floor[0] + floor[1] + floor[2], 0) << name << ": the floor is drawn, not black";
+        EXPECT_GT(std::abs(floor[2] - sky[2]), 40) << name << ": the floor, not the clear colour";
+    }
+}
+
 // The sample particles: born still at (21.5, 4, 8) with size 0.5, so in view space at (1.5, 1, -8) with
 // corners 0.25 away; at depth 8 the view is 2 x 4.6188 units high and 640 / 1136 of that wide. Unlit and
 // unfogged, orange (255, 128, 0) becomes (255, 128, 51) under the overlay.
