@@ -11,14 +11,15 @@ public class SampleGameStart : MonoBehaviour
     protected void Begin()
     {
         Time.captureFramerate = 20;
+        // The stages hold no camera: the game's main camera, as the game's start-up makes it, and before the
+        // sample start-up, which otherwise makes a rig of its own that draws only into a texture.
+        if (MainCameraRig.Instance == null)
+            MainCameraRig.Create();
         gameObject.AddComponent<SampleStartup>();
         string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
         if (server.Length > 0)
             DataParser.ServerUrl = server;
         ServiceObjectStartup.Initialize();
-        // The stages hold no camera: the game's main camera, as the game's start-up makes it.
-        if (MainCameraRig.Instance == null)
-            MainCameraRig.Create();
         GameFlow.Install();
         BattleReplay.FightStarted += delegate { Debug.Log(LogPrefix + "the fight started"); };
         BattleReplay.FightEnded += delegate { Debug.Log(LogPrefix + "the fight ended"); };
