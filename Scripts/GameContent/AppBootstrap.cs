@@ -76,6 +76,12 @@ public class AppBootstrap : MonoBehaviour
         Step("social manager " + manager.GetType().Name);
         ServiceObjectStartup.Initialize();
         Step("service object");
+        // The stages hold no camera of their own: the game's main camera is made here, once, and kept.
+        if (MainCameraRig.Instance == null)
+        {
+            MainCameraRig.Create();
+            Step("main camera");
+        }
         // The failed calls' error screen and the watch of long absences.
         GameFlow.Install();
         Step("game flow");

@@ -53,8 +53,6 @@ public class SampleBallGame : SampleGameStart
         CharacterDatabase.BallGameValue = MaximumScore;
         ChallengeManager.CurrentChallenge = new Challenge("sample-challenge", (ChallengeStatus)2,
             new ChallengeOpponent("sample-opponent", "Opponent", 0), null, null);
-        if (MainCameraRig.Instance == null)
-            MainCameraRig.Create();
     }
 
     void Update()

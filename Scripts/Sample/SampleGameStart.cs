@@ -2,8 +2,8 @@ using NerraEngine;
 using Vintar.Common;
 
 // The start of the game on a level of its own (--first-level TestFightDemo or GameFlowDemo): the sample's
-// services, the game server of the service settings, the menus and the game flow's start-up; then a test
-// fight of the first two characters, or the title. The fight's start, end and winner are logged.
+// services, the game server of the service settings, the menus, the main camera and the game flow's start-up;
+// then a test fight of the first two characters, or the title. The fight's start, end and winner are logged.
 public class SampleGameStart : MonoBehaviour
 {
     public const string LogPrefix = "SampleGameStart: ";
@@ -11,6 +11,10 @@ public class SampleGameStart : MonoBehaviour
     protected void Begin()
     {
         Time.captureFramerate = 20;
+        // The stages hold no camera: the game's main camera, as the game's start-up makes it, and before the
+        // sample start-up, which otherwise makes a rig of its own that draws only into a texture.
+        if (MainCameraRig.Instance == null)
+            MainCameraRig.Create();
         gameObject.AddComponent<SampleStartup>();
         string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
         if (server.Length > 0)

@@ -192,6 +192,73 @@ TEST(SampleScene, TheRunScriptStartsTheGameOnLevelZeroInTheStartUpsOrderWithoutA
     EXPECT_EQ(again.output.find("GameSettings: the settings could not be loaded"), std::string::npos) << again.output;
 }
 
+// The game's start-ups (level 0's as ./run.sh gives it, and the title level of --first-level GameFlowDemo on
+// each device): the title stage holds no camera of its own, so its frames show through the main camera the
+// start-up made: above the horizon its clear colour, the engine's default background (49, 77, 121), below it the
+// stage's floor. The UI rig's cameras clear depth only and leave both in place.
+TEST(SampleScene, TheGameStartUpsFramesShowTheTitleStageThroughTheMainCamera)
+{
+    const struct
+    {
+        const char* name;
+        const char* level;
+        bool es3;
+        const char* line;
+    } cases[] = {
+        { "level 0 by the run script", nullptr, false, "AppBootstrap: main camera" },
+        { "GameFlowDemo, ES 2", SampleData::kGameFlowDemoLevel, false, "GameFlow: state 1" },
+        { "GameFlowDemo, ES 3", SampleData::kGameFlowDemoLevel, true, "GameFlow: state 1" },
+    };
+    PlayerTest::EnsureEngine();
+    for (const auto& entry : cases)
+    {
+        NerraTest::TemporaryFolder folder;
+        const std::string shots = folder.Join("shots");
+        {
+            std::ofstream script(folder.Join("input.txt"));
+            script << "2 shot early\n30 shot later\n";
+        }
+        const std::string playerArguments = " --frames 32 --screenshot-dir '" + shots + "' --input-script '" +
+                                            folder.Join("input.txt") + "'";
+        RunResult run;
+        if (entry.level == nullptr)
+        {
+            run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "'" + playerArguments);
+        }
+        else
+        {
+            const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --managed " +
+                NerraTest::ManagedDirectory() + " --out " + folder.Join("Data") + " --first-level " + entry.level +
+                (entry.es3 ? " --gles3" : ""));
+            ASSERT_EQ(written.status, 0) << entry.name << "\n" << written.output;
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", folder.Join("xdg").c_str());
+            run = RunWithOutput(NerraBuild::Path("player") + " --data " + folder.Join("Data") + playerArguments);
+        }
+        ASSERT_EQ(run.status, 0) << entry.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(entry.line), std::string::npos) << entry.name << "\n" << run.output;
+        const char* device = entry.es3 ? "Creating OpenGL ES 3.0 graphics device" : "Creating OpenGLES2.0 graphics device";
+        EXPECT_NE(run.output.find(device), std::string::npos) << entry.name;
+        for (const char* frame : { "early", "later" })
+        {
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            std::string error;
+            ASSERT_TRUE(ReadPNGFile(shots + "/" + frame + ".png", rgba, width, height, error))
+                << entry.name << ", " << frame << ": " << error;
+            ASSERT_EQ(width, 640);
+            ASSERT_EQ(height, 1136);
+            auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; };
+            const uint8_t* sky = at(320, 100);
+            EXPECT_NEAR(sky[0], 49, 2) << entry.name << ", " << frame;
+            EXPECT_NEAR(sky[1], 77, 2) << entry.name << ", " << frame;
+            EXPECT_NEAR(sky[2], 121, 2) << entry.name << ", " << frame;
+            const uint8_t* floor = at(320, 1100);
+            EXPECT_GT(floor[0] + floor[1] + floor[2], 0) << entry.name << ", " << frame << ": the floor, not black";
+            EXPECT_GT(std::abs(floor[2] - sky[2]), 40) << entry.name << ", " << frame << ": the floor, not the sky";
+        }
+    }
+}
+
 // The sample particles: born still at (21.5, 4, 8) with size 0.5, so in view space at (1.5, 1, -8) with
 // corners 0.25 away; at depth 8 the view is 2 x 4.6188 units high and 640 / 1136 of that wide. Unlit and
 // unfogged, orange (255, 128, 0) becomes (255, 128, 51) under the overlay.

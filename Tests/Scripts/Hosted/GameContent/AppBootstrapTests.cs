@@ -54,6 +54,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.IsNotNull(ServiceObjectStartup.ScreenManager.rig);
             Assert.AreSame(ServiceObjectStartup.Instance.transform, ServiceObjectStartup.ScreenManager.rig.transform.parent,
                 "the UI rig under the service object");
+            Assert.IsNotNull(MainCameraRig.Instance, "the main camera, which the stages lack");
+            Assert.IsNotNull(MainCameraRig.Instance.MainCamera);
             Assert.AreEqual(1, GameFlow.State, "the flow left state 0 for the title");
             Assert.IsTrue(ManagerSetup.Initialized);
             Assert.IsTrue(ManagerBase.Instance.Started);
@@ -68,6 +70,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.IsTrue(root != null, "kept across the load");
             Assert.IsTrue(PoolRegistry.CharacterPool.Root != null);
             Assert.IsTrue(ServiceObjectStartup.Instance != null);
+            Assert.IsTrue(MainCameraRig.Instance != null, "the main camera kept across the load");
         }
 
         // Level 0 loaded again brings a second start-up: it goes and starts nothing.
