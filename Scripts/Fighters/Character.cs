@@ -316,14 +316,7 @@ public class Character : MonoBehaviour
     // The bone's offset component, added when it has none; the same one on every later call.
     public BoneOffset GetOrAddBoneOffset(Transform bone)
     {
-        BoneOffset offset;
-        if (boneOffsets.TryGetValue(bone, out offset) && offset != null)
-            return offset;
-        offset = bone.GetComponent<BoneOffset>();
-        if (offset == null)
-            offset = bone.gameObject.AddComponent<BoneOffset>();
-        boneOffsets[bone] = offset;
-        return offset;
+        return BoneOffset.GetOrAdd(boneOffsets, bone);
     }
 
     // The owner's state; the fighter grows with the owner's level (1.0 at level 1, 1.1 at level 99), 1.0 without one.

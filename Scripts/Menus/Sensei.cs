@@ -164,14 +164,7 @@ public class Sensei : ShowHideItem
 
     public BoneOffset GetBoneOffset(Transform bone)
     {
-        BoneOffset offset;
-        if (boneOffsets.TryGetValue(bone, out offset) && offset != null)
-            return offset;
-        offset = bone.GetComponent<BoneOffset>();
-        if (offset == null)
-            offset = bone.gameObject.AddComponent<BoneOffset>();
-        boneOffsets[bone] = offset;
-        return offset;
+        return BoneOffset.GetOrAdd(boneOffsets, bone);
     }
 
     // The previous line fades out over 0.1 s; a null clip only stops it.
