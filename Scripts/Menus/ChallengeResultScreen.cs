@@ -12,6 +12,8 @@ using Vintar.Plugins.Flurry;
 // icon and effect. Main thread only.
 public class ChallengeResultScreen : ShowHideBehaviour
 {
+    // The screen's prefab among the popups made afresh by name.
+    public const string ScreenName = "ChallengeResultScreen";
     public const string ScoreWidgetName = "ChallengeScoreWidget";
     // The popup spawned under spawnRoot while a bonus is pending.
     public const string ExtraItemName = "ChallengeBonusBadge";

@@ -60,7 +60,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
                 data.GetIconName(ChallengeResultScreen.WinnerIcon));
             GameObject holder = Make("result holder", panel);
             holder.transform.localScale = new Vector3(0.05f, 0.05f, 1);
-            GameObject made = UITools.AddChild(holder, PrefabLoader.LoadPrefab("ChallengeResultScreen", 2));
+            GameObject made = UITools.AddChild(holder, PrefabLoader.LoadPrefab(ChallengeResultScreen.ScreenName, 2));
             try
             {
                 GameUtils.SetLayerRecursively(made, Layer);

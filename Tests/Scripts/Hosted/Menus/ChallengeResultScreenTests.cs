@@ -57,7 +57,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             holder = scene.Add(new GameObject("result holder"));
             holder.layer = 9;
             holder.AddComponent<UIPanel>();
-            screen = MenuScreen.CreatePopup<ChallengeResultScreen>(ChallengeResultScreenName, holder);
+            screen = MenuScreen.CreatePopup<ChallengeResultScreen>(ChallengeResultScreen.ScreenName, holder);
             screen.revealSound = SoundsManager.GetClip(UISounds.ButtonSound);
             Assert.IsNotNull(screen.revealSound);
             Assert.IsNotNull(screen.scoreWidget, "found under the spawn root at initialisation");
@@ -82,8 +82,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             scene.Dispose();
             isolation.Dispose();
         }
-
-        const string ChallengeResultScreenName = "ChallengeResultScreen";
 
         static void UseUser(int stage)
         {
