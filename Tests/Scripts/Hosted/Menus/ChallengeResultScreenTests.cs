@@ -233,9 +233,13 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.tweener.GetState());
             Assert.IsFalse(SceneRig.Instance.PopInSettings.running, "no pop-in before the score is revealed");
 
-            UIWidget[][] groups = screen.PopInGroups();
-            CollectionAssert.AreEqual(new UIWidget[] { screen.playerBonusLabel, screen.playerThirdLabel }, groups[4]);
-            CollectionAssert.AreEqual(new UIWidget[] { screen.opponentBonusLabel, screen.opponentThirdLabel }, groups[5]);
+            UIWidget[][] groups =
+            {
+                new UIWidget[] { screen.playerWinsLabel }, new UIWidget[] { screen.opponentWinsLabel },
+                new UIWidget[] { screen.playerScoreLabel }, new UIWidget[] { screen.opponentScoreLabel },
+                new UIWidget[] { screen.playerBonusLabel, screen.playerThirdLabel },
+                new UIWidget[] { screen.opponentBonusLabel, screen.opponentThirdLabel },
+            };
             // The first frame each group shows is recorded; a later group never shows before an earlier one.
             int[] shownAt = Enumerable.Repeat(-1, groups.Length).ToArray();
             Clock.RunUntil(() =>
