@@ -170,7 +170,8 @@ public class ChallengeResultScreen : ShowHideBehaviour
 
     static void ShowSide(RoundSide side, UISpriteWidget icon, ParticleSystem winEffect, UITextWidget bonusLabel)
     {
-        bool won = WinsCode(side) == 0;
+        // A missing side won nothing.
+        bool won = side != null && WinsCode(side) == 0;
         CharacterData data = DataOf(side);
         icon.spriteName = data != null ? data.GetIconName(won ? WinnerIcon : NormalIcon) : string.Empty;
         if (winEffect != null)

@@ -188,6 +188,19 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        public void AFightWithoutTheOpponentsSideShowsNoWinnerThereAndTheShortLayout()
+        {
+            screen.Show(Fought(Side(CharacterType.Fighter1, 0, 10, 1, 0), null));
+            Assert.AreEqual("", screen.opponentCharacterIcon.spriteName);
+            Assert.AreEqual(new Vector3(0, -740, 0), screen.statsPanel.localPosition);
+            Assert.AreEqual("0", screen.opponentShortScoreLabel.text);
+            screen.opponentWinEffect.Clear();
+            Clock.RunFor(0.3f);
+            Assert.AreEqual(0, Particles(screen.opponentWinEffect), "a missing side won nothing");
+            Clock.RunUntil(() => done > 0, MaxFrames, "onDone");
+        }
+
+        [Test]
         public void TheCaptionsTheVersusTextNamesAndBonusLinesAreSetUnmarkedAndHidden()
         {
             Assert.AreEqual(LocalizedText.Get((TextId)239), screen.winsCaptionLabel.text);
