@@ -21,6 +21,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [TestFixtureSetUp]
         public void TheGameStartsUp()
         {
+            // On the capture device a started clip stays listed until it is mixed: a short click does not end
+            // in real time between the tap and the check.
+            Assert.IsTrue(TestAudio.StartCapture(64));
             menus = GameRig.StartWithCameraRig();
         }
 
@@ -121,6 +124,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Clock.RunFor(2.5f);
             Tweener slide = Screen.continueButton.tweener;
             Assert.AreEqual(Tweener.InternalState.AtEnd, slide.GetState());
+            // Three seconds of audio mixed: the one-shots of earlier taps end and leave the list.
+            TestAudio.Mix(2100);
             string[] before = TestAudio.StartedClips();
             bool slidOut = false;
             slide.stateChanged += state => slidOut |= state == Tweener.InternalState.PlayingBackward;

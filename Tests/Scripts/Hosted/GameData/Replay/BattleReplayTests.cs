@@ -352,10 +352,10 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
             BattleReplay.Play();
             BattleReplay.Skip();
             Clock.RunUntil(() => raised.Contains("right value 2"), MaxFrames, "the final hit's contact");
-            // The defender's fall, chained at the contact, holds the batch until it ends. Its start comes through a timed event
-            // on the main-thread queue, which a loaded machine delays by some frames; a fall that had already
-            // ended would show as the fight's end below.
-            Clock.RunUntil(() => right.CurrentState != null && right.CurrentState.clip.name == "Fall", 60, "the fall");
+            // The defender's fall, chained at the contact, holds the batch until it ends. Its start comes through the
+            // main-thread queue, and a loaded machine has been seen to hold it back: the wait lets real time pass
+            // between the frames. A fall that had already ended would show as the fight's end below.
+            Clock.WaitUntil(() => right.CurrentState != null && right.CurrentState.clip.name == "Fall", MaxFrames, "the fall");
             Assert.IsFalse(raised.Contains("ended"));
             BattleReplay.Quit();
             Assert.AreEqual(1, raised.Count(r => r == "quit"));
