@@ -261,6 +261,20 @@ public enum TextId
     PurchaseFailedMessage = 343,
     PurchaseFailedTitle = 344,
     PurchaseFailedButton = 345,
+    // The challenges screen: its three captions, the empty and failed list rows, the confirmations of a
+    // finish and of a withdrawal, and the notice of a failed social log-in.
+    ChallengesCaptionA = 304,
+    ChallengesCaptionB = 305,
+    ChallengesCaptionC = 306,
+    ChallengesEmpty = 32,
+    ChallengesLoadFailed = 33,
+    ChallengeFinishTitle = 210,
+    ChallengeFinishQuestion = 211,
+    ChallengeFinishCancel = 212,
+    ChallengeWithdrawTitle = 213,
+    ChallengeWithdrawQuestion = 214,
+    ChallengeWithdrawCancel = 215,
+    ChallengesLogInFailed = 259,
 }
 
 // The game's texts in one language, by id. The table is loaded from the language's text resource on the
