@@ -10,6 +10,9 @@ using Entry = GameSelectionChallenges.ChallengeObject;
 public class ChallengesScreen : ShowHideBehaviour
 {
     public const int PlaceholderStatus = -6;
+    // The shipped row, the template when the screen has none of its own.
+    public const string RowPrefabName = "ChallengeRow";
+    public const int RowPrefabCategory = 3;
     public const float HeaderParkX = 10000;
     public const float ArrowTurnSeconds = 0.1f;
     public const string LogInEvent = "challenges_social_log_in";
@@ -89,6 +92,12 @@ public class ChallengesScreen : ShowHideBehaviour
         refreshHeader = header.GetComponent<ChallengeListHeader>();
         listView.HeaderTemplate = header;
 
+        if (rowTemplate == null)
+        {
+            rowTemplate = UITools.AddChild(gameObject, PrefabLoader.LoadPrefab(RowPrefabName, RowPrefabCategory));
+            rowTemplate.SetActive(false);
+            GameUtils.SetLayerRecursively(rowTemplate, gameObject.layer);
+        }
         adapter = new ChallengeListAdapter(new List<Entry>(), rowTemplate, listView, (Action<Challenge, int>)OnRowAction);
         listView.SetSource(adapter);
 
@@ -201,6 +210,36 @@ public class ChallengesScreen : ShowHideBehaviour
     {
         base.Hide();
         FlurryPlugin.LogEvent(AnalyticsEvents.ChallengeListClosed, new Dictionary<string, string> { { ClosedKey, ClosedValue } });
+    }
+
+    // Shown with the category's challenges.
+    public void ShowCategory(ChallengeCategory shown)
+    {
+        Show(shown);
+    }
+
+    // A request for the opponent (none: a refresh of the player's challenge data, kind 7): the listed
+    // challenge against that opponent, else a new one of the shown category.
+    public void RequestChallenge(ChallengeOpponent opponent, int kind)
+    {
+        if (opponent == null)
+        {
+            OnRowAction(null, kind);
+            return;
+        }
+        Challenge challenge = new Challenge(string.Empty, ChallengeStatus.Minus4, opponent, null, category);
+        int at = FindSameOpponent(challenge);
+        OnRowAction(at >= 0 ? Items[at].GetChallenge() : challenge, kind);
+    }
+
+    public void HandleRequestFinished(Challenge challenge, DownloadResult result, int source)
+    {
+        OnActionResult(challenge, result, source);
+    }
+
+    public void ReloadList(bool clear)
+    {
+        Refresh(clear);
     }
 
     // Loads the category's challenges again; a clearing refresh empties the list first and blocks input.

@@ -23,6 +23,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     public class ChallengesScreenTests
     {
         const string ListPath = "/users/u-1/challenges/";
+        const string MarkedName = "[ff0000]Eve[-]";
 
         static readonly FieldInfo StateField =
             typeof(AbstractSocialManager).GetField("state", BindingFlags.NonPublic | BindingFlags.Instance);
@@ -32,7 +33,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         HarnessServer harness;
         GameServerStandIn server;
         GameObject root;
-        GameObject rowTemplate;
         ChallengesScreen screen;
         int loaded;
         readonly string run = Guid.NewGuid().ToString("N").Substring(0, 8);
@@ -72,13 +72,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             panel.clipRegion = new Vector4(0, -300, 600, 600);
             list.GetComponent<UIScrollArea>().axes = UIScrollArea.Movement.Vertical;
             Transform screenObject = root.transform.Find("Screen");
-            rowTemplate = UITools.AddChild(screenObject.gameObject, PrefabLoader.LoadPrefab("ChallengeRow", 3));
-            rowTemplate.SetActive(false);
-            GameUtils.SetLayerRecursively(rowTemplate, root.layer);
             screen = screenObject.GetComponent<ChallengesScreen>();
-            screen.rowTemplate = rowTemplate;
             screen.onListLoaded = () => ++loaded;
+            // Without a template of its own the screen takes the shipped row.
             screen.Initialize();
+            Assert.IsNotNull(screen.rowTemplate.GetComponent<GameSelectionChallengeRow>());
+            Assert.AreEqual(root.layer, screen.rowTemplate.layer);
             GameTouches.ReleaseAll();
             Clock.RunFor(0.3f);
         }
@@ -119,9 +118,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             return run + "-" + name;
         }
 
-        string ChallengeJson(string id, string opponent, int status)
+        string ChallengeJson(string id, string opponent, int status, string name = null)
         {
-            return "{\"challengeId\": \"" + id + "\", \"player\": \"" + Opponent(opponent) + "\", \"text\": \"" + opponent +
+            return "{\"challengeId\": \"" + id + "\", \"player\": \"" + Opponent(opponent) + "\", \"text\": \"" + (name ?? opponent) +
                    "\", \"rounds\": [], \"status\": " + status + ", \"value3\": 0}";
         }
 
@@ -183,7 +182,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             StandInGate gate = new StandInGate();
             server.QueueAnswer("GET", ListPath, new StandInAnswer
             {
-                Body = ListAnswer(ChallengeJson("ch-a", "a", 0), ChallengeJson("ch-b", "b", 2), ChallengeJson("ch-c", "c", 3)).Body,
+                Body = ListAnswer(ChallengeJson("ch-a", "a", 0), ChallengeJson("ch-b", "b", 2), ChallengeJson("ch-c", "c", 3, MarkedName)).Body,
                 Gate = gate,
             });
             screen.Show(ChallengeCategory.Second);
@@ -198,6 +197,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             CollectionAssert.AreEquivalent(new[] { "a 0", "b 2", "c 3" }, Listed());
             Assert.AreEqual(3, screen.Items.Count);
             Assert.AreEqual(1, loaded, "the listener heard one load");
+            // The server's name prints as it came, brackets and all.
+            UITextWidget name = Row("c").nameLabel;
+            Assert.IsFalse(name.encodingEnabled, "no markup in the opponent's name");
+            Assert.AreEqual(MarkedName.ToUpperInvariant(), name.text.ToUpperInvariant());
 
             // The captions and the pull header as set up and shown.
             CollectionAssert.AreEqual(new[] { LocalizedText.Get(TextId.ChallengesCaptionA), LocalizedText.Get(TextId.ChallengesCaptionB),
