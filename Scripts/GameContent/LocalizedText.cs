@@ -275,6 +275,11 @@ public enum TextId
     ChallengeWithdrawQuestion = 214,
     ChallengeWithdrawCancel = 215,
     ChallengesLogInFailed = 259,
+    // The game selection's challenge panel: its header, its two tabs and its title.
+    ChallengesHeader = 19,
+    ChallengesTabA = 16,
+    ChallengesTabB = 17,
+    ChallengesTitle = 29,
 }
 
 // The game's texts in one language, by id. The table is loaded from the language's text resource on the
