@@ -280,6 +280,15 @@ public enum TextId
     ChallengesTabA = 16,
     ChallengesTabB = 17,
     ChallengesTitle = 29,
+    // The game selection's tutorial: the two hints, the question, the later question, its two answers and the
+    // tip popup.
+    GameSelectionFirstHint = 185,
+    GameSelectionSecondHint = 186,
+    GameSelectionQuestion = 231,
+    GameSelectionLaterQuestion = 232,
+    GameSelectionAnswerSecond = 233,
+    GameSelectionAnswerFirst = 234,
+    GameSelectionTip = 191,
 }
 
 // The game's texts in one language, by id. The table is loaded from the language's text resource on the
