@@ -45,6 +45,8 @@ public class ChallengesScreen : ShowHideBehaviour
 
     ChallengeListHeader pulledHeader;
     bool headerAnchored;
+    // A refresh waits for the friends state or the list.
+    bool loading;
 
     static PopupManager Popups
     {
@@ -134,7 +136,9 @@ public class ChallengesScreen : ShowHideBehaviour
         header.arrow.SetActive(false);
         header.arrow.transform.localEulerAngles = new Vector3(0, 0, -180);
         header.spinner.SetActive(true);
-        ShowIndicator(false);
+        // A load that already ended would leave the indicator up for good.
+        if (loading)
+            ShowIndicator(false);
     }
 
     public void OnPullProgress(int progress)
@@ -254,6 +258,7 @@ public class ChallengesScreen : ShowHideBehaviour
         else
             ShowIndicator(false);
         logInButton.SetActive(false);
+        loading = true;
         AbstractSocialManager.Instance.GetFriends((state, friends) => OnFriendsState(state, clear));
     }
 
@@ -271,6 +276,7 @@ public class ChallengesScreen : ShowHideBehaviour
                 Items.Clear();
                 adapter.Refresh();
             }
+            loading = false;
             HideIndicator();
         }
         else
@@ -286,6 +292,7 @@ public class ChallengesScreen : ShowHideBehaviour
     {
         if (this == null)
             return;
+        loading = false;
         HideIndicator();
         List<Entry> items = Items;
         if (items.Count > 0)

@@ -434,10 +434,23 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             list.OnHeaderSettled();
             Assert.IsFalse(header.arrow.activeSelf);
             Assert.AreEqual(180f, header.arrow.transform.localEulerAngles.z, 0.5f);
-            Assert.IsTrue(GameObservers.BusyShown, "the indicator, not blocking");
-            menus.GetOverlay().Hide();
+            Assert.IsFalse(GameObservers.BusyShown, "the list came before the header settled: no indicator left up");
             Clock.RunFor(0.3f);
             CollectionAssert.AreEquivalent(new[] { "a 0", "b 2" }, Listed());
+
+            // A reload still waiting for the server when the header settles shows the indicator until the answer.
+            ChallengeManager.DefaultManager.ClearChallenges();
+            StandInGate gate = new StandInGate();
+            server.QueueAnswer("GET", ListPath, new StandInAnswer { Body = ListAnswer(ChallengeJson("ch-a", "a", 0)).Body, Gate = gate });
+            list.OnRefreshRequested();
+            Clock.WaitUntil(() => Requests("GET", ListPath) == 2, 2000, "the second list request");
+            list.OnHeaderSettled();
+            Assert.IsTrue(GameObservers.BusyShown, "the indicator while the server works");
+            gate.Open();
+            Clock.WaitUntil(() => loaded == 3, 2000, "the answer");
+            Assert.IsFalse(GameObservers.BusyShown);
+            Clock.RunFor(0.3f);
+            CollectionAssert.AreEqual(new[] { "a 0" }, Listed());
         }
     }
 }
