@@ -138,6 +138,8 @@ public class GameSelectionChallengeRow : MonoBehaviour
         detailsPanel = GameUtils.FindInChild<ShowHideBehaviour>(DetailsPanelChildName, detailsAnchor.gameObject);
         progressView = GameUtils.FindInChild<ChallengeScoreWidget>(ProgressChildName, progressRoot);
         titleLabel.SetText(LocalizedText.Get(TextId.ChallengeTitle));
+        // The opponent's name comes from the server or the social network: shown as typed, never as markup.
+        nameLabel.encodingEnabled = false;
         actionButtonSwap = actionButton.GetComponent<SpriteSwapButton>();
         actionButtonCollider = actionButton.collider;
         collapsedHeight = background.height;

@@ -266,6 +266,34 @@ public enum TextId
     PurchaseFailedMessage = 343,
     PurchaseFailedTitle = 344,
     PurchaseFailedButton = 345,
+    // The challenges screen: its three captions, the empty and failed list rows, the confirmations of a
+    // finish and of a withdrawal, and the notice of a failed social log-in.
+    ChallengesCaptionA = 304,
+    ChallengesCaptionB = 305,
+    ChallengesCaptionC = 306,
+    ChallengesEmpty = 32,
+    ChallengesLoadFailed = 33,
+    ChallengeFinishTitle = 210,
+    ChallengeFinishQuestion = 211,
+    ChallengeFinishCancel = 212,
+    ChallengeWithdrawTitle = 213,
+    ChallengeWithdrawQuestion = 214,
+    ChallengeWithdrawCancel = 215,
+    ChallengesLogInFailed = 259,
+    // The game selection's challenge panel: its header, its two tabs and its title.
+    ChallengesHeader = 19,
+    ChallengesTabA = 16,
+    ChallengesTabB = 17,
+    ChallengesTitle = 29,
+    // The game selection's tutorial: the two hints, the question, the later question, its two answers and the
+    // tip popup.
+    GameSelectionFirstHint = 185,
+    GameSelectionSecondHint = 186,
+    GameSelectionQuestion = 231,
+    GameSelectionLaterQuestion = 232,
+    GameSelectionAnswerSecond = 233,
+    GameSelectionAnswerFirst = 234,
+    GameSelectionTip = 191,
 }
 
 // The game's texts in one language, by id. The table is loaded from the language's text resource on the

@@ -267,6 +267,19 @@ public static class UserManager
         });
     }
 
+    // A flag of the game's settings by its key (a Data slot holding a bool).
+    public static bool IsSettingSet(int key)
+    {
+        return GameSave.GetBool(key);
+    }
+
+    // Sets the flag and saves the settings.
+    public static void SetSetting(int key)
+    {
+        GameSave.SetBool(key, true);
+        GameSave.Save();
+    }
+
     // The step limit: the game data's rewards by step (none before the game data).
     public static int StepLimit
     {

@@ -80,8 +80,8 @@ namespace Nerra.Tests.Scripts.GameContent
             // five, the mini-game result's two captions, the team pick's three, the offer panel's two, the home
             // screen's two, the journey's eight, the mission rows' header, the ball screen's twelve, the fight
             // screen's two tips, the match result's three, the user search's three, the settings
-            // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four and the challenge result's five.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 2 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 5,
+            // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four, the challenges screen's twelve, the game selection's challenge panel's four and its tutorial's seven and the challenge result's five.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 2 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5,
                 values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
