@@ -52,6 +52,9 @@ public static class AnalyticsEvents
     public const string ShopPurchase = "shop_purchase";
     public const string ShopRestore = "shop_restore";
     public const string LevelUp = "level_up";
+    // Timed from a mission item's purchase start to its end.
+    public const string ItemPurchased = "item_purchased";
+    public const string ItemPurchaseFailed = "item_purchase_failed";
     // Timed from the home screen's first showing to the first fighter obtained.
     public const string FirstRun = "first_run";
 
