@@ -9,10 +9,13 @@ using Vintar.Common;
 // shop started over the store of --store-catalogue. It logs where the offer trigger and, once the offer lists
 // its packs, their buy buttons are on the screen (from the top left), the dimmer's alpha as the offer slides in,
 // the listed packs with their prices, the ends of purchases, the coins and the message boxes. The hub is made
-// once the game data is in. Frames are 0.05 s.
+// once the game data is in. While an answer of another thread is awaited (the game data, the catalogue, a
+// purchase) each frame also lets WaitMilliseconds of real time pass, so that an input script's later frames come
+// after the answer on a loaded machine too. Frames are 0.05 s.
 public class SampleHub : MonoBehaviour
 {
     public const string LogPrefix = "SampleHub: ";
+    public const int WaitMilliseconds = 50;
 
     MenuHubPanel hub;
     Camera eye;
@@ -60,8 +63,21 @@ public class SampleHub : MonoBehaviour
         Log("the hub shows, its offer trigger at " + At(hub.offerTrigger.gameObject));
     }
 
+    bool Waiting
+    {
+        get
+        {
+            if (hub == null)
+                return true;
+            ShopOfferScreen offer = hub.offerScreen;
+            return ShopManager.PurchaseInProgress || (offer != null && offer.busyIndicator.activeSelf);
+        }
+    }
+
     void Update()
     {
+        if (Waiting)
+            System.Threading.Thread.Sleep(WaitMilliseconds);
         MenuScreenManager menus = ServiceObjectStartup.ScreenManager;
         if (hub == null)
         {
