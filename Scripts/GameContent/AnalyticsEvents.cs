@@ -52,9 +52,6 @@ public static class AnalyticsEvents
     public const string ShopPurchase = "shop_purchase";
     public const string ShopRestore = "shop_restore";
     public const string LevelUp = "level_up";
-    // Timed from a mission item's purchase start to its end.
-    public const string ItemPurchased = "item_purchased";
-    public const string ItemPurchaseFailed = "item_purchase_failed";
     // Timed from the home screen's first showing to the first fighter obtained.
     public const string FirstRun = "first_run";
 
@@ -69,6 +66,13 @@ public static class AnalyticsEvents
         public const string ResultKey = "result";
         public const string ContextKey = "context";
         public const string ContextValue = "offer_popup";
+    }
+
+    // The two timed events of a mission item's purchase, each from the purchase's start to its end.
+    public static class MissionItem
+    {
+        public const string Purchased = "mission_item_purchased";
+        public const string PurchaseFailed = "mission_item_purchase_failed";
     }
 
     // Bucket bounds, largest first: a count above entry i and at most entry i - 1 is labelled

@@ -662,12 +662,12 @@ public class MenuHubPanel : ShowHideItem
             int shortfall;
             if (!UserManager.CanAfford(Price, out shortfall))
             {
-                FlurryPlugin.StartTimedEvent(AnalyticsEvents.ItemPurchaseFailed, Parameters(null));
+                FlurryPlugin.StartTimedEvent(AnalyticsEvents.MissionItem.PurchaseFailed, Parameters(null));
                 popups.ShowGearOffer(LocalizedText.Get(TextId.MissionBuyTitle), shortfall, ToppedUp, null, null);
                 return;
             }
-            FlurryPlugin.StartTimedEvent(AnalyticsEvents.ItemPurchased, Parameters(null));
-            FlurryPlugin.StartTimedEvent(AnalyticsEvents.ItemPurchaseFailed, Parameters(null));
+            FlurryPlugin.StartTimedEvent(AnalyticsEvents.MissionItem.Purchased, Parameters(null));
+            FlurryPlugin.StartTimedEvent(AnalyticsEvents.MissionItem.PurchaseFailed, Parameters(null));
             string text = mission.Mission != null ? PlaceholderText.Fill(mission.Mission.Text, mission.Goal) : string.Empty;
             popups.ShowPriceChoice(text, LocalizedText.Get(TextId.MissionBuyTitle), CoinSprite, Price,
                 LocalizedText.Get(TextId.GearBuyCancel), LocalizedText.Get(TextId.MissionBuyConfirm), Close, Confirmed);
@@ -681,7 +681,7 @@ public class MenuHubPanel : ShowHideItem
         // After a store purchase covered the shortfall.
         void ToppedUp()
         {
-            FlurryPlugin.EndTimedEvent(AnalyticsEvents.ItemPurchaseFailed, Parameters(null));
+            FlurryPlugin.EndTimedEvent(AnalyticsEvents.MissionItem.PurchaseFailed, Parameters(null));
             Popups.ShowBlocker(true, true, true, null);
             ActiveMissions.ReplaceMission(mission, Result);
         }
@@ -711,18 +711,18 @@ public class MenuHubPanel : ShowHideItem
             DownloadResultHandler.Dispatch(result, () =>
             {
                 Succeeded();
-                FlurryPlugin.EndTimedEvent(AnalyticsEvents.ItemPurchased, Parameters(DownloadResult.Success.ToString()));
+                FlurryPlugin.EndTimedEvent(AnalyticsEvents.MissionItem.Purchased, Parameters(DownloadResult.Success.ToString()));
             }, () =>
             {
                 Popups.ShowServerError(result, Resend);
-                FlurryPlugin.EndTimedEvent(AnalyticsEvents.ItemPurchaseFailed, Parameters(DownloadResult.Failed.ToString()));
+                FlurryPlugin.EndTimedEvent(AnalyticsEvents.MissionItem.PurchaseFailed, Parameters(DownloadResult.Failed.ToString()));
             }, null, false);
         }
 
         // The confirmed purchase sent again without asking; the error box closes, the busy overlay shows.
         void Resend(Action close)
         {
-            FlurryPlugin.EndTimedEvent(AnalyticsEvents.ItemPurchaseFailed, Parameters(null));
+            FlurryPlugin.EndTimedEvent(AnalyticsEvents.MissionItem.PurchaseFailed, Parameters(null));
             ActiveMissions.ReplaceMission(mission, result => ConfirmedResult(result, null));
             GameUtils.InvokeIfSet(close);
             Popups.ShowBlocker(true, true, true, null);
