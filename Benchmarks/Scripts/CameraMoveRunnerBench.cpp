@@ -22,12 +22,7 @@ namespace
         MonoObject* built = InvokeWithCount(build, int(state.range(0)));
         if (!AnsweredTrue(built))
             return state.SkipWithError("the runner does not run the moves");
-        // Both loops once before timing, so that neither pays for compiling its methods.
-        InvokeWithCount(ours, kFramesPerLoop);
-        InvokeWithCount(baseline, kFramesPerLoop);
-        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "loop_over_runner",
-            [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
-            [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
+        CompareProbeLoops(state, ours, baseline, kFramesPerLoop, "frame", "loop_over_runner");
     }
 }
 

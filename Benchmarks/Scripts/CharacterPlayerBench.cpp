@@ -22,12 +22,7 @@ namespace
         MonoObject* built = InvokeWithCount(build, int(state.range(0)));
         if (!AnsweredTrue(built))
             return state.SkipWithError("the fighters do not play");
-        // Both loops once before timing, so that neither pays for compiling its methods.
-        InvokeWithCount(ours, kFramesPerLoop);
-        InvokeWithCount(baseline, kFramesPerLoop);
-        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "legacy_over_player",
-            [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
-            [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
+        CompareProbeLoops(state, ours, baseline, kFramesPerLoop, "frame", "legacy_over_player");
     }
 }
 

@@ -12,22 +12,13 @@ namespace
 
     ScriptingMethod* ProbeMethod(const char* name) { return ScriptProbeMethod("EasingProbe", name); }
 
-    void RunLoop(ScriptingMethod* loop)
-    {
-        benchmark::DoNotOptimize(InvokeWithCount(loop, kCallsPerLoop));
-    }
-
     void AgainstDirect(benchmark::State& state, const char* evaluate, const char* direct)
     {
         ScriptingMethod* ours = ProbeMethod(evaluate);
         ScriptingMethod* baseline = ProbeMethod(direct);
         if (ours == nullptr || baseline == nullptr)
             return state.SkipWithError("runtime or easing probes not ready");
-        // Both loops once before timing, so that neither pays for compiling its methods.
-        RunLoop(ours);
-        RunLoop(baseline);
-        NerraBench::CompareInBlocks(state, 1, kCallsPerLoop, "call", "direct_over_evaluate",
-            [ours] { RunLoop(ours); }, [baseline] { RunLoop(baseline); });
+        CompareProbeLoops(state, ours, baseline, kCallsPerLoop, "call", "direct_over_evaluate");
     }
 
     void EvaluateHeldPair(benchmark::State& state)

@@ -7,7 +7,10 @@
 #include <set>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include "Benchmarks/Common/BenchShader.h"
+#include "Benchmarks/Common/BenchTiming.h"
 #include "Benchmarks/Runtime/Mono/BenchRuntime.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Files/File.h"
@@ -49,6 +52,19 @@ inline MonoObject* InvokeWithCount(ScriptingMethod* loop, int count)
     ScriptingInvocation invocation(loop);
     invocation.AddInt(count);
     return invocation.Invoke();
+}
+
+// Two probe loops that take their count, count units each: both run once before timing, so that neither pays for
+// compiling its methods, then timed in alternating blocks (ratio: the baseline's time over ours).
+template<class State>
+void CompareProbeLoops(State& state, ScriptingMethod* ours, ScriptingMethod* baseline, int count, const char* unit,
+    const char* ratio)
+{
+    InvokeWithCount(ours, count);
+    InvokeWithCount(baseline, count);
+    NerraBench::CompareInBlocks(state, 1, count, unit, ratio,
+        [ours, count] { benchmark::DoNotOptimize(InvokeWithCount(ours, count)); },
+        [baseline, count] { benchmark::DoNotOptimize(InvokeWithCount(baseline, count)); });
 }
 
 // The int a probe answered; -1 when it answered nothing.

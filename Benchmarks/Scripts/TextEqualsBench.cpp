@@ -10,22 +10,13 @@ namespace
 {
     constexpr int kPassesPerLoop = 100000;
 
-    void RunLoop(ScriptingMethod* loop)
-    {
-        benchmark::DoNotOptimize(InvokeWithCount(loop, kPassesPerLoop));
-    }
-
     void TiltNameTest(benchmark::State& state)
     {
         ScriptingMethod* ours = ScriptProbeMethod("TextEqualsProbe", "Ours");
         ScriptingMethod* baseline = ScriptProbeMethod("TextEqualsProbe", "Ordinal");
         if (ours == nullptr || baseline == nullptr)
             return state.SkipWithError("runtime or name probes not ready");
-        // Both loops once before timing, so that neither pays for compiling its methods.
-        RunLoop(ours);
-        RunLoop(baseline);
-        NerraBench::CompareInBlocks(state, 1, kPassesPerLoop, "pass", "ordinal_over_ours",
-            [ours] { RunLoop(ours); }, [baseline] { RunLoop(baseline); });
+        CompareProbeLoops(state, ours, baseline, kPassesPerLoop, "pass", "ordinal_over_ours");
     }
 }
 

@@ -22,12 +22,7 @@ namespace
         MonoObject* built = ScriptingInvocation(build).Invoke();
         if (!AnsweredTrue(built))
             return state.SkipWithError("the ribbon did not build its points");
-        // Both loops once before timing, so that neither pays for compiling its methods.
-        InvokeWithCount(ours, kFramesPerLoop);
-        InvokeWithCount(baseline, kFramesPerLoop);
-        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "copy_over_build",
-            [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
-            [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
+        CompareProbeLoops(state, ours, baseline, kFramesPerLoop, "frame", "copy_over_build");
     }
 }
 

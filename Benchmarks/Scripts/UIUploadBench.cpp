@@ -27,12 +27,7 @@ namespace
         MonoObject* built = ScriptingInvocation(build).Invoke();
         if (!AnsweredTrue(built))
             return state.SkipWithError("the batch did not take the lists' arrays");
-        // Both loops once before timing, so that neither pays for compiling its methods.
-        InvokeWithCount(ours, kFramesPerLoop);
-        InvokeWithCount(baseline, kFramesPerLoop);
-        NerraBench::CompareInBlocks(state, 1, kFramesPerLoop, "frame", "copies_over_batch",
-            [ours] { benchmark::DoNotOptimize(InvokeWithCount(ours, kFramesPerLoop)); },
-            [baseline] { benchmark::DoNotOptimize(InvokeWithCount(baseline, kFramesPerLoop)); });
+        CompareProbeLoops(state, ours, baseline, kFramesPerLoop, "frame", "copies_over_batch");
     }
 }
 

@@ -51,6 +51,9 @@ public class QuickStartBehaviour : MonoBehaviour
         Animations.Init();
         PoolRegistry.Init();
         ServiceObjectStartup.Initialize();
+        // As at the start-up: the practice fight's stage holds no camera of its own.
+        if (MainCameraRig.Instance == null)
+            MainCameraRig.Create();
         DataParser.RequestGameData(OnGameData);
     }
 

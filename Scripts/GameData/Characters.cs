@@ -28,6 +28,15 @@ public class CharacterData
     public float FloatParameter { get; set; }
     public Vector3 VectorParameter { get; set; }
 
+    public const string WinnerIconSuffix = "Won";
+
+    // The icon's sprite name for variant 1 (normal) or 2 (winner); any other variant is the normal one.
+    public string GetIconName(int variant)
+    {
+        string name = IconSpriteName ?? string.Empty;
+        return variant == 2 ? name + WinnerIconSuffix : name;
+    }
+
     // The two stats the profile shows, from the character table; null for a type without a row.
     public CharacterStat FirstStat
     {

@@ -187,7 +187,8 @@ namespace Vintar.HTTP
             return CoroutineHost.Start(RunRequest(request, onDone, useCache, keepStale));
         }
 
-        // The coroutine of Run: the first time test is made in the frame of the send, on unscaled real time.
+        // The coroutine of Run: the first time test is made in the frame of the send, on unscaled real time; the
+        // callback of a sent request comes one frame later at the soonest.
         public static IEnumerator RunRequest(IRequest request, Action<IRequest, bool> onDone, bool useCache, bool keepStale)
         {
             CacheEntry entry = useCache ? LoadCacheEntry(request) : null;
@@ -198,6 +199,7 @@ namespace Vintar.HTTP
                 float limit = request.Timeout;
                 float start = Time.realtimeSinceStartup;
                 request.Send();
+                bool waited = false;
                 while (!request.IsDone)
                 {
                     if (limit > 0 && Time.realtimeSinceStartup - start > limit)
@@ -205,8 +207,13 @@ namespace Vintar.HTTP
                         request.State = RequestState.TimedOut;
                         break;
                     }
+                    waited = true;
                     yield return null;
                 }
+                // A sent request answers in a later frame, never inside the call that sent it, even when the
+                // worker was done before the first test.
+                if (!waited)
+                    yield return null;
                 if (entry != null)
                     UpdateCache(request, entry, keepStale);
             }

@@ -22,10 +22,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         float volume;
 
         [TestFixtureSetUp]
-        public void TheRig()
+        public void TheClock()
         {
-            if (MainCameraRig.Instance == null)
-                MainCameraRig.Create();
             Clock.Settle();
         }
 
@@ -108,11 +106,14 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             server.Server.DefaultAnswer = StandInAnswer.Ok(ServerAnswers.Text("game-data"));
             AudioListener.volume = 0.5f;
             int pools = Object.FindObjectsOfType(typeof(ThreadPooling)).Length;
+            if (MainCameraRig.Instance != null)
+                Object.DestroyImmediate(MainCameraRig.Instance.gameObject);
             Place(soundOn);
             Clock.WaitUntil(() => Time.timeScale == QuickStartBehaviour.FastForwardScale, 200, "the fast-forward");
             Assert.AreEqual(heard, TestAudio.ListenerVolume());
             Assert.AreEqual(pools + 1, Object.FindObjectsOfType(typeof(ThreadPooling)).Length, "a main-thread queue");
             Assert.IsNotNull(ServiceObjectStartup.Instance);
+            Assert.IsTrue(MainCameraRig.Instance != null, "the main camera rig for the fight's stage");
             Assert.AreEqual(1, GameDataRequests);
             Assert.AreEqual(GameFlow.PracticeChallengeId, ChallengeManager.CurrentChallenge.Id);
             Assert.AreEqual(7, GameFlow.State);

@@ -79,6 +79,56 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             return new Uri("http://127.0.0.1:" + server.Port + path);
         }
 
+        // A request whose exchange is over by the time Send returns: a worker that beat the runner's first test.
+        sealed class AnsweredAtSend : IRequest
+        {
+            public int Sends;
+            public string Method { get { return "GET"; } }
+            public string Protocol { get { return "HTTP/1.1"; } }
+            public byte[] Body { get; set; }
+            public Uri Uri { get; set; }
+            public IResponse Response { get; set; }
+            public int MaxRedirects { get; set; }
+            public bool AcceptGzip { get; set; }
+            public Exception Exception { get; set; }
+            public RequestState State { get; set; }
+            public bool SkipDigestCheck { get; set; }
+            public bool AcceptInvalidCertificates { get; set; }
+            public float Timeout { get; set; }
+            public float BackoffMinSeconds { get; set; }
+            public float BackoffMaxSeconds { get; set; }
+            public HttpHeaders Headers { get { return new HttpHeaders(); } }
+            public bool IsDone { get { return State != RequestState.Pending && State != RequestState.Reading; } }
+            public bool IsSuccess { get { return false; } }
+            public string ErrorText { get { return "answered at once"; } }
+            public void GetResponse() { }
+            public void Send()
+            {
+                ++Sends;
+                State = RequestState.Failed;
+            }
+            public float SimulatedLatencySeconds { get; set; }
+            public SimulatedOutcome[] SimulatedOutcomes { get; set; }
+        }
+
+        // A caller that sets its waiting state after Run would otherwise never see the answer end it.
+        [Test]
+        public void ARequestDoneBeforeTheFirstTestStillAnswersInTheNextFrameOnce()
+        {
+            AnsweredAtSend request = new AnsweredAtSend { Uri = new Uri("http://127.0.0.1:1/at-once") };
+            int calls = 0;
+            TestHost.BeginLogCapture();
+            CoroutineJobs.Run(request, (r, served) => ++calls, false, false);
+            Assert.That(request.Sends, Is.EqualTo(1));
+            Assert.That(calls, Is.EqualTo(0), "not inside the call that sent it");
+            TestHost.DrivenFrameLoop(1, 0.001f);
+            Assert.That(calls, Is.EqualTo(1), "the next frame");
+            TestHost.DrivenFrameLoop(3, 0.001f);
+            TestHost.EndLogCapture();
+            Assert.That(calls, Is.EqualTo(1));
+            Assert.That(request.State, Is.EqualTo(RequestState.Failed));
+        }
+
         [Test]
         public void AFreshEntryIsServedInTheSameFrameWithoutAConnection()
         {

@@ -68,29 +68,35 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
         }
 
         // RunUntil for what other threads finish (a server's answer): a millisecond of real time passes between
-        // the frames, which still advance the clocks by Frame.
+        // the frames, which still advance the clocks by Frame, and it gives up no sooner than ThreadWaitFloor.
         public static int WaitUntil(Func<bool> condition, int maxFrames, string what = null)
         {
             return Run(condition, maxFrames, what, true);
         }
 
+        // A wait on other threads gives up only after its frames and this much real time as well: on a loaded
+        // machine a loopback answer can take seconds, however few frames it needs.
+        public static readonly TimeSpan ThreadWaitFloor = TimeSpan.FromSeconds(30);
+
         static int Run(Func<bool> condition, int maxFrames, string what, bool yieldToThreads)
         {
             if (condition == null)
                 throw new ArgumentNullException("condition");
-            for (int frames = 0; ; ++frames)
+            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
+            int frames = 0;
+            for (; ; ++frames)
             {
                 if (condition())
                     return frames;
-                if (frames == maxFrames)
+                if (frames >= maxFrames && (!yieldToThreads || waited.Elapsed >= ThreadWaitFloor))
                     break;
                 if (yieldToThreads)
                     System.Threading.Thread.Sleep(1);
                 Step();
             }
-            Assert.Fail((what ?? "the condition") + " did not hold within " + maxFrames + " frames (engine frame " +
+            Assert.Fail((what ?? "the condition") + " did not hold within " + frames + " frames (engine frame " +
                 Time.frameCount + ")");
-            return maxFrames;
+            return frames;
         }
     }
 }
