@@ -368,6 +368,62 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(hub.inputBlocker.enabled);
         }
 
+        // The gain item under the gain area: a cover panel over a 2 x 1 quad, its move 0.2 s.
+        CoverFitPanel GainItem()
+        {
+            GameObject go = new GameObject(MenuHubPanel.GainItemName);
+            go.transform.parent = hub.gainArea.transform;
+            go.transform.localPosition = Vector3.zero;
+            go.SetActive(false);
+            CoverFitPanel item = go.AddComponent<CoverFitPanel>();
+            Func<string, GameObject> child = name =>
+            {
+                GameObject c = new GameObject(name);
+                c.transform.parent = go.transform;
+                return c;
+            };
+            item.Overlay = child("Overlay");
+            item.CloseTarget = child("Close");
+            item.CoverRoot = child("Cover root").transform;
+            item.Label1 = child("Label 1").AddComponent<UITextWidget>();
+            item.Label2 = child("Label 2").AddComponent<UITextWidget>();
+            item.Label3 = child("Label 3").AddComponent<UITextWidget>();
+            item.FramedView = child("Framed").AddComponent<UIPanel>();
+            item.CoverRenderer = (Renderer)child("Cover").AddComponent("MeshRenderer");
+            item.Quad = child("Quad");
+            Mesh mesh = new Mesh();
+            mesh.vertices = new[] { new Vector3(-1, -0.5f, 0), new Vector3(1, -0.5f, 0),
+                                    new Vector3(1, 0.5f, 0), new Vector3(-1, 0.5f, 0) };
+            mesh.triangles = new[] { 0, 2, 1, 0, 3, 2 };
+            item.Quad.AddComponent<MeshFilter>().mesh = mesh;
+            item.Quad.AddComponent("MeshRenderer");
+            item.TransitionSeconds = 0.2f;
+            item.Initialize();
+            return item;
+        }
+
+        // With the gain item the bar waits for the item: it opens over the view sized to the gain area, and only
+        // its close (a tap on its close target) shrinks it, removes it and lets the bar fill.
+        [Test]
+        public void APendingStepWaitsForTheGainItemToClose()
+        {
+            CoverFitPanel item = GainItem();
+            UserManager.CurrentUser.rank.PendingSteps = 1;
+            int done = 0;
+            hub.ShowRankGain(() => ++done, false);
+            Assert.IsTrue(item.gameObject.activeSelf, "shown");
+            Assert.AreEqual(1, item.Mode, "open over the view");
+            Assert.AreEqual(240, item.FitScale, 1e-3f, "the 240 x 240 area over the 2 x 1 quad: the larger of 240 / 2, 240 / 1");
+            Clock.RunFor(1.5f);
+            Assert.AreEqual(0.4f, hub.rankProgress.bar.Value, 1e-6f, "the bar waits");
+            Assert.IsTrue(hub.inputBlocker.enabled);
+            item.CloseTarget.GetComponent<UIInputHooks>().NotifyClick();
+            Clock.RunUntil(() => item == null, 40, "the item removed after its close");
+            Clock.RunUntil(() => hub.rankProgress.bar.Value >= 1.0f, 100, "then the step filled");
+            Clock.RunUntil(() => done == 1, 200, "the presentation's end");
+            Assert.AreEqual(0, hub.busy);
+        }
+
         // A mission replaced since the last look: the panels open on the missions, the finished one slides out
         // for its replacement, then the panels close and onDone runs.
         [Test]
