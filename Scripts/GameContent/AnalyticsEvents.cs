@@ -68,6 +68,13 @@ public static class AnalyticsEvents
         public const string ContextValue = "offer_popup";
     }
 
+    // The two timed events of a mission item's purchase, each from the purchase's start to its end.
+    public static class MissionItem
+    {
+        public const string Purchased = "mission_item_purchased";
+        public const string PurchaseFailed = "mission_item_purchase_failed";
+    }
+
     // Bucket bounds, largest first: a count above entry i and at most entry i - 1 is labelled
     // "entry i" + BucketSeparator + "entry i - 1"; above the first, "entry 0" + BucketSuffix.
     public static readonly int[] bucketThresholds = { 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1 };

@@ -211,6 +211,8 @@ public class RankProgressPanel : ShowHideBehaviour
             yield return null;
             t += GameSpeedManager.DeltaTime;
         }
+        // Ends on the bar's final state, the title at rest.
         ResetTitle();
+        Refresh(CurrentRecord);
     }
 }

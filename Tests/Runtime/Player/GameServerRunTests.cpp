@@ -236,10 +236,15 @@ namespace
 
     // The sample data written by the tool (whose own process loads the scripts its prefabs carry) with level 0
     // named, its game server set to the address.
-    bool WriteWithTool(const std::string& folder, const char* firstLevel, const std::string& address)
+    // The data tool's folder with the level first (or, with a script class, the sample level running it) and the
+    // game server at the address.
+    bool WriteWithTool(const std::string& folder, const char* firstLevel, const std::string& address,
+        const char* scriptClass = nullptr)
     {
+        const std::string selection = scriptClass != nullptr ? std::string(" --script-class ") + scriptClass
+                                                             : std::string(" --first-level ") + firstLevel;
         const std::string tool = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() +
-            "' --out '" + folder + "' --first-level " + firstLevel + " >/dev/null 2>&1";
+            "' --out '" + folder + "'" + selection + " >/dev/null 2>&1";
         if (std::system(tool.c_str()) != 0)
             return false;
         const std::string path = folder + "/" + SampleData::kServiceSettingsFile;
@@ -485,6 +490,81 @@ namespace
             bundle.Join("next.log"));
         EXPECT_NE(std::string::npos, next.find("SampleStore: purchased com.nerra.sample.coins, transaction 1000000000000002"))
             << "reported again: " << next;
+    }
+    // The menu hub demo (SampleHub) with the store stand-in selling three packs and the game server answering the
+    // catalogue and the receipt check, under an input script: a tap on the hub's offer trigger slides the offer
+    // screen in with the dimmer at 0.6 x the tween's value; it lists the three packs at the store's prices; a
+    // tap on the second pack's buy button buys it and its receipt goes to the check once. A confirmation credits
+    // the pack's 60 coins once; a check the server cannot answer now credits nothing and shows the pending box.
+    TEST(PlayerGameServer, TheHubOpensTheOfferAndATapBuysAPackWhoseReceiptTheServerChecks)
+    {
+        PlayerTest::EnsureEngine();
+        struct Case
+        {
+            const char* status;
+            int coinLines;
+            bool credited;
+            bool pendingBox;
+        };
+        for (const Case& c : { Case{ "200", 2, true, false }, Case{ "503", 1, false, true } })
+        {
+            NerraTest::TemporaryFolder bundle;
+            const std::string catalogue = bundle.Join("catalogue.json");
+            std::ofstream(catalogue) << "["
+                "{\"name\":\"small\",\"title\":\"Small\",\"productId\":\"com.nerra.small\",\"reward\":\"coins.small\",\"amount\":\"20\",\"consumable\":\"1\"},"
+                "{\"name\":\"medium\",\"title\":\"Medium\",\"productId\":\"com.nerra.medium\",\"reward\":\"coins.medium\",\"amount\":\"60\",\"consumable\":\"1\"},"
+                "{\"name\":\"large\",\"title\":\"Large\",\"productId\":\"com.nerra.large\",\"reward\":\"coins.large\",\"amount\":\"100\",\"consumable\":\"1\"}]";
+            const std::string store = bundle.Join("store.txt");
+            std::ofstream(store) << "com.nerra.small\t0.99\ten_US\tSmall\tA bag\n"
+                                    "com.nerra.medium\t2.99\ten_US\tMedium\tA sack\n"
+                                    "com.nerra.large\t4.99\ten_US\tLarge\tA chest\n";
+            const std::string accepted = bundle.Join("accepted.json");
+            std::ofstream(accepted) << "{\"accepted\": true}";
+            const std::string input = bundle.Join("input.txt");
+            std::ofstream(input) << "20 tap 0 515 988\n90 tap 0 463 469\n";
+            const std::string log = bundle.Join("server.log");
+            StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"),
+                { "--answer", "GET", "/shop/catalogue", "200", catalogue,
+                  "--answer", "POST", "/users/u-1/receipts", c.status, accepted });
+            ASSERT_GT(server.Port(), 0);
+            // Written by the data tool, as a hand run gets its folder.
+            const std::string data = bundle.Join("Data");
+            ASSERT_TRUE(WriteWithTool(data, nullptr, "http://127.0.0.1:" + std::to_string(server.Port()) + "/", "SampleHub"));
+            const std::string output = RunPlayer(bundle.Path(), data,
+                "--store-catalogue '" + store + "' --input-script '" + input + "'", 240);
+            const std::string what = std::string("receipt check ") + c.status + "\n" + output;
+
+            EXPECT_NE(std::string::npos, output.find("SampleHub: the hub shows, its offer trigger at (515, 988)")) << what;
+            std::vector<std::pair<float, float>> fades;
+            std::istringstream lines(output);
+            for (std::string line; std::getline(lines, line);)
+            {
+                float alpha = 0.0f, value = 0.0f;
+                const size_t at = line.find("SampleHub: dimmer alpha ");
+                if (at != std::string::npos && std::sscanf(line.c_str() + at, "SampleHub: dimmer alpha %f at %f", &alpha, &value) == 2)
+                    fades.emplace_back(alpha, value);
+            }
+            ASSERT_GE(fades.size(), 3u) << what;
+            for (const auto& fade : fades)
+                EXPECT_NEAR(0.6f * fade.second, fade.first, 1e-5f) << what;
+            EXPECT_NE(std::string::npos, output.find("SampleHub: dimmer alpha 0.6 at 1 AtEnd")) << what;
+            EXPECT_NE(std::string::npos, output.find("SampleHub: the offer lists com.nerra.small $0.99, com.nerra.medium $2.99, "
+                                                     "com.nerra.large $4.99")) << what;
+            EXPECT_NE(std::string::npos, output.find("SampleHub: buy com.nerra.medium at (463, 469)")) << what;
+            EXPECT_NE(std::string::npos, output.find(std::string("SampleHub: the purchase of com.nerra.medium ended Answered ") +
+                                                     (c.credited ? "ResultSuccess" : "ServiceUnavailableMessage"))) << what;
+            size_t coinLines = 0;
+            for (size_t at = output.find("SampleHub: coins "); at != std::string::npos; at = output.find("SampleHub: coins ", at + 1))
+                ++coinLines;
+            EXPECT_EQ(size_t(c.coinLines), coinLines) << what;
+            EXPECT_EQ(c.credited, output.find("SampleHub: coins 560") != std::string::npos) << what;
+            EXPECT_EQ(c.pendingBox, output.find("SampleHub: a message box titled \"Purchase pending\" shows") != std::string::npos)
+                << what;
+            const std::vector<std::string> requests = RequestLines(log);
+            EXPECT_EQ(1, std::count(requests.begin(), requests.end(), "POST /users/u-1/receipts")) << what;
+            for (const char* bad : { "Exception", "NullReference" })
+                EXPECT_EQ(std::string::npos, output.find(bad)) << bad << "\n" << what;
+        }
     }
     // The quick-start level of a data folder of its own against the stand-in: the game data asked for once, ten
     // times speed until its scaled seconds are over, then 1, with the practice fight current. A server that is
