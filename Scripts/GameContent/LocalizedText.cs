@@ -9,6 +9,10 @@ public enum TextId
 {
     None = 0,
     HomeChallenges = 5,
+    HomeGearTip = 37,
+    HomeFirstCharacterHint = 183,
+    HomeChallengeHint = 184,
+    HomeChallengesTip = 191,
     GearBuyTitle = 7,
     GearBuyCancel = 9,
     ProfileLevel = 11,

@@ -58,7 +58,7 @@ namespace Nerra.Tests.Scripts.GameContent
                 228, 263, 264, 265, 266, 267, 268, 269, 270,
                 39, 187, 244, 261, 271, 278, 279, 312, 313, 243, 250, 188, 189, 190, 94, 95, 96, 98, 99, 100,
                 283, 284, 285, 286, 288, 289, 290, 291, 335, 336,
-                310, 337, 338, 339 })
+                310, 337, 338, 339, 37, 183, 184, 191 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
             // The characters' names, then per character its description and eleven gear names, two ids unused.
             for (int t = 1; t <= 6; ++t)

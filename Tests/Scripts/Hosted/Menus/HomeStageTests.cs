@@ -373,14 +373,15 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             return shown.ToArray();
         }
 
-        // (progress level, an award pending, the tip pending before Show, the tweens resting shown, B's object
-        // active, the tip panel's tween played open)
+        // (progress level, an award pending, the tip pending before Show, the tweens resting shown once the award
+        // has played, B's object active, the tip panel's tween played open). No tip is due: from level 3 the step
+        // after the award plays the group in; at level 2 it plays the challenge button in, also after an award.
         [TestCase(0, false, true, "B", true, false)]
         [TestCase(1, false, true, "challenge", true, false)]
         [TestCase(2, false, true, "challenge", true, false)]
-        [TestCase(2, true, true, "", false, false)]
-        [TestCase(3, false, true, "", true, true)]
-        [TestCase(3, false, false, "", true, false)]
+        [TestCase(2, true, true, "challenge", false, false)]
+        [TestCase(3, false, true, "A,B,challenge", true, true)]
+        [TestCase(3, false, false, "A,B,challenge", true, false)]
         public void TheProgressLevelDecidesWhichTweensPlayInAndWhetherTheTipOpens(int level, bool award, bool pending,
             string shown, bool groupB, bool tipOpen)
         {
@@ -408,8 +409,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 FlurryPlugin.Init("analytics-key", false, "1.0");
                 FlurryPlugin.ClearTimedEvents();
                 TestAds.Reset();
+                ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips>
+                {
+                    ExtendedTutorialManager.Tips.GearShop, ExtendedTutorialManager.Tips.Challenges,
+                };
                 screen = Open("c-1");
-                Clock.RunFor(0.5f);
+                Clock.RunFor(1.0f);
                 Assert.AreEqual(level <= 0 ? 1 : 0, TestAds.AnalyticsRecord().Count(e => e == "timed start " +
                     AnalyticsEvents.FirstRun), "the first run timed from level 0 only: " +
                     string.Join("|", TestAds.AnalyticsRecord()));
@@ -436,10 +441,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.AreEqual(6, screen.characterList.icons.Count, "built once");
                 HintPointer pointer = screen.hintPointer;
                 Assert.IsTrue(pointer.gameObject.activeSelf, "the pointer at the first hint target");
-                Assert.IsTrue(pointer.IsAnimating);
+                Assert.AreEqual(level != 2, pointer.IsAnimating, "at level 2 the step after the award stills it");
                 System.Func<Popup> callback = (System.Func<Popup>)typeof(HintPointer).GetField("clicked",
                     System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).GetValue(pointer);
-                Assert.AreEqual(level <= 0 ? "ShowFirstCharacterHint" : null, callback != null ? callback.Method.Name : null);
+                Assert.AreEqual(level <= 0 ? "ShowFirstCharacterHint" : level == 2 ? "ShowChallengeHint" : null,
+                    callback != null ? callback.Method.Name : null);
+                Assert.IsFalse(GameObservers.BusyShown, "the award's blocker gone");
             }
             finally
             {
