@@ -561,7 +561,7 @@ public class HomeScreen : MenuScreen
         StartCoroutine(PlayFanfare());
         SetColliderEnabled(groupTweenB, true);
         Popups.ShowBlocker(true, false, false, null);
-        SoundsManager.PlayEffect(obtainSound, VolumeSettings.SoundVolume * ObtainVolume);
+        SoundsManager.PlayEffect(obtainSound, ObtainVolume);
         PlayThen(transitionTween, true, delegate
         {
             if (activePanel != null)
