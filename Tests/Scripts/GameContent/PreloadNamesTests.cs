@@ -78,10 +78,10 @@ namespace Nerra.Tests.Scripts.GameContent
             // hint and the mini-game result's power caption), the popup queue's twelve, the showdown's value and the
             // move card's title, the server screens' two (the version line and the wait message), the gear screen's
             // five, the mini-game result's two captions, the team pick's three, the offer panel's two, the home
-            // screen's two, the journey's eight, the mission rows' header, the ball screen's twelve, the fight
+            // screen's six, the journey's eight, the mission rows' header, the ball screen's twelve, the fight
             // screen's two tips, the match result's three, the user search's three, the settings
             // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five and the shop offer screen's four.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 2 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4,
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 6 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4,
                 values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
