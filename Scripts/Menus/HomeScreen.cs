@@ -1060,11 +1060,23 @@ public class HomeScreen : MenuScreen
         }
         Transform bone = model.GetBodyTransform(0);
         Transform lean = bone.parent != null && bone.parent.parent != null ? bone.parent.parent.parent : null;
-        if (lean == null)
+        // The offset adds to the pose every frame: outside the animated bones (a shallow skeleton reaches the
+        // model's root, the stage or the screen) it would turn that object further each frame.
+        if (lean == null || !IsBelow(lean, model.transform))
             return;
         BoneOffset offset = model.GetOrAddBoneOffset(lean);
         offset.SetOffsets(Vector3.zero, new Vector3(0.0f, 0.0f, TiltDegrees * tiltWeight), Vector3.zero);
         offset.Weight = 0.0f;
+    }
+
+    static bool IsBelow(Transform t, Transform root)
+    {
+        for (Transform up = t.parent; up != null; up = up.parent)
+        {
+            if (up == root)
+                return true;
+        }
+        return false;
     }
 
     public void SmoothTilt()

@@ -225,6 +225,25 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(1, screen.model.GetComponentsInChildren<BoneOffset>().Length, "once per creation");
         }
 
+        // The content's type-2 fighter has its bone 0 right under its root: three above it is the screen itself,
+        // which an offset would turn further every frame.
+        [Test]
+        public void ATypeTwoFightersTiltLeansNothingOutsideTheModel()
+        {
+            HomeScreen screen = Open("c-2");
+            Transform bone = screen.model.GetBodyTransform(0);
+            Assert.AreSame(screen.transform, bone.parent.parent.parent, "the fixture: a shallow skeleton");
+            for (int i = 0; i < 30; ++i)
+            {
+                screen.tiltWeight = 1.0f;
+                Clock.Step();
+            }
+            Assert.IsNull(screen.GetComponent<BoneOffset>());
+            Assert.IsNull(screen.modelStage.GetComponent<BoneOffset>());
+            Assert.AreEqual(Vector3.zero, screen.transform.localEulerAngles);
+            Assert.AreEqual(screen.restRotation, screen.modelStageTransform.localRotation);
+        }
+
         [Test]
         public void TheStagesFighterPlaysTheAnimationAskedFor()
         {
@@ -614,12 +633,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Clock.Step();
         }
 
-        // The input camera's click on the button. (After some of this fixture's tests the button stands off the
-        // screen's left edge, where no finger reaches it.)
         static void ClickChallengeButton(HomeScreen screen)
         {
-            Assert.IsTrue(screen.challengeButton.button.activeInHierarchy);
-            UICamera.Notify(screen.challengeButton.button, "NotifyClick", null);
+            GameTouches.Tap(screen.challengeButton.button);
             Clock.Step();
         }
 
