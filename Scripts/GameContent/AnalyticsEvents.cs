@@ -54,6 +54,8 @@ public static class AnalyticsEvents
     public const string LevelUp = "level_up";
     // Timed from the home screen's first showing to the first fighter obtained.
     public const string FirstRun = "first_run";
+    // A fighter obtained from the home screen's offer; its parameter: the type's name, the owned count.
+    public const string CharacterObtained = "character_obtained";
 
     // The events of the popups' gear offer and their parameter keys.
     public static class Offer

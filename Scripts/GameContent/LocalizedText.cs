@@ -9,6 +9,10 @@ public enum TextId
 {
     None = 0,
     HomeChallenges = 5,
+    HomeGearTip = 37,
+    HomeFirstCharacterHint = 183,
+    HomeChallengeHint = 184,
+    ChallengesTip = 191,
     GearBuyTitle = 7,
     GearBuyCancel = 9,
     ProfileLevel = 11,
@@ -298,7 +302,6 @@ public enum TextId
     GameSelectionLaterQuestion = 232,
     GameSelectionAnswerSecond = 233,
     GameSelectionAnswerFirst = 234,
-    GameSelectionTip = 191,
 }
 
 // The game's texts in one language, by id. The table is loaded from the language's text resource on the

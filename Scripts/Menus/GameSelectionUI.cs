@@ -167,7 +167,7 @@ public class GameSelectionUI : MenuScreen
 
     public Popup ShowTipPopup()
     {
-        return Popups.ShowMessage(LocalizedText.Get(TextId.GameSelectionTip), string.Empty, LocalizedText.Get(TextId.ButtonOk),
+        return Popups.ShowMessage(LocalizedText.Get(TextId.ChallengesTip), string.Empty, LocalizedText.Get(TextId.ButtonOk),
             OnTipPopupAnswered);
     }
 

@@ -1,6 +1,7 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Globalization;
 using NerraEngine;
 using Vintar.Plugins.Flurry;
 
@@ -47,6 +48,25 @@ public class HomeScreen : MenuScreen
     public const string MissingChildPrefix = "HomeScreen: the content has no ";
     public const string MissingChildMiddle = " on the child \"";
     public const string MissingChildSuffix = "\"";
+    public const string NoFighterToConfirm = "HomeScreen: no selected fighter to confirm";
+    // The celebrations: the banner's child, the effect (under the model's effect anchor, on the stage layer),
+    // the model's animation and the waits.
+    public const string BannerName = "CharacterBanner";
+    public const string CelebrationEffectName = "fx_open_celebrate";
+    public const int EffectAnchorIndex = 1;
+    public static readonly Vector3 EffectEuler = new Vector3(-90.0f, 0.0f, 0.0f);
+    public const int CelebrationAnimationId = 29;
+    public const float CelebrationSeconds = 7.0f;
+    public const float OverlaySeconds = 1.0f;
+    public const float TweenSeconds = 1.0f;
+    public const float ObtainVolume = 0.8f;
+    // The fanfare: the music fades out over 0.1 s and comes back as the pair of loop 27 after 8 s.
+    public const float FanfareSeconds = 8.0f;
+    public const float MusicFadeSeconds = 0.1f;
+    public const int MenuMusicId = 27;
+    // The fade widget goes out and back over 2 s of game time each way.
+    public const float FadeRate = 0.5f;
+    public const float AwardGroupDelay = 1.5f;
 
     // In the order of the screen's table; the parts not built yet are left out.
     public GameObject tabPanelsRoot;
@@ -74,7 +94,10 @@ public class HomeScreen : MenuScreen
     [NonSerialized]
     public ShowHideBehaviour secondPanel;
     [NonSerialized]
-    public ShowHideBehaviour profileOverlay;
+    public LevelUpOverlay profileOverlay;
+    public UIWidget levelUpFadeWidget;
+    public AudioClip fanfareSound;
+    public AudioClip obtainSound;
     public GameObject adOverlay;
     public GameObject dragArea;
     public GameObject challengeButtonParent;
@@ -99,7 +122,7 @@ public class HomeScreen : MenuScreen
 
     public override void Initialize()
     {
-        profileOverlay = Required<ShowHideBehaviour>(ProfileOverlayName, gameObject);
+        profileOverlay = Required<LevelUpOverlay>(ProfileOverlayName, gameObject);
         if (profileOverlay != null)
             profileOverlay.Hide();
         adOverlay.SetActive(false);
@@ -180,7 +203,7 @@ public class HomeScreen : MenuScreen
     {
         SelectTabButton(tab);
         SetGroupCollidersEnabled(true);
-        transitionTween.PlayForward(delegate
+        PlayThen(transitionTween, true, delegate
         {
             SetGroupCollidersEnabled(false);
             transitionTween.PlayBackward(null);
@@ -195,6 +218,20 @@ public class HomeScreen : MenuScreen
     {
         SetColliderEnabled(groupTweenA, enabled);
         SetColliderEnabled(groupTweenB, enabled);
+    }
+
+    // A tween resting where it would go plays nothing and would never call its completion: it runs at once.
+    public static void PlayThen(Tweener tween, bool forward, Action completion)
+    {
+        if (tween.GetState() == (forward ? Tweener.InternalState.AtEnd : Tweener.InternalState.AtStart))
+        {
+            GameUtils.InvokeIfSet(completion);
+            return;
+        }
+        if (forward)
+            tween.PlayForward(completion);
+        else
+            tween.PlayBackward(completion);
     }
 
     static void SetColliderEnabled(Tweener group, bool enabled)
@@ -233,9 +270,78 @@ public class HomeScreen : MenuScreen
         return found;
     }
 
-    // The challenge flow is not built yet.
+    static PopupManager Popups
+    {
+        get { return ServiceObjectStartup.ScreenManager.Popups; }
+    }
+
+    static int ProgressLevel()
+    {
+        UserInformation user = UserManager.CurrentUser;
+        return user != null ? user.ProgressLevel : 0;
+    }
+
+    // Saves the fighter's gear changes behind the blocker, then confirms the fighter and leaves for the next
+    // flow; a retryable failure offers the save again from its popup.
     public void OnChallengeButtonClicked(GameObject clicked)
     {
+        Popups.ShowBlocker(true, true, true, null);
+        CharacterSelection.SaveGear(OnChangesSaved);
+    }
+
+    void OnChangesSaved(DownloadResult result, CharacterInformation saved)
+    {
+        Popups.ShowBlocker(false, true, true, null);
+        DownloadResultHandler.Dispatch(result, SelectAndLeave, () => Popups.ShowServerError(result, SaveAgain), null, false);
+    }
+
+    // Without the blocker; the popup closes before the answer is dispatched again.
+    void SaveAgain(Action close)
+    {
+        CharacterSelection.SaveGear((result, saved) =>
+        {
+            GameUtils.InvokeIfSet(close);
+            OnChangesSaved(result, saved);
+        });
+    }
+
+    // Whatever the answer, the flow goes on; without a selected fighter there is nothing to confirm.
+    void SelectAndLeave()
+    {
+        CharacterInformation current = CharacterSelection.Current;
+        if (current == null)
+        {
+            Debug.LogError(NoFighterToConfirm);
+            return;
+        }
+        Popups.ShowBlocker(true, true, true, null);
+        CharacterSelection.SelectCharacter(current, (result, selected) =>
+        {
+            Popups.ShowBlocker(false, true, true, null);
+            GameFlow.Advance();
+        });
+    }
+
+    // A release or a tap on the screen's own object saves the gear changes, without an answer to wait for.
+    public void OnScreenPress(bool pressed)
+    {
+        if (!pressed)
+            CharacterSelection.SaveGear(null);
+    }
+
+    public void OnScreenClick()
+    {
+        CharacterSelection.SaveGear(null);
+    }
+
+    void NotifyPress(bool pressed)
+    {
+        OnScreenPress(pressed);
+    }
+
+    void NotifyClick()
+    {
+        OnScreenClick();
     }
 
     // The new challenges of every category.
@@ -360,12 +466,18 @@ public class HomeScreen : MenuScreen
 
     void PointAtHint(GameObject target, Func<Popup> callback)
     {
+        PointAtHint(target, callback, true);
+    }
+
+    void PointAtHint(GameObject target, Func<Popup> callback, bool animate)
+    {
         if (hintPointer != null && target != null)
-            hintPointer.PointAt(target, callback, HintMode, true);
+            hintPointer.PointAt(target, callback, HintMode, animate);
     }
 
     // An owned fighter becomes the selected one (from the offer panel back under the active tab's panel); one
-    // not owned is offered, under the transition unless the offer panel already shows.
+    // not owned is offered, under the transition unless the offer panel already shows. The offer puts group A
+    // and the challenge button out (towards their start); the way back plays them in again.
     public void OnCharacterIconSelected(CharacterData picked)
     {
         if (popup != null)
@@ -382,12 +494,12 @@ public class HomeScreen : MenuScreen
         bool offerShown = activePanel != null && ReferenceEquals(activePanel, characterOfferPanel);
         if (owned != null && offerShown)
         {
-            groupTweenA.PlayBackward(null);
+            groupTweenA.PlayForward(null);
             SetColliderEnabled(groupTweenB, true);
-            transitionTween.PlayForward(delegate
+            PlayThen(transitionTween, true, delegate
             {
                 activePanel.Hide();
-                challengeButton.tweener.PlayBackward(null);
+                challengeButton.tweener.PlayForward(null);
                 activePanel = activeTab == secondTab ? (IShowHide)secondPanel : profilePanel;
                 SetColliderEnabled(groupTweenB, false);
                 transitionTween.PlayBackward(null);
@@ -404,9 +516,9 @@ public class HomeScreen : MenuScreen
         }
         else
         {
-            groupTweenA.PlayForward(null);
+            groupTweenA.PlayBackward(null);
             SetColliderEnabled(groupTweenB, true);
-            transitionTween.PlayForward(delegate
+            PlayThen(transitionTween, true, delegate
             {
                 ShowCharacter(picked, modelStage, null);
                 SetColliderEnabled(groupTweenB, false);
@@ -416,7 +528,7 @@ public class HomeScreen : MenuScreen
                 activePanel = characterOfferPanel;
                 characterOfferPanel.SetOffer(picked, OnCharacterObtained);
                 if (level > 0 && challengeButton.tweener.GetState() != Tweener.InternalState.AtStart)
-                    challengeButton.tweener.PlayForward(null);
+                    challengeButton.tweener.PlayBackward(null);
                 activePanel.Show();
             });
         }
@@ -429,20 +541,144 @@ public class HomeScreen : MenuScreen
         characterList.Refresh(user.characters, owned, user.CanUnlockMoreCharacters());
     }
 
-    // The celebration of an obtained fighter is not built yet.
-    public void OnCharacterObtained(CharacterInformation obtained)
+    // The celebration of an obtained fighter: fanfare, the overlay, the banner with its name, the model's
+    // animation and the effect, 7 s of game time; from level 2 the screen comes back, and at every level the
+    // challenge button's flow saves and leaves.
+    public void OnCharacterObtained(CharacterInformation info)
     {
+        if (info == null || info.characterData == null)
+            throw new ArgumentNullException("info");
+        int level = ProgressLevel();
+        if (level == 1)
+            FlurryPlugin.EndTimedEvent(AnalyticsEvents.FirstRun);
+        UserInformation user = UserManager.CurrentUser;
+        int owned = user != null ? user.characters.Count : 0;
+        Dictionary<string, string> parameters = new Dictionary<string, string>
+        {
+            { info.characterData.Type.ToString(), owned.ToString(CultureInfo.InvariantCulture) },
+        };
+        FlurryPlugin.LogEvent(AnalyticsEvents.CharacterObtained, parameters);
+        StartCoroutine(PlayFanfare());
+        SetColliderEnabled(groupTweenB, true);
+        Popups.ShowBlocker(true, false, false, null);
+        SoundsManager.PlayEffect(obtainSound, ObtainVolume);
+        PlayThen(transitionTween, true, delegate
+        {
+            if (activePanel != null)
+                activePanel.Hide();
+            StartCoroutine(PlayScreenTweensThen(TweenSeconds, null));
+            profileOverlay.Play(null, OverlaySeconds, k => CelebrateObtained(info, k));
+        });
+        if (user != null)
+            characterList.Refresh(user.characters, info, user.CanUnlockMoreCharacters());
     }
 
-    // The tip panel's events are handled by the flows not built yet.
-    public void OnTipPanelEvent(int kind)
+    void CelebrateObtained(CharacterInformation info, Action k)
     {
+        CharacterBanner banner = Required<CharacterBanner>(BannerName, gameObject);
+        if (banner != null)
+            banner.SetUp(info.characterData, false);
+        PlayModelAnimation(CelebrationAnimationId);
+        SpawnCelebrationEffect();
+        StartCoroutine(WaitThen(CelebrationSeconds, delegate
+        {
+            Action afterBanner = delegate
+            {
+                if (banner != null)
+                    banner.Hide();
+                GameUtils.InvokeIfSet(k);
+                StartCoroutine(RevealTipTweensThen(TweenSeconds, FinishObtaining));
+            };
+            if (banner != null)
+                banner.PlayOut(afterBanner);
+            else
+                afterBanner();
+        }));
     }
 
-    // The first character's hint is not built yet.
-    public Popup ShowFirstCharacterHint()
+    void FinishObtaining()
+    {
+        if (ProgressLevel() > 1)
+        {
+            activePanel = activeTab == secondTab ? (IShowHide)secondPanel : profilePanel;
+            Popups.ShowBlocker(false, true, true, null);
+            transitionTween.PlayBackward(null);
+            activePanel.Show();
+            challengeButton.tweener.PlayForward(null);
+            groupTweenB.PlayForward(null);
+            groupTweenA.PlayForward(null);
+        }
+        OnChallengeButtonClicked(null);
+        SetColliderEnabled(groupTweenB, false);
+    }
+
+    // Under the model's effect anchor (the model itself without one), on the stage layer.
+    public PooledEffect SpawnCelebrationEffect()
+    {
+        if (model == null)
+            return null;
+        Transform anchor = model.Anchors != null && model.Anchors.Length > EffectAnchorIndex &&
+            model.Anchors[EffectAnchorIndex] != null ? model.Anchors[EffectAnchorIndex] : model.transform;
+        PooledEffect effect = PoolRegistry.EffectPool.Spawn(CelebrationEffectName, anchor.gameObject);
+        GameUtils.SetLayerRecursively(effect.gameObject, StageLayer);
+        effect.transform.localEulerAngles = EffectEuler;
+        return effect;
+    }
+
+    // The tip panel's buttons: the panel closes; 2 points at the second target, 1 also offers the tip's popup.
+    public void OnTipPanelEvent(int mode)
+    {
+        if (tipPanel != null)
+            tipPanel.SetOpen(false);
+        GameObject second = ServiceObjectStartup.ScreenManager.SecondHintTarget;
+        if (mode == 2)
+            PointAtHint(second, NoPopup, false);
+        else if (mode == 1)
+            PointAtHint(second, ShowTipPopup, false);
+    }
+
+    static Popup NoPopup()
     {
         return null;
+    }
+
+    public Popup ShowTipPopup()
+    {
+        return Popups.ShowMessage(LocalizedText.Get(TextId.ChallengesTip), string.Empty,
+            LocalizedText.Get(TextId.ButtonOk), OnTipPopupAnswered);
+    }
+
+    public void OnTipPopupAnswered(Action continuation)
+    {
+        ExtendedTutorialManager.MarkTipShown(ExtendedTutorialManager.Tips.Challenges);
+        PointAtHint(ServiceObjectStartup.ScreenManager.FirstHintTarget, NoPopup, false);
+        if (tipPanel != null)
+            tipPanel.Event -= OnTipPanelEvent;
+        GameUtils.InvokeIfSet(continuation);
+    }
+
+    // The first run's hint: kept in popup until a pick closes it.
+    public Popup ShowFirstCharacterHint()
+    {
+        popup = Popups.ShowMessage(LocalizedText.Get(TextId.HomeFirstCharacterHint), string.Empty,
+            LocalizedText.Get(TextId.ButtonOk), null);
+        return popup;
+    }
+
+    Popup ShowChallengeHint()
+    {
+        return Popups.ShowMessage(LocalizedText.Get(TextId.HomeChallengeHint), string.Empty,
+            LocalizedText.Get(TextId.ButtonOk), null);
+    }
+
+    Popup ShowGearTipPopup()
+    {
+        return Popups.ShowMessage(LocalizedText.Get(TextId.HomeGearTip), string.Empty, LocalizedText.Get(TextId.ButtonOk),
+            close =>
+            {
+                ExtendedTutorialManager.MarkTipShown(ExtendedTutorialManager.Tips.GearShop);
+                GameUtils.InvokeIfSet(close);
+            });
     }
 
     // An experience award waits to be shown.
@@ -457,9 +693,172 @@ public class HomeScreen : MenuScreen
             tipPanel.tweener.SnapToStart();
     }
 
-    // The flows after the screen has shown are not built yet.
+    // From level 1 the last fight's award plays once the transition has uncovered the screen.
     public void OnShowFinished()
     {
+        if (ProgressLevel() < 1)
+            return;
+        RewardData award = ProgressNotices.TakePendingReward();
+        PlayThen(transitionTween, false, () => PlayExperienceAward(award, () => AfterAward(award)));
+    }
+
+    // The profile plays the award behind the blocker; each level-up gets its celebration before the rest.
+    public void PlayExperienceAward(RewardData award, Action done)
+    {
+        Popups.ShowBlocker(true, false, true, null);
+        profilePanel.PlayExperienceGain(award, (record, next) => OnLevelStep(record, next, done));
+    }
+
+    void OnLevelStep(StatsForLevelUpAnimation record, Action next, Action done)
+    {
+        if (record == null)
+        {
+            GameUtils.InvokeIfSet(next);
+            GameUtils.InvokeIfSet(done);
+            Popups.ShowBlocker(false, true, true, null);
+            return;
+        }
+        StartCoroutine(PlayScreenTweensThen(TweenSeconds, null));
+        FadeLevelUpWidget(true);
+        profileOverlay.Play(record, OverlaySeconds, k2 =>
+        {
+            PlayModelAnimation(CelebrationAnimationId);
+            SpawnCelebrationEffect();
+            StartCoroutine(WaitThen(CelebrationSeconds, delegate
+            {
+                GameUtils.InvokeIfSet(k2);
+                StartCoroutine(RevealTipTweensThen(TweenSeconds, next));
+                FadeLevelUpWidget(false);
+            }));
+        });
+    }
+
+    void FadeLevelUpWidget(bool outwards)
+    {
+        if (levelUpFadeWidget == null)
+            return;
+        GameUtils.InvokeOverTime(this, FadeRate, t =>
+        {
+            float clamped = Mathf.Clamp01(t);
+            levelUpFadeWidget.alpha = outwards ? 1.0f - clamped : clamped;
+        }, null);
+    }
+
+    // After the award, by level: 2 points at the challenge button; from 3 the tips that are due, the balance
+    // with the award and the group back in; at every level the advertisement's placement.
+    void AfterAward(RewardData award)
+    {
+        int level = ProgressLevel();
+        GameObject first = ServiceObjectStartup.ScreenManager.FirstHintTarget;
+        if (level == 2)
+        {
+            PointAtHint(first, ShowChallengeHint, false);
+            challengeButton.ShowAttentionMarker();
+            challengeButton.tweener.PlayForward(null);
+        }
+        else if (level >= 3)
+        {
+            if (ExtendedTutorialManager.ShouldShowTip(ExtendedTutorialManager.Tips.GearShop))
+            {
+                characterList.showInfoBubble = true;
+                PointAtHint(first, ShowGearTipPopup, true);
+                secondTab.RefreshIndicator();
+            }
+            if (award != null)
+            {
+                UserManager.ChangeBalance(award.secondValue);
+                RunGroupTweens(true, award.secondValue > 0 ? AwardGroupDelay : 0.0f);
+            }
+            else
+            {
+                RunGroupTweens(true, 0.0f);
+            }
+            if (tipPanel != null && ExtendedTutorialManager.ShouldShowTip(ExtendedTutorialManager.Tips.Challenges))
+            {
+                tipPanel.SetOpen(true);
+                tipPanel.Event -= OnTipPanelEvent;
+                tipPanel.Event += OnTipPanelEvent;
+            }
+        }
+        ScheduleAdPlacement();
+    }
+
+    // From level 3 placement 1 becomes current a frame's time later.
+    public void ScheduleAdPlacement()
+    {
+        if (ProgressLevel() >= 3)
+            GameUtils.InvokeAfterDelay(this, Time.deltaTime, SelectInterstitialPlacement);
+    }
+
+    public void SelectInterstitialPlacement()
+    {
+        ScreenAdManager.Instance.SetPlacement(ScreenAdPlacements.Get(ScreenAdPlacementKind.Interstitial), true);
+    }
+
+    // Each in order, without completion: reversed (towards its end) or played (towards its start).
+    public static void PlayTweens(bool reverse, params Tweener[] tweens)
+    {
+        foreach (Tweener tween in tweens)
+        {
+            if (tween == null)
+                continue;
+            if (reverse)
+                tween.PlayForward(null);
+            else
+                tween.PlayBackward(null);
+        }
+    }
+
+    // Counts game time: a paused game holds the wait.
+    public IEnumerator WaitThen(float seconds, Action action)
+    {
+        float elapsed = 0.0f;
+        while (elapsed < seconds)
+        {
+            elapsed += GameSpeedManager.DeltaTime;
+            yield return null;
+        }
+        GameUtils.InvokeIfSet(action);
+    }
+
+    Tweener TipTween
+    {
+        get { return tipPanel != null ? tipPanel.tweener : null; }
+    }
+
+    // From level 3 the tip panel plays in; then the engine's frame time counts.
+    public IEnumerator RevealTipTweensThen(float seconds, Action action)
+    {
+        if (ProgressLevel() >= 3)
+            PlayTweens(true, TipTween);
+        float elapsed = 0.0f;
+        while (elapsed < seconds)
+        {
+            elapsed += Time.deltaTime;
+            yield return null;
+        }
+        GameUtils.InvokeIfSet(action);
+    }
+
+    // The tip panel, the group and the challenge button play out; then the engine's frame time counts.
+    public IEnumerator PlayScreenTweensThen(float seconds, Action action)
+    {
+        PlayTweens(false, TipTween, groupTweenB, groupTweenA, challengeButton.tweener);
+        float remaining = seconds;
+        while (remaining > 0.0f)
+        {
+            remaining -= Time.deltaTime;
+            yield return null;
+        }
+        GameUtils.InvokeIfSet(action);
+    }
+
+    public IEnumerator PlayFanfare()
+    {
+        SoundsManager.StopLoop(SoundsManager.LoopSoundChannel.MusicLoop, MusicFadeSeconds, null);
+        SoundsManager.PlayEffect(fanfareSound);
+        yield return new WaitForSeconds(FanfareSeconds);
+        SoundsManager.PlayLoopPair(SoundsManager.LoopSoundChannel.MusicLoop, MenuMusicId, MenuMusicId);
     }
 
     // Start: the group plays in after the delay; otherwise it stops at once.
@@ -661,11 +1060,23 @@ public class HomeScreen : MenuScreen
         }
         Transform bone = model.GetBodyTransform(0);
         Transform lean = bone.parent != null && bone.parent.parent != null ? bone.parent.parent.parent : null;
-        if (lean == null)
+        // The offset adds to the pose every frame: outside the animated bones (a shallow skeleton reaches the
+        // model's root, the stage or the screen) it would turn that object further each frame.
+        if (lean == null || !IsBelow(lean, model.transform))
             return;
         BoneOffset offset = model.GetOrAddBoneOffset(lean);
         offset.SetOffsets(Vector3.zero, new Vector3(0.0f, 0.0f, TiltDegrees * tiltWeight), Vector3.zero);
         offset.Weight = 0.0f;
+    }
+
+    static bool IsBelow(Transform t, Transform root)
+    {
+        for (Transform up = t.parent; up != null; up = up.parent)
+        {
+            if (up == root)
+                return true;
+        }
+        return false;
     }
 
     public void SmoothTilt()

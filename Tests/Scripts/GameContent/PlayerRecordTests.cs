@@ -511,7 +511,7 @@ namespace Nerra.Tests.Scripts.GameContent
         }
 
         [Test]
-        public void FiftyDistinctEventNames()
+        public void FiftyOneDistinctEventNames()
         {
             FieldInfo[] fields = typeof(AnalyticsEvents).GetFields(BindingFlags.Public | BindingFlags.Static);
             List<string> names = new List<string>();
@@ -520,12 +520,13 @@ namespace Nerra.Tests.Scripts.GameContent
                 if (field.IsLiteral && field.FieldType == typeof(string) && !field.Name.StartsWith("Bucket"))
                     names.Add((string)field.GetRawConstantValue());
             }
-            Assert.AreEqual(50, names.Count);
-            Assert.AreEqual(50, new HashSet<string>(names).Count);
+            Assert.AreEqual(51, names.Count);
+            Assert.AreEqual(51, new HashSet<string>(names).Count);
             Assert.AreEqual(AnalyticsEvents.ScreenTitleShown, names[0]);
             Assert.AreEqual(AnalyticsEvents.ServerError, names[42]);
             Assert.AreEqual(AnalyticsEvents.LevelUp, names[48]);
             Assert.AreEqual(AnalyticsEvents.FirstRun, names[49]);
+            Assert.AreEqual(AnalyticsEvents.CharacterObtained, names[50]);
         }
 
         [Test]

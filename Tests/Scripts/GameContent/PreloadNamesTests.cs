@@ -58,7 +58,7 @@ namespace Nerra.Tests.Scripts.GameContent
                 228, 263, 264, 265, 266, 267, 268, 269, 270,
                 39, 187, 244, 261, 271, 278, 279, 312, 313, 243, 250, 188, 189, 190, 94, 95, 96, 98, 99, 100,
                 283, 284, 285, 286, 288, 289, 290, 291, 335, 336,
-                310, 337, 338, 339, 72, 239, 240, 241, 307, 207, 209, 217, 218, 219 })
+                310, 337, 338, 339, 72, 239, 240, 241, 307, 207, 209, 217, 218, 219, 37, 183, 184, 191 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
             // The characters' names, then per character its description and eleven gear names, two ids unused.
             for (int t = 1; t <= 6; ++t)
@@ -78,11 +78,11 @@ namespace Nerra.Tests.Scripts.GameContent
             // hint and the mini-game result's power caption), the popup queue's twelve, the showdown's value and the
             // move card's title, the server screens' two (the version line and the wait message), the gear screen's
             // five, the mini-game result's two captions, the team pick's three, the offer panel's two, the home
-            // screen's two, the journey's eight, the mission rows' header, the ball screen's twelve, the fight
+            // screen's five, the journey's eight, the mission rows' header, the ball screen's twelve, the fight
             // screen's two tips, the match result's three, the user search's three, the settings
-            // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four, the challenges screen's twelve, the game selection's challenge panel's four and its tutorial's seven, the challenge result's five
+            // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four, the challenges screen's twelve, the game selection's challenge panel's four and its tutorial's seven (the tip popup's text also the home screen's), the challenge result's five
             // and the menu hub's five.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 2 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5,
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 5 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5,
                 values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));

@@ -238,7 +238,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Clock.RunFor(0.4f);
             MessagePopup popup = OpenMessage;
             Assert.IsNotNull(popup, "popup 191");
-            Assert.AreEqual(LocalizedText.Get(TextId.GameSelectionTip), popup.messageLabel.text);
+            Assert.AreEqual(LocalizedText.Get(TextId.ChallengesTip), popup.messageLabel.text);
             GameTouches.Tap(popup.button);
             Clock.RunFor(0.4f);
             Assert.IsTrue(ExtendedTutorialManager.IsTipShown(ExtendedTutorialManager.Tips.Challenges), "tip 4 recorded");

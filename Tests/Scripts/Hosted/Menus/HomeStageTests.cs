@@ -20,7 +20,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         GameIsolation isolation;
         HarnessServer harness;
         CharacterInformation savedCurrent;
+        CharacterInformation savedConfirmed;
         Challenge savedChallenge;
+        float savedSoundVolume;
+        RewardData savedReward;
+        bool savedRewardTaken;
 
         [TestFixtureSetUp]
         public void TheGameStartsUp()
@@ -43,6 +47,13 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             harness = new HarnessServer();
             harness.Server.DefaultAnswer = StandInAnswer.Ok("");
             savedCurrent = CharacterSelection.Current;
+            savedConfirmed = CharacterSelection.Confirmed;
+            savedSoundVolume = VolumeSettings.SoundVolume;
+            CharacterSelection.DirtyCharacters.Clear();
+            savedReward = ProgressNotices.PendingReward;
+            savedRewardTaken = ProgressNotices.RewardTaken;
+            // No award unless a test gives one.
+            ProgressNotices.RewardTaken = true;
             savedChallenge = ChallengeManager.CurrentChallenge;
             ChallengeManager.CurrentChallenge = null;
             GameTouches.ReleaseAll();
@@ -58,6 +69,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             menus.CloseCurrent(false);
             Clock.RunFor(0.3f);
             CharacterSelection.Current = savedCurrent;
+            CharacterSelection.Confirmed = savedConfirmed;
+            CharacterSelection.DirtyCharacters.Clear();
+            VolumeSettings.SoundVolume = savedSoundVolume;
+            ProgressNotices.PendingReward = savedReward;
+            ProgressNotices.RewardTaken = savedRewardTaken;
             ChallengeManager.CurrentChallenge = savedChallenge;
             harness.Dispose();
             isolation.Dispose();
@@ -207,6 +223,25 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             BoneOffset offset = screen.model.GetOrAddBoneOffset(screen.model.GetBodyTransform(5).parent);
             Assert.AreEqual(-10.0f, offset.EulerOffset.y, 1e-4f);
             Assert.AreEqual(1, screen.model.GetComponentsInChildren<BoneOffset>().Length, "once per creation");
+        }
+
+        // The content's type-2 fighter has its bone 0 right under its root: three above it is the screen itself,
+        // which an offset would turn further every frame.
+        [Test]
+        public void ATypeTwoFightersTiltLeansNothingOutsideTheModel()
+        {
+            HomeScreen screen = Open("c-2");
+            Transform bone = screen.model.GetBodyTransform(0);
+            Assert.AreSame(screen.transform, bone.parent.parent.parent, "the fixture: a shallow skeleton");
+            for (int i = 0; i < 30; ++i)
+            {
+                screen.tiltWeight = 1.0f;
+                Clock.Step();
+            }
+            Assert.IsNull(screen.GetComponent<BoneOffset>());
+            Assert.IsNull(screen.modelStage.GetComponent<BoneOffset>());
+            Assert.AreEqual(Vector3.zero, screen.transform.localEulerAngles);
+            Assert.AreEqual(screen.restRotation, screen.modelStageTransform.localRotation);
         }
 
         [Test]
@@ -373,14 +408,15 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             return shown.ToArray();
         }
 
-        // (progress level, an award pending, the tip pending before Show, the tweens resting shown, B's object
-        // active, the tip panel's tween played open)
+        // (progress level, an award pending, the tip pending before Show, the tweens resting shown once the award
+        // has played, B's object active, the tip panel's tween played open). No tip is due: from level 3 the step
+        // after the award plays the group in; at level 2 it plays the challenge button in, also after an award.
         [TestCase(0, false, true, "B", true, false)]
         [TestCase(1, false, true, "challenge", true, false)]
         [TestCase(2, false, true, "challenge", true, false)]
-        [TestCase(2, true, true, "", false, false)]
-        [TestCase(3, false, true, "", true, true)]
-        [TestCase(3, false, false, "", true, false)]
+        [TestCase(2, true, true, "challenge", false, false)]
+        [TestCase(3, false, true, "A,B,challenge", true, true)]
+        [TestCase(3, false, false, "A,B,challenge", true, false)]
         public void TheProgressLevelDecidesWhichTweensPlayInAndWhetherTheTipOpens(int level, bool award, bool pending,
             string shown, bool groupB, bool tipOpen)
         {
@@ -408,8 +444,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 FlurryPlugin.Init("analytics-key", false, "1.0");
                 FlurryPlugin.ClearTimedEvents();
                 TestAds.Reset();
+                ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips>
+                {
+                    ExtendedTutorialManager.Tips.GearShop, ExtendedTutorialManager.Tips.Challenges,
+                };
                 screen = Open("c-1");
-                Clock.RunFor(0.5f);
+                Clock.RunFor(1.0f);
                 Assert.AreEqual(level <= 0 ? 1 : 0, TestAds.AnalyticsRecord().Count(e => e == "timed start " +
                     AnalyticsEvents.FirstRun), "the first run timed from level 0 only: " +
                     string.Join("|", TestAds.AnalyticsRecord()));
@@ -436,10 +476,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.AreEqual(6, screen.characterList.icons.Count, "built once");
                 HintPointer pointer = screen.hintPointer;
                 Assert.IsTrue(pointer.gameObject.activeSelf, "the pointer at the first hint target");
-                Assert.IsTrue(pointer.IsAnimating);
+                Assert.AreEqual(level != 2, pointer.IsAnimating, "at level 2 the step after the award stills it");
                 System.Func<Popup> callback = (System.Func<Popup>)typeof(HintPointer).GetField("clicked",
                     System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).GetValue(pointer);
-                Assert.AreEqual(level <= 0 ? "ShowFirstCharacterHint" : null, callback != null ? callback.Method.Name : null);
+                Assert.AreEqual(level <= 0 ? "ShowFirstCharacterHint" : level == 2 ? "ShowChallengeHint" : null,
+                    callback != null ? callback.Method.Name : null);
+                Assert.IsFalse(GameObservers.BusyShown, "the award's blocker gone");
             }
             finally
             {
@@ -553,6 +595,438 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void TextEqualsIsOrdinal(string a, string b, bool same)
         {
             Assert.AreEqual(same, HomeScreen.TextEquals(a, b));
+        }
+
+        const string GearSavePath = "/users/u-1/equipped-gear";
+        const string SelectPath = "/users/u-1/selected-character";
+        const string AddPath = "/users/u-1/characters/";
+        const string Added = "{\"id\": \"c-3\", \"type\": 3, \"value2\": 1, \"level\": 1, \"extra\": 0, \"equipped\": {}, \"owned\": []}";
+        const string ObtainSound = "Sounds/ItemAppearA";
+        const string FanfareSound = "Sounds/ItemAppearB";
+
+        HomeScreen OpenAt(int level)
+        {
+            UserManager.CurrentUser.progressLevel = level;
+            return Open("c-1");
+        }
+
+        int Requests(string path)
+        {
+            return harness.Server.Requests.Count(r => r.Path == path);
+        }
+
+        // The requests of those paths, in the order the stand-in took them.
+        string[] Log(params string[] paths)
+        {
+            return harness.Server.Requests.Where(r => paths.Contains(r.Path)).Select(r => r.Method + " " + r.Path).ToArray();
+        }
+
+        static MessagePopup OpenMessage
+        {
+            get { return (MessagePopup)GameObservers.OpenPopup(PopupManager.MessagePopupName); }
+        }
+
+        static void TapPopupButton(MessagePopup popup)
+        {
+            Clock.RunFor(0.3f);
+            UIInputHooks.FindOrAdd(popup.button).onSignal2(popup.button);
+            Clock.Step();
+        }
+
+        static void ClickChallengeButton(HomeScreen screen)
+        {
+            GameTouches.Tap(screen.challengeButton.button);
+            Clock.Step();
+        }
+
+        static string[] Events(string name)
+        {
+            return TestAds.AnalyticsRecord().Where(e => e.StartsWith("event " + name, System.StringComparison.Ordinal)).ToArray();
+        }
+
+        static string PointerCallback(HintPointer pointer)
+        {
+            System.Func<Popup> callback = (System.Func<Popup>)typeof(HintPointer).GetField("clicked",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).GetValue(pointer);
+            return callback != null ? callback.Method.Name : null;
+        }
+
+        // Level 2: the button is in and no advertisement's placement is current.
+        [Test]
+        public void TheChallengeButtonSavesThenSelectsBehindTheBlockerAndTheFlowAdvances()
+        {
+            HomeScreen screen = OpenAt(2);
+            Clock.RunFor(1.0f);
+            CharacterSelection.Confirmed = null;
+            CharacterSelection.DirtyCharacters.Add(CharacterSelection.Current);
+            StandInGate gate = new StandInGate();
+            harness.Server.QueueAnswer("PUT", GearSavePath, new StandInAnswer { Body = "", Gate = gate });
+            ClickChallengeButton(screen);
+            Assert.IsTrue(GameObservers.BusyShown, "the blocker from the tap on");
+            Clock.WaitUntil(() => Requests(GearSavePath) == 1, 2000, "the save");
+            Clock.RunFor(0.2f);
+            Assert.AreEqual(0, Requests(SelectPath), "the selection waits for the save");
+            Assert.AreEqual(4, GameObservers.FlowState);
+            gate.Open();
+            Clock.WaitUntil(() => GameObservers.FlowState == 3, 2000, "the game selection");
+            Assert.AreEqual(new[] { "PUT " + GearSavePath, "PUT " + SelectPath }, Log(GearSavePath, SelectPath));
+            Assert.AreEqual("\"c-1\"", harness.Server.Requests.Last(r => r.Path == SelectPath).BodyText);
+            Assert.IsFalse(GameObservers.BusyShown);
+            Assert.IsNull(OpenMessage);
+        }
+
+        [Test]
+        public void ARetryableSaveFailureShowsThePopupWhoseButtonSavesAgainWithoutTheBlocker()
+        {
+            HomeScreen screen = OpenAt(2);
+            Clock.RunFor(1.0f);
+            CharacterSelection.Confirmed = null;
+            CharacterSelection.DirtyCharacters.Add(CharacterSelection.Current);
+            harness.Server.QueueAnswer("PUT", GearSavePath, StandInAnswer.Failure(503, ""));
+            StandInGate gate = new StandInGate();
+            harness.Server.QueueAnswer("PUT", GearSavePath, new StandInAnswer { Body = "", Gate = gate });
+            ClickChallengeButton(screen);
+            Clock.WaitUntil(() => OpenMessage != null, 2000, "the result popup");
+            Assert.IsFalse(GameObservers.BusyShown, "hidden before the answer is dispatched");
+            Assert.AreEqual(0, Requests(SelectPath));
+            MessagePopup popup = OpenMessage;
+            TapPopupButton(popup);
+            Clock.WaitUntil(() => Requests(GearSavePath) == 2, 2000, "the second save");
+            Clock.RunFor(0.2f);
+            Assert.IsTrue(GameObservers.BusyShown, "the popup's own guard while its button's work runs");
+            Assert.IsTrue(popup.gameObject.activeSelf, "the popup stays until the answer");
+            gate.Open();
+            Clock.WaitUntil(() => GameObservers.FlowState == 3, 2000, "the game selection");
+            Assert.AreEqual(new[] { "PUT " + GearSavePath, "PUT " + GearSavePath, "PUT " + SelectPath },
+                Log(GearSavePath, SelectPath), "the answer went through the dispatch again");
+            Assert.IsFalse(popup.gameObject.activeSelf);
+            Assert.IsFalse(GameObservers.BusyShown);
+        }
+
+        // (the UI message on the screen's own object, its argument, the saves sent)
+        [TestCase("NotifyPress", true, 0)]
+        [TestCase("NotifyPress", false, 1)]
+        [TestCase("NotifyClick", null, 1)]
+        public void AReleaseOrATapOnTheScreensObjectSavesTheGearChangesAndStays(string message, object argument, int saves)
+        {
+            HomeScreen screen = Open("c-1");
+            CharacterSelection.DirtyCharacters.Add(CharacterSelection.Current);
+            UICamera.Notify(screen.gameObject, message, argument);
+            if (saves > 0)
+                Clock.WaitUntil(() => Requests(GearSavePath) == saves, 2000, "the save");
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(saves, Requests(GearSavePath));
+            Assert.AreEqual(0, Requests(SelectPath), "nothing selected");
+            Assert.IsFalse(GameObservers.BusyShown, "no blocker");
+            Assert.AreEqual(4, GameObservers.FlowState, "the screen stays");
+        }
+
+        // Obtained from the offer: the celebration holds while the game is paused, the music comes back 8 s after
+        // the fanfare began, and at every level the flow saves and leaves; from level 2 the screen comes back first.
+        [TestCase(1)]
+        [TestCase(3)]
+        public void AnObtainedFighterIsCelebratedForSevenSecondsOfGameTimeThenSavedAndTheFlowAdvances(int level)
+        {
+            UserInformation user = UserManager.CurrentUser;
+            user.characters.RemoveAt(1);
+            Assert.IsTrue(user.CanUnlockMoreCharacters(), "one more may be unlocked");
+            HomeScreen screen = OpenAt(level);
+            Clock.RunFor(1.0f);
+            VolumeSettings.SoundVolume = 0.5f;
+            screen.obtainSound = SoundsManager.GetClip(ObtainSound);
+            screen.fanfareSound = SoundsManager.GetClip(FanfareSound);
+            FlurryPlugin.Init("analytics-key", false, "1.0");
+            FlurryPlugin.ClearTimedEvents();
+            TestAds.Reset();
+            FlurryPlugin.StartTimedEvent(AnalyticsEvents.FirstRun);
+            CharacterSelection.DirtyCharacters.Add(CharacterSelection.Current);
+            screen.OnCharacterIconSelected(CharacterDatabase.Get()[CharacterType.Fighter3]);
+            Clock.RunFor(0.8f);
+            Assert.AreSame(screen.characterOfferPanel, screen.activePanel);
+            harness.Server.QueueAnswer("POST", AddPath, StandInAnswer.Ok(Added));
+            StandInGate saved = new StandInGate();
+            harness.Server.QueueAnswer("PUT", GearSavePath, new StandInAnswer { Body = "", Gate = saved });
+            GameTouches.Tap(screen.characterOfferPanel.obtainButton, 0, true);
+            Clock.WaitUntil(() => Events(AnalyticsEvents.CharacterObtained).Length > 0, 2000, "the obtained fighter");
+
+            Assert.AreEqual(new[] { "event " + AnalyticsEvents.CharacterObtained + " {Fighter3: 2}" },
+                Events(AnalyticsEvents.CharacterObtained));
+            Assert.AreEqual(level == 1 ? 1 : 0, TestAds.AnalyticsRecord().Count(e => e.StartsWith("timed end " +
+                AnalyticsEvents.FirstRun, System.StringComparison.Ordinal)), "the first run ends at level 1 only");
+            AudioSource obtain = SoundsManager.EffectSources.Single(a => a.clip == screen.obtainSound && a.isPlaying);
+            Assert.AreEqual(0.4f, obtain.volume, 0.001f, "0.8 of the sound volume");
+            Assert.IsTrue(SoundsManager.EffectSources.Any(a => a.clip == screen.fanfareSound && a.isPlaying), "the fanfare");
+            Assert.IsTrue(GameObservers.BusyShown);
+            Assert.IsTrue(screen.groupTweenB.collider.enabled, "group B takes the touches during the celebration");
+            SoundLooper music = SoundsManager.GetLooper(SoundsManager.LoopSoundChannel.MusicLoop);
+
+            Clock.RunUntil(() => screen.profileOverlay.gameObject.activeSelf, 300, "the overlay");
+            Assert.IsFalse(screen.characterOfferPanel.gameObject.activeSelf, "hidden under the cover");
+            CharacterBanner banner = GameUtils.FindInChild<CharacterBanner>(HomeScreen.BannerName, screen.gameObject);
+            Clock.RunUntil(() => banner.gameObject.activeSelf, 300, "the banner");
+            Assert.AreEqual(CharacterType.Fighter3, banner.character.Type);
+            Assert.AreEqual(banner.character.DisplayName, banner.nameLabel.text);
+            Assert.IsFalse(banner.flag);
+            Assert.AreEqual(CharacterType.Fighter3, screen.model.Definition.Type);
+            Transform effect = screen.model.Anchors[HomeScreen.EffectAnchorIndex].Cast<Transform>()
+                .Single(t => t.name == HomeScreen.CelebrationEffectName);
+            Assert.AreEqual(HomeScreen.StageLayer, effect.gameObject.layer);
+            Assert.AreEqual(270.0f, effect.localEulerAngles.x, 0.01f);
+            Assert.AreEqual(((Anim)screen.model.GetAnimationForId(HomeScreen.CelebrationAnimationId)).Name,
+                screen.model.CurrentState.clip.name);
+
+            // 2 s of the celebration, then 5 s paused: the fanfare's 8 s count the engine's time.
+            Clock.RunFor(2.0f);
+            GameSpeedManager.SetSpeed(0.0f);
+            Clock.RunFor(3.5f);
+            Assert.IsFalse(music.IsPlaying(), "the music lowered for the fanfare");
+            Clock.RunFor(1.5f);
+            Assert.IsTrue(music.IsPlaying(), "back after 8 s");
+            Assert.IsTrue(banner.gameObject.activeSelf, "the paused game holds the celebration");
+            GameSpeedManager.SetSpeed(1.0f);
+            Clock.RunFor(4.8f);
+            Assert.IsTrue(banner.gameObject.activeSelf, "7 s of game time");
+            Assert.AreEqual(0, Requests(GearSavePath));
+            Clock.WaitUntil(() => Requests(GearSavePath) == 1, 2000, "the save");
+            Assert.IsFalse(banner.gameObject.activeSelf);
+            Assert.IsFalse(screen.profileOverlay.gameObject.activeSelf, "the overlay's continuation hid it");
+            Assert.IsTrue(GameObservers.BusyShown, "the challenge button's blocker");
+            if (level > 1)
+            {
+                Assert.AreSame(screen.profilePanel, screen.activePanel, "back under the first tab");
+                Assert.IsTrue(screen.profilePanel.gameObject.activeSelf);
+                Assert.AreEqual(Tweener.InternalState.PlayingForward, screen.groupTweenA.GetState());
+            }
+            else
+            {
+                Assert.IsFalse(screen.profilePanel.gameObject.activeSelf, "level 1 leaves at once");
+            }
+            Assert.IsFalse(screen.groupTweenB.collider.enabled);
+            saved.Open();
+            Clock.WaitUntil(() => GameObservers.FlowState == 3, 2000, "the game selection");
+            // The add selected c-3: the confirmation needs no second request.
+            Assert.AreEqual(new[] { "POST " + AddPath, "PUT " + SelectPath, "PUT " + GearSavePath },
+                Log(AddPath, SelectPath, GearSavePath));
+            Assert.AreEqual("c-3", CharacterSelection.Confirmed.id);
+            Assert.IsFalse(GameObservers.BusyShown);
+        }
+
+        // An award that fills two levels: two celebrations, each one's effect when its overlay completes, the
+        // next step 7 s of game time later; the fade widget goes out and comes back around each.
+        [Test]
+        public void AnAwardWithTwoLevelUpsCelebratesTwiceAndTheFadeWidgetGoesOutAndBack()
+        {
+            // The data's levels end at 2: a level 2 of 200 goes before the open last one.
+            List<CharacterLevel> levels = CharacterDatabase.CharacterLevels;
+            List<CharacterLevel> levelsBefore = new List<CharacterLevel>(levels);
+            CharacterLevel last = levels[levels.Count - 1];
+            levels[levels.Count - 1] = new CharacterLevel(last.Level, 200, last.Amount);
+            levels.Add(new CharacterLevel(last.Level + 1, int.MaxValue, last.Amount));
+            try
+            {
+                CelebrateTwoLevelUps(last.Level - 1);
+            }
+            finally
+            {
+                levels.Clear();
+                levels.AddRange(levelsBefore);
+            }
+        }
+
+        void CelebrateTwoLevelUps(int startLevel)
+        {
+            CharacterInformation fighter = UserManager.CurrentUser.characters.First(c => c.id == "c-1");
+            Assert.AreEqual(startLevel, fighter.levelEntry.Level);
+            int experience = fighter.levelEntry.Threshold - fighter.secondValue + 200;
+            ProgressNotices.SetPendingReward(new RewardData(0, experience, 0));
+            ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips>
+            {
+                ExtendedTutorialManager.Tips.GearShop, ExtendedTutorialManager.Tips.Challenges,
+            };
+            UserManager.CurrentUser.progressLevel = 3;
+            CharacterSelection.Current = fighter;
+            GameFlow.SetState(4);
+            Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenB, 300, "the home screen");
+            HomeScreen screen = menus.GetScreen<HomeScreen>(GameFlow.ScreenB);
+            Clock.RunUntil(() => GameObservers.BusyShown, 300, "the award's blocker");
+            Assert.IsTrue(ProgressNotices.RewardTaken, "taken by the show's end");
+
+            List<string> steps = new List<string>();
+            bool overlay = false;
+            int effects = 0;
+            float lowest = 1.0f;
+            Transform anchor = screen.model.Anchors[HomeScreen.EffectAnchorIndex];
+            Clock.WaitUntil(() =>
+            {
+                bool shown = screen.profileOverlay.gameObject.activeSelf;
+                if (shown != overlay)
+                    steps.Add(shown ? "overlay" : "overlay done");
+                overlay = shown;
+                int now = anchor.Cast<Transform>().Count(t => t.name == HomeScreen.CelebrationEffectName && t.gameObject.activeSelf);
+                if (now > effects)
+                    steps.Add("effect");
+                effects = now;
+                lowest = Mathf.Min(lowest, screen.levelUpFadeWidget.alpha);
+                return !GameObservers.BusyShown;
+            }, 3000, "the award's end");
+            Assert.AreEqual(new[] { "overlay", "effect", "overlay done", "overlay", "effect", "overlay done" }, steps.ToArray());
+            Assert.AreEqual(startLevel + 2, fighter.levelEntry.Level);
+            Assert.AreEqual(0.0f, lowest, 0.001f, "faded out");
+            Clock.RunFor(2.5f);
+            Assert.AreEqual(1.0f, screen.levelUpFadeWidget.alpha, 0.001f, "and back");
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.groupTweenA.GetState(), "the group back in");
+        }
+
+        // Each celebration waits 7 s of game time after its overlay completes; a pause holds it.
+        [Test]
+        public void ALevelUpsCelebrationWaitsSevenSecondsOfGameTimeAfterItsOverlay()
+        {
+            CharacterInformation fighter = UserManager.CurrentUser.characters.First(c => c.id == "c-1");
+            ProgressNotices.SetPendingReward(new RewardData(0, fighter.levelEntry.Threshold - fighter.secondValue, 0));
+            UserManager.CurrentUser.progressLevel = 3;
+            CharacterSelection.Current = fighter;
+            GameFlow.SetState(4);
+            Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenB, 300, "the home screen");
+            HomeScreen screen = menus.GetScreen<HomeScreen>(GameFlow.ScreenB);
+            Transform anchor = screen.model.Anchors[HomeScreen.EffectAnchorIndex];
+            Clock.RunUntil(() => anchor.Cast<Transform>().Any(t => t.name == HomeScreen.CelebrationEffectName), 600, "the effect");
+            Assert.IsTrue(screen.profileOverlay.gameObject.activeSelf);
+            Clock.RunFor(3.0f);
+            GameSpeedManager.SetSpeed(0.0f);
+            Clock.RunFor(3.0f);
+            GameSpeedManager.SetSpeed(1.0f);
+            Clock.RunFor(3.8f);
+            Assert.IsTrue(screen.profileOverlay.gameObject.activeSelf, "6.8 s of game time");
+            Clock.RunFor(0.4f);
+            Assert.IsFalse(screen.profileOverlay.gameObject.activeSelf, "7 s");
+        }
+
+        // (the award's amount, -1 for none; the delay before the group plays in, in frames of 0.02 s)
+        [TestCase(-1, 0)]
+        [TestCase(0, 0)]
+        [TestCase(5, 75)]
+        public void AfterTheAwardFromLevelThreeTheGroupPlaysInAtOnceOrAfterASecondAndAHalf(int amount, int frames)
+        {
+            if (amount >= 0)
+                ProgressNotices.SetPendingReward(new RewardData(amount, 0, 0));
+            ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips>
+            {
+                ExtendedTutorialManager.Tips.GearShop, ExtendedTutorialManager.Tips.Challenges,
+            };
+            UserInformation user = UserManager.CurrentUser;
+            int coins = user.coins;
+            user.progressLevel = 3;
+            CharacterSelection.Current = user.characters.First(c => c.id == "c-1");
+            GameFlow.SetState(4);
+            Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenB, 300, "the home screen");
+            HomeScreen screen = menus.GetScreen<HomeScreen>(GameFlow.ScreenB);
+            Assert.AreEqual(coins + System.Math.Max(0, amount), user.coins, "the balance announced with the amount");
+            if (frames > 0)
+            {
+                Clock.RunFor((frames - 5) * 0.02f);
+                Assert.AreEqual(Tweener.InternalState.AtStart, screen.groupTweenA.GetState(), "not yet");
+            }
+            Clock.RunFor(0.2f);
+            Assert.AreNotEqual(Tweener.InternalState.AtStart, screen.groupTweenA.GetState(), "playing in");
+            Assert.AreNotEqual(Tweener.InternalState.AtStart, screen.groupTweenB.GetState());
+            Assert.AreNotEqual(Tweener.InternalState.AtStart, screen.challengeButton.tweener.GetState());
+        }
+
+        // (progress level, placement 1 current a frame after the schedule)
+        [TestCase(2, false)]
+        [TestCase(3, true)]
+        public void FromLevelThreeTheAdPlacementBecomesCurrentOneFrameLater(int level, bool current)
+        {
+            HomeScreen screen = OpenAt(level);
+            ScreenAdPlacement placement = ScreenAdPlacements.Get(ScreenAdPlacementKind.Interstitial);
+            Assert.IsTrue(ScreenAdManager.PlacementEnabled(placement));
+            ScreenAdManager.Instance.SetPlacement(placement, false);
+            screen.ScheduleAdPlacement();
+            Assert.AreEqual(ScreenAdPlacementKind.None, ScreenAdManager.Instance.Placement.Kind, "not in the same frame");
+            Clock.Step();
+            Assert.AreEqual(current ? ScreenAdPlacementKind.Interstitial : ScreenAdPlacementKind.None,
+                ScreenAdManager.Instance.Placement.Kind);
+        }
+
+        // (progress level, the text the pointer's tap shows): the first run's hint is kept until a pick closes it.
+        [TestCase(0, TextId.HomeFirstCharacterHint)]
+        [TestCase(2, TextId.HomeChallengeHint)]
+        public void ThePointersTapShowsTheLevelsHint(int level, TextId text)
+        {
+            HomeScreen screen = OpenAt(level);
+            Clock.RunFor(0.5f);
+            if (level == 2)
+                Assert.IsNotNull(screen.challengeButton.attentionMarker, "the challenge button's marker");
+            screen.hintPointer.OnClicked(screen.hintPointer.gameObject);
+            Clock.RunFor(0.3f);
+            MessagePopup popup = OpenMessage;
+            Assert.IsNotNull(popup);
+            CollectionAssert.Contains(GameObservers.Texts(popup.gameObject), LocalizedText.Get(text));
+            Assert.AreSame(level == 0 ? popup : null, screen.popup);
+            if (level != 0)
+                return;
+            screen.OnCharacterIconSelected(CharacterDatabase.Get()[CharacterType.Fighter2]);
+            Assert.IsNull(screen.popup, "a pick closes it");
+            Assert.IsFalse(popup.gameObject.activeSelf);
+        }
+
+        // Tip 4 is due from level 3: the panel opens and its buttons lead the pointer to the second target; the
+        // popup's answer marks the tip and ends the subscription.
+        [TestCase(1, "ShowTipPopup")]
+        [TestCase(2, "NoPopup")]
+        [TestCase(3, null)]
+        public void TheTipPanelsButtonsCloseItAndPointAtTheSecondTarget(int mode, string callback)
+        {
+            ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips> { ExtendedTutorialManager.Tips.GearShop };
+            HomeScreen screen = OpenAt(3);
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.tipPanel.tweener.GetState(), "opened after the award");
+            screen.tipPanel.Raise(mode);
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.tipPanel.tweener.GetState(), "closed");
+            Assert.AreEqual(callback, PointerCallback(screen.hintPointer));
+            if (mode != 1)
+                return;
+            screen.hintPointer.OnClicked(screen.hintPointer.gameObject);
+            Clock.RunFor(0.3f);
+            MessagePopup popup = OpenMessage;
+            CollectionAssert.Contains(GameObservers.Texts(popup.gameObject), LocalizedText.Get(TextId.ChallengesTip));
+            TapPopupButton(popup);
+            Clock.RunFor(0.3f);
+            Assert.IsFalse(popup.gameObject.activeSelf);
+            Assert.IsTrue(ExtendedTutorialManager.IsTipShown(ExtendedTutorialManager.Tips.Challenges));
+            Assert.AreEqual("NoPopup", PointerCallback(screen.hintPointer), "back at the first target");
+            screen.tipPanel.Raise(1);
+            Assert.AreEqual("NoPopup", PointerCallback(screen.hintPointer), "no longer subscribed");
+        }
+
+        // A change that starts while the transition already rests covering still runs its end.
+        [Test]
+        public void AChangeStartedWhileTheTransitionRestsCoveringStillFinishes()
+        {
+            UserManager.CurrentUser.progressLevel = 3;
+            HomeScreen screen = Open("c-1");
+            Clock.RunFor(0.5f);
+            screen.transitionTween.SnapToEnd();
+            GameTouches.Tap(screen.secondTab.buttonObject);
+            Clock.RunFor(0.8f);
+            Assert.AreSame(screen.secondPanel, screen.activePanel);
+            Assert.IsTrue(screen.secondPanel.gameObject.activeSelf);
+            Assert.IsFalse(screen.groupTweenA.collider.enabled);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.transitionTween.GetState(), "uncovered");
+
+            screen.transitionTween.SnapToEnd();
+            screen.OnCharacterIconSelected(CharacterDatabase.Get()[CharacterType.Fighter3]);
+            Clock.RunFor(0.8f);
+            Assert.AreSame(screen.characterOfferPanel, screen.activePanel);
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.challengeButton.tweener.GetState(), "the offer plays it out");
+            Assert.AreEqual(Tweener.InternalState.AtStart, screen.groupTweenA.GetState());
+            screen.transitionTween.SnapToEnd();
+            screen.OnCharacterIconSelected(CharacterDatabase.Get()[CharacterType.Fighter1]);
+            Clock.RunFor(0.8f);
+            Assert.AreSame(screen.secondPanel, screen.activePanel, "back under the second tab");
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.challengeButton.tweener.GetState(), "and in again");
+            Assert.AreEqual(Tweener.InternalState.AtEnd, screen.groupTweenA.GetState());
         }
     }
 }

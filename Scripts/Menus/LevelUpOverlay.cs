@@ -1,0 +1,21 @@
+using System;
+using NerraEngine;
+
+// The celebration overlay over the profile: shown by Play, with the new level's line when a level-up record
+// is given; after the given seconds of game time the completion gets the continuation that hides it.
+public class LevelUpOverlay : ShowHideBehaviour
+{
+    public UITextWidget levelLabel;
+
+    public void Play(StatsForLevelUpAnimation record, float seconds, Action<Action> completion)
+    {
+        Show();
+        if (levelLabel != null)
+        {
+            levelLabel.gameObject.SetActive(record != null);
+            if (record != null)
+                levelLabel.SetText(record.newLevelText ?? string.Empty);
+        }
+        GameUtils.InvokeAfterDelay(this, seconds, () => GameUtils.InvokeIfSet(completion, (Action)Hide));
+    }
+}
