@@ -3,9 +3,10 @@
 #   run-game.sh <build folder> <output folder> [player arguments...]
 # Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
 # the answers of Content/Server/run-answers.txt (its request log: <output>/requests.log), points the bundle's
-# "GameServerAddress" at it and runs the player with fresh settings (<output>/xdg) on the input script
-# Content/run-input.txt, each frame 1/30 s of game time, its shots stored in <output>/Screenshots. Ends the
-# stand-in and answers the player's status.
+# "GameServerAddress" at it, saves the player "u-1" in fresh settings (<output>/xdg, through the sample level
+# SampleSavedPlayer of <output>/Seed) and runs the player on the input script Content/run-input.txt, each frame
+# 1/30 s of game time, its shots stored in <output>/Screenshots. Ends the stand-in and answers the player's
+# status.
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: run-game.sh <build folder> <output folder> [player arguments...]" >&2
@@ -17,8 +18,9 @@ out=$2
 shift 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/Bundle" "$out/xdg" "$out/Screenshots" "$out/requests.log"
+rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log"
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data"
+"$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
 
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
   --answers "$root/Content/Server/run-answers.txt"; }
@@ -43,6 +45,12 @@ sed -i "s|^GameServerAddress=.*|GameServerAddress=http://127.0.0.1:$port/|" "$se
 
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
+if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
+  echo "$seeded" >&2
+  echo "run-game.sh: the saved player could not be stored" >&2
+  exit 1
+fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 900 --capture-framerate 30 \
   --input-script "$root/Content/run-input.txt" --screenshot-dir "$out/Screenshots" "$@" || status=$?
