@@ -288,6 +288,16 @@ namespace Nerra
         return true;
     }
 
+    bool InputScript::Finished(std::string& error) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Found >= m_Waits.size())
+            return true;
+        const InputScriptWait& wait = m_Waits[m_Found];
+        error = "input script line " + std::to_string(wait.line) + ": the run ended before '" + wait.text + "' appeared";
+        return false;
+    }
+
     void InputScript::Send(const InputScriptEvent& event, NerraView* view, const std::string& screenshotFolder)
     {
         switch (event.kind)

@@ -11,7 +11,7 @@
 // the player's own first-frame screenshot; a shot due in a frame that took one already waits for the next).
 // Each "after" looks for its text in the lines logged since the line the "after" before it found (from the
 // start for the first). Once the events above it are sent its wait begins; when the text has not appeared
-// within <limit> frames of that, the run fails.
+// within <limit> frames of that, or the run ends first, the run fails.
 
 #include <cstddef>
 #include <mutex>
@@ -77,6 +77,10 @@ namespace Nerra
         // scale), keys to the engine's input, text to the keyboard, shots into the folder. False, with
         // "input script line N: ..." in error, once an "after" has waited past its limit.
         bool FeedFrame(int frame, NerraView* view, const std::string& screenshotFolder, std::string& error);
+
+        // False, with "input script line N: ..." in error, while an "after" has not found its text: the run
+        // ended before the script did.
+        bool Finished(std::string& error) const;
 
     private:
         void Send(const InputScriptEvent& event, NerraView* view, const std::string& screenshotFolder);

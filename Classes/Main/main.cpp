@@ -305,6 +305,8 @@ int main(int argc, char** argv)
             return 1;
         }
         status = application.run(frames);
+        if (scriptFailure.empty() && !inputScript.Finished(scriptFailure))
+            std::fprintf(stderr, "%s\n", scriptFailure.c_str());
         if (!scriptFailure.empty())
             status = 3;
         // A run that sells a catalogue says how often the store was asked for products.

@@ -161,6 +161,10 @@ namespace
             InputScript script;
             std::string error;
             ASSERT_TRUE(script.Parse(c.text, error)) << c.name << ": " << error;
+            std::string before;
+            EXPECT_FALSE(script.Finished(before)) << c.name;
+            EXPECT_EQ(0u, before.find("input script line ")) << before;
+            EXPECT_NE(std::string::npos, before.find("the run ended before '")) << before;
             int failedIn = 0;
             for (int frame = 1; frame <= 40 && failedIn == 0; ++frame)
             {
@@ -170,6 +174,8 @@ namespace
                     script.ObserveLogLine(c.logged);
             }
             EXPECT_EQ(c.failsIn, failedIn) << c.name;
+            std::string unfinished;
+            EXPECT_EQ(c.failsIn == 0 && c.logFrame != 0, script.Finished(unfinished)) << c.name << ": " << unfinished;
             if (c.failsIn != 0)
             {
                 EXPECT_EQ(c.error, error) << c.name;

@@ -1946,7 +1946,8 @@ namespace
 
     // An "after" line: the frames below it count from the frame the probe logged its text in, however many
     // frames that took; a text that is not logged within the limit ends the run with status 3, named with its
-    // line, long before the run's own frame count; a second "after" does not find the line the first one did.
+    // line, long before the run's own frame count, and so does a run that ends while an "after" still waits; a
+    // second "after" does not find the line the first one did.
     TEST(PlayerStartup, AnInputScriptsAfterLineCountsFromTheFrameItsTextWasLoggedIn)
     {
         NerraTest::TemporaryFolder bundle;
@@ -1972,16 +1973,19 @@ namespace
         const struct
         {
             const char* text;
+            int frames;
             const char* message;
         } failures[] = {
-            { "after FrameClockProbe: never 6\n1 tap 0 1 1\n",
+            { "after FrameClockProbe: never 6\n1 tap 0 1 1\n", 400,
                 "input script line 1: 'FrameClockProbe: never' did not appear within 6 frames" },
-            { "after FrameClockProbe: ready 40\nafter FrameClockProbe: ready 5\n",
+            { "after FrameClockProbe: ready 40\nafter FrameClockProbe: ready 5\n", 400,
                 "input script line 2: 'FrameClockProbe: ready' did not appear within 5 frames" },
+            { "after FrameClockProbe: never 1000\n1 tap 0 1 1\n", 20,
+                "input script line 1: the run ended before 'FrameClockProbe: never' appeared" },
         };
         for (const auto& failure : failures)
         {
-            const ProcessResult failed = run(failure.text, 400);
+            const ProcessResult failed = run(failure.text, failure.frames);
             EXPECT_EQ(3, failed.status) << failure.text << failed.output;
             EXPECT_NE(std::string::npos, failed.output.find(failure.message)) << failed.output;
             const ClockLines seen = ReadClockLines(failed.output);
