@@ -134,6 +134,9 @@ namespace Nerra
                 m_LastFrameAnnounced = next;
                 m_Options.beforeFrame(next);
             }
+            // The hook may have ended the run: no frame after the clean-up.
+            if (m_Terminated)
+                return;
         }
         NSRunLoop::currentRunLoop().runOnce();
     }

@@ -18,7 +18,8 @@ namespace Nerra
         float screenHeight = 568.f;
         float screenScale = 2.f;
         std::string bundlePath;       // the folder of launch images and Data/
-        // Called once before each frame of the display link with that frame's number, from 1.
+        // Called once before each frame of the display link with that frame's number, from 1; a terminate()
+        // from it ends the run before that frame.
         std::function<void(int frame)> beforeFrame;
     };
 

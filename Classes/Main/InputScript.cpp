@@ -135,41 +135,62 @@ namespace Nerra
     bool InputScript::Parse(const std::string& text, std::string& error)
     {
         m_Events.clear();
+        m_Waits.clear();
         m_Next = 0;
+        m_LastShotFrame = 0;
+        m_CurrentFrame = 0;
+        m_Found = 0;
+        m_FoundFrames.clear();
         std::istringstream lines(text);
         int number = 0;
+        auto fail = [&](int line, const std::string& reason) {
+            error = "input script line " + std::to_string(line) + ": " + reason;
+            m_Events.clear();
+            m_Waits.clear();
+            return false;
+        };
         for (std::string line; std::getline(lines, line);)
         {
             ++number;
             const std::string content = Trim(line);
             if (content.empty() || content[0] == '#')
                 continue;
+            if (content.compare(0, 5, "after") == 0 && (content.size() == 5 || content[5] == ' ' || content[5] == '\t'))
+            {
+                InputScriptWait wait;
+                wait.line = number;
+                const size_t last = content.find_last_of(" \t");
+                if (last == std::string::npos || last < 5)
+                    return fail(number, "after needs a text and a limit in frames");
+                wait.text = Trim(content.substr(5, last - 5));
+                const std::string limit = content.substr(last + 1);
+                if (wait.text.empty())
+                    return fail(number, "after needs a text and a limit in frames");
+                if (!ReadInt(limit, 1, INT_MAX, wait.limit))
+                    return fail(number, "the limit '" + limit + "' is not a whole number of frames from 1");
+                m_Waits.push_back(std::move(wait));
+                continue;
+            }
             InputScriptEvent event;
             event.line = number;
+            event.section = int(m_Waits.size());
             const std::string reason = ParseLine(content, event);
             if (!reason.empty())
-            {
-                error = "input script line " + std::to_string(number) + ": " + reason;
-                m_Events.clear();
-                return false;
-            }
+                return fail(number, reason);
             m_Events.push_back(std::move(event));
         }
-        std::stable_sort(m_Events.begin(), m_Events.end(),
-            [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.frame < b.frame; });
+        std::stable_sort(m_Events.begin(), m_Events.end(), [](const InputScriptEvent& a, const InputScriptEvent& b) {
+            return a.section != b.section ? a.section < b.section : a.frame < b.frame;
+        });
         // The engine keeps one shot pending: a second in the same frame would replace the first.
         const InputScriptEvent* lastShot = nullptr;
         for (const InputScriptEvent& event : m_Events)
         {
             if (event.kind != InputScriptEvent::kShot)
                 continue;
-            if (lastShot != nullptr && lastShot->frame == event.frame)
-            {
-                error = "input script line " + std::to_string(std::max(lastShot->line, event.line)) + ": frame " +
-                    std::to_string(event.frame) + " takes a shot already";
-                m_Events.clear();
-                return false;
-            }
+            if (lastShot != nullptr && lastShot->section == event.section && lastShot->frame == event.frame)
+                return fail(std::max(lastShot->line, event.line),
+                    "frame " + std::to_string(event.frame) + " takes a shot already");
             lastShot = &event;
         }
         return true;
@@ -194,44 +215,123 @@ namespace Nerra
             [](const InputScriptEvent& event) { return event.kind == InputScriptEvent::kShot; });
     }
 
-    void InputScript::FeedFrame(int frame, NerraView* view, const std::string& screenshotFolder)
+    void InputScript::ObserveLogLine(const std::string& line)
     {
-        for (; m_Next < m_Events.size() && m_Events[m_Next].frame <= frame; ++m_Next)
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Found < m_Waits.size() && line.find(m_Waits[m_Found].text) != std::string::npos)
         {
-            const InputScriptEvent& event = m_Events[m_Next];
-            switch (event.kind)
+            m_FoundFrames.push_back(m_CurrentFrame);
+            ++m_Found;
+        }
+    }
+
+    bool InputScript::DueFrame(const InputScriptEvent& event, int& frame) const
+    {
+        if (event.section == 0)
+        {
+            frame = event.frame;
+            return true;
+        }
+        if (size_t(event.section) > m_Found)
+            return false;
+        const long long due = (long long)m_FoundFrames[size_t(event.section) - 1] + event.frame;
+        frame = int(std::min<long long>(due, INT_MAX));
+        return true;
+    }
+
+    int InputScript::WaitStart(size_t wait) const
+    {
+        long long start = wait == 0 ? 0 : m_FoundFrames[wait - 1];
+        int last = 0;
+        for (const InputScriptEvent& event : m_Events)
+            if (size_t(event.section) == wait)
+                last = std::max(last, event.frame);
+        return int(std::min<long long>(start + last, INT_MAX));
+    }
+
+    bool InputScript::FeedFrame(int frame, NerraView* view, const std::string& screenshotFolder, std::string& error)
+    {
+        // What is due is taken under the lock and sent without it: sending can log.
+        std::vector<const InputScriptEvent*> due;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_CurrentFrame = frame;
+            for (; m_Next < m_Events.size(); ++m_Next)
             {
-            case InputScriptEvent::kTouch:
-            {
-                if (view == nullptr)
+                const InputScriptEvent& event = m_Events[m_Next];
+                int at = 0;
+                if (!DueFrame(event, at) || at > frame)
                     break;
-                const float scale = view->contentScaleFactor() > 0.0f ? view->contentScaleFactor() : 1.0f;
-                for (int phase : event.phases)
-                    SendViewTouch(view, event.finger, phase, Vector2f(event.x / scale, event.y / scale), Now(), 1);
-                break;
+                if (event.kind == InputScriptEvent::kShot)
+                {
+                    if (m_LastShotFrame == frame)
+                        break;
+                    m_LastShotFrame = frame;
+                }
+                due.push_back(&event);
             }
-            case InputScriptEvent::kKey:
+            if (m_Found < m_Waits.size())
             {
-                GetInputManager().SetKeyState(event.key, event.down);
-                // Return and Enter also reach the keyboard that shows, as a window's keys do.
-                SystemKeyboard& keyboard = SystemKeyboard::shared();
-                if (event.down && (event.key == kReturnKeyCode || event.key == kEnterKeyCode) && keyboard.isShown())
-                    keyboard.pressReturn();
-                break;
+                const size_t wait = m_Found;
+                const bool before = m_Next == m_Events.size() || size_t(m_Events[m_Next].section) > wait;
+                const long long end = (long long)WaitStart(wait) + m_Waits[wait].limit;
+                if (before && frame > end)
+                {
+                    error = "input script line " + std::to_string(m_Waits[wait].line) + ": '" + m_Waits[wait].text +
+                        "' did not appear within " + std::to_string(m_Waits[wait].limit) + " frames";
+                    return false;
+                }
             }
-            case InputScriptEvent::kText:
-            {
-                SystemKeyboard& keyboard = SystemKeyboard::shared();
-                if (keyboard.isShown())
-                    keyboard.typeText(event.text);
-                else
-                    ShellSystemLog("input script line %d: no text field has the keyboard; the text is dropped\n", event.line);
+        }
+        for (const InputScriptEvent* event : due)
+            Send(*event, view, screenshotFolder);
+        return true;
+    }
+
+    bool InputScript::Finished(std::string& error) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Found >= m_Waits.size())
+            return true;
+        const InputScriptWait& wait = m_Waits[m_Found];
+        error = "input script line " + std::to_string(wait.line) + ": the run ended before '" + wait.text + "' appeared";
+        return false;
+    }
+
+    void InputScript::Send(const InputScriptEvent& event, NerraView* view, const std::string& screenshotFolder)
+    {
+        switch (event.kind)
+        {
+        case InputScriptEvent::kTouch:
+        {
+            if (view == nullptr)
                 break;
-            }
-            case InputScriptEvent::kShot:
-                RequestScreenshot(AppendPathName(screenshotFolder, event.text + ".png"));
-                break;
-            }
+            const float scale = view->contentScaleFactor() > 0.0f ? view->contentScaleFactor() : 1.0f;
+            for (int phase : event.phases)
+                SendViewTouch(view, event.finger, phase, Vector2f(event.x / scale, event.y / scale), Now(), 1);
+            break;
+        }
+        case InputScriptEvent::kKey:
+        {
+            GetInputManager().SetKeyState(event.key, event.down);
+            // Return and Enter also reach the keyboard that shows, as a window's keys do.
+            SystemKeyboard& keyboard = SystemKeyboard::shared();
+            if (event.down && (event.key == kReturnKeyCode || event.key == kEnterKeyCode) && keyboard.isShown())
+                keyboard.pressReturn();
+            break;
+        }
+        case InputScriptEvent::kText:
+        {
+            SystemKeyboard& keyboard = SystemKeyboard::shared();
+            if (keyboard.isShown())
+                keyboard.typeText(event.text);
+            else
+                ShellSystemLog("input script line %d: no text field has the keyboard; the text is dropped\n", event.line);
+            break;
+        }
+        case InputScriptEvent::kShot:
+            RequestScreenshot(AppendPathName(screenshotFolder, event.text + ".png"));
+            break;
         }
     }
 }

@@ -5,10 +5,16 @@
 //   <frame> key <code> down|up                  a key of the engine's key codes (Escape is 27)
 //   <frame> text <string>                       text typed into the field that has the keyboard
 //   <frame> shot <name>                         that frame's image as <name>.png in the screenshot folder
+//   after <text> <limit>                        later frames count from the frame in which a log line holding
+//                                               the text first appeared
 // Frames count from 1, as --frames does; a frame takes one shot at most (a shot in frame 1 takes the place of
-// the player's own first-frame screenshot).
+// the player's own first-frame screenshot; a shot due in a frame that took one already waits for the next).
+// Each "after" looks for its text in the lines logged since the line the "after" before it found (from the
+// start for the first). Once the events above it are sent its wait begins; when the text has not appeared
+// within <limit> frames of that, or the run ends first, the run fails.
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +32,10 @@ namespace Nerra
             kShot,
         };
         int line = 0;
+        // Counted from the frame the "after" before it found its text (from the start without one).
         int frame = 0;
+        // How many "after" lines stand above it.
+        int section = 0;
         Kind kind = kTouch;
         // Touches: the phases to send this frame (a tap has two), the finger and the point in pixels.
         std::vector<int> phases;
@@ -39,6 +48,13 @@ namespace Nerra
         std::string text;
     };
 
+    struct InputScriptWait
+    {
+        int line = 0;
+        std::string text;
+        int limit = 0;
+    };
+
     class InputScript
     {
     public:
@@ -48,16 +64,40 @@ namespace Nerra
         bool Parse(const std::string& text, std::string& error);
         bool Load(const std::string& path, std::string& error);
 
+        // In section order, then frame order, then line order.
         const std::vector<InputScriptEvent>& Events() const { return m_Events; }
+        const std::vector<InputScriptWait>& Waits() const { return m_Waits; }
         bool HasShots() const;
 
-        // The events of every frame up to this one not yet sent, in frame order, then line order: touches
-        // to the view (pixels divided by its scale), keys to the engine's input, text to the keyboard, shots
-        // into the folder.
-        void FeedFrame(int frame, NerraView* view, const std::string& screenshotFolder);
+        // A line the engine logged, from any thread: it may be the text the next "after" looks for, which
+        // then counts as appeared in the frame last fed.
+        void ObserveLogLine(const std::string& line);
+
+        // The events due up to this frame not yet sent, in order: touches to the view (pixels divided by its
+        // scale), keys to the engine's input, text to the keyboard, shots into the folder. False, with
+        // "input script line N: ..." in error, once an "after" has waited past its limit.
+        bool FeedFrame(int frame, NerraView* view, const std::string& screenshotFolder, std::string& error);
+
+        // False, with "input script line N: ..." in error, while an "after" has not found its text: the run
+        // ended before the script did.
+        bool Finished(std::string& error) const;
 
     private:
+        void Send(const InputScriptEvent& event, NerraView* view, const std::string& screenshotFolder);
+        // The frame an event is due in; false while the "after" it follows has not found its text.
+        bool DueFrame(const InputScriptEvent& event, int& frame) const;
+        // The frame the wait of this "after" begins in, once the one before it has found its text.
+        int WaitStart(size_t wait) const;
+
         std::vector<InputScriptEvent> m_Events;
+        std::vector<InputScriptWait> m_Waits;
         size_t m_Next = 0;
+        int m_LastShotFrame = 0;
+        // Guard what the log may reach from other threads.
+        mutable std::mutex m_Mutex;
+        int m_CurrentFrame = 0;
+        size_t m_Found = 0;
+        // The frame each "after" found its text in, for the first m_Found of them.
+        std::vector<int> m_FoundFrames;
     };
 }

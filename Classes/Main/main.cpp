@@ -1,6 +1,6 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
 //                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
-//                          [-fmoddebuglevel L] [-fmodprofiler]
+//                          [--capture-framerate C] [-fmoddebuglevel L] [-fmodprofiler]
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
 // "SocialGraphAddress" (none: they fail).
@@ -9,7 +9,8 @@
 // written without one). With W the sound kit's output goes to that WAV file instead of the no-sound output of
 // a headless run. The sound system's start-up reads its debug level L and the profiler flag from the command
 // line. The input script S (Classes/Main/InputScript.h)
-// feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up.
+// feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up. With C
+// every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine.
 
 #include "Classes/Main/InputScript.h"
 #include "Classes/Main/ShellProcess.h"
@@ -26,9 +27,11 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +48,7 @@ namespace
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
                              " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
-                             " [--input-script S]"
+                             " [--input-script S] [--capture-framerate C]"
                              " [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
@@ -61,17 +64,17 @@ namespace
         return errno == 0 && *end == '\0' && value <= INT_MAX;
     }
 
-    // A frame count is a whole number from 1 to INT_MAX written in decimal digits only.
-    bool ParseFrameCount(const char* text, int& frames)
+    // A count is a whole number from 1 to the highest written in decimal digits only.
+    bool ParseCount(const char* text, long long highest, int& count)
     {
         if (text == nullptr || *text < '0' || *text > '9')
             return false;
         errno = 0;
         char* end = nullptr;
         const long long value = std::strtoll(text, &end, 10);
-        if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX)
+        if (errno != 0 || *end != '\0' || value < 1 || value > highest)
             return false;
-        frames = int(value);
+        count = int(value);
         return true;
     }
 
@@ -97,6 +100,20 @@ namespace
         return value;
     }
 
+    // The input script whose "after" lines read the log.
+    Nerra::InputScript* s_WatchingScript = nullptr;
+
+    void ShowLogToInputScript(LogType, const char* format, va_list args)
+    {
+        char line[2048];
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(line, sizeof(line), format, copy);
+        va_end(copy);
+        if (s_WatchingScript != nullptr)
+            s_WatchingScript->ObserveLogLine(line);
+    }
+
     extern "C" const char kReadOnlyDataMarker[] = "nerra";
 }
 
@@ -104,6 +121,7 @@ int main(int argc, char** argv)
 {
     std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath;
     int frames = 0;
+    int captureFramerate = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -112,7 +130,12 @@ int main(int argc, char** argv)
             data = argv[++i];
         else if (std::strcmp(argv[i], "--frames") == 0 && hasValue)
         {
-            if (!ParseFrameCount(argv[++i], frames))
+            if (!ParseCount(argv[++i], INT_MAX, frames))
+                return Usage();
+        }
+        else if (std::strcmp(argv[i], "--capture-framerate") == 0 && hasValue)
+        {
+            if (!ParseCount(argv[++i], INT_MAX, captureFramerate))
                 return Usage();
         }
         else if (std::strcmp(argv[i], "--screenshot-dir") == 0 && hasValue && argv[i + 1][0] != '\0')
@@ -241,6 +264,7 @@ int main(int argc, char** argv)
     Nerra::ShellSystemLog("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyDataMarker));
 
     InstallPlayerShellCalls();
+    SetPlayerCaptureFramerate(captureFramerate);
     // The process ends right after the engine's clean-up.
     SetMonoRuntimeEndsWithProcess(true);
     SetApplicationBundlePath(bundle);
@@ -252,10 +276,22 @@ int main(int argc, char** argv)
     options.bundlePath = bundle;
     SetDeviceScreenScale(options.screenScale);
     Nerra::NerraApplication* running = nullptr;
-    if (!inputScript.Events().empty())
-        options.beforeFrame = [&inputScript, &running, &screenshots](int frame) {
-            if (running != nullptr)
-                inputScript.FeedFrame(frame, running->controller().nerraView(), screenshots);
+    // An input script whose wait ran out ends the run with status 3.
+    std::string scriptFailure;
+    if (!inputScript.Waits().empty())
+    {
+        s_WatchingScript = &inputScript;
+        AddLogListener(&ShowLogToInputScript);
+    }
+    if (!inputScript.Events().empty() || !inputScript.Waits().empty())
+        options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure](int frame) {
+            if (running == nullptr || !scriptFailure.empty())
+                return;
+            if (!inputScript.FeedFrame(frame, running->controller().nerraView(), screenshots, scriptFailure))
+            {
+                std::fprintf(stderr, "%s\n", scriptFailure.c_str());
+                running->terminate();
+            }
         };
     Nerra::NerraApplication::InstallSignalHandlers();
     int status = 0;
@@ -269,6 +305,10 @@ int main(int argc, char** argv)
             return 1;
         }
         status = application.run(frames);
+        if (scriptFailure.empty() && !inputScript.Finished(scriptFailure))
+            std::fprintf(stderr, "%s\n", scriptFailure.c_str());
+        if (!scriptFailure.empty())
+            status = 3;
         // A run that sells a catalogue says how often the store was asked for products.
         if (!catalogue.empty())
             std::printf("Store stand-in: %zu products requests\n", Kit::StoreKit::Get().Service().productsRequests.size());

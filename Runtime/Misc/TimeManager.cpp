@@ -42,6 +42,7 @@ TimeManager::TimeManager(MemoryLabel label)
     , m_LevelLoadOffset(0)
     , m_Realtime(0)
     , m_UnscaledDeltaTime(0)
+    , m_RealtimeShift(0)
     , m_InFixedTimeStep(false)
     , m_TimeScale(1.0f)
     , m_MaximumTimeStep(1.0f / 3.0f)
@@ -75,6 +76,7 @@ void TimeManager::ResetTime()
     m_LevelLoadOffset = 0;
     m_Realtime = 0;
     m_UnscaledDeltaTime = 0;
+    m_RealtimeShift = 0;
 }
 
 void TimeManager::ApplyDelta(TimeHolder& time)
@@ -102,7 +104,14 @@ void TimeManager::Update()
 
     if (m_CaptureFramerate >= 1)
     {
-        SetTime(m_DynamicTime.currentTime + (1.0f / float(m_CaptureFramerate)) * m_TimeScale);
+        // The unscaled clock steps by the frame too, whatever the time scale, and goes on from there once
+        // the rate is cleared.
+        const double step = 1.0f / float(m_CaptureFramerate);
+        const double measured = s_RealTime() - m_RealZeroTime + m_RealtimeShift;
+        m_UnscaledDeltaTime = step;
+        m_Realtime += step;
+        m_RealtimeShift += m_Realtime - measured;
+        SetTime(m_DynamicTime.currentTime + float(step) * m_TimeScale);
         return;
     }
     if (m_FirstFrameAfterReset)
@@ -120,7 +129,7 @@ void TimeManager::Update()
     }
 
     const double now = s_RealTime();
-    const double realtime = now - m_RealZeroTime;
+    const double realtime = now - m_RealZeroTime + m_RealtimeShift;
     m_UnscaledDeltaTime = realtime - m_Realtime;
     m_Realtime = realtime;
 

@@ -82,6 +82,8 @@ private:
     double m_LevelLoadOffset;
     double m_Realtime;
     double m_UnscaledDeltaTime;
+    // What the unscaled clock gained on real time while a capture rate stepped it.
+    double m_RealtimeShift;
     bool m_InFixedTimeStep;
     float m_TimeScale;
     float m_MaximumTimeStep;

@@ -61,6 +61,7 @@ namespace
 {
     bool s_StaticInitialized = false;
     bool s_EngineGraphicsInitialized = false;
+    int s_CaptureFramerate = 0;
     // The hardware report's request, kept until clean-up.
     WWW* s_HardwareReport = nullptr;
 
@@ -293,7 +294,16 @@ void PlayerLoadFirstLevel()
     if (operation)
         operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
+    {
         time->ResetTime();
+        if (s_CaptureFramerate > 0)
+            time->SetCaptureFramerate(s_CaptureFramerate);
+    }
+}
+
+void SetPlayerCaptureFramerate(int rate)
+{
+    s_CaptureFramerate = rate > 0 ? rate : 0;
 }
 
 bool NotifyPlayerQuit(bool forced)

@@ -20,6 +20,9 @@ bool InitializeEngine();
 bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 void PlayerLoadFirstLevel();
+// Above 0, the capture rate the first level starts with (each frame then advances the game by 1 / rate);
+// set before start-up, as the player's --capture-framerate does.
+void SetPlayerCaptureFramerate(int rate);
 
 // False when a script cancelled the quit (only when not forced).
 bool PlayerCleanup(bool cleanupRuntime, bool forced);

@@ -103,6 +103,14 @@ namespace SampleData
 {
     namespace
     {
+        // The content folder of the write in progress.
+        std::string s_ContentFolder;
+
+        std::string ContentFolder()
+        {
+            return s_ContentFolder.empty() ? NerraBuild::SourcePath("Content") : s_ContentFolder;
+        }
+
         // Every global manager whose class can be made, in slot order.
         std::string ScriptAssemblyName(const Options& options)
         {
@@ -1843,7 +1851,7 @@ namespace SampleData
         bool ReadStageScenes(std::vector<PrefabDescription>& out, std::vector<std::string>& wheres, std::string& error)
         {
             namespace fs = std::filesystem;
-            const fs::path folder = fs::path(NerraBuild::SourcePath("Content")) / "Stages";
+            const fs::path folder = fs::path(ContentFolder()) / "Stages";
             std::vector<fs::path> sources;
             if (!ListTextSources(folder, ".scene", false, "the stage scenes", sources, error))
                 return false;
@@ -1886,7 +1894,7 @@ namespace SampleData
         bool AddGamePrefabs(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, std::string& error)
         {
             namespace fs = std::filesystem;
-            const fs::path folder = fs::path(NerraBuild::SourcePath("Content")) / "Prefabs";
+            const fs::path folder = fs::path(ContentFolder()) / "Prefabs";
             std::vector<fs::path> sources;
             if (!ListTextSources(folder, ".prefab", true, "the prefab descriptions", sources, error))
                 return false;
@@ -2656,6 +2664,7 @@ namespace SampleData
 
     bool WriteSampleDataFolder(const Options& options, std::string& error)
     {
+        s_ContentFolder = options.contentFolder;
         if (!IsKnownFirstLevel(options.firstLevel))
         {
             std::string known = std::string(kSpriteSheetDemoLevel) + ", " + kUIDemoLevel + ", " + kShadowDemoLevel +

@@ -158,6 +158,8 @@ namespace SampleData
         // The scene of level 0 by name: empty for the sample scene, kSpriteSheetDemoLevel, kUIDemoLevel,
         // kShadowDemoLevel, kEffectDemoLevel or a level of kScriptDemoLevels.
         std::string firstLevel;
+        // The folder of the game's descriptions (Prefabs/, Stages/); empty: the source tree's Content.
+        std::string contentFolder;
         // Level 0's start-up object carries the game's start-up (kGameStartupScriptClass), which starts the game
         // flow and so loads the title stage a frame later; false: the sample start-up, which sets the services
         // up and leaves the level in place (for tests of what stands on it). The tool writes the game's.

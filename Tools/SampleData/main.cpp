@@ -2,9 +2,10 @@
 // [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
 // [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|ListDemo|
 // CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|QuickStartDemo]
-// [--sample-startup]
+// [--sample-startup] [--content <folder>]
 // Level 0 starts the game (its title stage replaces it a frame later); --sample-startup gives it the sample start-up
 // instead, which leaves the sample scene in place, as a script of --script-class or --camera-script needs.
+// The game's descriptions come from the source tree's Content unless --content names another folder of them.
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
 
 #include "Tools/SampleData/SampleDataWriter.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
             options.gpuSkinning = true;
         else if (std::strcmp(argv[i], "--gles3") == 0)
             options.allowGLES3 = true;
+        else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.contentFolder = argv[++i];
         else if (std::strcmp(argv[i], "--sample-startup") == 0)
             sampleStartup = true;
         else
@@ -56,7 +59,7 @@ int main(int argc, char** argv)
                              "[--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|"
                              "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|"
-                             "QuickStartDemo] [--sample-startup]\n");
+                             "QuickStartDemo] [--sample-startup] [--content <folder>]\n");
         return 2;
     }
     options.gameStartup = !sampleStartup && options.scriptClass == SampleData::kSampleScriptClass &&

@@ -83,6 +83,13 @@ namespace
             { "1 shot ..", "input script line 1: a shot needs a file name without folders" },
             { "1 shot", "input script line 1: a shot needs a file name without folders" },
             { "5 shot a\n2 tap 0 1 1\n5 shot b", "input script line 3: frame 5 takes a shot already" },
+            { "after", "input script line 1: after needs a text and a limit in frames" },
+            { "after 30", "input script line 1: after needs a text and a limit in frames" },
+            { "1 tap 0 1 1\nafter   \t 30", "input script line 2: after needs a text and a limit in frames" },
+            { "after ready 0", "input script line 1: the limit '0' is not a whole number of frames from 1" },
+            { "after ready soon", "input script line 1: the limit 'soon' is not a whole number of frames from 1" },
+            { "after ready\n", "input script line 1: after needs a text and a limit in frames" },
+            { "after a 5\n4 shot x\n4 shot y", "input script line 3: frame 4 takes a shot already" },
         };
         for (const auto& c : cases)
         {
@@ -91,6 +98,88 @@ namespace
             EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
             EXPECT_EQ(0u, error.find(c.error)) << c.text << "\n -> " << error;
             EXPECT_TRUE(script.Events().empty()) << c.text;
+            EXPECT_TRUE(script.Waits().empty()) << c.text;
+        }
+    }
+
+    // Lines below an "after" belong to its section and sort within it; the text is what stands between the
+    // word and the limit, inner blanks kept; a shot may share its frame number with one of another section.
+    TEST(InputScript, AfterLinesSplitTheScriptIntoSectionsOfTheirOwnFrames)
+    {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.Parse("9 shot first\n"
+                                 "2 tap 0 1 1\n"
+                                 "after   GameFlow: state  4   600\n"
+                                 "9 shot home\n"
+                                 "1 tap 0 5 5\n"
+                                 "after ready 7\n",
+            error))
+            << error;
+        ASSERT_EQ(2u, script.Waits().size());
+        EXPECT_EQ("GameFlow: state  4", script.Waits()[0].text);
+        EXPECT_EQ(600, script.Waits()[0].limit);
+        EXPECT_EQ(3, script.Waits()[0].line);
+        EXPECT_EQ("ready", script.Waits()[1].text);
+        EXPECT_EQ(7, script.Waits()[1].limit);
+        const auto& events = script.Events();
+        ASSERT_EQ(4u, events.size());
+        const int lines[] = { 2, 1, 5, 4 };
+        const int sections[] = { 0, 0, 1, 1 };
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            EXPECT_EQ(lines[i], events[i].line) << i;
+            EXPECT_EQ(sections[i], events[i].section) << i;
+        }
+    }
+
+    // A wait begins once the events above it are due (the frame of the last, counted in its own section) and
+    // fails in the first frame past its limit; its text may have been logged before the wait began. Each
+    // "after" looks only at the lines after the one the "after" before it found.
+    TEST(InputScript, AnAfterFailsPastItsLimitUnlessItsTextWasLogged)
+    {
+        const struct
+        {
+            const char* name;
+            const char* text;
+            int logFrame;           // 0: nothing logged
+            const char* logged;
+            int failsIn;            // 0: never, up to frame 40
+            const char* error;
+        } cases[] = {
+            { "no line", "3 tap 0 1 1\nafter ready 5\n", 0, "", 9, "input script line 2: 'ready' did not appear within 5 frames" },
+            { "found", "3 tap 0 1 1\nafter ready 5\n", 6, "FrameProbe: ready now", 0, "" },
+            { "found early", "3 tap 0 1 1\nafter ready 5\n", 1, "ready", 0, "" },
+            { "other text", "after ready 5\n", 2, "steady", 6, "input script line 1: 'ready' did not appear within 5 frames" },
+            { "one line, two waits", "after ready 5\n4 tap 0 1 1\nafter ready 3\n", 2, "ready", 10,
+                "input script line 3: 'ready' did not appear within 3 frames" },
+            { "from the found frame", "after ready 30\n10 tap 0 1 1\nafter never 4\n", 7, "ready", 22,
+                "input script line 3: 'never' did not appear within 4 frames" },
+        };
+        for (const auto& c : cases)
+        {
+            InputScript script;
+            std::string error;
+            ASSERT_TRUE(script.Parse(c.text, error)) << c.name << ": " << error;
+            std::string before;
+            EXPECT_FALSE(script.Finished(before)) << c.name;
+            EXPECT_EQ(0u, before.find("input script line ")) << before;
+            EXPECT_NE(std::string::npos, before.find("the run ended before '")) << before;
+            int failedIn = 0;
+            for (int frame = 1; frame <= 40 && failedIn == 0; ++frame)
+            {
+                if (!script.FeedFrame(frame, nullptr, std::string(), error))
+                    failedIn = frame;
+                if (frame == c.logFrame)
+                    script.ObserveLogLine(c.logged);
+            }
+            EXPECT_EQ(c.failsIn, failedIn) << c.name;
+            std::string unfinished;
+            EXPECT_EQ(c.failsIn == 0 && c.logFrame != 0, script.Finished(unfinished)) << c.name << ": " << unfinished;
+            if (c.failsIn != 0)
+            {
+                EXPECT_EQ(c.error, error) << c.name;
+            }
         }
     }
 

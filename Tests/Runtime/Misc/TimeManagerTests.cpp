@@ -127,6 +127,39 @@ TEST_F(TimeManagerTest, FrameAdvanceFollowsRealTimeScaleAndCaptureRate)
     }
 }
 
+// A capture rate steps the unscaled clock by one frame as well, at any time scale and whatever real time did;
+// once the rate is cleared the unscaled clock goes on from where it stood by the real time since.
+TEST_F(TimeManagerTest, ACaptureRateStepsTheUnscaledClockAndItGoesOnSmoothlyAfterwards)
+{
+    const struct
+    {
+        float scale;
+        double realSeconds;
+    } cases[] = { { 1.0f, 0.5 }, { 0.0f, 0.001 }, { 3.0f, 0.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " real " << c.realSeconds);
+        time->ResetTime();
+        time->SetTimeScale(c.scale);
+        Settle();
+        Frame(0.05);
+        time->SetCaptureFramerate(30);
+        const double start = time->GetRealtime();
+        for (int i = 1; i <= 3; ++i)
+        {
+            Frame(c.realSeconds);
+            EXPECT_NEAR(time->GetUnscaledDeltaTime(), 1.0 / 30.0, 1e-6) << "frame " << i;
+            EXPECT_NEAR(time->GetRealtime() - start, i / 30.0, 1e-6) << "frame " << i;
+            EXPECT_NEAR(time->GetDeltaTime(), c.scale / 30.0f, 1e-6) << "frame " << i;
+        }
+        time->SetCaptureFramerate(0);
+        const double captured = time->GetRealtime();
+        Frame(0.04);
+        EXPECT_NEAR(time->GetUnscaledDeltaTime(), 0.04, 1e-6);
+        EXPECT_NEAR(time->GetRealtime() - captured, 0.04, 1e-6);
+    }
+}
+
 TEST_F(TimeManagerTest, TimeScaleZeroRunsOnlyTheFirstFixedStep)
 {
     time->SetTimeScale(0.0f);

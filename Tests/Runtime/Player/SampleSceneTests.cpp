@@ -28,7 +28,7 @@
 
 namespace
 {
-    // The run script over this build, as ./run.sh calls it.
+    // The sample run script over this build.
     std::string RunSampleCommand()
     {
         return NerraBuild::SourcePath("Tools/SampleData/run-sample.sh") + " '" + NerraBuild::Path("build") + "' '";

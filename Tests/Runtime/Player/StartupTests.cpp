@@ -762,6 +762,48 @@ namespace
         }
     }
 
+    // The tool reads the game's descriptions from --content: a copy of Content/ is written whole; a fault added
+    // at the end of one of its files stops the tool with that file, the line and the reason, and no level.
+    TEST(PlayerStartup, AMalformedContentDescriptionStopsTheDataToolAtItsFileAndLine)
+    {
+        namespace fs = std::filesystem;
+        NerraTest::TemporaryFolder folder;
+        const std::string tool = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() + "'";
+        const std::string content = folder.Join("Content");
+        fs::copy(NerraBuild::SourcePath("Content"), content, fs::copy_options::recursive);
+        const ProcessResult whole = RunProcess(tool + " --out '" + folder.Join("Whole/Data") + "' --content '" + content + "'", true);
+        ASSERT_EQ(0, whole.status) << whole.output;
+        EXPECT_TRUE(IsFileCreated(folder.Join("Whole/Data/resources.assets")));
+        const struct
+        {
+            const char* file;
+            const char* added;
+            const char* reason;
+        } faults[] = {
+            { "Prefabs/Menus/Hints.prefab", "  layer 32", "\"layer\" takes a layer from 0 to 31" },
+            { "Stages/StageGarden.scene", "  sparkle 3", "no directive \"sparkle\"" },
+        };
+        for (const auto& fault : faults)
+        {
+            const std::string damaged = folder.Join(std::string("Damaged-") + fs::path(fault.file).stem().string());
+            fs::create_directories(damaged);
+            fs::copy(content, damaged + "/Content", fs::copy_options::recursive);
+            const std::string path = damaged + "/Content/" + fault.file;
+            int lines = 0;
+            {
+                std::ifstream in(path);
+                for (std::string line; std::getline(in, line);)
+                    ++lines;
+            }
+            std::ofstream(path, std::ios::app) << fault.added << "\n";
+            const ProcessResult stopped = RunProcess(tool + " --out '" + damaged + "/Data' --content '" + damaged + "/Content'", true);
+            EXPECT_EQ(1, stopped.status) << fault.file << stopped.output;
+            const std::string expected = std::string(fault.file) + ":" + std::to_string(lines + 1) + ": " + fault.reason;
+            EXPECT_NE(std::string::npos, stopped.output.find(expected)) << expected << "\n" << stopped.output;
+            EXPECT_FALSE(IsFileCreated(damaged + "/Data/level0")) << fault.file;
+        }
+    }
+
     // The pixels a probe of EffectFrameProbes.cs logged, by frame.
     std::map<int, std::array<int, 3>> EffectFrames(const std::string& output, const std::string& probe)
     {
@@ -1848,6 +1890,111 @@ namespace
     }
 
     // A bad input script ends the player before start-up, naming the line; shots need the screenshot folder.
+    // The lines of FrameClockProbe: each frame's game and unscaled steps, and the frames its touches began in.
+    struct ClockLines
+    {
+        std::map<int, std::pair<double, double>> steps;
+        std::vector<int> touches;
+        int ready = 0;
+    };
+
+    ClockLines ReadClockLines(const std::string& output)
+    {
+        ClockLines lines;
+        const std::regex step("FrameClockProbe: frame (\\d+) delta ([-\\d.]+) unscaled ([-\\d.]+)");
+        for (std::sregex_iterator it(output.begin(), output.end(), step), end; it != end; ++it)
+            lines.steps[std::stoi((*it)[1])] = { std::stod((*it)[2]), std::stod((*it)[3]) };
+        const std::regex touch("FrameClockProbe: frame (\\d+) touch");
+        for (std::sregex_iterator it(output.begin(), output.end(), touch), end; it != end; ++it)
+            lines.touches.push_back(std::stoi((*it)[1]));
+        const size_t ready = output.find("FrameClockProbe: ready");
+        if (ready != std::string::npos)
+        {
+            const size_t line = output.rfind("FrameClockProbe: frame ", ready);
+            lines.ready = line == std::string::npos ? 0 : std::atoi(output.c_str() + line + 23);
+        }
+        return lines;
+    }
+
+    // With --capture-framerate every frame steps the game clock and the unscaled clock by 1 / 30 s however long
+    // it took; while the probe holds the time scale at 0 the game clock stands and the unscaled one goes on.
+    TEST(PlayerStartup, TheCaptureFramerateStepsEveryFrameByTheSameGameAndUnscaledTime)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "FrameClockProbe");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string player = NerraBuild::Path("player") + " --data " + options.dataFolder;
+        const ProcessResult result = RunProcess(player + " --frames 12 --capture-framerate 30", true);
+        ASSERT_EQ(0, result.status) << result.output;
+        const ClockLines lines = ReadClockLines(result.output);
+        ASSERT_GE(lines.steps.size(), 10u) << result.output;
+        for (const auto& [frame, step] : lines.steps)
+        {
+            const bool stopped = frame >= 6 && frame <= 8;
+            EXPECT_NEAR(stopped ? 0.0 : 1.0 / 30.0, step.first, 1e-4) << "frame " << frame;
+            EXPECT_NEAR(1.0 / 30.0, step.second, 1e-4) << "frame " << frame;
+        }
+        for (const char* bad : { "0", "-3", "30fps", "" })
+        {
+            const ProcessResult refused = RunProcess(player + " --frames 2 --capture-framerate '" + bad + "'", true);
+            EXPECT_EQ(2, refused.status) << bad;
+            EXPECT_NE(std::string::npos, refused.output.find("usage: nerra-player")) << bad << refused.output;
+        }
+    }
+
+    // An "after" line: the frames below it count from the frame the probe logged its text in, however many
+    // frames that took; a text that is not logged within the limit ends the run with status 3, named with its
+    // line, long before the run's own frame count, and so does a run that ends while an "after" still waits; a
+    // second "after" does not find the line the first one did.
+    TEST(PlayerStartup, AnInputScriptsAfterLineCountsFromTheFrameItsTextWasLoggedIn)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "FrameClockProbe");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string script = bundle.Join("input.txt");
+        auto run = [&](const std::string& text, int frames) {
+            std::ofstream(script) << text;
+            return RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames " +
+                    std::to_string(frames) + " --capture-framerate 30 --input-script " + script,
+                true);
+        };
+        const ProcessResult found = run("2 tap 0 10 10\nafter FrameClockProbe: ready 40\n3 tap 0 20 20\n", 30);
+        ASSERT_EQ(0, found.status) << found.output;
+        const ClockLines lines = ReadClockLines(found.output);
+        ASSERT_EQ(2u, lines.touches.size()) << found.output;
+        ASSERT_NE(0, lines.ready) << found.output;
+        EXPECT_LT(lines.touches[0], lines.ready);
+        EXPECT_EQ(lines.ready + 3, lines.touches[1]) << found.output;
+
+        const struct
+        {
+            const char* text;
+            int frames;
+            const char* message;
+        } failures[] = {
+            { "after FrameClockProbe: never 6\n1 tap 0 1 1\n", 400,
+                "input script line 1: 'FrameClockProbe: never' did not appear within 6 frames" },
+            { "after FrameClockProbe: ready 40\nafter FrameClockProbe: ready 5\n", 400,
+                "input script line 2: 'FrameClockProbe: ready' did not appear within 5 frames" },
+            { "after FrameClockProbe: never 1000\n1 tap 0 1 1\n", 20,
+                "input script line 1: the run ended before 'FrameClockProbe: never' appeared" },
+        };
+        for (const auto& failure : failures)
+        {
+            const ProcessResult failed = run(failure.text, failure.frames);
+            EXPECT_EQ(3, failed.status) << failure.text << failed.output;
+            EXPECT_NE(std::string::npos, failed.output.find(failure.message)) << failed.output;
+            const ClockLines seen = ReadClockLines(failed.output);
+            ASSERT_FALSE(seen.steps.empty()) << failed.output;
+            EXPECT_LT(seen.steps.rbegin()->first, 40) << "ended at the limit, not after 400 frames";
+            EXPECT_TRUE(seen.touches.empty()) << "nothing below an after that never found its text";
+        }
+    }
+
     TEST(PlayerStartup, ABadInputScriptStopsThePlayerWithItsLineNumber)
     {
         NerraTest::TemporaryFolder bundle;

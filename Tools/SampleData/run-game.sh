@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Plays the game as ./run.sh does, on a build's tools:
+#   run-game.sh <build folder> <output folder> [player arguments...]
+# Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
+# the answers of Content/Server/run-answers.txt (its request log: <output>/requests.log), points the bundle's
+# "GameServerAddress" at it, saves the player "u-1" in fresh settings (<output>/xdg, through the sample level
+# SampleSavedPlayer of <output>/Seed) and runs the player on the input script Content/run-input.txt, each frame
+# 1/30 s of game time, its shots stored in <output>/Screenshots. Ends the stand-in and answers the player's
+# status.
+set -euo pipefail
+if [ $# -lt 2 ]; then
+  echo "usage: run-game.sh <build folder> <output folder> [player arguments...]" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$1
+out=$2
+shift 2
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log"
+"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data"
+"$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
+
+coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
+  --answers "$root/Content/Server/run-answers.txt"; }
+standin_in=${standin[1]}
+standin_pid=$standin_PID
+stop_standin() {
+  if [ -n "${standin_pid:-}" ]; then
+    echo quit >&"$standin_in" 2>/dev/null || true
+    wait "$standin_pid" 2>/dev/null || true
+    standin_pid=""
+  fi
+}
+trap stop_standin EXIT
+port=""
+read -r word port <&"${standin[0]}" || true
+if [ "${word:-}" != "port" ] || [ -z "$port" ]; then
+  echo "run-game.sh: the game-server stand-in did not start" >&2
+  exit 1
+fi
+settings="$out/Bundle/Data/ServiceSettings.txt"
+sed -i "s|^GameServerAddress=.*|GameServerAddress=http://127.0.0.1:$port/|" "$settings"
+
+export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
+if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
+  echo "$seeded" >&2
+  echo "run-game.sh: the saved player could not be stored" >&2
+  exit 1
+fi
+status=0
+"$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 900 --capture-framerate 30 \
+  --input-script "$root/Content/run-input.txt" --screenshot-dir "$out/Screenshots" "$@" || status=$?
+stop_standin
+if [ "$status" -eq 0 ]; then
+  echo "Screenshots: $out/Screenshots"
+  echo "Game-server requests: $out/requests.log"
+fi
+exit "$status"
