@@ -97,8 +97,10 @@ public class SubAnimEvent : AnimEvent
     public override void Trigger(AnimEvent source)
     {
         Anim copy = (Anim)Template.Clone();
+        // Chained, the copy takes over this event's callbacks, which it took from its source when it started:
+        // the source may have finished (and dropped its own) by now.
         if (Chained)
-            copy.TriggerAfter(Target, source, 0.0f);
+            copy.TriggerAfter(Target, this, 0.0f);
         else
             copy.TriggerOn(Target, source);
         Finish();

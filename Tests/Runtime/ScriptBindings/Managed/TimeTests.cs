@@ -114,10 +114,12 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual(0.05f, Time.unscaledDeltaTime, Tolerance);
             Assert.That(Time.smoothDeltaTime, Is.GreaterThan(0.0f) & Is.LessThanOrEqualTo(0.05f));
             float unscaled = Time.unscaledTime;
+            float real = Time.realtimeSinceStartup;
             TestHost.DrivenFrameLoop(1, 0.05f);
             Assert.AreEqual(unscaled + 0.05f, Time.unscaledTime, Tolerance);
-            // The host's real clock stands still between frames.
-            Assert.AreEqual(Time.unscaledTime, Time.realtimeSinceStartup, Tolerance);
+            // The host's real clock stands still between frames. (After a capture frame rate the unscaled clock
+            // goes on from the captured frames, so the two clocks need not read alike.)
+            Assert.AreEqual(real + 0.05f, Time.realtimeSinceStartup, Tolerance);
         }
 
         [Test]

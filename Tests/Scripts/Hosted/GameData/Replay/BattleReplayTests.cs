@@ -339,9 +339,14 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
 
         // Quit while the final hit's attack plays (its contact passed): giving the attacker back to the pool ends
         // that play, which must not start the closing batch on fighters already in the pool.
-        [Test]
-        public void AQuitMidFightStopsItAndIsRaisedOnce()
+        // Seeded draws of the attacks and reactions; under 3 and 296 the chained fall was once lost (the fight ended a
+        // frame after the contact): it took its callbacks from the attack, which had dropped them by then.
+        [TestCase(1)]
+        [TestCase(3)]
+        [TestCase(296)]
+        public void AQuitMidFightStopsItAndIsRaisedOnce(int seed)
         {
+            SafeRandom.Seed(seed);
             BattleReplay.Build(Fight((a, b) => new List<CinematicStep>
             {
                 Step(a, b, CinematicStepFlags.Normal, 1.0f, null),
@@ -352,10 +357,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
             BattleReplay.Play();
             BattleReplay.Skip();
             Clock.RunUntil(() => raised.Contains("right value 2"), MaxFrames, "the final hit's contact");
-            // The defender's fall, chained at the contact, holds the batch until it ends. Its start comes through the
-            // main-thread queue, and a loaded machine has been seen to hold it back: the wait lets real time pass
-            // between the frames. A fall that had already ended would show as the fight's end below.
-            Clock.WaitUntil(() => right.CurrentState != null && right.CurrentState.clip.name == "Fall", MaxFrames, "the fall");
+            // The defender's fall, chained at the contact, holds the batch until it ends. A fall that had already
+            // ended would show as the fight's end below.
+            Clock.RunUntil(() => right.CurrentState != null && right.CurrentState.clip.name == "Fall", 60, "the fall");
             Assert.IsFalse(raised.Contains("ended"));
             BattleReplay.Quit();
             Assert.AreEqual(1, raised.Count(r => r == "quit"));
