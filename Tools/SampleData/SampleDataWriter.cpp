@@ -1159,6 +1159,30 @@ namespace SampleData
             return true;
         }
 
+        // The menus' flat sprites: a texture of one colour under the UI toolkit's tinted shader, named in the
+        // resource manager for the atlases of the content's prefabs.
+        bool AddFlatSpriteMaterial(FileBuilder& file, Shader* tinted, ResourceManager& resources, std::string& error)
+        {
+            if (tinted == nullptr)
+            {
+                error = "the UI toolkit's tinted shader is missing";
+                return false;
+            }
+            Texture2D* texture = MakeSolidTexture(file, "FlatSprites", kTexFormatRGBA32, kFlatSpriteColour);
+            if (texture == nullptr)
+            {
+                error = "cannot make the flat sprites' texture";
+                return false;
+            }
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("FlatSprites");
+            material->SetShader(tinted);
+            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+                texture;
+            AddResource(resources, kFlatSpriteMaterial, *material);
+            return true;
+        }
+
         // Every "<language>Texts.txt" of the source folder's language folder.
         bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
         {
@@ -1342,7 +1366,8 @@ namespace SampleData
         // that the field's type takes), or an array or list of such references. Without a script instance the behaviour
         // is written without fields.
         bool SetPrefabField(MonoBehaviour& behaviour, const PrefabField& field,
-            const std::map<std::string, Nerra::GameObject*>& objects, const std::string& where, std::string& error)
+            const std::map<std::string, Nerra::GameObject*>& objects, ResourceManager& resources, const std::string& where,
+            std::string& error)
         {
             MonoObject* instance = behaviour.GetInstance();
             if (instance == nullptr)
@@ -1380,19 +1405,57 @@ namespace SampleData
                 }
                 MonoType* holderType = mono_field_get_type(holder);
                 const int holderKind = mono_type_get_type(holderType);
-                if ((index < 0 && holderKind != MONO_TYPE_CLASS) || (index >= 0 && holderKind != MONO_TYPE_SZARRAY))
+                // A list of records keeps them in its "_items" array, its first "_size" in use.
+                MonoClass* listClass = index >= 0 && holderKind == MONO_TYPE_GENERICINST ?
+                    mono_class_from_mono_type(holderType) : nullptr;
+                MonoClassField* listItems = listClass != nullptr ? mono_class_get_field_from_name(listClass, "_items") : nullptr;
+                MonoClassField* listSize = listClass != nullptr ? mono_class_get_field_from_name(listClass, "_size") : nullptr;
+                MonoMethod* listAdd = listClass != nullptr ? mono_class_get_method_from_name(listClass, "Add", 1) : nullptr;
+                const bool list = listItems != nullptr && listSize != nullptr && listAdd != nullptr;
+                if ((index < 0 && holderKind != MONO_TYPE_CLASS) || (index >= 0 && holderKind != MONO_TYPE_SZARRAY && !list))
                 {
                     error = at + "the field \"" + record + "\" is no record";
                     return false;
                 }
                 // A record is a serializable class of the script's own (engine objects are not).
                 MonoClass* recordClass = index < 0 ? mono_class_from_mono_type(holderType) :
+                    list ? mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(listItems))) :
                     mono_class_get_element_class(mono_class_from_mono_type(holderType));
                 const uint32_t flags = mono_class_get_flags(recordClass);
                 if ((flags & MONO_TYPE_ATTR_SERIALIZABLE) == 0 || (flags & MONO_TYPE_ATTR_ABSTRACT) != 0)
                 {
                     error = at + "the field \"" + record + "\" is no record";
                     return false;
+                }
+                if (list)
+                {
+                    MonoObject* items = nullptr;
+                    mono_field_get_value(instance, holder, &items);
+                    if (items == nullptr)
+                    {
+                        items = mono_object_new(mono_domain_get(), listClass);
+                        mono_runtime_object_init(items);
+                        mono_field_set_value(instance, holder, items);
+                    }
+                    int32_t size = 0;
+                    mono_field_get_value(items, listSize, &size);
+                    for (; size <= index; ++size)
+                    {
+                        MonoObject* made = mono_object_new(mono_domain_get(), recordClass);
+                        mono_runtime_object_init(made);
+                        void* args[] = { made };
+                        mono_runtime_invoke(listAdd, items, args, nullptr);
+                    }
+                    MonoArray* array = nullptr;
+                    mono_field_get_value(items, listItems, &array);
+                    if (mono_array_get(array, MonoObject*, index) == nullptr)
+                    {
+                        MonoObject* made = mono_object_new(mono_domain_get(), recordClass);
+                        mono_runtime_object_init(made);
+                        mono_array_setref(array, index, made);
+                    }
+                    instance = mono_array_get(array, MonoObject*, index);
+                    continue;
                 }
                 if (index >= 0)
                 {
@@ -1505,6 +1568,20 @@ namespace SampleData
             }
             else if (kind == MONO_TYPE_STRING)
                 mono_field_set_value(instance, slot, mono_string_new(mono_domain_get(), field.value.c_str()));
+            else if (kind == MONO_TYPE_CLASS)
+            {
+                // An engine object of the resources, by its path.
+                MonoClass* wanted = mono_class_from_mono_type(type);
+                const ResourceManager::Range found = resources.GetPathRange(LowerPath(field.value));
+                Object* resource = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
+                MonoObject* wrapper = resource != nullptr ? GetOrCreateManagedWrapper(resource) : nullptr;
+                if (wrapper == nullptr || mono_object_isinst(wrapper, wanted) == nullptr)
+                {
+                    error = at + "no " + mono_class_get_name(wanted) + " at the resource path \"" + field.value + "\"";
+                    return false;
+                }
+                mono_field_set_value(instance, slot, wrapper);
+            }
             else
             {
                 error = at + "the field \"" + field.name + "\" is of a type the description cannot set";
@@ -1697,7 +1774,7 @@ namespace SampleData
             {
                 for (const PrefabField& field : component->fields)
                 {
-                    if (!SetPrefabField(*behaviour, field, objects, where, error))
+                    if (!SetPrefabField(*behaviour, field, objects, resources, where, error))
                         return false;
                 }
             }
@@ -2793,6 +2870,7 @@ namespace SampleData
             AddBuiltinMeshes(resources);
             AddSharedAssets(shared);
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
+            Shader* uiTinted = nullptr;
             written = diffuse != nullptr &&
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
@@ -2980,6 +3058,8 @@ namespace SampleData
                         break;
                     Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/UI/Shaders"), ui.source, 0, error);
                     written = shader != nullptr;
+                    if (std::strcmp(ui.name, "UI/Toolkit Tinted") == 0)
+                        uiTinted = shader;
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), ui.name);
                 }
@@ -3026,6 +3106,7 @@ namespace SampleData
             }
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
+                    AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
                     AddEffectSounds(texts, *resourceManager) &&

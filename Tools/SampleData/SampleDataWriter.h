@@ -479,6 +479,10 @@ namespace SampleData
     // The social layer's stock pictures, for a user without one and for the tutorial's opponent (the sample
     // cube's and the sample sprite's pictures).
     constexpr const char* kDefaultUserPicture = "Pictures/DefaultUser";
+    // The material of the menus' flat sprites (a 4 x 4 texture of one colour, any rectangle of it one sprite)
+    // and that colour (RGBA).
+    constexpr const char* kFlatSpriteMaterial = "Menus/FlatSprites";
+    constexpr uint8_t kFlatSpriteColour[4] = { 34, 85, 136, 255 };
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";

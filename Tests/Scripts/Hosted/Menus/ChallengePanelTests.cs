@@ -63,6 +63,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             root.name = "ChallengePanelTest";
             panel = root.transform.Find("Panel").GetComponent<GameSelectionChallenges>();
             panel.Initialize();
+            // The game's cached screens on the test camera's layer, out of the reach of the menus' cameras.
+            GameUtils.SetLayerRecursively(panel.challengeListScreen.gameObject, root.layer);
+            GameUtils.SetLayerRecursively(panel.overlayScreen.gameObject, root.layer);
             countLoads = () => ++loaded;
             panel.challengeListScreen.onListLoaded += countLoads;
             GameTouches.ReleaseAll();

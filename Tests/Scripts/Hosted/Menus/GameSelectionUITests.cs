@@ -72,6 +72,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             screen.backButtonParent = root;
             screen.laterStageObjects = new[] { later, null };
             screen.Initialize();
+            // The game's cached screens on the test camera's layer, out of the reach of the menus' cameras.
+            GameUtils.SetLayerRecursively(screen.challenges.challengeListScreen.gameObject, root.layer);
+            GameUtils.SetLayerRecursively(screen.challenges.overlayScreen.gameObject, root.layer);
             loaded = 0;
             screen.challenges.challengeListScreen.onListLoaded += () => ++loaded;
             GameTouches.ReleaseAll();

@@ -8,7 +8,7 @@ using NUnit.Framework;
 namespace Nerra.Tests.Scripts.Hosted.Menus
 {
     // Prefab texts that set the fields of a script's record fields by dotted names (and of the records of an
-    // array field by index), written by the data tool and loaded through the game's prefab loader.
+    // array or list field by index) and engine objects of the resources by path, written by the data tool and loaded through the game's prefab loader.
     [TestFixture]
     public class RecordFieldPrefabTextTests
     {
@@ -75,6 +75,49 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             finally
             {
                 NerraEngine.Object.DestroyImmediate(copy);
+            }
+        }
+
+        [Test]
+        public void AnIndexedNameGrowsAListOfRecordsAndAPathFindsAResourceOfTheFieldsType()
+        {
+            string path = Path.Combine(Path.GetTempPath(), "nerra-record-prefab-" + Guid.NewGuid().ToString("N"));
+            TestShell.AddPrefabs("prefab 11 ListFieldsGood\nobject root\n  script UISpriteAtlas\n" +
+                "  field sprites[2].name third\n  field sprites[2].width 4\n  field sprites[0].name first\n" +
+                "  field material Menus/FlatSprites\n", path);
+            GameObject copy = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("ListFieldsGood", 11));
+            try
+            {
+                UISpriteAtlas atlas = copy.GetComponent<UISpriteAtlas>();
+                CollectionAssert.AreEqual(new[] { "first", "Sprite", "third" }, atlas.GetSpriteList().Select(r => r.name).ToArray(),
+                    "a record in every place");
+                Assert.AreEqual(4, atlas.GetSprite("third").width);
+                Material material = atlas.GetMaterial();
+                Assert.IsNotNull(material);
+                Assert.AreEqual("FlatSprites", material.name);
+                Assert.AreEqual("UI/Toolkit Tinted", material.shader.name);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(copy);
+            }
+        }
+
+        // A path with nothing there, and one to a resource of another type.
+        [TestCase("material Menus/NoSuchMaterial", "no Material at the resource path \"Menus/NoSuchMaterial\"")]
+        [TestCase("material Pictures/DefaultUser", "no Material at the resource path \"Pictures/DefaultUser\"")]
+        public void AResourcePathOfNothingOrOfAnotherTypeNamesItsLine(string line, string fault)
+        {
+            string path = Path.Combine(Path.GetTempPath(), "nerra-record-prefab-" + Guid.NewGuid().ToString("N"));
+            try
+            {
+                ArgumentException e = Assert.Throws<ArgumentException>(() => TestShell.AddPrefabs(
+                    "prefab 11 ResourceFieldBad\nobject root\n  script UISpriteAtlas\n  field " + line + "\n", path));
+                Assert.AreEqual("prefab text:4: " + fault, e.Message);
+            }
+            finally
+            {
+                File.Delete(path);
             }
         }
 
