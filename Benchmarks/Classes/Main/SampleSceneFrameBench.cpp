@@ -8,6 +8,7 @@
 // frame allocates.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -372,7 +373,7 @@ namespace
         double preloadNs = 0; // wall time of the engine frames' preload steps
         double renderNs = 0;  // wall time from the frame's render step to the end of its GL work
         int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
-        // Managed bytes the main thread allocated over the timed engine frames; -1 without the counter.
+        // Managed bytes allocated over the timed engine frames; -1 without the runtime's counter.
         double managedBytes = 0;
         char reason[200] = {};
         // The deferred measure: its frames and the forward ones, and the cameras the pre-pass path takes.
@@ -499,20 +500,14 @@ namespace
         return result;
     }
 
-    // The bytes the main thread's managed code has allocated so far (the runtime's counter); -1 without it.
-    MonoMethod* s_AllocatedBytes = nullptr;
+    // The bytes the managed runtime's collector has handed out since start-up (its allocation counter, which
+    // counts a thread's small objects as it refills their free lists, so a few KB at a time); -1 when the
+    // runtime's collector has none.
     double AllocatedManagedBytes()
     {
-        if (s_AllocatedBytes == nullptr)
-        {
-            MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
-            s_AllocatedBytes = gc ? mono_class_get_method_from_name(gc, "GetAllocatedBytesForCurrentThread", 0) : nullptr;
-            if (s_AllocatedBytes == nullptr)
-                return -1;
-        }
-        MonoObject* exception = nullptr;
-        MonoObject* answer = mono_runtime_invoke(s_AllocatedBytes, nullptr, nullptr, &exception);
-        return answer && !exception ? double(*static_cast<int64_t*>(mono_object_unbox(answer))) : -1;
+        using Counter = size_t (*)();
+        static const Counter counter = reinterpret_cast<Counter>(dlsym(RTLD_DEFAULT, "GC_get_total_bytes"));
+        return counter != nullptr ? double(counter()) : -1;
     }
 
     // On a warmed player: records a frame that makes nothing, checks its replay draws the same picture, then
