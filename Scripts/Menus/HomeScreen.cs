@@ -1049,15 +1049,11 @@ public class HomeScreen : MenuScreen
         if (model == null || model.Definition == null || model.Definition.Type != CharacterType.Fighter2)
             return;
         tiltTarget = 0.0f;
+        // A state by its name (names are unique), rather than walking them all: this runs every frame.
         Animation animation = model.CachedAnimation;
-        if (animation != null)
-        {
-            foreach (AnimationState state in animation)
-            {
-                if (state.weight != 0.0f && TextEquals(state.name, TiltClipName))
-                    tiltTarget = 1.0f;
-            }
-        }
+        AnimationState tilt = animation != null ? animation[TiltClipName] : null;
+        if (tilt != null && tilt.weight != 0.0f)
+            tiltTarget = 1.0f;
         Transform bone = model.GetBodyTransform(0);
         Transform lean = bone.parent != null && bone.parent.parent != null ? bone.parent.parent.parent : null;
         // The offset adds to the pose every frame: outside the animated bones (a shallow skeleton reaches the

@@ -2,9 +2,14 @@
 // against the same frame's GL calls replayed raw: the engine's own buffers, programs, textures and shadow
 // map, with the uniform values and buffer contents of the frame recorded. Each device runs in a child
 // process of its own that starts the player on a freshly written data folder. Beside it, the same level's
-// frame with its cameras on the deferred (pre-pass) path against the forward one, in the same run.
+// frame with its cameras on the deferred (pre-pass) path against the forward one, in the same run. And the
+// game's steady home-screen frame (the rig, its panels and their batches, the stage's fighter) against its GL
+// calls replayed raw, its saved player signed in at the game-server stand-in, with the managed bytes the
+// frame allocates.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +20,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -33,11 +41,13 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Utilities/Log.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
@@ -363,6 +373,8 @@ namespace
         double preloadNs = 0; // wall time of the engine frames' preload steps
         double renderNs = 0;  // wall time from the frame's render step to the end of its GL work
         int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
+        // Managed bytes allocated over the timed engine frames; -1 without the runtime's counter.
+        double managedBytes = 0;
         char reason[200] = {};
         // The deferred measure: its frames and the forward ones, and the cameras the pre-pass path takes.
         double deferredNs = 0, forwardNs = 0;
@@ -467,6 +479,8 @@ namespace
         return std::string();
     }
 
+    void MeasureSteadyFrames(Result& result, int frames);
+
     Result MeasureInThisProcess(int major, const std::string& bundle, int frames)
     {
         Result result;
@@ -478,14 +492,35 @@ namespace
         const std::string started = StartPlayer(major, bundle);
         if (!started.empty())
             return fail(started);
+        // Warm up (programs linked, buffers and shadow map made, and the sample scripts past their one-off
+        // steps, the last at their 60th update).
+        for (int i = 0; i < 70; ++i)
+            Frame();
+        MeasureSteadyFrames(result, frames);
+        return result;
+    }
+
+    // The bytes the managed runtime's collector has handed out since start-up (its allocation counter, which
+    // counts a thread's small objects as it refills their free lists, so a few KB at a time); -1 when the
+    // runtime's collector has none.
+    double AllocatedManagedBytes()
+    {
+        using Counter = size_t (*)();
+        static const Counter counter = reinterpret_cast<Counter>(dlsym(RTLD_DEFAULT, "GC_get_total_bytes"));
+        return counter != nullptr ? double(counter()) : -1;
+    }
+
+    // On a warmed player: records a frame that makes nothing, checks its replay draws the same picture, then
+    // times the engine's frames against the replay in alternate blocks.
+    void MeasureSteadyFrames(Result& result, int frames)
+    {
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+        };
         GetPlayerLoopPhases().updatePreloading = &TimedPreloading;
         s_BeforeRender = GetPlayerLoopHooks().canvasBeforeRender;
         GetPlayerLoopHooks().canvasBeforeRender = &MarkRenderStart;
-
-        // Warm up (programs linked, buffers and shadow map made, and the sample scripts past their one-off
-        // steps, the last at their 60th update), then record a frame that makes nothing.
-        for (int i = 0; i < 70; ++i)
-            Frame();
         bool recorded = false;
         std::vector<uint8_t> enginePixels(size_t(kWidth) * kHeight * 4), rawPixels(enginePixels.size());
         for (int attempt = 0; attempt < 20 && !recorded; ++attempt)
@@ -514,7 +549,7 @@ namespace
         };
 
         if (std::all_of(enginePixels.begin(), enginePixels.end(), [&](uint8_t v) { return v == enginePixels[0]; }))
-            return fail("the sample frame drew nothing");
+            return fail("the frame drew nothing");
         // The replay draws the recorded frame's picture.
         raw();
         s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
@@ -531,11 +566,17 @@ namespace
         for (int done = 0; done < frames; done += block)
         {
             s_MeasuringEngine = true;
+            const double allocatedBefore = AllocatedManagedBytes();
             NerraBench::Stopwatch engine;
             for (int i = 0; i < block; ++i)
                 Frame();
             result.engineNs += engine.WallNanoseconds();
             result.engineCpuNs += engine.CpuNanoseconds();
+            const double allocatedAfter = AllocatedManagedBytes();
+            if (allocatedBefore < 0 || allocatedAfter < 0 || result.managedBytes < 0)
+                result.managedBytes = -1;
+            else
+                result.managedBytes += allocatedAfter - allocatedBefore;
             s_MeasuringEngine = false;
             NerraBench::Stopwatch baseline;
             for (int i = 0; i < block; ++i)
@@ -547,7 +588,6 @@ namespace
         result.calls = int(calls.size());
         result.preloadNs = s_PreloadNs;
         result.renderNs = s_RenderNs;
-        return result;
     }
 
     // Every camera of the level on the given path; the number that run it.
@@ -674,15 +714,210 @@ namespace
         return bundle;
     }
 
+    // Runs what a child does in a fork of this process: true when it exited with 0.
+    template<class Work>
+    bool InChild(Work work)
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            if (std::freopen("/dev/null", "w", stdout) == nullptr)
+                _exit(1);
+            const bool done = work();
+            std::fflush(nullptr);
+            _exit(done ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // The game-server stand-in on a free loopback port with the run's answers, ended at exit.
+    struct StandIn
+    {
+        pid_t pid = -1;
+        int input = -1;
+        int port = 0;
+        ~StandIn()
+        {
+            if (pid <= 0)
+                return;
+            const bool asked = input >= 0 && write(input, "quit\n", 5) == 5;
+            if (input >= 0)
+                close(input);
+            if (!asked)
+                kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        bool Start(const std::string& log)
+        {
+            int toChild[2], fromChild[2];
+            if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+                return false;
+            const std::string program = NerraBuild::Path("build") + "/Managed/nerra-gameserver-standin.dll";
+            const std::string answers = NerraBuild::SourcePath("Content/Server/run-answers.txt");
+            std::fflush(nullptr);
+            pid = fork();
+            if (pid == 0)
+            {
+                dup2(toChild[0], 0);
+                dup2(fromChild[1], 1);
+                close(toChild[1]);
+                close(fromChild[0]);
+                execlp("mono", "mono", program.c_str(), "--port", "0", "--log", log.c_str(), "--answers",
+                    answers.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(toChild[0]);
+            close(fromChild[1]);
+            input = toChild[1];
+            if (pid < 0)
+                return false;
+            FILE* output = fdopen(fromChild[0], "r");
+            char line[64] = {};
+            const bool read = output != nullptr && std::fgets(line, sizeof(line), output) != nullptr &&
+                              std::sscanf(line, "port %d", &port) == 1;
+            if (output != nullptr)
+                std::fclose(output);
+            return read && port > 0;
+        }
+    };
+
+    // The game's data folder pointed at the stand-in, with the saved player "u-1" in the run's own settings
+    // (stored by the sample level SampleSavedPlayer, through the game's store code); empty when any step failed.
+    const std::string& GameBundle()
+    {
+        static Scratch folder;
+        static StandIn standIn;
+        static const std::string bundle = []() -> std::string {
+            std::string scratch = (std::filesystem::temp_directory_path() / "nerra-home-bench-XXXXXX").string();
+            if (mkdtemp(scratch.data()) == nullptr)
+                return std::string();
+            folder.path = scratch;
+            if (!standIn.Start(scratch + "/requests.log"))
+                return std::string();
+            setenv("HOME", scratch.c_str(), 1);
+            setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
+            const bool written = InChild([&] {
+                SampleData::Options options;
+                options.dataFolder = scratch + "/Bundle/Data";
+                options.managedSource = NerraBuild::Path("managed");
+                options.gameStartup = true;
+                for (auto& setting : options.serviceSettings)
+                    if (setting.first == "GameServerAddress")
+                        setting.second = "http://127.0.0.1:" + std::to_string(standIn.port) + "/";
+                SampleData::Options seed;
+                seed.dataFolder = scratch + "/Seed/Data";
+                seed.managedSource = options.managedSource;
+                seed.scriptClass = "SampleSavedPlayer";
+                std::string error;
+                const bool done = SampleData::WriteSampleDataFolder(options, error) &&
+                                  SampleData::WriteSampleDataFolder(seed, error);
+                if (!done)
+                    std::fprintf(stderr, "%s\n", error.c_str());
+                return done;
+            });
+            const bool seeded = written && InChild([&] {
+                s_InstallRecorder = false;
+                if (!StartPlayer(2, scratch + "/Seed").empty())
+                    return false;
+                for (int i = 0; i < 60; ++i)
+                    Frame();
+                return true;
+            });
+            return seeded ? scratch + "/Bundle" : std::string();
+        }();
+        return bundle;
+    }
+
+    // The flow's state entries the log has shown, in order.
+    std::vector<int> s_States;
+    void NoteStateEntry(LogType, const char* format, va_list args)
+    {
+        char line[512];
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(line, sizeof(line), format, copy);
+        va_end(copy);
+        int state = 0;
+        if (std::sscanf(line, "GameFlow: state %d", &state) == 1)
+            s_States.push_back(state);
+    }
+
+    // Frames until the flow has entered the state (limit: frames); false past the limit.
+    bool FramesUntilState(int state, int limit)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            if (std::find(s_States.begin(), s_States.end(), state) != s_States.end())
+                return true;
+            Frame();
+        }
+        return false;
+    }
+
+    // The game's static GameFlow.Advance, as the title's tap calls it.
+    bool AdvanceFlow()
+    {
+        MonoManager& manager = GetMonoManager();
+        for (int index = MonoManager::kFirstGameAssembly; index < MonoManager::kFirstGameAssembly + 4; ++index)
+        {
+            MonoImage* image = manager.GetAssemblyImage(index);
+            MonoClass* flow = image ? mono_class_from_name(image, "", "GameFlow") : nullptr;
+            MonoMethod* advance = flow ? mono_class_get_method_from_name(flow, "Advance", 0) : nullptr;
+            if (advance == nullptr)
+                continue;
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(advance, nullptr, nullptr, &exception);
+            return exception == nullptr;
+        }
+        return false;
+    }
+
+    // The player from the title through the saved player's sign-in to a steady home screen, then its frames.
+    Result MeasureHomeInThisProcess(int major, const std::string& bundle, int frames)
+    {
+        Result result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        AddLogListener(&NoteStateEntry);
+        const std::string started = StartPlayer(major, bundle);
+        if (!started.empty())
+            return fail(started);
+        if (!FramesUntilState(1, 600))
+            return fail("the title did not show");
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        if (!AdvanceFlow())
+            return fail("GameFlow.Advance could not be called");
+        // The sign-in waits for the stand-in's answers on another thread.
+        if (!FramesUntilState(4, 6000))
+            return fail("the home screen did not show");
+        // Warm up past the screen's tweens and one-off steps (as the sample frame: 70 frames and more).
+        for (int i = 0; i < 240; ++i)
+            Frame();
+        const std::vector<int> expected = { 1, 2, 4 };
+        if (s_States != expected)
+            return fail("the flow left home or took another way");
+        MeasureSteadyFrames(result, frames);
+        if (result.status == 0 && s_States != expected)
+            return fail("the flow left home while measured");
+        return result;
+    }
+
     using Measure = Result (*)(int major, const std::string& bundle, int frames);
-    Result MeasureInChild(Measure measure, int major, int frames)
+    Result MeasureInChild(Measure measure, int major, int frames, const std::string& bundle)
     {
         Result result;
         result.status = 1;
-        const std::string& bundle = Bundle();
         if (bundle.empty())
         {
-            std::snprintf(result.reason, sizeof(result.reason), "the sample data could not be written");
+            std::snprintf(result.reason, sizeof(result.reason), "the data folder could not be written");
             return result;
         }
         int pipeEnds[2];
@@ -715,12 +950,13 @@ namespace
         return result;
     }
 
-    void Report(benchmark::State& state, int major)
+    void Report(benchmark::State& state, int major, bool home = false)
     {
         Result result;
         for (auto _ : state)
         {
-            result = MeasureInChild(&MeasureInThisProcess, major, 200);
+            result = home ? MeasureInChild(&MeasureHomeInThisProcess, major, 200, GameBundle())
+                          : MeasureInChild(&MeasureInThisProcess, major, 200, Bundle());
             if (result.status != 0)
                 break;
             state.SetIterationTime(result.engineNs * 1e-9 / result.frames);
@@ -748,6 +984,7 @@ namespace
         state.counters["draws_per_frame"] = result.draws;
         state.counters["render_target_binds_per_frame"] = result.targetBinds;
         state.counters["replay_differing_pixels"] = result.differingPixels;
+        state.counters["managed_bytes_per_frame"] = result.managedBytes < 0 ? -1 : result.managedBytes / result.frames;
     }
 
     void ReportDeferred(benchmark::State& state, int major)
@@ -755,7 +992,7 @@ namespace
         Result result;
         for (auto _ : state)
         {
-            result = MeasureInChild(&MeasureDeferredInThisProcess, major, 200);
+            result = MeasureInChild(&MeasureDeferredInThisProcess, major, 200, Bundle());
             if (result.status != 0)
                 break;
             state.SetIterationTime(result.deferredNs * 1e-9 / result.frames);
@@ -778,6 +1015,9 @@ namespace
     void BM_SampleSceneFrameES3(benchmark::State& state) { Report(state, 3); }
     BENCHMARK(BM_SampleSceneFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_SampleSceneFrameES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // The game's steady home screen (goal: at most 1.5 times the raw replay, and no managed bytes a frame).
+    void BM_GameHomeFrameES2(benchmark::State& state) { Report(state, 2, true); }
+    BENCHMARK(BM_GameHomeFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     void BM_SampleSceneDeferredFrameES2(benchmark::State& state) { ReportDeferred(state, 2); }
     void BM_SampleSceneDeferredFrameES3(benchmark::State& state) { ReportDeferred(state, 3); }
     BENCHMARK(BM_SampleSceneDeferredFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -52,6 +52,9 @@ namespace
             { 1, "title", { { 320, 100, kBodyStone, "the backdrop" }, { 600, 1100, kBodyStone, "the backdrop" } } },
             { 2, nullptr, {} },
             { 4, "home", { { 600, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
+            // Home's challenge button (at 515, 140) leads on: home's fighter is gone; the game selection's own
+            // content is not drawn yet.
+            { 3, "selection", { { 320, 100, kBodyStone, "the backdrop" }, { 130, 700, kBodyStone, "the backdrop where home's fighter stood" } } },
         };
         return route;
     }

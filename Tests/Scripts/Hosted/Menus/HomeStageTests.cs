@@ -225,6 +225,29 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(1, screen.model.GetComponentsInChildren<BoneOffset>().Length, "once per creation");
         }
 
+        // The frame's tilt target follows the lean clip's state: 1 while it plays, 0 without it.
+        [Test]
+        public void ATypeTwoFightersTiltTargetFollowsItsLeanClipsWeight()
+        {
+            HomeScreen screen = Open("c-2");
+            Animation animation = screen.model.CachedAnimation;
+            Assert.IsNotNull(animation, "the fighter's animation");
+            AnimationClip clip = new AnimationClip();
+            clip.name = HomeScreen.TiltClipName;
+            clip.SetCurve("NoSuchBone", typeof(Transform), "localPosition.x", AnimationCurve.Linear(0, 0, 10, 0));
+            animation.AddClip(clip, HomeScreen.TiltClipName);
+            AnimationState lean = animation[HomeScreen.TiltClipName];
+            lean.wrapMode = WrapMode.Loop;
+            Clock.Step();
+            Assert.AreEqual(0.0f, screen.tiltTarget, "added, not playing");
+            animation.Play(HomeScreen.TiltClipName);
+            Clock.Step();
+            Assert.AreEqual(1.0f, screen.tiltTarget, "playing");
+            animation.RemoveClip(HomeScreen.TiltClipName);
+            Clock.Step();
+            Assert.AreEqual(0.0f, screen.tiltTarget, "removed");
+        }
+
         // The content's type-2 fighter has its bone 0 right under its root: three above it is the screen itself,
         // which an offset would turn further every frame.
         [Test]
