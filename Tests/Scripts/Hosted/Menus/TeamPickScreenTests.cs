@@ -315,6 +315,28 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(6, GameObservers.FlowState, "the menu button goes on");
         }
 
+        // The menus' blocking overlay takes every tap on the screens, a corner button's too.
+        [Test]
+        public void TheBlockingOverlayKeepsACornerTapFromTheScreen()
+        {
+            Screen screen = Open("c-2", Round(1, 2, false));
+            Tap(screen.tabs[0].frameSprite.gameObject);
+            Assert.IsNotNull(screen.playerCharacter.model);
+            menus.Popups.ShowBlocker(true, false, true, null);
+            try
+            {
+                Tap(screen.backButton.button);
+                Assert.AreEqual(5, GameObservers.FlowState, "the back button took no tap");
+                Assert.IsNotNull(screen.playerCharacter.model);
+            }
+            finally
+            {
+                menus.Popups.ShowBlocker(false, false, true, null);
+            }
+            Tap(screen.backButton.button);
+            Assert.AreEqual(3, GameObservers.FlowState, "taken again once the overlay is gone");
+        }
+
         // The game selection shares the back button: once it has shown, the team pick's back still releases the
         // models, and the game selection's own back still leads home.
         [Test]
