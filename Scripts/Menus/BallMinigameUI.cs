@@ -1605,6 +1605,15 @@ public class BallMinigameUI : MenuScreen
             fingerTrails[1].transform.position = TouchWorldPoint(new Vector2(screenPoint.x, screenPoint.y));
     }
 
+    // The hint's check of a step: the game stays frozen while a listed ball is left; once all are sliced the
+    // hint ends (marker destroyed) and the routine must stop before it touches the marker again.
+    bool HintEndedFor(List<MinigameBall> balls)
+    {
+        bool done = AreBallsDone(balls, true, false);
+        EndTutorialHint(done);
+        return done;
+    }
+
     // Demonstrates the swipe across the listed balls on unscaled time while the game stands still, until every
     // listed ball is sliced.
     public IEnumerator TutorialHintRoutine(List<MinigameBall> balls)
@@ -1637,14 +1646,16 @@ public class BallMinigameUI : MenuScreen
             widget.alpha = 0.0f;
             for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, start + down);
                 widget.alpha = p;
                 yield return null;
             }
             for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, Vector3.Lerp(start + down, start, p));
                 yield return null;
             }
@@ -1653,7 +1664,8 @@ public class BallMinigameUI : MenuScreen
                 fingerTrails[1].enabled = true;
             for (float p = 0.0f; p < 1.0f; p += 3.0f * Time.deltaTime / Mathf.Sqrt(n))
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, Vector3.Lerp(start, end, p));
                 yield return null;
             }
@@ -1665,14 +1677,16 @@ public class BallMinigameUI : MenuScreen
             }
             for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, Vector3.Lerp(end, end + down, p));
                 widget.alpha = 1.0f - p;
                 yield return null;
             }
             for (float p = 0.0f; p < 1.0f; p += Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 yield return null;
             }
         }

@@ -8,6 +8,7 @@ using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
+using Wrenloft.Effects.Trails;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus
@@ -330,6 +331,52 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(1.0f, GameSpeedManager.Speed);
             Assert.AreEqual(0.2f, screen.fingerTrails[0].settings.lifeSpan, 1e-6f);
             Assert.IsTrue(screen.tutorialHintMarker == null);
+        }
+
+        // The last listed ball sliced in the middle of a step of the hint: the hint ends there, the marker goes and
+        // the routine stops without touching it again (nothing logged).
+        [TestCase("fade-in")]
+        [TestCase("press")]
+        [TestCase("sweep")]
+        [TestCase("lift")]
+        public void TheLastSliceDuringAHintStepStopsTheHintCleanly(string step)
+        {
+            Open(3);
+            List<MinigameBall> balls = new List<MinigameBall> { HeldBall(new Vector3(-0.3f, 0, 0)), HeldBall(Vector3.zero),
+                HeldBall(new Vector3(0.3f, 0, 0)) };
+            // As a round's start leaves it.
+            screen.hintDemonstrated = false;
+            screen.StartCoroutine(BallMinigameUI.HintRoutineName, balls);
+            balls[0].hit = true;
+            balls[2].hit = true;
+            GameObject marker = screen.tutorialHintMarker;
+            UISpriteWidget hand = marker.GetComponentInChildren<UISpriteWidget>();
+            SplineTrail demo = screen.fingerTrails[1];
+            Vector3 last = marker.transform.localPosition;
+            Func<bool> moved = () =>
+            {
+                bool differs = (marker.transform.localPosition - last).magnitude > 1e-3f;
+                last = marker.transform.localPosition;
+                return differs;
+            };
+            Dictionary<string, Func<bool>> within = new Dictionary<string, Func<bool>>
+            {
+                { "fade-in", () => marker.activeSelf && hand.alpha > 0.2f && hand.alpha < 0.6f },
+                { "press", () => moved() && hand.alpha > 0.85f && !demo.enabled },
+                { "sweep", () => demo.enabled && !screen.hintDemonstrated && moved() },
+                { "lift", () => screen.hintDemonstrated && hand.alpha > 0.2f && hand.alpha < 0.8f },
+            };
+            Clock.RunUntil(within[step], 100, "the hint's " + step);
+            Assert.AreEqual(0.0f, GameSpeedManager.Speed, "one ball is left");
+            balls[1].hit = true;
+            TestHost.BeginLogCapture();
+            Clock.RunFor(2.0f);
+            string[] log = TestHost.EndLogCapture();
+            Assert.IsFalse(log.Any(line => line.Contains("Exception")), string.Join("\n", log));
+            Assert.AreEqual(1.0f, GameSpeedManager.Speed);
+            Assert.IsTrue(screen.tutorialHintMarker == null);
+            Assert.IsTrue(marker == null, "the marker is destroyed");
+            Assert.AreEqual(0.2f, screen.fingerTrails[0].settings.lifeSpan, 1e-6f);
         }
 
         // For n balls the sweep turns by (0.5 - 0.1 / n^2) pi from the vertical and grows with sqrt(n).
