@@ -1302,7 +1302,7 @@ public class BallMinigameUI : MenuScreen
             return new Vector2[0];
         Vector2 current = swipe.currentPosition;
         if (previousTouchPositions == null || slot >= previousTouchPositions.Length ||
-            previousTouchPositions[0] == Vector2.zero)
+            previousTouchPositions[slot] == Vector2.zero)
             return new Vector2[] { current };
         Vector2 previous = previousTouchPositions[slot];
         Vector2[] samples = new Vector2[10];

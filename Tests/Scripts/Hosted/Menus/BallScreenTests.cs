@@ -263,6 +263,34 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(200.0f, samples[9].x, 1e-3f);
         }
 
+        // A second or third finger's first frame samples its own point alone while the fingers of the lower slots
+        // are down and moving, for the screen and for a ball alike; its next frame samples its own path.
+        [TestCase(1)]
+        [TestCase(2)]
+        public void ALaterFingersFirstFrameSamplesItsOwnPointOnly(int slot)
+        {
+            Open(3);
+            screen.swipeTrackingEnabled = true;
+            for (int f = 0; f < slot; ++f)
+                GameTouches.PressAt(new Vector2(100 + 150 * f, 800), f);
+            for (int f = 0; f < slot; ++f)
+                GameTouches.MoveBy(10, 0, f);
+            Vector2 at = new Vector2(600, 400);
+            GameTouches.PressAt(at, slot);
+            Assert.AreNotEqual(Vector2.zero, screen.previousTouchPositions[0], "finger 0 has a previous position");
+            MinigameBall ball = HeldBall(Vector3.zero);
+            foreach (Vector2[] samples in new[] { screen.SamplePoints(slot), ball.GetSwipePath(screen.touches[slot], slot) })
+            {
+                Assert.AreEqual(1, samples.Length, "the first frame, not a line from (0, 0)");
+                Assert.Less((samples[0] - at).magnitude, 1e-3f);
+            }
+            GameTouches.MoveBy(-100, 0, slot);
+            Vector2[] later = screen.SamplePoints(slot);
+            Assert.AreEqual(10, later.Length);
+            Assert.AreEqual(590.0f, later[0].x, 1e-3f);
+            Assert.AreEqual(500.0f, later[9].x, 1e-3f);
+        }
+
         // Travel below 5 mm (at most 300 dpi) or 7 mm (above) when the touch ends is a tap; a reported dpi of
         // 0 counts as 108.
         [TestCase(300.0f, 59.0f, true)]
