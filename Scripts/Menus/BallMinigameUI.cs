@@ -228,6 +228,9 @@ public class BallMinigameUI : MenuScreen
     public float catchTime;
     public Vector3 catchPoint;
     public string lastReturnedUserId;
+    // From the result popup's press until the score's chain (score, user data, challenge result) ends in a failure
+    // or the next opening: a press meanwhile sends nothing.
+    bool scoreSending;
 
     // The name the tutor's demonstration ball is taken from the ball pool under.
     public static string BallPrefabNameOfScreen()
@@ -320,6 +323,7 @@ public class BallMinigameUI : MenuScreen
     public override void Show()
     {
         base.Show();
+        scoreSending = false;
         scoreBumpWidget.gameObject.SetActive(false);
         FlurryPlugin.LogEvent(OpenedEvent);
         catchPointDirty = true;
@@ -1052,57 +1056,69 @@ public class BallMinigameUI : MenuScreen
 
     public void SubmitScore(GameObject sender)
     {
+        if (scoreSending)
+            return;
+        scoreSending = true;
         int total = GetTotalScore();
         FlurryPlugin.LogEvent(FinishedEvent, new Dictionary<string, string>
             { { ScoreParameter, total.ToString(CultureInfo.InvariantCulture) } });
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(true, true, true, null);
+        ShowWaiting(true);
         SendScore(CappedScore(total));
     }
 
-    // A retryable failure sends the same score again; any other failure leaves the player on the screen with
-    // the server's error.
+    // The scene UI's input-blocking overlay: up while a request of the score's chain is out.
+    static void ShowWaiting(bool shown)
+    {
+        PopupManager popups = SceneRig.Instance.Popups;
+        if (popups != null)
+            popups.ShowBlocker(shown, true, true, null);
+    }
+
+    // The chain failed for good: the player stays on the screen and may press again.
+    void ScoreChainFailed()
+    {
+        ShowWaiting(false);
+        scoreSending = false;
+    }
+
+    // A retryable failure sends the same score again at once, the overlay kept up; any other failure leaves the
+    // player on the screen with the server's error.
     void SendScore(int score)
     {
         ChallengeManager.Current.SubmitScore(ChallengeManager.CurrentChallenge, score, result =>
         {
-            PopupManager popups = SceneRig.Instance.Popups;
-            if (popups != null)
-                popups.ShowBlocker(false, true, true, null);
             DownloadResultHandler.Dispatch(result, () =>
             {
+                ShowWaiting(false);
                 UserInformation user = UserManager.CurrentUser;
                 lastReturnedUserId = user != null ? user.id : null;
                 AfterScoreSubmitted();
-            }, () => SendScore(score), null, false);
+            }, () => SendScore(score), ScoreChainFailed, false);
         });
     }
 
     // Logged in (social state 3): the user's data is asked for first; then the challenge's result.
     public void AfterScoreSubmitted()
     {
-        PopupManager popups = SceneRig.Instance.Popups;
         AbstractSocialManager social = AbstractSocialManager.Instance;
         if (social != null && social.State == AbstractSocialManager.ServerLogInState.LoggedIn)
         {
-            if (popups != null)
-                popups.ShowBlocker(true, true, true, null);
+            ShowWaiting(true);
             UserManager.RefreshUser(UserDataArrived);
             return;
         }
-        if (popups != null)
-            popups.ShowBlocker(false, true, true, null);
+        ShowWaiting(false);
         SubmitChallengeResult();
     }
 
+    // A retryable failure asks again behind the overlay, as the score's send does.
     void UserDataArrived(DownloadResult result, UserInformation user)
     {
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(false, true, true, null);
-        DownloadResultHandler.Dispatch(result, SubmitChallengeResult, () => UserManager.RefreshUser(UserDataArrived),
-            null, false);
+        DownloadResultHandler.Dispatch(result, () =>
+        {
+            ShowWaiting(false);
+            SubmitChallengeResult();
+        }, () => UserManager.RefreshUser(UserDataArrived), ScoreChainFailed, false);
     }
 
     // A challenge waiting for its result (status 4) asks the server for its fight and reward before the screen
@@ -1115,9 +1131,7 @@ public class BallMinigameUI : MenuScreen
             GameFlow.Advance();
             return;
         }
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(true, true, true, null);
+        ShowWaiting(true);
         ChallengeManager.Current.LoadFightSetup(challenge, ChallengeResultArrived);
     }
 
@@ -1125,10 +1139,9 @@ public class BallMinigameUI : MenuScreen
     // any other failure leaves the player on the screen with the server's error.
     void ChallengeResultArrived(Challenge challenge, RewardData reward, DownloadResult result)
     {
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(false, true, true, null);
-        DownloadResultHandler.Dispatch(result, GameFlow.Advance, () => ShowChallengeResultError(result), null, false);
+        ShowWaiting(false);
+        DownloadResultHandler.Dispatch(result, GameFlow.Advance, () => ShowChallengeResultError(result),
+            () => scoreSending = false, false);
     }
 
     void ShowChallengeResultError(DownloadResult result)

@@ -482,6 +482,72 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(0, scoreAt, "the score goes first");
         }
 
+        // A retryable failure of the score (or, logged in, of the user data after it) is sent once more behind the
+        // waiting overlay: a press of the result popup's button while the retry is out sends nothing, and the
+        // screen is left with the retry's answer.
+        [TestCase(AbstractSocialManager.ServerLogInState.LoggedOut, false)]
+        [TestCase(AbstractSocialManager.ServerLogInState.LoggedIn, true)]
+        public void ARetriedSendKeepsTheOverlayAndAPressMeanwhileSendsNothing(AbstractSocialManager.ServerLogInState state,
+            bool userDataFails)
+        {
+            Open(3);
+            SetSocialState(state);
+            screen.hitPoints = 9;
+            CharacterDatabase.BallGameValue = 100;
+            string id = Uri.EscapeDataString(UserManager.CurrentUser.Id);
+            string scorePath = "/" + DataParser.UsersSegment + id + DataParser.UserValueSuffix;
+            string userPath = "/" + DataParser.AccountGetSuffix + id + DataParser.AccountGetSecondLiteral;
+            string failing = userDataFails ? userPath : scorePath;
+            string method = userDataFails ? "GET" : "POST";
+            StandInGate gate = new StandInGate();
+            server.QueueAnswer(method, failing, StandInAnswer.Failure(503, "{}"));
+            server.QueueAnswer(method, failing, new StandInAnswer { Body = userDataFails ? ServerAnswers.Text("user") : "",
+                Gate = gate });
+            Func<int> scores = () => server.Requests.Count(r => r.Method == "POST" && r.Path == scorePath);
+            Func<int> asked = () => server.Requests.Count(r => r.Method == method && r.Path == failing);
+            screen.PresentResult(9, 3);
+            Clock.RunUntil(() => screen.resultPopup.tweener.GetState() == Tweener.InternalState.AtEnd, 100, "the result popup");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.WaitUntil(() => asked() == 2, 300, "the retry");
+            // Past any hide's animation.
+            Clock.RunFor(0.5f);
+            Assert.IsTrue(GameObservers.BusyShown, "the overlay stays while the retry is out");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.RunFor(0.5f);
+            int sent = userDataFails ? 1 : 2;
+            Assert.AreEqual(sent, scores(), string.Join("\n", server.Lines));
+            Assert.AreEqual(6, GameFlow.State, "waiting for the retry");
+            gate.Open();
+            Clock.WaitUntil(() => GameFlow.State != 6, 300, "the screen left");
+            Assert.AreEqual(sent, scores(), string.Join("\n", server.Lines));
+            Assert.IsTrue(server.Requests.Where(r => r.Path == scorePath).All(r => SentScore(r) == 9));
+            Assert.AreEqual(userDataFails ? 2 : 0, server.Requests.Count(r => r.Path == userPath));
+            Assert.IsFalse(GameObservers.BusyShown);
+        }
+
+        // A failure for good leaves the player on the screen, the overlay gone; a press after it sends the score again.
+        [Test]
+        public void AfterAFailedScoreAPressSendsItAgain()
+        {
+            Open(3);
+            screen.hitPoints = 4;
+            CharacterDatabase.BallGameValue = 100;
+            string scorePath = "/" + DataParser.UsersSegment + Uri.EscapeDataString(UserManager.CurrentUser.Id) +
+                DataParser.UserValueSuffix;
+            server.QueueAnswer("POST", scorePath, StandInAnswer.Failure(404, "{}"));
+            Func<int> scores = () => server.Requests.Count(r => r.Method == "POST" && r.Path == scorePath);
+            screen.PresentResult(4, 3);
+            Clock.RunUntil(() => screen.resultPopup.tweener.GetState() == Tweener.InternalState.AtEnd, 100, "the result popup");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.WaitUntil(() => scores() == 1 && !GameObservers.BusyShown, 300, "the failed answer");
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(1, scores());
+            Assert.AreEqual(6, GameFlow.State, "the player stays");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.WaitUntil(() => GameFlow.State != 6, 300, "the screen left");
+            Assert.AreEqual(2, scores(), string.Join("\n", server.Lines));
+        }
+
         // After the score, a challenge waiting for its result (status 4) asks for its fight: answered, the screen
         // is left; a retryable failure asks again from the error popup, closed with the new answer; any other
         // failure keeps the player on the screen; another status leaves without asking.
