@@ -97,10 +97,13 @@ public class SubAnimEvent : AnimEvent
     public override void Trigger(AnimEvent source)
     {
         Anim copy = (Anim)Template.Clone();
-        // Chained, the copy takes over this event's callbacks, which it took from its source when it started:
-        // the source may have finished (and dropped its own) by now.
+        // Chained, the copy takes over the source's callbacks; a source that has finished since this event took
+        // them over at its start (an animation's last frame) holds none, and the copy takes them from this event.
         if (Chained)
-            copy.TriggerAfter(Target, this, 0.0f);
+        {
+            bool sourceHolds = source != null && (source.Finished != null || source.Started != null);
+            copy.TriggerAfter(Target, sourceHolds ? source : this, 0.0f);
+        }
         else
             copy.TriggerOn(Target, source);
         Finish();

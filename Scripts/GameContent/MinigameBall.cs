@@ -364,15 +364,15 @@ public class MinigameBall : MonoBehaviour
         shadow.transform.position = new Vector3(at.x, ShadowHeight, at.z);
     }
 
-    // The points a touch sweeps this frame: its position alone, or ten from it toward its previous one, the
-    // position itself left out.
+    // The points a touch sweeps this frame: its position alone on its slot's first frame (no previous position
+    // in the slot's own entry), else ten from it toward its previous one, the position itself left out.
     public Vector2[] GetSwipePath(TouchSwipe touch, int index)
     {
         if (touch == null)
             return new Vector2[0];
         Vector2[] previous = BallMinigameUI.Instance.previousTouchPositions;
         Vector2 current = touch.currentPosition;
-        if (previous[0] == Vector2.zero || index >= previous.Length)
+        if (index >= previous.Length || previous[index] == Vector2.zero)
             return new Vector2[] { current };
         Vector2 from = previous[index];
         Vector2[] path = new Vector2[10];

@@ -228,6 +228,9 @@ public class BallMinigameUI : MenuScreen
     public float catchTime;
     public Vector3 catchPoint;
     public string lastReturnedUserId;
+    // From the result popup's press until the score's chain (score, user data, challenge result) ends in a failure
+    // or the next opening: a press meanwhile sends nothing.
+    bool scoreSending;
 
     // The name the tutor's demonstration ball is taken from the ball pool under.
     public static string BallPrefabNameOfScreen()
@@ -320,6 +323,7 @@ public class BallMinigameUI : MenuScreen
     public override void Show()
     {
         base.Show();
+        scoreSending = false;
         scoreBumpWidget.gameObject.SetActive(false);
         FlurryPlugin.LogEvent(OpenedEvent);
         catchPointDirty = true;
@@ -1052,57 +1056,69 @@ public class BallMinigameUI : MenuScreen
 
     public void SubmitScore(GameObject sender)
     {
+        if (scoreSending)
+            return;
+        scoreSending = true;
         int total = GetTotalScore();
         FlurryPlugin.LogEvent(FinishedEvent, new Dictionary<string, string>
             { { ScoreParameter, total.ToString(CultureInfo.InvariantCulture) } });
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(true, true, true, null);
+        ShowWaiting(true);
         SendScore(CappedScore(total));
     }
 
-    // A retryable failure sends the same score again; any other failure leaves the player on the screen with
-    // the server's error.
+    // The scene UI's input-blocking overlay: up while a request of the score's chain is out.
+    static void ShowWaiting(bool shown)
+    {
+        PopupManager popups = SceneRig.Instance.Popups;
+        if (popups != null)
+            popups.ShowBlocker(shown, true, true, null);
+    }
+
+    // The chain failed for good: the player stays on the screen and may press again.
+    void ScoreChainFailed()
+    {
+        ShowWaiting(false);
+        scoreSending = false;
+    }
+
+    // A retryable failure sends the same score again at once, the overlay kept up; any other failure leaves the
+    // player on the screen with the server's error.
     void SendScore(int score)
     {
         ChallengeManager.Current.SubmitScore(ChallengeManager.CurrentChallenge, score, result =>
         {
-            PopupManager popups = SceneRig.Instance.Popups;
-            if (popups != null)
-                popups.ShowBlocker(false, true, true, null);
             DownloadResultHandler.Dispatch(result, () =>
             {
+                ShowWaiting(false);
                 UserInformation user = UserManager.CurrentUser;
                 lastReturnedUserId = user != null ? user.id : null;
                 AfterScoreSubmitted();
-            }, () => SendScore(score), null, false);
+            }, () => SendScore(score), ScoreChainFailed, false);
         });
     }
 
     // Logged in (social state 3): the user's data is asked for first; then the challenge's result.
     public void AfterScoreSubmitted()
     {
-        PopupManager popups = SceneRig.Instance.Popups;
         AbstractSocialManager social = AbstractSocialManager.Instance;
         if (social != null && social.State == AbstractSocialManager.ServerLogInState.LoggedIn)
         {
-            if (popups != null)
-                popups.ShowBlocker(true, true, true, null);
+            ShowWaiting(true);
             UserManager.RefreshUser(UserDataArrived);
             return;
         }
-        if (popups != null)
-            popups.ShowBlocker(false, true, true, null);
+        ShowWaiting(false);
         SubmitChallengeResult();
     }
 
+    // A retryable failure asks again behind the overlay, as the score's send does.
     void UserDataArrived(DownloadResult result, UserInformation user)
     {
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(false, true, true, null);
-        DownloadResultHandler.Dispatch(result, SubmitChallengeResult, () => UserManager.RefreshUser(UserDataArrived),
-            null, false);
+        DownloadResultHandler.Dispatch(result, () =>
+        {
+            ShowWaiting(false);
+            SubmitChallengeResult();
+        }, () => UserManager.RefreshUser(UserDataArrived), ScoreChainFailed, false);
     }
 
     // A challenge waiting for its result (status 4) asks the server for its fight and reward before the screen
@@ -1115,9 +1131,7 @@ public class BallMinigameUI : MenuScreen
             GameFlow.Advance();
             return;
         }
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(true, true, true, null);
+        ShowWaiting(true);
         ChallengeManager.Current.LoadFightSetup(challenge, ChallengeResultArrived);
     }
 
@@ -1125,10 +1139,9 @@ public class BallMinigameUI : MenuScreen
     // any other failure leaves the player on the screen with the server's error.
     void ChallengeResultArrived(Challenge challenge, RewardData reward, DownloadResult result)
     {
-        PopupManager popups = SceneRig.Instance.Popups;
-        if (popups != null)
-            popups.ShowBlocker(false, true, true, null);
-        DownloadResultHandler.Dispatch(result, GameFlow.Advance, () => ShowChallengeResultError(result), null, false);
+        ShowWaiting(false);
+        DownloadResultHandler.Dispatch(result, GameFlow.Advance, () => ShowChallengeResultError(result),
+            () => scoreSending = false, false);
     }
 
     void ShowChallengeResultError(DownloadResult result)
@@ -1302,7 +1315,7 @@ public class BallMinigameUI : MenuScreen
             return new Vector2[0];
         Vector2 current = swipe.currentPosition;
         if (previousTouchPositions == null || slot >= previousTouchPositions.Length ||
-            previousTouchPositions[0] == Vector2.zero)
+            previousTouchPositions[slot] == Vector2.zero)
             return new Vector2[] { current };
         Vector2 previous = previousTouchPositions[slot];
         Vector2[] samples = new Vector2[10];
@@ -1605,6 +1618,15 @@ public class BallMinigameUI : MenuScreen
             fingerTrails[1].transform.position = TouchWorldPoint(new Vector2(screenPoint.x, screenPoint.y));
     }
 
+    // The hint's check of a step: the game stays frozen while a listed ball is left; once all are sliced the
+    // hint ends (marker destroyed) and the routine must stop before it touches the marker again.
+    bool HintEndedFor(List<MinigameBall> balls)
+    {
+        bool done = AreBallsDone(balls, true, false);
+        EndTutorialHint(done);
+        return done;
+    }
+
     // Demonstrates the swipe across the listed balls on unscaled time while the game stands still, until every
     // listed ball is sliced.
     public IEnumerator TutorialHintRoutine(List<MinigameBall> balls)
@@ -1637,14 +1659,16 @@ public class BallMinigameUI : MenuScreen
             widget.alpha = 0.0f;
             for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, start + down);
                 widget.alpha = p;
                 yield return null;
             }
             for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, Vector3.Lerp(start + down, start, p));
                 yield return null;
             }
@@ -1653,7 +1677,8 @@ public class BallMinigameUI : MenuScreen
                 fingerTrails[1].enabled = true;
             for (float p = 0.0f; p < 1.0f; p += 3.0f * Time.deltaTime / Mathf.Sqrt(n))
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, Vector3.Lerp(start, end, p));
                 yield return null;
             }
@@ -1665,14 +1690,16 @@ public class BallMinigameUI : MenuScreen
             }
             for (float p = 0.0f; p < 1.0f; p += 2.0f * Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 PlaceMarker(widget, Vector3.Lerp(end, end + down, p));
                 widget.alpha = 1.0f - p;
                 yield return null;
             }
             for (float p = 0.0f; p < 1.0f; p += Time.deltaTime)
             {
-                EndTutorialHint(AreBallsDone(balls, true, false));
+                if (HintEndedFor(balls))
+                    yield break;
                 yield return null;
             }
         }

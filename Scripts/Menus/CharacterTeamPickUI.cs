@@ -76,6 +76,9 @@ public class CharacterTeamPickUI : MenuScreen
         choice = new TeamPickChoice(match, this);
         FlurryPlugin.LogEvent(AnalyticsEvents.ScreenTeamShown);
         UserInformation user = UserManager.CurrentUser;
+        // The back button is shared with the game selection, which takes it and sets its own handler: take it back.
+        backButton = GetOrCreatePopup<CaptionButton>(BackButtonName, gameObject);
+        backButton.Show(OnBackButton, (int)TextId.None);
         characterPicker = GetOrCreatePopup<CharacterIconList>(IconListName, pickerPanelTweener.gameObject);
         characterPicker.allowAnyPick = false;
         characterPicker.showInfoBubble = true;

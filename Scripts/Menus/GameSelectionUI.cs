@@ -71,6 +71,8 @@ public class GameSelectionUI : MenuScreen
     public override void Show()
     {
         base.Show();
+        // Shared with the team pick, which may have taken it since.
+        backButton = GetOrCreatePopup<CaptionButton>(BackButtonName, backButtonParent);
         backButton.Show(go => GameFlow.Back(), (int)TextId.None);
         panelTweener.PlayForward(OnPanelShown);
         int level = Level;

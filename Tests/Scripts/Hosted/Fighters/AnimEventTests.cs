@@ -206,6 +206,29 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             Assert.IsNotNull(played, "unchained: at once");
         }
 
+        // Started as an animation's event, the sub-animation takes the animation's callbacks; when the animation
+        // ends before the sub-animation's turn (its last frame), the copy still ends what waits on it.
+        [Test]
+        public void AChainedSubAnimationWhoseSourceEndedMeanwhileHandsItsCallbacksToItsCopy()
+        {
+            int finishes = 0;
+            IAnim played = null;
+            right.AnimationStarted = anim => played = anim;
+            CharacterPlayerTests.GiveClips(right, "HitHead");
+            SubAnimEvent sub = new SubAnimEvent(right, Anim.Create(Animations.Type.HitHead, 0), true);
+            CallbackAnimEvent source = new CallbackAnimEvent(() => { });
+            source.Finished = () => ++finishes;
+            sub.TriggerAfter(right, source, 0.0f);
+            source.Finish();
+            Assert.IsNull(source.Finished, "the source dropped its callbacks");
+            TestHost.DrivenFrameLoop(1, Frame);
+            TestHost.DrivenFrameLoop(1, Frame);
+            Assert.IsNotNull(played, "the copy started");
+            int before = finishes;
+            played.Finish();
+            Assert.AreEqual(before + 1, finishes, "the copy's end reaches what waited on the source");
+        }
+
         [Test]
         public void AnEffectInModeOneSitsAboveTheBoneTurnedLikeItAndFollowsTheCharacter()
         {

@@ -339,6 +339,24 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual(new[] { touch.currentPosition }, ball.GetSwipePath(touch, 1), "no previous for index 1");
         }
 
+        // Finger 0 moving far from the ball, finger 1 on the ball's other side: its first frame (no previous
+        // position in its own slot) tests its point alone and misses, a previous position across the ball hits.
+        [TestCase(0.0f, 0.0f, false)]
+        [TestCase(100.0f, 100.0f, true)]
+        public void ASecondFingerSweepsFromItsOwnPreviousPosition(float fromX, float fromY, bool hit)
+        {
+            MinigameBall ball = Launched(11, 4, new Vector2(150.0f, 150.0f), Vector2.zero);
+            TestHost.DrivenFrameLoop(8, Frame);
+            TouchSwipe held = new TouchSwipe();
+            held.currentPosition = new Vector2(600.0f, 50.0f);
+            TouchSwipe second = new TouchSwipe();
+            second.currentPosition = new Vector2(300.0f, 300.0f);
+            screen.touches = new TouchSwipe[] { held, second };
+            screen.previousTouchPositions = new Vector2[] { new Vector2(580.0f, 50.0f), new Vector2(fromX, fromY) };
+            TestHost.DrivenFrameLoop(1, Frame);
+            Assert.AreEqual(hit, ball.hit);
+        }
+
         [TestCase(46.6f, true)]
         [TestCase(46.85f, false)]
         public void ABallOfScaleTwoOnA640HighScreenIsHitCloserThan46Point72Pixels(float distance, bool hit)

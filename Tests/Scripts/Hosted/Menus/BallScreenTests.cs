@@ -8,6 +8,7 @@ using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
+using Wrenloft.Effects.Trails;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus
@@ -262,6 +263,34 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(200.0f, samples[9].x, 1e-3f);
         }
 
+        // A second or third finger's first frame samples its own point alone while the fingers of the lower slots
+        // are down and moving, for the screen and for a ball alike; its next frame samples its own path.
+        [TestCase(1)]
+        [TestCase(2)]
+        public void ALaterFingersFirstFrameSamplesItsOwnPointOnly(int slot)
+        {
+            Open(3);
+            screen.swipeTrackingEnabled = true;
+            for (int f = 0; f < slot; ++f)
+                GameTouches.PressAt(new Vector2(100 + 150 * f, 800), f);
+            for (int f = 0; f < slot; ++f)
+                GameTouches.MoveBy(10, 0, f);
+            Vector2 at = new Vector2(600, 400);
+            GameTouches.PressAt(at, slot);
+            Assert.AreNotEqual(Vector2.zero, screen.previousTouchPositions[0], "finger 0 has a previous position");
+            MinigameBall ball = HeldBall(Vector3.zero);
+            foreach (Vector2[] samples in new[] { screen.SamplePoints(slot), ball.GetSwipePath(screen.touches[slot], slot) })
+            {
+                Assert.AreEqual(1, samples.Length, "the first frame, not a line from (0, 0)");
+                Assert.Less((samples[0] - at).magnitude, 1e-3f);
+            }
+            GameTouches.MoveBy(-100, 0, slot);
+            Vector2[] later = screen.SamplePoints(slot);
+            Assert.AreEqual(10, later.Length);
+            Assert.AreEqual(590.0f, later[0].x, 1e-3f);
+            Assert.AreEqual(500.0f, later[9].x, 1e-3f);
+        }
+
         // Travel below 5 mm (at most 300 dpi) or 7 mm (above) when the touch ends is a tap; a reported dpi of
         // 0 counts as 108.
         [TestCase(300.0f, 59.0f, true)]
@@ -330,6 +359,52 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(1.0f, GameSpeedManager.Speed);
             Assert.AreEqual(0.2f, screen.fingerTrails[0].settings.lifeSpan, 1e-6f);
             Assert.IsTrue(screen.tutorialHintMarker == null);
+        }
+
+        // The last listed ball sliced in the middle of a step of the hint: the hint ends there, the marker goes and
+        // the routine stops without touching it again (nothing logged).
+        [TestCase("fade-in")]
+        [TestCase("press")]
+        [TestCase("sweep")]
+        [TestCase("lift")]
+        public void TheLastSliceDuringAHintStepStopsTheHintCleanly(string step)
+        {
+            Open(3);
+            List<MinigameBall> balls = new List<MinigameBall> { HeldBall(new Vector3(-0.3f, 0, 0)), HeldBall(Vector3.zero),
+                HeldBall(new Vector3(0.3f, 0, 0)) };
+            // As a round's start leaves it.
+            screen.hintDemonstrated = false;
+            screen.StartCoroutine(BallMinigameUI.HintRoutineName, balls);
+            balls[0].hit = true;
+            balls[2].hit = true;
+            GameObject marker = screen.tutorialHintMarker;
+            UISpriteWidget hand = marker.GetComponentInChildren<UISpriteWidget>();
+            SplineTrail demo = screen.fingerTrails[1];
+            Vector3 last = marker.transform.localPosition;
+            Func<bool> moved = () =>
+            {
+                bool differs = (marker.transform.localPosition - last).magnitude > 1e-3f;
+                last = marker.transform.localPosition;
+                return differs;
+            };
+            Dictionary<string, Func<bool>> within = new Dictionary<string, Func<bool>>
+            {
+                { "fade-in", () => marker.activeSelf && hand.alpha > 0.2f && hand.alpha < 0.6f },
+                { "press", () => moved() && hand.alpha > 0.85f && !demo.enabled },
+                { "sweep", () => demo.enabled && !screen.hintDemonstrated && moved() },
+                { "lift", () => screen.hintDemonstrated && hand.alpha > 0.2f && hand.alpha < 0.8f },
+            };
+            Clock.RunUntil(within[step], 100, "the hint's " + step);
+            Assert.AreEqual(0.0f, GameSpeedManager.Speed, "one ball is left");
+            balls[1].hit = true;
+            TestHost.BeginLogCapture();
+            Clock.RunFor(2.0f);
+            string[] log = TestHost.EndLogCapture();
+            Assert.IsFalse(log.Any(line => line.Contains("Exception")), string.Join("\n", log));
+            Assert.AreEqual(1.0f, GameSpeedManager.Speed);
+            Assert.IsTrue(screen.tutorialHintMarker == null);
+            Assert.IsTrue(marker == null, "the marker is destroyed");
+            Assert.AreEqual(0.2f, screen.fingerTrails[0].settings.lifeSpan, 1e-6f);
         }
 
         // For n balls the sweep turns by (0.5 - 0.1 / n^2) pi from the vertical and grows with sqrt(n).
@@ -405,6 +480,72 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(asks, asked(), string.Join("\n", server.Lines));
             int scoreAt = Array.FindIndex(server.Requests, r => r.Path.EndsWith(DataParser.UserValueSuffix));
             Assert.AreEqual(0, scoreAt, "the score goes first");
+        }
+
+        // A retryable failure of the score (or, logged in, of the user data after it) is sent once more behind the
+        // waiting overlay: a press of the result popup's button while the retry is out sends nothing, and the
+        // screen is left with the retry's answer.
+        [TestCase(AbstractSocialManager.ServerLogInState.LoggedOut, false)]
+        [TestCase(AbstractSocialManager.ServerLogInState.LoggedIn, true)]
+        public void ARetriedSendKeepsTheOverlayAndAPressMeanwhileSendsNothing(AbstractSocialManager.ServerLogInState state,
+            bool userDataFails)
+        {
+            Open(3);
+            SetSocialState(state);
+            screen.hitPoints = 9;
+            CharacterDatabase.BallGameValue = 100;
+            string id = Uri.EscapeDataString(UserManager.CurrentUser.Id);
+            string scorePath = "/" + DataParser.UsersSegment + id + DataParser.UserValueSuffix;
+            string userPath = "/" + DataParser.AccountGetSuffix + id + DataParser.AccountGetSecondLiteral;
+            string failing = userDataFails ? userPath : scorePath;
+            string method = userDataFails ? "GET" : "POST";
+            StandInGate gate = new StandInGate();
+            server.QueueAnswer(method, failing, StandInAnswer.Failure(503, "{}"));
+            server.QueueAnswer(method, failing, new StandInAnswer { Body = userDataFails ? ServerAnswers.Text("user") : "",
+                Gate = gate });
+            Func<int> scores = () => server.Requests.Count(r => r.Method == "POST" && r.Path == scorePath);
+            Func<int> asked = () => server.Requests.Count(r => r.Method == method && r.Path == failing);
+            screen.PresentResult(9, 3);
+            Clock.RunUntil(() => screen.resultPopup.tweener.GetState() == Tweener.InternalState.AtEnd, 100, "the result popup");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.WaitUntil(() => asked() == 2, 300, "the retry");
+            // Past any hide's animation.
+            Clock.RunFor(0.5f);
+            Assert.IsTrue(GameObservers.BusyShown, "the overlay stays while the retry is out");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.RunFor(0.5f);
+            int sent = userDataFails ? 1 : 2;
+            Assert.AreEqual(sent, scores(), string.Join("\n", server.Lines));
+            Assert.AreEqual(6, GameFlow.State, "waiting for the retry");
+            gate.Open();
+            Clock.WaitUntil(() => GameFlow.State != 6, 300, "the screen left");
+            Assert.AreEqual(sent, scores(), string.Join("\n", server.Lines));
+            Assert.IsTrue(server.Requests.Where(r => r.Path == scorePath).All(r => SentScore(r) == 9));
+            Assert.AreEqual(userDataFails ? 2 : 0, server.Requests.Count(r => r.Path == userPath));
+            Assert.IsFalse(GameObservers.BusyShown);
+        }
+
+        // A failure for good leaves the player on the screen, the overlay gone; a press after it sends the score again.
+        [Test]
+        public void AfterAFailedScoreAPressSendsItAgain()
+        {
+            Open(3);
+            screen.hitPoints = 4;
+            CharacterDatabase.BallGameValue = 100;
+            string scorePath = "/" + DataParser.UsersSegment + Uri.EscapeDataString(UserManager.CurrentUser.Id) +
+                DataParser.UserValueSuffix;
+            server.QueueAnswer("POST", scorePath, StandInAnswer.Failure(404, "{}"));
+            Func<int> scores = () => server.Requests.Count(r => r.Method == "POST" && r.Path == scorePath);
+            screen.PresentResult(4, 3);
+            Clock.RunUntil(() => screen.resultPopup.tweener.GetState() == Tweener.InternalState.AtEnd, 100, "the result popup");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.WaitUntil(() => scores() == 1 && !GameObservers.BusyShown, 300, "the failed answer");
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(1, scores());
+            Assert.AreEqual(6, GameFlow.State, "the player stays");
+            GameTouches.Tap(screen.resultPopup.button);
+            Clock.WaitUntil(() => GameFlow.State != 6, 300, "the screen left");
+            Assert.AreEqual(2, scores(), string.Join("\n", server.Lines));
         }
 
         // After the score, a challenge waiting for its result (status 4) asks for its fight: answered, the screen

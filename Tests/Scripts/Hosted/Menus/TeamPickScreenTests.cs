@@ -315,6 +315,52 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(6, GameObservers.FlowState, "the menu button goes on");
         }
 
+        // The menus' blocking overlay takes every tap on the screens, a corner button's too.
+        [Test]
+        public void TheBlockingOverlayKeepsACornerTapFromTheScreen()
+        {
+            Screen screen = Open("c-2", Round(1, 2, false));
+            Tap(screen.tabs[0].frameSprite.gameObject);
+            Assert.IsNotNull(screen.playerCharacter.model);
+            menus.Popups.ShowBlocker(true, false, true, null);
+            try
+            {
+                Tap(screen.backButton.button);
+                Assert.AreEqual(5, GameObservers.FlowState, "the back button took no tap");
+                Assert.IsNotNull(screen.playerCharacter.model);
+            }
+            finally
+            {
+                menus.Popups.ShowBlocker(false, false, true, null);
+            }
+            Tap(screen.backButton.button);
+            Assert.AreEqual(3, GameObservers.FlowState, "taken again once the overlay is gone");
+        }
+
+        // The game selection shares the back button: once it has shown, the team pick's back still releases the
+        // models, and the game selection's own back still leads home.
+        [Test]
+        public void TheSharedBackButtonKeepsEachScreensOwnPlaceAndHandler()
+        {
+            Screen screen = Open("c-2", Round(1, 2, false));
+            Tap(screen.backButton.button);
+            Assert.AreEqual(3, GameObservers.FlowState, "back leads to the challenges");
+            Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenC, 300, "the game selection");
+            GameSelectionUI selection = menus.GetScreen<GameSelectionUI>(GameFlow.ScreenC);
+            Assert.IsNotNull(selection, "the game selection");
+            Assert.AreSame(selection.backButtonParent.transform, selection.backButton.transform.parent, "the selection took it");
+
+            screen = Open("c-2", Round(1, 2, false));
+            Tap(screen.tabs[0].frameSprite.gameObject);
+            Assert.AreSame(screen.transform, screen.backButton.transform.parent, "the team pick took it back");
+            Character player = screen.playerCharacter.model;
+            Assert.IsNotNull(player);
+            Tap(screen.backButton.button);
+            Assert.IsNull(screen.playerCharacter.model, "the team pick's own back ran");
+            Assert.IsFalse(player.gameObject.activeSelf, "back in the pool");
+            Assert.AreEqual(3, GameObservers.FlowState);
+        }
+
         [Test]
         public void AMatchWithEveryRoundFinishedSelectsNoTabAndIgnoresRefreshesAndPicks()
         {
