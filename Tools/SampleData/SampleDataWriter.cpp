@@ -1701,6 +1701,16 @@ namespace SampleData
                         AddPrefabParticles(file, *gameObject, component.args);
                     else if (component.kind == "audio")
                         gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
+                    else if (component.kind == "light")
+                    {
+                        const float intensity = std::strtof(component.args[0].c_str(), nullptr);
+                        auto* light = static_cast<Light*>(file.Make(ClassID::Light));
+                        light->SetType(kLightTypeDirectional);
+                        light->SetColor(ColorRGBAf(1, 1, 1, 1));
+                        light->SetIntensity(intensity);
+                        light->SetRenderMode(kLightRenderImportant);
+                        gameObject->AttachComponentSilently(*light);
+                    }
                     else if (component.kind == "mesh")
                     {
                         int local = 0;

@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
 # Plays the game as ./run.sh does, on a build's tools:
-#   run-game.sh <build folder> <output folder> [player arguments...]
+#   run-game.sh [--answers <table>]... [--input <script>] <build folder> <output folder> [player arguments...]
 # Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
-# the answers of Content/Server/run-answers.txt (its request log: <output>/requests.log), points the bundle's
-# "GameServerAddress" at it, saves the player "u-1" in fresh settings (<output>/xdg, through the sample level
-# SampleSavedPlayer of <output>/Seed) and runs the player on the input script Content/run-input.txt, each frame
-# 1/30 s of game time, its shots stored in <output>/Screenshots. Ends the stand-in and answers the player's
-# status.
+# the answers of Content/Server/run-answers.txt and then of each --answers table in order (a later table's
+# answer to a request replaces an earlier one; the stand-in's request log: <output>/requests.log), points the
+# bundle's "GameServerAddress" at it, saves the player "u-1" in fresh settings (<output>/xdg, through the sample
+# level SampleSavedPlayer of <output>/Seed) and runs the player on the input script Content/run-input.txt (or
+# the --input script), each frame 1/30 s of game time, its shots stored in <output>/Screenshots. Ends the
+# stand-in and answers the player's status.
 set -euo pipefail
-if [ $# -lt 2 ]; then
-  echo "usage: run-game.sh <build folder> <output folder> [player arguments...]" >&2
+usage() {
+  echo "usage: run-game.sh [--answers <table>]... [--input <script>] <build folder> <output folder> [player arguments...]" >&2
   exit 2
-fi
+}
 root=$(cd "$(dirname "$0")/../.." && pwd)
+tables=("$root/Content/Server/run-answers.txt")
+input="$root/Content/run-input.txt"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
+    --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+if [ $# -lt 2 ]; then
+  usage
+fi
 build=$1
 out=$2
 shift 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log"
+rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log" "$out/answers.txt"
+cat "${tables[@]}" >"$out/answers.txt"
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data"
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
 
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
-  --answers "$root/Content/Server/run-answers.txt"; }
+  --answers "$out/answers.txt"; }
 standin_in=${standin[1]}
 standin_pid=$standin_PID
 stop_standin() {
@@ -52,8 +66,8 @@ if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
   exit 1
 fi
 status=0
-"$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 900 --capture-framerate 30 \
-  --input-script "$root/Content/run-input.txt" --screenshot-dir "$out/Screenshots" "$@" || status=$?
+"$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 1300 --capture-framerate 30 \
+  --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" || status=$?
 stop_standin
 if [ "$status" -eq 0 ]; then
   echo "Screenshots: $out/Screenshots"

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Globalization;
 using NerraEngine;
 using Vintar.Plugins.Flurry;
 
@@ -11,6 +12,9 @@ public static partial class BattleReplay
 {
     public const string AlreadyPlayedLog = "BattleReplay: the replay was already played or stopped";
     public const string NotBuiltLog = "BattleReplay: there is no replay to play";
+    // Logged once the walk-in has ended: where the main camera shows the two fighters' bodies, in pixels from the
+    // view's top left.
+    public const string FightersShownLog = "BattleReplay: the fighters' bodies are shown at ";
     // The intro analytics event's parameter and its two values.
     public const string IntroKey = "intro";
     public const string IntroWatched = "watched";
@@ -188,6 +192,7 @@ public static partial class BattleReplay
 
         // Fight batch 4: the start sound.
         AddCallback(FightSequence, delegate { SoundsManager.PlayEffect(FightStartSound); });
+        AddCallback(FightSequence, LogFightersShown);
         FightSequence.Commit();
 
         foreach (CinematicStep step in cinematic.Steps)
@@ -320,6 +325,23 @@ public static partial class BattleReplay
     static Action<Action> SuperMovePauseStep
     {
         get { return superMovePauseStep ?? (superMovePauseStep = RaiseSuperMovePause); }
+    }
+
+    static void LogFightersShown()
+    {
+        MainCameraRig rig = MainCameraRig.Instance;
+        Camera camera = rig != null ? rig.MainCamera : null;
+        if (camera == null || LeftFighter == null || RightFighter == null)
+            return;
+        Debug.Log(FightersShownLog + ViewPoint(camera, LeftFighter) + " and " + ViewPoint(camera, RightFighter));
+    }
+
+    static string ViewPoint(Camera camera, Character fighter)
+    {
+        Vector3 at = camera.WorldToScreenPoint(fighter.GetBodyTransform(6).position);
+        int x = Mathf.RoundToInt(at.x);
+        int y = Mathf.RoundToInt(Screen.height - at.y);
+        return x.ToString(CultureInfo.InvariantCulture) + " " + y.ToString(CultureInfo.InvariantCulture);
     }
 
     static void AddCallback(AnimEventSequence sequence, Action action)

@@ -221,6 +221,17 @@ namespace SampleData
                 component.args.assign(words.begin() + 1, words.end());
                 object.components.push_back(component);
             }
+            else if (word == "light")
+            {
+                float intensity = 0.0f;
+                if (words.size() != 2 || !ReadFloat(words[1], intensity) || intensity < 0.0f || intensity > 8.0f)
+                    return fail("\"light\" takes an intensity from 0 to 8");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
+                object.components.push_back(component);
+            }
             else if (word == "audio")
             {
                 if (words.size() != 1)

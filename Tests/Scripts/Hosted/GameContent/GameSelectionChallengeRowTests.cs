@@ -484,11 +484,11 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             removed.RequestRemoval();
             Assert.AreEqual(5, adapter.Count(), "the entry stays while the row slides");
             GameSelectionChallengeRow clone = row.GetComponentsInChildren<GameSelectionChallengeRow>(true).Single(r => r != row);
-            Assert.AreEqual(-600f, clone.transform.localPosition.x);
+            Assert.AreEqual(-420f, clone.transform.localPosition.x);
             Assert.IsFalse(clone.marker.activeSelf);
             Clock.RunUntil(() => Blocked, 3, "the slide's start a frame later");
-            Assert.GreaterOrEqual(row.transform.localPosition.x, 540f, "from the background's width");
-            Assert.LessOrEqual(row.transform.localPosition.x, 600f);
+            Assert.GreaterOrEqual(row.transform.localPosition.x, 378f, "from the background's width");
+            Assert.LessOrEqual(row.transform.localPosition.x, 420f);
             Assert.IsFalse(row.marker.activeSelf);
             List<float> xs = new List<float>();
             for (int i = 0; i < 30 && Blocked; ++i)

@@ -75,7 +75,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreSame(adapter.listViewPart, row.scrollPanel);
             Assert.IsNotNull(adapter.listViewPart);
             Assert.IsTrue(cell.SizeKnown);
-            Assert.AreEqual(600f, cell.Width);
+            Assert.AreEqual(420f, cell.Width);
             Assert.AreEqual(120f, cell.Height);
             Assert.AreEqual("0_Two", cell.Item.name);
 

@@ -164,6 +164,8 @@ namespace
             { "scene A\n", "p:1: the prefab has no object" },
             { "scene A\nobject r\ninactive 1\n", "p:3: \"inactive\" takes no value" },
             { "scene A\nobject r\naudio x\n", "p:3: \"audio\" takes no value" },
+            { "scene A\nobject r\nlight\n", "p:3: \"light\" takes an intensity from 0 to 8" },
+            { "scene A\nobject r\nlight 9\n", "p:3: \"light\" takes an intensity from 0 to 8" },
             { "scene A\nobject r\nparticles 1 2 3\n",
                 "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more" },
             { "scene A\nobject r\nparticles 1 2 3 -1\n",
@@ -181,13 +183,13 @@ namespace
         }
     }
 
-    TEST(PrefabText, AScenesObjectsMayBeInactiveAndCarryParticlesSoundAndNumberLists)
+    TEST(PrefabText, AScenesObjectsMayBeInactiveAndCarryParticlesSoundLightAndNumberLists)
     {
         std::vector<PrefabDescription> out;
         std::string error;
         ASSERT_TRUE(ParsePrefabText("scene Dojo\nobject Stage\n  script FightStage\n  field AmbientLoops 13 27\n"
                                     "  field MusicVolume 2\nobject Smoke under Stage\n  inactive\n  particles 2 0.5 0.25 10\n"
-                                    "  audio\nprefab 4 fx\nobject r\n",
+                                    "  audio\n  light 0.8\nprefab 4 fx\nobject r\n",
             "p", out, error)) << error;
         ASSERT_EQ(2u, out.size());
         EXPECT_TRUE(out[0].scene);
@@ -202,10 +204,12 @@ namespace
         EXPECT_EQ("13", loops.value);
         EXPECT_FALSE(loops.reference);
         EXPECT_TRUE(objects[0].components[0].fields[1].values.empty());
-        ASSERT_EQ(2u, objects[1].components.size());
+        ASSERT_EQ(3u, objects[1].components.size());
         EXPECT_EQ("particles", objects[1].components[0].kind);
         EXPECT_EQ((std::vector<std::string>{ "2", "0.5", "0.25", "10" }), objects[1].components[0].args);
         EXPECT_EQ("audio", objects[1].components[1].kind);
+        EXPECT_EQ("light", objects[1].components[2].kind);
+        EXPECT_EQ(std::vector<std::string>{ "0.8" }, objects[1].components[2].args);
     }
 
     TEST(PrefabText, CategoriesSixToEightShareOneFolderAndOthersHaveNone)

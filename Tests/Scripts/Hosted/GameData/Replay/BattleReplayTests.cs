@@ -202,8 +202,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
             Assert.AreSame(fight.SideA.Information, left.Information);
             Assert.That(BattleReplay.LastAttackIndex, Is.InRange(0, 8));
             Assert.AreEqual(3, BattleReplay.IntroSequence.Batches.Count);
-            Assert.AreEqual(4, FightBatches, "show both, framing, walk-in, start sound");
-            Assert.AreEqual(new[] { 1, 1, 4, 1 }, BattleReplay.FightSequence.Batches.Select(b => b.Count).ToArray());
+            Assert.AreEqual(4, FightBatches, "show both, framing, walk-in, start sound with the fighters' logged points");
+            Assert.AreEqual(new[] { 1, 1, 4, 2 }, BattleReplay.FightSequence.Batches.Select(b => b.Count).ToArray());
             Assert.AreEqual(new[] { 3, 5, 1 }, BattleReplay.IntroSequence.Batches.Select(b => b.Count).ToArray());
             // The relays are assigned, the same delegates for every replay.
             Action<float> relay = left.ValueChanged;
