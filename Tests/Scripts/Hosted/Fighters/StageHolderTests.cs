@@ -70,6 +70,20 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             Assert.AreEqual(scene, Application.loadedLevelName);
         }
 
+        // A fight is staged on one of its fighters' scenes: each fighter's scene is a level of the data that loads
+        // with its stage (a missing one would leave the fight waiting for good).
+        [Test]
+        public void EveryFightersSceneIsAStageLevel()
+        {
+            foreach (KeyValuePair<CharacterType, CharacterData> entry in CharacterDatabase.Get())
+            {
+                string scene = entry.Value.SceneName;
+                Assert.IsTrue(Application.CanStreamedLevelBeLoaded(scene), entry.Key + "'s scene " + scene);
+                Load(scene);
+                Assert.IsNotNull(holder.CurrentStage, scene + "'s stage");
+            }
+        }
+
         [Test]
         public void WithTheTransitionNothingLoadsBeforeTheTweenEndsThenTheStageRegistersAndItsHandlerFadesIn()
         {
