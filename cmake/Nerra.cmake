@@ -101,9 +101,14 @@ function(nerra_component target)
   file(GLOB benches CONFIGURE_DEPENDS ${bench_dir}/*.cpp)
   if(NERRA_BENCHMARKS AND benches)
     find_package(benchmark REQUIRED)
+    # One main for every benchmark binary: its status is 1 when a benchmark ended with an error.
+    if(NOT TARGET nerra_bench_main)
+      add_library(nerra_bench_main STATIC ${CMAKE_SOURCE_DIR}/Benchmarks/Common/BenchMain.cpp)
+      target_link_libraries(nerra_bench_main PUBLIC benchmark::benchmark)
+    endif()
     add_executable(${target}_bench ${benches})
     target_link_libraries(${target}_bench PRIVATE ${target} ${ARG_BENCH_DEPS} nerra_tools_buildpaths
-      benchmark::benchmark_main)
+      nerra_bench_main)
     set_target_properties(${target}_bench PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench ENABLE_EXPORTS ON)
   endif()

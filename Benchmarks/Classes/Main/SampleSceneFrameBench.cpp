@@ -76,6 +76,10 @@ namespace
     };
     Recording s_Recording;
     GLESFunctions s_Real;
+    // Set when the engine deletes a GL object outside the recorded frame: the recording may name it (the
+    // device deletes its immediate quad index buffer on every state invalidation, a render texture's release
+    // included), and a name deleted or made again for another object must not be replayed.
+    bool s_EngineDeleted = false;
 
     GLint Bound(GLenum binding)
     {
@@ -94,8 +98,11 @@ namespace
     {
         static inline Kind kind = Kind::kValues;
         static inline const char* name = "";
+        static inline bool deletes = false;
         static R Call(A... a)
         {
+            if (deletes && !s_Recording.on)
+                s_EngineDeleted = true;
             if (s_Recording.on)
             {
                 constexpr bool values = (!std::is_pointer_v<A> && ...);
@@ -135,14 +142,13 @@ namespace
         }
         (s_Real.*Member)(location, count, transpose, values);
     }
-    // The contents of the index buffers, for draws that read client vertices through one.
+    // The contents of the index buffers, for draws that read client vertices through one. Kept while the
+    // engine's frames are timed too, as a frame recorded again may draw through a buffer made since.
     std::map<GLint, std::vector<char>> s_IndexBuffers;
-    // Off once the frame is recorded, so that the timed frames do not pay for it.
-    bool s_TrackIndexBuffers = true;
 
     void NoteIndexData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data, bool whole)
     {
-        if (!s_TrackIndexBuffers || target != GL_ELEMENT_ARRAY_BUFFER)
+        if (target != GL_ELEMENT_ARRAY_BUFFER)
             return;
         std::vector<char>& contents = s_IndexBuffers[Bound(GL_ELEMENT_ARRAY_BUFFER_BINDING)];
         if (whole)
@@ -342,6 +348,7 @@ namespace
 #define NERRA_BENCH_HOOK(entry, type)                           \
     Hook<&GLESFunctions::entry>::kind = KindOf(#entry);         \
     Hook<&GLESFunctions::entry>::name = #entry;                 \
+    Hook<&GLESFunctions::entry>::deletes = std::strncmp(#entry, "Delete", 6) == 0; \
     Nerra::gGL.entry = &Hook<&GLESFunctions::entry>::Call;
         NERRA_GLES_FUNCTIONS(NERRA_BENCH_HOOK)
 #undef NERRA_BENCH_HOOK
@@ -373,6 +380,7 @@ namespace
         double preloadNs = 0; // wall time of the engine frames' preload steps
         double renderNs = 0;  // wall time from the frame's render step to the end of its GL work
         int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
+        int recordings = 0; // frames recorded for the replay: again after each block that deleted objects
         // Managed bytes allocated over the timed engine frames; -1 without the runtime's counter.
         double managedBytes = 0;
         char reason[200] = {};
@@ -521,45 +529,59 @@ namespace
         GetPlayerLoopPhases().updatePreloading = &TimedPreloading;
         s_BeforeRender = GetPlayerLoopHooks().canvasBeforeRender;
         GetPlayerLoopHooks().canvasBeforeRender = &MarkRenderStart;
-        bool recorded = false;
         std::vector<uint8_t> enginePixels(size_t(kWidth) * kHeight * 4), rawPixels(enginePixels.size());
-        for (int attempt = 0; attempt < 20 && !recorded; ++attempt)
-        {
-            s_Recording = Recording();
-            for (ClientAttribute& a : s_ClientAttributes)
-                a = ClientAttribute();
-            s_Recording.on = true;
-            Frame();
-            s_Recording.on = false;
-            if (s_Recording.replayable)
+        std::vector<std::function<void()>> calls;
+        // Records a frame that makes nothing into calls (the picture into enginePixels); false when none of
+        // 20 frames could be.
+        auto record = [&] {
+            for (int attempt = 0; attempt < 20; ++attempt)
+            {
+                s_Recording = Recording();
+                for (ClientAttribute& a : s_ClientAttributes)
+                    a = ClientAttribute();
+                s_EngineDeleted = false;
+                s_Recording.on = true;
+                Frame();
+                s_Recording.on = false;
+                if (!s_Recording.replayable)
+                    continue;
                 s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, enginePixels.data());
-            recorded = s_Recording.replayable;
-        }
-        if (!recorded)
+                calls = std::move(s_Recording.calls);
+                result.draws = s_Recording.draws;
+                result.targetBinds = s_Recording.targetBinds;
+                ++result.recordings;
+                return true;
+            }
+            return false;
+        };
+        if (!record())
             return fail("the frame cannot be replayed: " + s_Recording.refused);
-        s_TrackIndexBuffers = false;
-        s_IndexBuffers.clear();
-        const std::vector<std::function<void()>> calls = std::move(s_Recording.calls);
-        result.draws = s_Recording.draws;
-        result.targetBinds = s_Recording.targetBinds;
         auto raw = [&] {
             for (const auto& call : calls)
                 call();
             s_Real.Finish();
         };
 
-        if (std::all_of(enginePixels.begin(), enginePixels.end(), [&](uint8_t v) { return v == enginePixels[0]; }))
+        // The recorded frame drew something, and its replay draws the same picture (the most differing
+        // pixels of all recordings).
+        auto check = [&] {
+            if (std::all_of(enginePixels.begin(), enginePixels.end(), [&](uint8_t v) { return v == enginePixels[0]; }))
+                return false;
+            raw();
+            s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
+            int differing = 0;
+            for (size_t i = 0; i < rawPixels.size(); i += 4)
+                for (size_t c = 0; c < 3; ++c)
+                    if (std::abs(int(rawPixels[i + c]) - int(enginePixels[i + c])) > 2)
+                    {
+                        ++differing;
+                        break;
+                    }
+            result.differingPixels = std::max(result.differingPixels, differing);
+            return true;
+        };
+        if (!check())
             return fail("the frame drew nothing");
-        // The replay draws the recorded frame's picture.
-        raw();
-        s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
-        for (size_t i = 0; i < rawPixels.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                if (std::abs(int(rawPixels[i + c]) - int(enginePixels[i + c])) > 2)
-                {
-                    ++result.differingPixels;
-                    break;
-                }
 
         // Alternate blocks, so that neither side gains from running later.
         const int block = 10;
@@ -578,6 +600,16 @@ namespace
             else
                 result.managedBytes += allocatedAfter - allocatedBefore;
             s_MeasuringEngine = false;
+            // The engine deleted objects in these frames (its render textures' releases do, on a timer):
+            // the replay takes a frame recorded after them.
+            if (s_EngineDeleted)
+            {
+                if (!record())
+                    return fail("the frame cannot be recorded again after the engine deleted objects: " +
+                                s_Recording.refused);
+                if (!check())
+                    return fail("the frame recorded again drew nothing");
+            }
             NerraBench::Stopwatch baseline;
             for (int i = 0; i < block; ++i)
                 raw();
@@ -984,6 +1016,7 @@ namespace
         state.counters["draws_per_frame"] = result.draws;
         state.counters["render_target_binds_per_frame"] = result.targetBinds;
         state.counters["replay_differing_pixels"] = result.differingPixels;
+        state.counters["replay_recordings"] = result.recordings;
         state.counters["managed_bytes_per_frame"] = result.managedBytes < 0 ? -1 : result.managedBytes / result.frames;
     }
 
