@@ -951,6 +951,152 @@ namespace
         }
     }
 
+    // A process whose script runtime runs already (this one, once its engine is up) has the same folder written
+    // as the tool writes, byte for byte: the behaviours carry their classes' fields, and the player reads every
+    // object within its bounds.
+    TEST(PlayerStartup, DataWrittenBesideARunningScriptRuntimeIsTheToolsByteForByte)
+    {
+        PlayerTest::EnsureEngine();
+        const auto files = [](const std::string& folder) {
+            std::map<std::string, std::string> found;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            {
+                if (!entry.is_regular_file())
+                    continue;
+                std::string bytes;
+                EXPECT_TRUE(ReadStringFromFile(&bytes, entry.path().string())) << entry.path();
+                found[std::filesystem::relative(entry.path(), folder).string()] = bytes;
+            }
+            return found;
+        };
+        const struct
+        {
+            const char* scriptClass;   // null: the game's start-up
+            const char* playerSays;
+        } cases[] = {
+            { nullptr, "AppBootstrap: game flow" },
+            { "FieldDefaultsReport",
+                "FieldDefaultsReport: count 12345, label 'kept label', scale 2.5, offset 1.5 -2 4.25, marks 3 7 9, "
+                "picture null, armed True" },
+        };
+        for (const auto& entry : cases)
+        {
+            const std::string name = entry.scriptClass ? entry.scriptClass : "the game's start-up";
+            NerraTest::TemporaryFolder bundle;
+            std::string arguments = " --managed '" + NerraTest::ManagedDirectory() + "' --out '" + bundle.Join("tool/Data") + "'";
+            SampleData::Options options;
+            options.dataFolder = bundle.Join("here/Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            options.gameStartup = entry.scriptClass == nullptr;
+            if (entry.scriptClass != nullptr)
+            {
+                options.scriptClass = entry.scriptClass;
+                options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+                arguments += std::string(" --script-class ") + entry.scriptClass + " --script-assembly '" +
+                             options.scriptAssembly + "'";
+            }
+            const ProcessResult tool = RunProcess(NerraBuild::Path("sampledata") + arguments, true);
+            ASSERT_EQ(0, tool.status) << name << "\n" << tool.output;
+            std::string error;
+            ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << name << ": " << error;
+
+            const auto expected = files(bundle.Join("tool/Data"));
+            const auto written = files(options.dataFolder);
+            ASSERT_GT(expected.count("mainData"), 0u) << name;
+            EXPECT_EQ(expected.size(), written.size()) << name;
+            for (const auto& [file, bytes] : expected)
+            {
+                const auto same = written.find(file);
+                ASSERT_NE(same, written.end()) << name << ": " << file;
+                EXPECT_EQ(bytes.size(), same->second.size()) << name << ": " << file;
+                EXPECT_TRUE(bytes == same->second) << name << ": " << file;
+            }
+
+            NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            const ProcessResult result =
+                RunProcess(NerraBuild::Path("player") + " --data '" + options.dataFolder + "' --frames 3", true);
+            EXPECT_EQ(0, result.status) << name << "\n" << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("is corrupted")) << name << "\n" << result.output;
+            EXPECT_NE(std::string::npos, result.output.find(entry.playerSays)) << name << "\n" << result.output;
+        }
+    }
+
+    // The options travel to the tool as text: every field comes back as it was, whatever characters the texts
+    // hold; a line the text does not know is refused with its number.
+    TEST(PlayerStartup, TheSampleDataOptionsComeBackFromTheirTextAndABrokenLineIsRefused)
+    {
+        SampleData::Options options;
+        options.dataFolder = "/tmp/a folder\twith a tab/Data";
+        options.managedSource = "C:\\managed\\";
+        options.shaderSource = "shaders\nnext line";
+        options.writeMainData = false;
+        options.scriptClass = "FieldDefaultsReport";
+        options.scriptAssembly = "Scripts.dll";
+        options.logConsole = false;
+        options.cameraScript = "CircleMask";
+        options.gpuSkinning = true;
+        options.allowGLES3 = true;
+        options.cameraRenderingPath = 2;
+        options.trustedRootFolder = "roots";
+        options.firstLevel = SampleData::kUIDemoLevel;
+        options.contentFolder = "content";
+        options.gameStartup = true;
+        options.levels = { "Second", "", "Third\\" };
+        options.serviceSettings = { { "FlurryApiKey", "" }, { "GameServerAddress", "http://a\tb" } };
+        const std::string text = SampleData::FormatOptions(options);
+        SampleData::Options read;
+        read.scriptClass = "left over";
+        std::string error;
+        ASSERT_TRUE(SampleData::ParseOptions(text, read, error)) << error << "\n" << text;
+        EXPECT_EQ(options.dataFolder, read.dataFolder);
+        EXPECT_EQ(options.managedSource, read.managedSource);
+        EXPECT_EQ(options.shaderSource, read.shaderSource);
+        EXPECT_FALSE(read.writeMainData);
+        EXPECT_EQ(options.scriptClass, read.scriptClass);
+        EXPECT_EQ(options.scriptAssembly, read.scriptAssembly);
+        EXPECT_FALSE(read.logConsole);
+        EXPECT_EQ(options.cameraScript, read.cameraScript);
+        EXPECT_TRUE(read.gpuSkinning);
+        EXPECT_TRUE(read.allowGLES3);
+        EXPECT_EQ(2, read.cameraRenderingPath);
+        EXPECT_EQ(options.trustedRootFolder, read.trustedRootFolder);
+        EXPECT_EQ(options.firstLevel, read.firstLevel);
+        EXPECT_EQ(options.contentFolder, read.contentFolder);
+        EXPECT_TRUE(read.gameStartup);
+        EXPECT_EQ(options.levels, read.levels);
+        EXPECT_EQ(options.serviceSettings, read.serviceSettings);
+        EXPECT_EQ(text, SampleData::FormatOptions(read));
+        // Empty lists stay empty rather than taking the defaults.
+        SampleData::Options bare;
+        bare.serviceSettings.clear();
+        ASSERT_TRUE(SampleData::ParseOptions(SampleData::FormatOptions(bare), read, error)) << error;
+        EXPECT_TRUE(read.serviceSettings.empty());
+        EXPECT_TRUE(read.levels.empty());
+
+        const struct
+        {
+            const char* line;
+            const char* reason;
+        } refused[] = {
+            { "colour\tred", "'colour\tred' is not an option" },
+            { "gpuSkinning\tyes", "'gpuSkinning\tyes' is not an option" },
+            { "cameraRenderingPath\t-1", "is not an option" },
+            { "scriptClass", "is not an option" },
+            { "level\ta\tb", "is not an option" },
+            { "serviceSetting\tFlurryApiKey", "is not an option" },
+            { "dataFolder\tends in \\", "a broken escape" },
+            { "dataFolder\t\\q", "a broken escape" },
+        };
+        for (const auto& entry : refused)
+        {
+            error.clear();
+            EXPECT_FALSE(SampleData::ParseOptions("scriptClass\tSampleStore\n" + std::string(entry.line) + "\n", read, error))
+                << entry.line;
+            EXPECT_NE(std::string::npos, error.find(std::string("options line 2: "))) << entry.line << ": " << error;
+            EXPECT_NE(std::string::npos, error.find(entry.reason)) << entry.line << ": " << error;
+        }
+    }
+
     // A user ships root certificates for the game's HTTP client: every ".pem" file of the folder, by name, as
     // a text asset of the roots folder; a folder without one is refused with status 1.
     TEST(PlayerStartup, TheSampleDataToolShipsAFolderOfRootCertificates)
