@@ -46,11 +46,8 @@
 
 namespace
 {
-    struct ProcessResult
-    {
-        int status = -1;
-        std::string output;
-    };
+    using PlayerTest::ProcessResult;
+    using PlayerTest::RunProcess;
 
     // The sample data in the bundle's "Data" with a script class of the player test scripts on level 0's root.
     SampleData::Options TestScriptOptions(const NerraTest::TemporaryFolder& bundle, const char* scriptClass)
@@ -63,41 +60,45 @@ namespace
         return options;
     }
 
-    // Standard error joins the output when asked.
-    ProcessResult RunProcessOnce(const std::string& command, bool withErrors, const std::string& errors)
+    // A run whose leak checker's tracer crashed is made once more without dynamic thread-local roots, whether its
+    // standard error joins the output or not; a run that failed otherwise is made once, and the environment
+    // stays as it was.
+    TEST(PlayerStartup, ARunWhoseLeakCheckerCrashedIsMadeOnceMore)
     {
-        ProcessResult result;
-        FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>'" + errors + "'")).c_str(), "r");
-        if (pipe == nullptr)
-            return result;
-        char buffer[512];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.output.append(buffer, count);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-
-    // LeakSanitizer's tracer can crash as a sanitized player exits, before it has checked anything (the
-    // fault cmake/RunGoogleTest.sh describes): such a run is made once more with dynamic thread-local blocks
-    // not tracked, as the test runner does for test binaries.
-    ProcessResult RunProcess(const std::string& command, bool withErrors = false)
-    {
-        NerraTest::TemporaryFolder scratch;
-        const std::string errors = scratch.Join("errors");
-        ProcessResult result = RunProcessOnce(command, withErrors, errors);
-        if (result.status == 0)
-            return result;
-        std::ifstream file(errors);
-        const std::string text = withErrors ? result.output : std::string(std::istreambuf_iterator<char>(file), {});
-        if (text.find("Tracer caught signal") == std::string::npos ||
-            text.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
-            return result;
-        const char* options = std::getenv("LSAN_OPTIONS");
-        NerraTest::ScopedEnvironment lsan("LSAN_OPTIONS",
-            std::string(options != nullptr && *options != 0 ? std::string(options) + ":" : "") + "intercept_tls_get_addr=0");
-        return RunProcessOnce(command, withErrors, errors);
+        const struct
+        {
+            bool tracerCrashed;
+            bool withErrors;
+            int status;
+            int runs;
+        } cases[] = { { true, true, 0, 2 }, { true, false, 0, 2 }, { false, true, 1, 1 }, { false, false, 1, 1 } };
+        const char* before = std::getenv("LSAN_OPTIONS");
+        const std::string lsan = before != nullptr ? before : "(none)";
+        for (const auto& entry : cases)
+        {
+            const std::string name = std::string(entry.tracerCrashed ? "crashed" : "failed") +
+                                     (entry.withErrors ? ", errors joined" : "");
+            NerraTest::TemporaryFolder folder;
+            const std::string runs = folder.Join("runs");
+            const std::string failure = entry.tracerCrashed
+                ? "echo \"Tracer caught signal 11: addr=0x1 pc=0x2 sp=0x3\" >&2; "
+                  "echo \"==1==LeakSanitizer has encountered a fatal error.\" >&2; "
+                : "echo \"other failure\" >&2; ";
+            const ProcessResult result = RunProcess("sh -c 'echo run >> " + runs +
+                    "; case \"$LSAN_OPTIONS\" in *intercept_tls_get_addr=0*) echo again; exit 0;; esac; " + failure +
+                    "exit 1'",
+                entry.withErrors);
+            EXPECT_EQ(entry.status, result.status) << name << "\n" << result.output;
+            std::string counted;
+            ASSERT_TRUE(ReadStringFromFile(&counted, runs)) << name;
+            EXPECT_EQ(size_t(entry.runs) * 4, counted.size()) << name << "\n" << counted;
+            if (entry.runs == 2)
+            {
+                EXPECT_EQ("again\n", result.output) << name;
+            }
+            const char* after = std::getenv("LSAN_OPTIONS");
+            EXPECT_EQ(lsan, after != nullptr ? after : "(none)") << name;
+        }
     }
 
     TEST(PlayerStartup, WithoutMainDataTheEngineDoesNotStart)
