@@ -306,8 +306,8 @@ namespace SampleData
     // ahead of the camera and a 2 m box behind it.
     constexpr const char* kSampleNearBoxObject = "NearBox";
     constexpr const char* kSampleFarBoxObject = "FarBox";
-    // The camera is the listener: its script measures the RMS of what it hears and logs it once after 30
-    // frames. Beside it a source plays on awake, looping, the tone Tools writes: a 16-bit mono WAV of one second
+    // The camera is the listener: its script measures the RMS of the tone in what it hears (the title's music
+    // loop plays too) and logs it once after 30 frames. Beside it a source plays on awake, looping, the tone Tools writes: a 16-bit mono WAV of one second
     // of a 441 Hz sine of amplitude kSampleToneAmplitude, 2D, decompressed on load, at volume kSampleToneVolume.
     constexpr const char* kSampleEarScriptClass = "SampleEar";
     constexpr const char* kSampleSpeakerObject = "Speaker";

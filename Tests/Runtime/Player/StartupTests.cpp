@@ -1486,8 +1486,8 @@ namespace
     }
 
     // Level 0's sound: the camera's listener script measures the looping tone as the kit mixes it (headless,
-    // to no output): amplitude times volume, panned to the centre by cos(pi / 4) on each channel, a sine's RMS
-    // 1 / sqrt 2 of its peak. The process quits clean.
+    // to no output), the title's music loop beside it left out: amplitude times volume, panned to the centre by
+    // cos(pi / 4) on each channel, a sine's RMS 1 / sqrt 2 of its peak. The process quits clean.
     TEST(PlayerStartup, TheSampleListenerHearsTheLoopingToneAtItsLevel)
     {
         const ProcessResult result = RunSampleFrames("", 40);
