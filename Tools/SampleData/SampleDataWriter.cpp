@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +69,6 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -2608,17 +2608,14 @@ namespace SampleData
             return loaded;
         }
 
-        // Where the data files are written: in this process when it runs the script runtime already (it starts
-        // once per process and stays), else in a child process that starts its own, leaving this one as it was.
-        // The child's error comes back through a pipe.
+        // The data files are written in a child process that starts its own script runtime, leaving this one as
+        // it was. The child's error comes back through a pipe.
         class WriterProcess
         {
         public:
             // False when no child could be started.
             bool Start(std::string& error)
             {
-                if (mono_get_root_domain() != nullptr)
-                    return true;
                 if (pipe(m_Channel) != 0)
                 {
                     error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -2634,16 +2631,12 @@ namespace SampleData
                     return false;
                 }
                 if (m_Child == 0)
-                {
-                    m_InChild = true;
                     close(m_Channel[0]);
-                }
                 else
                     close(m_Channel[1]);
                 return true;
             }
             bool IsParent() const { return m_Child > 0; }
-            bool IsChild() const { return m_InChild; }
 
             // The parent's answer: the child's.
             bool Wait(const std::filesystem::path& data, std::string& error)
@@ -2680,11 +2673,9 @@ namespace SampleData
                 return false;
             }
 
-            // In the child, sends the error and ends the process; in this process, answers written.
-            bool Finish(bool written, const std::string& error)
+            // In the child: sends the error and ends the process.
+            [[noreturn]] void Finish(bool written, const std::string& error)
             {
-                if (!m_InChild)
-                    return written;
                 for (size_t sent = 0; !written && sent < error.size();)
                 {
                     const ssize_t part = write(m_Channel[1], error.data() + sent, error.size() - sent);
@@ -2699,7 +2690,6 @@ namespace SampleData
         private:
             int m_Channel[2] = { -1, -1 };
             pid_t m_Child = -1;
-            bool m_InChild = false;
         };
     }
 
@@ -2749,8 +2739,270 @@ namespace SampleData
         return nullptr;
     }
 
+    namespace
+    {
+        // The fields of the options text, each with one member.
+        struct OptionField
+        {
+            const char* name;
+            std::string Options::*text;
+            bool Options::*flag;
+            int Options::*number;
+        };
+        constexpr OptionField kOptionFields[] = { { "dataFolder", &Options::dataFolder, nullptr, nullptr },
+            { "managedSource", &Options::managedSource, nullptr, nullptr },
+            { "shaderSource", &Options::shaderSource, nullptr, nullptr },
+            { "writeMainData", nullptr, &Options::writeMainData, nullptr },
+            { "scriptClass", &Options::scriptClass, nullptr, nullptr },
+            { "scriptAssembly", &Options::scriptAssembly, nullptr, nullptr },
+            { "logConsole", nullptr, &Options::logConsole, nullptr },
+            { "cameraScript", &Options::cameraScript, nullptr, nullptr },
+            { "gpuSkinning", nullptr, &Options::gpuSkinning, nullptr },
+            { "allowGLES3", nullptr, &Options::allowGLES3, nullptr },
+            { "cameraRenderingPath", nullptr, nullptr, &Options::cameraRenderingPath },
+            { "trustedRootFolder", &Options::trustedRootFolder, nullptr, nullptr },
+            { "firstLevel", &Options::firstLevel, nullptr, nullptr },
+            { "contentFolder", &Options::contentFolder, nullptr, nullptr },
+            { "gameStartup", nullptr, &Options::gameStartup, nullptr } };
+        constexpr const char* kLevelField = "level";
+        constexpr const char* kServiceSettingField = "serviceSetting";
+
+        std::string EscapeOptionText(const std::string& text)
+        {
+            std::string out;
+            for (char c : text)
+            {
+                if (c == '\\')
+                    out += "\\\\";
+                else if (c == '\t')
+                    out += "\\t";
+                else if (c == '\n')
+                    out += "\\n";
+                else
+                    out += c;
+            }
+            return out;
+        }
+
+        bool UnescapeOptionText(const std::string& text, std::string& out)
+        {
+            out.clear();
+            for (size_t i = 0; i < text.size(); ++i)
+            {
+                if (text[i] != '\\')
+                {
+                    out += text[i];
+                    continue;
+                }
+                if (++i == text.size())
+                    return false;
+                if (text[i] == '\\')
+                    out += '\\';
+                else if (text[i] == 't')
+                    out += '\t';
+                else if (text[i] == 'n')
+                    out += '\n';
+                else
+                    return false;
+            }
+            return true;
+        }
+
+        // The tool writes the folder in a process of its own, its notices passed on to this process's standard
+        // error; its error output is the reason when it fails.
+        bool WriteWithTool(const Options& options, std::string& error)
+        {
+            const std::string tool = NerraBuild::Path("sampledata");
+            if (tool.empty())
+            {
+                error = "cannot find the sample data tool to write " + options.dataFolder;
+                return false;
+            }
+            // The whole text goes into the pipe before the tool starts, so this process never blocks on it nor
+            // writes to a pipe whose reader has gone.
+            const std::string text = FormatOptions(options);
+            int input[2] = { -1, -1 };
+            int output[2] = { -1, -1 };
+            if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+            {
+                error = std::string("cannot make a pipe: ") + std::strerror(errno);
+                for (int end : { input[0], input[1], output[0], output[1] })
+                    if (end >= 0)
+                        close(end);
+                return false;
+            }
+            const int capacity = fcntl(input[1], F_GETPIPE_SZ);
+            bool sent = capacity > 0 && text.size() < size_t(capacity);
+            for (size_t done = 0; sent && done < text.size();)
+            {
+                const ssize_t part = write(input[1], text.data() + done, text.size() - done);
+                if (part < 0 && errno == EINTR)
+                    continue;
+                sent = part > 0;
+                done += part > 0 ? size_t(part) : 0;
+            }
+            close(input[1]);
+            if (!sent)
+            {
+                error = "cannot hand the options of " + options.dataFolder + " to the sample data tool";
+                close(input[0]);
+                close(output[0]);
+                close(output[1]);
+                return false;
+            }
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                // Only calls that are safe in the child of a process with threads, up to the tool's start.
+                dup2(input[0], STDIN_FILENO);
+                dup2(output[1], STDERR_FILENO);
+                execl(tool.c_str(), tool.c_str(), kOptionsInputArgument, static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(input[0]);
+            close(output[1]);
+            if (child < 0)
+            {
+                error = std::string("cannot start the sample data tool: ") + std::strerror(errno);
+                close(output[0]);
+                return false;
+            }
+            std::string said;
+            char buffer[512];
+            for (;;)
+            {
+                const ssize_t part = read(output[0], buffer, sizeof(buffer));
+                if (part < 0 && errno == EINTR)
+                    continue;
+                if (part <= 0)
+                    break;
+                said.append(buffer, size_t(part));
+            }
+            close(output[0]);
+            int status = 0;
+            pid_t waited;
+            while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR)
+            {
+            }
+            if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            {
+                std::fputs(said.c_str(), stderr);
+                return true;
+            }
+            while (!said.empty() && said.back() == '\n')
+                said.pop_back();
+            if (waited != child)
+                error = std::string("cannot wait for the sample data tool: ") + std::strerror(errno);
+            else if (!said.empty())
+                error = said;
+            else if (WIFSIGNALED(status))
+                error = "the sample data tool ended on signal " + std::to_string(WTERMSIG(status)) + " writing " +
+                    options.dataFolder;
+            else
+                error = "the sample data tool could not write " + options.dataFolder + " (status " +
+                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+            return false;
+        }
+    }
+
+    std::string FormatOptions(const Options& options)
+    {
+        std::string text;
+        for (const OptionField& field : kOptionFields)
+        {
+            text += field.name;
+            text += '\t';
+            if (field.text != nullptr)
+                text += EscapeOptionText(options.*field.text);
+            else if (field.flag != nullptr)
+                text += options.*field.flag ? "1" : "0";
+            else
+                text += std::to_string(options.*field.number);
+            text += '\n';
+        }
+        for (const std::string& level : options.levels)
+            text += std::string(kLevelField) + '\t' + EscapeOptionText(level) + '\n';
+        for (const auto& [key, value] : options.serviceSettings)
+            text += std::string(kServiceSettingField) + '\t' + EscapeOptionText(key) + '\t' + EscapeOptionText(value) +
+                '\n';
+        return text;
+    }
+
+    bool ParseOptions(const std::string& text, Options& options, std::string& error)
+    {
+        options.levels.clear();
+        options.serviceSettings.clear();
+        std::istringstream lines(text);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number)
+        {
+            std::vector<std::string> parts;
+            for (size_t start = 0;;)
+            {
+                const size_t tab = line.find('\t', start);
+                std::string part;
+                if (!UnescapeOptionText(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start),
+                        part))
+                {
+                    error = "options line " + std::to_string(number) + ": a broken escape";
+                    return false;
+                }
+                parts.push_back(part);
+                if (tab == std::string::npos)
+                    break;
+                start = tab + 1;
+            }
+            const OptionField* field = nullptr;
+            for (const OptionField& candidate : kOptionFields)
+                if (parts[0] == candidate.name)
+                    field = &candidate;
+            bool understood = false;
+            if (field != nullptr && parts.size() == 2)
+            {
+                const std::string& value = parts[1];
+                if (field->text != nullptr)
+                {
+                    options.*field->text = value;
+                    understood = true;
+                }
+                else if (field->flag != nullptr)
+                {
+                    understood = value == "0" || value == "1";
+                    if (understood)
+                        options.*field->flag = value == "1";
+                }
+                else
+                {
+                    understood = !value.empty() && value.size() < 9 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+                    if (understood)
+                        options.*field->number = std::atoi(value.c_str());
+                }
+            }
+            else if (parts[0] == kLevelField && parts.size() == 2)
+            {
+                options.levels.push_back(parts[1]);
+                understood = true;
+            }
+            else if (parts[0] == kServiceSettingField && parts.size() == 3)
+            {
+                options.serviceSettings.emplace_back(parts[1], parts[2]);
+                understood = true;
+            }
+            if (!understood)
+            {
+                error = "options line " + std::to_string(number) + ": '" + line + "' is not an option";
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool WriteSampleDataFolder(const Options& options, std::string& error)
     {
+        if (mono_get_root_domain() != nullptr)
+            return WriteWithTool(options, error);
         s_ContentFolder = options.contentFolder;
         if (!IsKnownFirstLevel(options.firstLevel))
         {
@@ -2844,7 +3096,7 @@ namespace SampleData
         if (process.IsParent())
             return process.Wait(data, error);
         PrepareObjectModel();
-        PersistentManager* previous = GetPersistentManagerPtr();
+        // The child ends with the files written: its objects and managers go with it.
         PathNamePersistentManager* manager = new PathNamePersistentManager(2);
         bool written;
         {
@@ -2867,8 +3119,7 @@ namespace SampleData
                     scripts = static_cast<MonoManager*>(object);
             }
             // The behaviours made from here on find their classes through the data's script manager.
-            if (process.IsChild())
-                LoadScriptAssemblies(scripts, fs::absolute(data));
+            LoadScriptAssemblies(scripts, fs::absolute(data));
             const bool sheetDemo = options.firstLevel == kSpriteSheetDemoLevel;
             const bool uiDemo = options.firstLevel == kUIDemoLevel;
             const bool shadowDemo = options.firstLevel == kShadowDemoLevel;
@@ -3147,12 +3398,6 @@ namespace SampleData
             level.MakeGameObject(options.levels[i].c_str(), nullptr);
             written = level.Write((data / file).string(), error);
         }
-        // A persistent manager forgets every registered rename when it goes, the engine's classes' too: a
-        // process that writes data beside a running engine (a test binary) keeps the renames it had.
-        const SerializationRenames renames = GetSerializationRenames();
-        delete manager;
-        GetSerializationRenames() = renames;
-        SetPersistentManager(previous);
-        return process.Finish(written, error);
+        process.Finish(written, error);
     }
 }

@@ -131,6 +131,7 @@ namespace SampleData
     // The start-up script class of a level of kScriptDemoLevels; null for any other name.
     const char* ScriptDemoClass(const std::string& level);
 
+    // Each field travels in FormatOptions' text.
     struct Options
     {
         std::string dataFolder;      // the folder written, named Data inside the bundle
@@ -305,8 +306,8 @@ namespace SampleData
     // ahead of the camera and a 2 m box behind it.
     constexpr const char* kSampleNearBoxObject = "NearBox";
     constexpr const char* kSampleFarBoxObject = "FarBox";
-    // The camera is the listener: its script measures the RMS of what it hears and logs it once after 30
-    // frames. Beside it a source plays on awake, looping, the tone Tools writes: a 16-bit mono WAV of one second
+    // The camera is the listener: its script measures the RMS of the tone in what it hears (the title's music
+    // loop plays too) and logs it once after 30 frames. Beside it a source plays on awake, looping, the tone Tools writes: a 16-bit mono WAV of one second
     // of a 441 Hz sine of amplitude kSampleToneAmplitude, 2D, decompressed on load, at volume kSampleToneVolume.
     constexpr const char* kSampleEarScriptClass = "SampleEar";
     constexpr const char* kSampleSpeakerObject = "Speaker";
@@ -499,9 +500,19 @@ namespace SampleData
     };
 
     // False with the reason when a file cannot be written. The script behaviours carry their classes'
-    // serialized fields at the values of a new instance: unless this process runs the script runtime already,
-    // a child process starts one over the folder's assemblies and writes the files.
+    // serialized fields at the values of a new instance: a child process starts a script runtime over the
+    // folder's assemblies and writes the files. A process that runs the script runtime already (a test binary's
+    // engine) hands the options to the tool (kOptionsInputArgument), which writes the folder in a process of its
+    // own: this process's runtime and engine state never reach the data.
     bool WriteSampleDataFolder(const Options& options, std::string& error);
+
+    // The tool's argument that has it read the options as FormatOptions gives them from its standard input.
+    constexpr const char* kOptionsInputArgument = "--options-from-input";
+    // The options as text, a "name<tab>value" line for each field (the lists' entries a line each; tabs,
+    // line ends and backslashes escaped), and back. ParseOptions starts from no levels and no service settings,
+    // and refuses, with the reason, a line it does not know.
+    std::string FormatOptions(const Options& options);
+    bool ParseOptions(const std::string& text, Options& options, std::string& error);
 
     // The prefabs of a description text (Content/README.md) written into one serialized file at path and named in
     // the resources at their category folder's path, as the data's own are; their lower-case resource paths are

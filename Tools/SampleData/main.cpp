@@ -7,16 +7,31 @@
 // instead, which leaves the sample scene in place, as a script of --script-class or --camera-script needs.
 // The game's descriptions come from the source tree's Content unless --content names another folder of them.
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
+// nerra-sampledata --options-from-input reads all the options, as the writer formats them, from standard input
+// (how a process that runs a script runtime of its own has a folder written).
 
 #include "Tools/SampleData/SampleDataWriter.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <iterator>
 #include "Tools/BuildPaths/BuildPaths.h"
 
 int main(int argc, char** argv)
 {
     SampleData::Options options;
+    std::string error;
+    if (argc == 2 && std::strcmp(argv[1], SampleData::kOptionsInputArgument) == 0)
+    {
+        const std::string text(std::istreambuf_iterator<char>(std::cin), {});
+        if (!SampleData::ParseOptions(text, options, error) || !SampleData::WriteSampleDataFolder(options, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     options.managedSource = NerraBuild::Path("managed");
     bool sampleStartup = false;
     bool usage = false;
@@ -64,7 +79,6 @@ int main(int argc, char** argv)
     }
     options.gameStartup = !sampleStartup && options.scriptClass == SampleData::kSampleScriptClass &&
         options.cameraScript.empty();
-    std::string error;
     if (!SampleData::WriteSampleDataFolder(options, error))
     {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -193,8 +193,7 @@ namespace
         EXPECT_EQ(5u, units.size());
         EXPECT_EQ(0xE9, units[1]);
     }
-    // The sample data writer makes and deletes a persistent manager of its own beside the running engine; the
-    // renames the engine's classes registered at their start survive it.
+    // Writing the sample data beside the running engine leaves the renames its classes registered at their start.
     TEST(SampleDataBesideTheEngine, WritingTheDataKeepsTheRenamesOfTheEnginesClasses)
     {
         PlayerTest::EnsureEngine();

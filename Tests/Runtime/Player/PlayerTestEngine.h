@@ -3,6 +3,9 @@
 // with a recording component that receives the player's messages.
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -164,6 +167,50 @@ namespace PlayerTest
                 found.push_back(received);
         }
         return found;
+    }
+
+    struct ProcessResult
+    {
+        int status = -1;
+        std::string output;
+    };
+
+    // Standard error joins the output when asked, else goes to the file errors.
+    inline ProcessResult RunProcessOnce(const std::string& command, bool withErrors, const std::string& errors)
+    {
+        ProcessResult result;
+        FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>'" + errors + "'")).c_str(), "r");
+        if (pipe == nullptr)
+            return result;
+        char buffer[512];
+        size_t count;
+        while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            result.output.append(buffer, count);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    // Runs a command (a player, a tool) and answers its status and output, standard error joining it when asked.
+    // LeakSanitizer's tracer can crash as a sanitized process exits, before it has checked anything (the fault
+    // cmake/RunGoogleTest.sh describes): such a run is made once more with dynamic thread-local blocks not
+    // tracked, as the test runner does for test binaries.
+    inline ProcessResult RunProcess(const std::string& command, bool withErrors = false)
+    {
+        NerraTest::TemporaryFolder scratch;
+        const std::string errors = scratch.Join("errors");
+        ProcessResult result = RunProcessOnce(command, withErrors, errors);
+        if (result.status == 0)
+            return result;
+        std::ifstream file(errors);
+        const std::string text = withErrors ? result.output : std::string(std::istreambuf_iterator<char>(file), {});
+        if (text.find("Tracer caught signal") == std::string::npos ||
+            text.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
+            return result;
+        const char* options = std::getenv("LSAN_OPTIONS");
+        NerraTest::ScopedEnvironment lsan("LSAN_OPTIONS",
+            std::string(options != nullptr && *options != 0 ? std::string(options) + ":" : "") + "intercept_tls_get_addr=0");
+        return RunProcessOnce(command, withErrors, errors);
     }
 
     // Writes the sample data folder with the tool, as a user writes it (writing it in the test's process would

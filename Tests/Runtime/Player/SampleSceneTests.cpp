@@ -34,25 +34,12 @@ namespace
         return NerraBuild::SourcePath("Tools/SampleData/run-sample.sh") + " '" + NerraBuild::Path("build") + "' '";
     }
 
-    struct RunResult
-    {
-        int status = -1;
-        std::string output;
-    };
+    using RunResult = PlayerTest::ProcessResult;
 
+    // Standard error joins the output.
     RunResult RunWithOutput(const std::string& command)
     {
-        RunResult result;
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        if (pipe == nullptr)
-            return result;
-        char buffer[512];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.output.append(buffer, count);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return PlayerTest::RunProcess(command, true);
     }
 
     // Shadows are drawn only when the device reports video memory.

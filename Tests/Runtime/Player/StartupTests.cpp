@@ -46,11 +46,8 @@
 
 namespace
 {
-    struct ProcessResult
-    {
-        int status = -1;
-        std::string output;
-    };
+    using PlayerTest::ProcessResult;
+    using PlayerTest::RunProcess;
 
     // The sample data in the bundle's "Data" with a script class of the player test scripts on level 0's root.
     SampleData::Options TestScriptOptions(const NerraTest::TemporaryFolder& bundle, const char* scriptClass)
@@ -63,41 +60,45 @@ namespace
         return options;
     }
 
-    // Standard error joins the output when asked.
-    ProcessResult RunProcessOnce(const std::string& command, bool withErrors, const std::string& errors)
+    // A run whose leak checker's tracer crashed is made once more without dynamic thread-local roots, whether its
+    // standard error joins the output or not; a run that failed otherwise is made once, and the environment
+    // stays as it was.
+    TEST(PlayerStartup, ARunWhoseLeakCheckerCrashedIsMadeOnceMore)
     {
-        ProcessResult result;
-        FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>'" + errors + "'")).c_str(), "r");
-        if (pipe == nullptr)
-            return result;
-        char buffer[512];
-        size_t count;
-        while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.output.append(buffer, count);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-
-    // LeakSanitizer's tracer can crash as a sanitized player exits, before it has checked anything (the
-    // fault cmake/RunGoogleTest.sh describes): such a run is made once more with dynamic thread-local blocks
-    // not tracked, as the test runner does for test binaries.
-    ProcessResult RunProcess(const std::string& command, bool withErrors = false)
-    {
-        NerraTest::TemporaryFolder scratch;
-        const std::string errors = scratch.Join("errors");
-        ProcessResult result = RunProcessOnce(command, withErrors, errors);
-        if (result.status == 0)
-            return result;
-        std::ifstream file(errors);
-        const std::string text = withErrors ? result.output : std::string(std::istreambuf_iterator<char>(file), {});
-        if (text.find("Tracer caught signal") == std::string::npos ||
-            text.find("LeakSanitizer has encountered a fatal error") == std::string::npos)
-            return result;
-        const char* options = std::getenv("LSAN_OPTIONS");
-        NerraTest::ScopedEnvironment lsan("LSAN_OPTIONS",
-            std::string(options != nullptr && *options != 0 ? std::string(options) + ":" : "") + "intercept_tls_get_addr=0");
-        return RunProcessOnce(command, withErrors, errors);
+        const struct
+        {
+            bool tracerCrashed;
+            bool withErrors;
+            int status;
+            int runs;
+        } cases[] = { { true, true, 0, 2 }, { true, false, 0, 2 }, { false, true, 1, 1 }, { false, false, 1, 1 } };
+        const char* before = std::getenv("LSAN_OPTIONS");
+        const std::string lsan = before != nullptr ? before : "(none)";
+        for (const auto& entry : cases)
+        {
+            const std::string name = std::string(entry.tracerCrashed ? "crashed" : "failed") +
+                                     (entry.withErrors ? ", errors joined" : "");
+            NerraTest::TemporaryFolder folder;
+            const std::string runs = folder.Join("runs");
+            const std::string failure = entry.tracerCrashed
+                ? "echo \"Tracer caught signal 11: addr=0x1 pc=0x2 sp=0x3\" >&2; "
+                  "echo \"==1==LeakSanitizer has encountered a fatal error.\" >&2; "
+                : "echo \"other failure\" >&2; ";
+            const ProcessResult result = RunProcess("sh -c 'echo run >> " + runs +
+                    "; case \"$LSAN_OPTIONS\" in *intercept_tls_get_addr=0*) echo again; exit 0;; esac; " + failure +
+                    "exit 1'",
+                entry.withErrors);
+            EXPECT_EQ(entry.status, result.status) << name << "\n" << result.output;
+            std::string counted;
+            ASSERT_TRUE(ReadStringFromFile(&counted, runs)) << name;
+            EXPECT_EQ(size_t(entry.runs) * 4, counted.size()) << name << "\n" << counted;
+            if (entry.runs == 2)
+            {
+                EXPECT_EQ("again\n", result.output) << name;
+            }
+            const char* after = std::getenv("LSAN_OPTIONS");
+            EXPECT_EQ(lsan, after != nullptr ? after : "(none)") << name;
+        }
     }
 
     TEST(PlayerStartup, WithoutMainDataTheEngineDoesNotStart)
@@ -951,6 +952,152 @@ namespace
         }
     }
 
+    // A process whose script runtime runs already (this one, once its engine is up) has the same folder written
+    // as the tool writes, byte for byte: the behaviours carry their classes' fields, and the player reads every
+    // object within its bounds.
+    TEST(PlayerStartup, DataWrittenBesideARunningScriptRuntimeIsTheToolsByteForByte)
+    {
+        PlayerTest::EnsureEngine();
+        const auto files = [](const std::string& folder) {
+            std::map<std::string, std::string> found;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            {
+                if (!entry.is_regular_file())
+                    continue;
+                std::string bytes;
+                EXPECT_TRUE(ReadStringFromFile(&bytes, entry.path().string())) << entry.path();
+                found[std::filesystem::relative(entry.path(), folder).string()] = bytes;
+            }
+            return found;
+        };
+        const struct
+        {
+            const char* scriptClass;   // null: the game's start-up
+            const char* playerSays;
+        } cases[] = {
+            { nullptr, "AppBootstrap: game flow" },
+            { "FieldDefaultsReport",
+                "FieldDefaultsReport: count 12345, label 'kept label', scale 2.5, offset 1.5 -2 4.25, marks 3 7 9, "
+                "picture null, armed True" },
+        };
+        for (const auto& entry : cases)
+        {
+            const std::string name = entry.scriptClass ? entry.scriptClass : "the game's start-up";
+            NerraTest::TemporaryFolder bundle;
+            std::string arguments = " --managed '" + NerraTest::ManagedDirectory() + "' --out '" + bundle.Join("tool/Data") + "'";
+            SampleData::Options options;
+            options.dataFolder = bundle.Join("here/Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            options.gameStartup = entry.scriptClass == nullptr;
+            if (entry.scriptClass != nullptr)
+            {
+                options.scriptClass = entry.scriptClass;
+                options.scriptAssembly = NerraTest::ManagedDirectory() + "/PlayerTestScripts.dll";
+                arguments += std::string(" --script-class ") + entry.scriptClass + " --script-assembly '" +
+                             options.scriptAssembly + "'";
+            }
+            const ProcessResult tool = RunProcess(NerraBuild::Path("sampledata") + arguments, true);
+            ASSERT_EQ(0, tool.status) << name << "\n" << tool.output;
+            std::string error;
+            ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << name << ": " << error;
+
+            const auto expected = files(bundle.Join("tool/Data"));
+            const auto written = files(options.dataFolder);
+            ASSERT_GT(expected.count("mainData"), 0u) << name;
+            EXPECT_EQ(expected.size(), written.size()) << name;
+            for (const auto& [file, bytes] : expected)
+            {
+                const auto same = written.find(file);
+                ASSERT_NE(same, written.end()) << name << ": " << file;
+                EXPECT_EQ(bytes.size(), same->second.size()) << name << ": " << file;
+                EXPECT_TRUE(bytes == same->second) << name << ": " << file;
+            }
+
+            NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            const ProcessResult result =
+                RunProcess(NerraBuild::Path("player") + " --data '" + options.dataFolder + "' --frames 3", true);
+            EXPECT_EQ(0, result.status) << name << "\n" << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("is corrupted")) << name << "\n" << result.output;
+            EXPECT_NE(std::string::npos, result.output.find(entry.playerSays)) << name << "\n" << result.output;
+        }
+    }
+
+    // The options travel to the tool as text: every field comes back as it was, whatever characters the texts
+    // hold; a line the text does not know is refused with its number.
+    TEST(PlayerStartup, TheSampleDataOptionsComeBackFromTheirTextAndABrokenLineIsRefused)
+    {
+        SampleData::Options options;
+        options.dataFolder = "/tmp/a folder\twith a tab/Data";
+        options.managedSource = "C:\\managed\\";
+        options.shaderSource = "shaders\nnext line";
+        options.writeMainData = false;
+        options.scriptClass = "FieldDefaultsReport";
+        options.scriptAssembly = "Scripts.dll";
+        options.logConsole = false;
+        options.cameraScript = "CircleMask";
+        options.gpuSkinning = true;
+        options.allowGLES3 = true;
+        options.cameraRenderingPath = 2;
+        options.trustedRootFolder = "roots";
+        options.firstLevel = SampleData::kUIDemoLevel;
+        options.contentFolder = "content";
+        options.gameStartup = true;
+        options.levels = { "Second", "", "Third\\" };
+        options.serviceSettings = { { "FlurryApiKey", "" }, { "GameServerAddress", "http://a\tb" } };
+        const std::string text = SampleData::FormatOptions(options);
+        SampleData::Options read;
+        read.scriptClass = "left over";
+        std::string error;
+        ASSERT_TRUE(SampleData::ParseOptions(text, read, error)) << error << "\n" << text;
+        EXPECT_EQ(options.dataFolder, read.dataFolder);
+        EXPECT_EQ(options.managedSource, read.managedSource);
+        EXPECT_EQ(options.shaderSource, read.shaderSource);
+        EXPECT_FALSE(read.writeMainData);
+        EXPECT_EQ(options.scriptClass, read.scriptClass);
+        EXPECT_EQ(options.scriptAssembly, read.scriptAssembly);
+        EXPECT_FALSE(read.logConsole);
+        EXPECT_EQ(options.cameraScript, read.cameraScript);
+        EXPECT_TRUE(read.gpuSkinning);
+        EXPECT_TRUE(read.allowGLES3);
+        EXPECT_EQ(2, read.cameraRenderingPath);
+        EXPECT_EQ(options.trustedRootFolder, read.trustedRootFolder);
+        EXPECT_EQ(options.firstLevel, read.firstLevel);
+        EXPECT_EQ(options.contentFolder, read.contentFolder);
+        EXPECT_TRUE(read.gameStartup);
+        EXPECT_EQ(options.levels, read.levels);
+        EXPECT_EQ(options.serviceSettings, read.serviceSettings);
+        EXPECT_EQ(text, SampleData::FormatOptions(read));
+        // Empty lists stay empty rather than taking the defaults.
+        SampleData::Options bare;
+        bare.serviceSettings.clear();
+        ASSERT_TRUE(SampleData::ParseOptions(SampleData::FormatOptions(bare), read, error)) << error;
+        EXPECT_TRUE(read.serviceSettings.empty());
+        EXPECT_TRUE(read.levels.empty());
+
+        const struct
+        {
+            const char* line;
+            const char* reason;
+        } refused[] = {
+            { "colour\tred", "'colour\tred' is not an option" },
+            { "gpuSkinning\tyes", "'gpuSkinning\tyes' is not an option" },
+            { "cameraRenderingPath\t-1", "is not an option" },
+            { "scriptClass", "is not an option" },
+            { "level\ta\tb", "is not an option" },
+            { "serviceSetting\tFlurryApiKey", "is not an option" },
+            { "dataFolder\tends in \\", "a broken escape" },
+            { "dataFolder\t\\q", "a broken escape" },
+        };
+        for (const auto& entry : refused)
+        {
+            error.clear();
+            EXPECT_FALSE(SampleData::ParseOptions("scriptClass\tSampleStore\n" + std::string(entry.line) + "\n", read, error))
+                << entry.line;
+            EXPECT_NE(std::string::npos, error.find(std::string("options line 2: "))) << entry.line << ": " << error;
+            EXPECT_NE(std::string::npos, error.find(entry.reason)) << entry.line << ": " << error;
+        }
+    }
+
     // A user ships root certificates for the game's HTTP client: every ".pem" file of the folder, by name, as
     // a text asset of the roots folder; a folder without one is refused with status 1.
     TEST(PlayerStartup, TheSampleDataToolShipsAFolderOfRootCertificates)
@@ -1339,8 +1486,8 @@ namespace
     }
 
     // Level 0's sound: the camera's listener script measures the looping tone as the kit mixes it (headless,
-    // to no output): amplitude times volume, panned to the centre by cos(pi / 4) on each channel, a sine's RMS
-    // 1 / sqrt 2 of its peak. The process quits clean.
+    // to no output), the title's music loop beside it left out: amplitude times volume, panned to the centre by
+    // cos(pi / 4) on each channel, a sine's RMS 1 / sqrt 2 of its peak. The process quits clean.
     TEST(PlayerStartup, TheSampleListenerHearsTheLoopingToneAtItsLevel)
     {
         const ProcessResult result = RunSampleFrames("", 40);
