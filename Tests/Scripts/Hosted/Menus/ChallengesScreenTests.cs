@@ -108,7 +108,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameSelectionChallengeRow.rowPrefab = null;
             FlurryPlugin.ClearTimedEvents();
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

@@ -77,8 +77,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             NerraEngine.Object.DestroyImmediate(root);
             CharacterSelection.Current = savedCurrent;
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

@@ -97,7 +97,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameSelectionUI.questionShown = false;
             FlurryPlugin.ClearTimedEvents();
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

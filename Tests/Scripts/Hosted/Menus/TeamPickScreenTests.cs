@@ -67,8 +67,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             ChallengeManager.CurrentChallenge = savedChallenge;
             CharacterSelection.Current = savedCurrent;
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

@@ -89,8 +89,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             TestStore.Reset();
             GameSave.SetBool((int)Data.FirstPurchaseReported, false);
             FlurryPlugin.ClearTimedEvents();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             TestAds.Reset();
             harness.Dispose();
             isolation.Dispose();

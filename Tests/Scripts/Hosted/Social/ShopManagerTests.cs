@@ -371,8 +371,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             finally
             {
                 GameSave.SetBool((int)Data.FirstPurchaseReported, false);
-                typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                    System.Reflection.BindingFlags.Static).SetValue(null, null);
+                TestAnalytics.Forget();
                 TestAds.Reset();
             }
         }
@@ -395,8 +394,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             {
                 UserManager.CurrentUser = user;
                 GameSave.SetBool((int)Data.FirstPurchaseReported, false);
-                typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                    System.Reflection.BindingFlags.Static).SetValue(null, null);
+                TestAnalytics.Forget();
                 TestAds.Reset();
             }
         }

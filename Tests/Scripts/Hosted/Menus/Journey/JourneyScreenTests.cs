@@ -88,8 +88,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             VolumeSettings.SoundScale = savedScale;
             CharacterDatabase.PointsPerStep = savedStepLength;
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }
