@@ -21,26 +21,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // once. A host of its own: the service object lives on.
     [TestFixture]
     [Category("OwnHost")]
-    public class ShopOfferScreenTests
+    public class ShopOfferScreenTests : GameMenusFixture
     {
-        MenuScreenManager menus;
         ShopWorld shop;
         GameObject root;
         ShopOfferScreen screen;
         int closedCount;
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void AScreen()
