@@ -4,22 +4,16 @@ using NerraEngine;
 // ambient loop (channel 1), its random one-shots every five to ten seconds and the musics of the intro, the
 // fight and its end (channel 0), keeps its particle systems at the game speed and hands its colour to the
 // projected shadows. Main thread only.
-public class FightStage : ConfigurableBehaviourBase
+public class FightStage : AmbientSceneBehaviour
 {
-    public static readonly float[] OneShotDelayRange = { 5.0f, 10.0f };
-
     // Read by StageImpactSpawner, not by the stage.
     public string ImpactEffectName = "";
     public int[] AmbientLoops;
-    public AudioClip[] AmbientOneShots;
-    public ParticleSystem[] Particles;
     public int IntroMusic;
     public int FightMusic;
     public int LeftWinsMusic;
     public int OtherWinsMusic;
     public float MusicVolume = 1.5f;
-    public float NextOneShotDelay;
-    public float OneShotTimer;
     public bool PlaceOnStart;
     // 0: no loop chosen yet.
     public int CurrentAmbientLoop;
@@ -53,8 +47,7 @@ public class FightStage : ConfigurableBehaviourBase
     public void Initialise()
     {
         StageHolder.Instance.CurrentStage = this;
-        OneShotTimer = 0.0f;
-        Particles = GetComponentsInChildren<ParticleSystem>(true);
+        InitialiseAmbience();
         if (CurrentAmbientLoop == 0)
             StartAmbientLoop();
     }
@@ -69,50 +62,12 @@ public class FightStage : ConfigurableBehaviourBase
 
     public void Begin()
     {
-        if (AmbientOneShots != null && AmbientOneShots.Length > 0)
-            ResetOneShotTimer();
         if (PlaceOnStart)
         {
             StageHolder.Instance.CurrentStage.transform.position = SceneLayout.StagePosition;
             PlayIntroMusic();
         }
-        GameSpeedManager.AddSpeedChangedAndNotify(OnGameSpeedChanged);
-    }
-
-    public void ApplyShadowColour()
-    {
-        ShadowColor.Value = colourValue;
-        RTShadows.Refresh();
-    }
-
-    public void OnGameSpeedChanged(float speed)
-    {
-        for (int i = 0; i < Particles.Length; ++i)
-        {
-            if (Particles[i] != null)
-                Particles[i].playbackSpeed = speed;
-        }
-    }
-
-    public void End()
-    {
-        GameSpeedManager.RemoveSpeedChanged(OnGameSpeedChanged);
-    }
-
-    public void Tick()
-    {
-        if (NextOneShotDelay < OneShotTimer && AmbientOneShots != null && AmbientOneShots.Length > 0)
-        {
-            ResetOneShotTimer();
-            SoundsManager.PlayEffect(AmbientOneShots[Random.Range(0, AmbientOneShots.Length)]);
-        }
-        OneShotTimer += Time.deltaTime;
-    }
-
-    public void ResetOneShotTimer()
-    {
-        OneShotTimer = 0.0f;
-        NextOneShotDelay = Random.Range(OneShotDelayRange[0], OneShotDelayRange[1]);
+        BeginAmbience();
     }
 
     public void PlayIntroMusic()

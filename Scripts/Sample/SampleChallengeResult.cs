@@ -52,18 +52,7 @@ public class SampleChallengeResult : MonoBehaviour
         if (ServiceObjectStartup.Instance == null)
             ServiceObjectStartup.Initialize();
 
-        GameObject eye = new GameObject("SampleChallengeResult camera");
-        eye.transform.position = new Vector3(0, 0, -10);
-        Camera camera = eye.AddComponent<Camera>();
-        camera.orthographic = true;
-        camera.orthographicSize = Screen.height / 2f;
-        camera.nearClipPlane = 1;
-        camera.farClipPlane = 20;
-        camera.depth = 60;
-        camera.clearFlags = CameraClearFlags.SolidColor;
-        camera.backgroundColor = new Color(0.1f, 0.1f, 0.2f, 1);
-        camera.cullingMask = 1 << Layer;
-        eye.AddComponent<UICamera>();
+        SampleDemoParts.MakePixelCamera("SampleChallengeResult camera", Layer, new Color(0.1f, 0.1f, 0.2f, 1), 60);
 
         GameObject root = new GameObject("SampleChallengeResult root");
         root.layer = Layer;

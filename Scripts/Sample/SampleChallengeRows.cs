@@ -20,18 +20,7 @@ public class SampleChallengeRows : MonoBehaviour
             ServiceObjectStartup.Initialize();
         // The overlay is made on its first request; nothing is held at the start.
         ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(false, true, true, null);
-        GameObject eye = new GameObject("SampleChallengeRows camera");
-        eye.transform.position = new Vector3(0, 0, -10);
-        Camera camera = eye.AddComponent<Camera>();
-        camera.orthographic = true;
-        camera.orthographicSize = Screen.height / 2f;
-        camera.nearClipPlane = 1;
-        camera.farClipPlane = 20;
-        camera.depth = 60;
-        camera.clearFlags = CameraClearFlags.SolidColor;
-        camera.backgroundColor = new Color(0.1f, 0.1f, 0.2f, 1);
-        camera.cullingMask = 1 << RowLayer;
-        eye.AddComponent<UICamera>();
+        SampleDemoParts.MakePixelCamera("SampleChallengeRows camera", RowLayer, new Color(0.1f, 0.1f, 0.2f, 1), 60);
 
         GameObject root = new GameObject("SampleChallengeRows root");
         root.layer = RowLayer;

@@ -15,15 +15,6 @@ public class SampleChallenges : MonoBehaviour
     string lastState = string.Empty;
     int frames;
 
-    static GameObject Child(GameObject parent, string name, Vector3 at)
-    {
-        GameObject go = new GameObject(name);
-        go.layer = Layer;
-        go.transform.parent = parent.transform;
-        go.transform.localPosition = at;
-        return go;
-    }
-
     static UITextWidget Label(GameObject go)
     {
         UITextWidget label = go.AddComponent<UITextWidget>();
@@ -36,37 +27,23 @@ public class SampleChallenges : MonoBehaviour
         if (ServiceObjectStartup.Instance == null)
             ServiceObjectStartup.Initialize();
         ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(false, true, true, null);
-        Dictionary<string, string> settings = ServiceSettings.Load();
-        string server;
-        if (settings != null && settings.TryGetValue("GameServerAddress", out server) && !string.IsNullOrEmpty(server))
-            DataParser.ServerUrl = server;
+        SampleDemoParts.UseSettingsServer();
         UserManager.CurrentUser = new UserInformation("u-1", string.Empty, string.Empty, 0, new List<CharacterInformation>(),
             new GameStatsProfile(0, 0, 0, null), new RankData(0, 0), 99, new List<ExtendedTutorialManager.Tips>(), false);
 
-        GameObject eye = new GameObject("SampleChallenges camera");
-        eye.transform.position = new Vector3(0, 0, -10);
-        Camera camera = eye.AddComponent<Camera>();
-        camera.orthographic = true;
-        camera.orthographicSize = Screen.height / 2f;
-        camera.nearClipPlane = 1;
-        camera.farClipPlane = 20;
-        camera.depth = 5;
-        camera.clearFlags = CameraClearFlags.SolidColor;
-        camera.backgroundColor = new Color(0.2f, 0.1f, 0.1f, 1);
-        camera.cullingMask = 1 << Layer;
-        eye.AddComponent<UICamera>();
+        SampleDemoParts.MakePixelCamera("SampleChallenges camera", Layer, new Color(0.2f, 0.1f, 0.1f, 1), 5);
 
         GameObject root = new GameObject("SampleChallenges root");
         root.layer = Layer;
         root.AddComponent<UIPanel>();
-        GameObject holder = Child(root, "Screen", Vector3.zero);
+        GameObject holder = SampleDemoParts.Child(root, "Screen", Vector3.zero);
         holder.SetActive(false);
-        UIWidget size = Child(holder, "Size", Vector3.zero).AddComponent<UIWidget>();
+        UIWidget size = SampleDemoParts.Child(holder, "Size", Vector3.zero).AddComponent<UIWidget>();
         size.SetSize(640, 800);
-        GameObject logIn = Child(holder, "LogIn", new Vector3(0, 350, 0));
+        GameObject logIn = SampleDemoParts.Child(holder, "LogIn", new Vector3(0, 350, 0));
         logIn.AddComponent<BoxCollider>().size = new Vector3(200, 60, 1);
 
-        GameObject listObject = Child(holder, "List", new Vector3(0, 300, 0));
+        GameObject listObject = SampleDemoParts.Child(holder, "List", new Vector3(0, 300, 0));
         UIPanel clip = listObject.AddComponent<UIPanel>();
         clip.clipping = UIPanel.PanelClipping.SoftEdges;
         clip.clipSoftness = Vector2.zero;
@@ -76,21 +53,21 @@ public class SampleChallenges : MonoBehaviour
         list.Axis = 0;
         list.PullHeaderEnabled = true;
 
-        GameObject header = Child(holder, "Header", new Vector3(0, -2000, 0));
+        GameObject header = SampleDemoParts.Child(holder, "Header", new Vector3(0, -2000, 0));
         UIWidget headerWidget = header.AddComponent<UIWidget>();
         headerWidget.SetSize(200, 60);
         ChallengeListHeader pull = header.AddComponent<ChallengeListHeader>();
         pull.widget = headerWidget;
-        pull.spinner = Child(header, "Spinner", Vector3.zero);
-        pull.arrow = Child(header, "Arrow", Vector3.zero);
+        pull.spinner = SampleDemoParts.Child(header, "Spinner", Vector3.zero);
+        pull.arrow = SampleDemoParts.Child(header, "Arrow", Vector3.zero);
 
         screen = holder.AddComponent<ChallengesScreen>();
         screen.listView = list;
         screen.sizeSource = size;
         screen.logInButton = logIn;
-        screen.captionA = Label(Child(holder, "CaptionA", new Vector3(-200, 420, 0)));
-        screen.captionB = Label(Child(holder, "CaptionB", new Vector3(0, 420, 0)));
-        screen.captionC = Label(Child(holder, "CaptionC", new Vector3(200, 420, 0)));
+        screen.captionA = Label(SampleDemoParts.Child(holder, "CaptionA", new Vector3(-200, 420, 0)));
+        screen.captionB = Label(SampleDemoParts.Child(holder, "CaptionB", new Vector3(0, 420, 0)));
+        screen.captionC = Label(SampleDemoParts.Child(holder, "CaptionC", new Vector3(200, 420, 0)));
         screen.headerPrefab = header;
         screen.Initialize();
         screen.Show(ChallengeCategory.Second);

@@ -1,6 +1,7 @@
 using NerraEngine;
+using Vintar.Common;
 
-// What the script demo levels build from: cameras, quads and flat textures.
+// What the script demo levels build from: cameras, quads, flat textures and the game server of the settings.
 public static class SampleDemoParts
 {
     public const string FlatShader = "Sample/UnlitTexture";
@@ -20,6 +21,33 @@ public static class SampleDemoParts
         camera.cullingMask = mask;
         camera.depth = depth;
         return camera;
+    }
+
+    // A UI camera over one layer whose one unit is one window pixel, the window's centre at 0.
+    public static Camera MakePixelCamera(string name, int layer, Color clear, float depth)
+    {
+        Camera camera = MakeCamera(name, Screen.height / 2f, 1 << layer, clear, depth);
+        camera.farClipPlane = 20;
+        camera.gameObject.AddComponent<UICamera>();
+        return camera;
+    }
+
+    // A child at a local point, on its parent's layer.
+    public static GameObject Child(GameObject parent, string name, Vector3 at)
+    {
+        GameObject go = new GameObject(name);
+        go.layer = parent.layer;
+        go.transform.parent = parent.transform;
+        go.transform.localPosition = at;
+        return go;
+    }
+
+    // Points the game at the service settings' "GameServerAddress" when they name one.
+    public static void UseSettingsServer()
+    {
+        string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
+        if (!string.IsNullOrEmpty(server))
+            DataParser.ServerUrl = server;
     }
 
     // A width x height quad centred on its object, uvs over it.

@@ -16,9 +16,7 @@ public class SampleFightScreens : MonoBehaviour
     {
         Time.captureFramerate = 20;
         DontDestroyOnLoad(gameObject);
-        string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
-        if (server.Length > 0)
-            DataParser.ServerUrl = server;
+        SampleDemoParts.UseSettingsServer();
         ServiceObjectStartup.Initialize();
         GameFlow.Install();
         BattleReplay.LeftIntroReached += fighter => Debug.Log(LogPrefix + "the spotlight on the left fighter " + fighter.name);

@@ -16,9 +16,7 @@ public class SampleGameStart : MonoBehaviour
         if (MainCameraRig.Instance == null)
             MainCameraRig.Create();
         gameObject.AddComponent<SampleStartup>();
-        string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
-        if (server.Length > 0)
-            DataParser.ServerUrl = server;
+        SampleDemoParts.UseSettingsServer();
         ServiceObjectStartup.Initialize();
         GameFlow.Install();
         BattleReplay.FightStarted += delegate { Debug.Log(LogPrefix + "the fight started"); };

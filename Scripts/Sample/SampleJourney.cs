@@ -29,9 +29,7 @@ public class SampleJourney : MonoBehaviour
     void Start()
     {
         Time.captureFramerate = 20;
-        string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
-        if (server.Length > 0)
-            DataParser.ServerUrl = server;
+        SampleDemoParts.UseSettingsServer();
         if (ServiceObjectStartup.Instance == null)
             ServiceObjectStartup.Initialize();
         UserManager.CurrentUser = new UserInformation("u-1", null, "Kai", 500, new List<CharacterInformation>(), null,

@@ -13,9 +13,7 @@ public class SampleQuickStart : MonoBehaviour
     void Awake()
     {
         Time.captureFramerate = 20;
-        string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
-        if (server.Length > 0)
-            DataParser.ServerUrl = server;
+        SampleDemoParts.UseSettingsServer();
     }
 
     void Update()

@@ -19,9 +19,7 @@ public class SampleTeamPick : MonoBehaviour
     void Awake()
     {
         Time.captureFramerate = 20;
-        string server = ServiceSettings.Value(ServiceSettings.Load(), "GameServerAddress");
-        if (server.Length > 0)
-            DataParser.ServerUrl = server;
+        SampleDemoParts.UseSettingsServer();
         ServiceObjectStartup.Initialize();
         GameFlow.Install();
         CharacterSelection.CurrentChanged += c =>

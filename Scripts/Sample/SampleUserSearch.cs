@@ -14,15 +14,6 @@ public class SampleUserSearch : MonoBehaviour
     string lastState = string.Empty;
     int frames;
 
-    static GameObject Child(GameObject parent, string name, Vector3 at)
-    {
-        GameObject go = new GameObject(name);
-        go.layer = Layer;
-        go.transform.parent = parent.transform;
-        go.transform.localPosition = at;
-        return go;
-    }
-
     static UITextWidget Label(GameObject go, int width)
     {
         UITextWidget label = go.AddComponent<UITextWidget>();
@@ -35,38 +26,24 @@ public class SampleUserSearch : MonoBehaviour
         if (ServiceObjectStartup.Instance == null)
             ServiceObjectStartup.Initialize();
         ServiceObjectStartup.ScreenManager.Popups.ShowBlocker(false, true, true, null);
-        Dictionary<string, string> settings = ServiceSettings.Load();
-        string server;
-        if (settings != null && settings.TryGetValue("GameServerAddress", out server) && !string.IsNullOrEmpty(server))
-            DataParser.ServerUrl = server;
+        SampleDemoParts.UseSettingsServer();
 
-        GameObject eye = new GameObject("SampleUserSearch camera");
-        eye.transform.position = new Vector3(0, 0, -10);
-        Camera camera = eye.AddComponent<Camera>();
-        camera.orthographic = true;
-        camera.orthographicSize = Screen.height / 2f;
-        camera.nearClipPlane = 1;
-        camera.farClipPlane = 20;
-        camera.depth = 60;
-        camera.clearFlags = CameraClearFlags.SolidColor;
-        camera.backgroundColor = new Color(0.1f, 0.2f, 0.1f, 1);
-        camera.cullingMask = 1 << Layer;
-        eye.AddComponent<UICamera>();
+        SampleDemoParts.MakePixelCamera("SampleUserSearch camera", Layer, new Color(0.1f, 0.2f, 0.1f, 1), 60);
 
         GameObject root = new GameObject("SampleUserSearch root");
         root.layer = Layer;
         root.AddComponent<UIPanel>();
-        GameObject holder = Child(root, "Screen", Vector3.zero);
+        GameObject holder = SampleDemoParts.Child(root, "Screen", Vector3.zero);
         holder.SetActive(false);
-        GameObject input = Child(holder, "Input", new Vector3(0, 300, 0));
+        GameObject input = SampleDemoParts.Child(holder, "Input", new Vector3(0, 300, 0));
         input.AddComponent<BoxCollider>().size = new Vector3(400, 60, 1);
-        UITextWidget inputLabel = Label(Child(input, "InputLabel", new Vector3(-200, 0, 0)), 400);
+        UITextWidget inputLabel = Label(SampleDemoParts.Child(input, "InputLabel", new Vector3(-200, 0, 0)), 400);
         inputLabel.maxLineCount = 1;
         UITextInput field = input.AddComponent<UITextInput>();
         field.label = inputLabel;
-        UITextWidget status = Label(Child(holder, "Status", new Vector3(0, 200, 0)), 400);
+        UITextWidget status = Label(SampleDemoParts.Child(holder, "Status", new Vector3(0, 200, 0)), 400);
 
-        GameObject listObject = Child(holder, "List", Vector3.zero);
+        GameObject listObject = SampleDemoParts.Child(holder, "List", Vector3.zero);
         UIPanel clip = listObject.AddComponent<UIPanel>();
         clip.clipping = UIPanel.PanelClipping.SoftEdges;
         clip.clipSoftness = Vector2.zero;
@@ -75,12 +52,12 @@ public class SampleUserSearch : MonoBehaviour
         RecyclingList list = listObject.AddComponent<RecyclingList>();
         list.Axis = 0;
 
-        GameObject row = Child(holder, "Row", Vector3.zero);
+        GameObject row = SampleDemoParts.Child(holder, "Row", Vector3.zero);
         row.AddComponent<BoxCollider>().size = new Vector3(600, 80, 1);
         UIWidget back = row.AddComponent<UIWidget>();
         back.SetSize(600, 80);
         UserRow user = row.AddComponent<UserRow>();
-        user.nameLabel = Label(Child(row, "Name", Vector3.zero), 400);
+        user.nameLabel = Label(SampleDemoParts.Child(row, "Name", Vector3.zero), 400);
         row.SetActive(false);
 
         screen = holder.AddComponent<UserSearchScreen>();

@@ -23,7 +23,13 @@
 
 namespace
 {
-    // The game-server stand-in program on a free loopback port, answering the game data for version 0;
+    // A fixture answer of the hosted script tests' game server ("game-data", "user").
+    std::string ServerAnswer(const std::string& name)
+    {
+        return NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/" + name + ".json");
+    }
+
+    // The game-server stand-in program on a free loopback port, answering the fixtures' game data for version 0;
     // ended by "quit" on its input.
     class StandInProcess
     {
@@ -34,9 +40,9 @@ namespace
         }
 
     public:
-        StandInProcess(const std::string& logPath, const std::string& gameData,
-            const std::vector<std::string>& moreAnswers = {})
-            : StandInProcess(Arguments({ "--log", logPath, "--answer", "GET", "/gamedata/0", "200", gameData }, moreAnswers))
+        explicit StandInProcess(const std::string& logPath, const std::vector<std::string>& moreAnswers = {})
+            : StandInProcess(Arguments({ "--log", logPath, "--answer", "GET", "/gamedata/0", "200", ServerAnswer("game-data") },
+                  moreAnswers))
         {
         }
 
@@ -87,6 +93,7 @@ namespace
         }
 
         int Port() const { return m_Port; }
+        std::string Address() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/"; }
 
     private:
         pid_t m_Child = -1;
@@ -134,6 +141,25 @@ namespace
         return output;
     }
 
+    void SetServiceSetting(SampleData::Options& options, const std::string& name, const std::string& value)
+    {
+        for (auto& setting : options.serviceSettings)
+        {
+            if (setting.first == name)
+                setting.second = value;
+        }
+    }
+
+    // The sample data folder's options: the folder, this build's scripts and the game server at the address.
+    SampleData::Options SampleOptions(const std::string& dataFolder, const std::string& address)
+    {
+        SampleData::Options options;
+        options.dataFolder = dataFolder;
+        options.managedSource = NerraTest::ManagedDirectory();
+        SetServiceSetting(options, "GameServerAddress", address);
+        return options;
+    }
+
     std::vector<std::string> RequestLines(const std::string& logPath)
     {
         std::ifstream log(logPath);
@@ -155,16 +181,9 @@ namespace
         PlayerTest::EnsureEngine();
         NerraTest::TemporaryFolder bundle;
         const std::string log = bundle.Join("server.log");
-        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        StandInProcess server(log);
         ASSERT_GT(server.Port(), 0);
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        for (auto& setting : options.serviceSettings)
-        {
-            if (setting.first == "GameServerAddress")
-                setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
-        }
+        SampleData::Options options = SampleOptions(bundle.Join("Data"), server.Address());
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
 
@@ -175,7 +194,7 @@ namespace
         const std::vector<std::string> lines = RequestLines(log);
         ASSERT_EQ(2u, lines.size());
         EXPECT_EQ("GET /gamedata/0", lines[0]);
-        std::ifstream answer(NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        std::ifstream answer(ServerAnswer("game-data"));
         std::stringstream text;
         text << answer.rdbuf();
         const size_t key = text.str().find("\"version\":");
@@ -192,17 +211,10 @@ namespace
         PlayerTest::EnsureEngine();
         NerraTest::TemporaryFolder bundle;
         const std::string log = bundle.Join("server.log");
-        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        StandInProcess server(log);
         ASSERT_GT(server.Port(), 0);
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
+        SampleData::Options options = SampleOptions(bundle.Join("Data"), server.Address());
         options.firstLevel = SampleData::kUIDemoLevel;
-        for (auto& setting : options.serviceSettings)
-        {
-            if (setting.first == "GameServerAddress")
-                setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
-        }
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         {
@@ -234,9 +246,7 @@ namespace
                 << point.first << "," << point.second;
     }
 
-    // The sample data written by the tool (whose own process loads the scripts its prefabs carry) with level 0
-    // named, its game server set to the address.
-    // The data tool's folder with the level first (or, with a script class, the sample level running it) and the
+    // The data tool's folder (its own process loads the scripts its prefabs carry) with the level first (or, with a script class, the sample level running it) and the
     // game server at the address.
     bool WriteWithTool(const std::string& folder, const char* firstLevel, const std::string& address,
         const char* scriptClass = nullptr)
@@ -266,11 +276,11 @@ namespace
         PlayerTest::EnsureEngine();
         NerraTest::TemporaryFolder bundle;
         const std::string log = bundle.Join("server.log");
-        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        StandInProcess server(log);
         ASSERT_GT(server.Port(), 0);
         const std::string data = bundle.Join("Data");
         ASSERT_TRUE(WriteWithTool(data, SampleData::kTestFightDemoLevel,
-            "http://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+            server.Address()));
         std::string error;
 
         const std::string output = RunPlayer(bundle.Path(), data, "", 1200);
@@ -369,23 +379,14 @@ namespace
         const std::string friends = bundle.Join("friends.json");
         std::ofstream(friends) << "[{\"player\": \"u-7\", \"name\": \"b\"}]";
         const std::string log = bundle.Join("server.log");
-        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"),
+        StandInProcess server(log,
             { "--answer", "POST", "/social/login", "200",
-              NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/user.json"),
+              ServerAnswer("user"),
               "--answer", "POST", "/users/u-1/friends", "200", friends });
         ASSERT_GT(server.Port(), 0);
-        SampleData::Options options;
-        options.dataFolder = bundle.Join("Data");
-        options.managedSource = NerraTest::ManagedDirectory();
-        for (auto& setting : options.serviceSettings)
-        {
-            if (setting.first == "GameServerAddress")
-                setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
-            else if (setting.first == "SocialAppId")
-                setting.second = "4711";
-            else if (setting.first == "SocialGraphAddress")
-                setting.second = graph.Url("/");
-        }
+        SampleData::Options options = SampleOptions(bundle.Join("Data"), server.Address());
+        SetServiceSetting(options, "SocialAppId", "4711");
+        SetServiceSetting(options, "SocialGraphAddress", graph.Url("/"));
         std::string error;
         ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         const std::string account = bundle.Join("account.txt");
@@ -432,20 +433,12 @@ namespace
         const auto storeRun = [&](const std::string& folder, const std::vector<std::string>& receiptAnswer,
                                   const std::string& log) {
             std::vector<std::string> answers = { "--answer", "GET", "/users/u-1", "200",
-                NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/user.json") };
+                ServerAnswer("user") };
             answers.insert(answers.end(), receiptAnswer.begin(), receiptAnswer.end());
-            StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"),
-                answers);
+            StandInProcess server(log, answers);
             EXPECT_GT(server.Port(), 0);
-            SampleData::Options options;
-            options.dataFolder = bundle.Join(folder + "/Data");
-            options.managedSource = NerraTest::ManagedDirectory();
+            SampleData::Options options = SampleOptions(bundle.Join(folder + "/Data"), server.Address());
             options.scriptClass = "SampleStore";
-            for (auto& setting : options.serviceSettings)
-            {
-                if (setting.first == "GameServerAddress")
-                    setting.second = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
-            }
             std::string written;
             EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, written)) << written;
             return RunPlayer(bundle.Path(), options.dataFolder, "--store-catalogue '" + catalogue + "'", 300);
@@ -523,13 +516,13 @@ namespace
             const std::string input = bundle.Join("input.txt");
             std::ofstream(input) << "20 tap 0 515 988\n90 tap 0 463 469\n";
             const std::string log = bundle.Join("server.log");
-            StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"),
+            StandInProcess server(log,
                 { "--answer", "GET", "/shop/catalogue", "200", catalogue,
                   "--answer", "POST", "/users/u-1/receipts", c.status, accepted });
             ASSERT_GT(server.Port(), 0);
             // Written by the data tool, as a hand run gets its folder.
             const std::string data = bundle.Join("Data");
-            ASSERT_TRUE(WriteWithTool(data, nullptr, "http://127.0.0.1:" + std::to_string(server.Port()) + "/", "SampleHub"));
+            ASSERT_TRUE(WriteWithTool(data, nullptr, server.Address(), "SampleHub"));
             const std::string output = RunPlayer(bundle.Path(), data,
                 "--store-catalogue '" + store + "' --input-script '" + input + "'", 240);
             const std::string what = std::string("receipt check ") + c.status + "\n" + output;
@@ -574,11 +567,11 @@ namespace
         PlayerTest::EnsureEngine();
         NerraTest::TemporaryFolder bundle;
         const std::string log = bundle.Join("server.log");
-        StandInProcess server(log, NerraBuild::SourcePath("Tests/Scripts/Hosted/GameData/ServerAnswers/game-data.json"));
+        StandInProcess server(log);
         ASSERT_GT(server.Port(), 0);
         const std::string data = bundle.Join("Data");
         ASSERT_TRUE(WriteWithTool(data, SampleData::kQuickStartDemoLevel,
-            "http://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+            server.Address()));
 
         const std::string output = RunPlayer(bundle.Path(), data, "", 200);
         EXPECT_EQ((std::vector<std::string>{ "GET /gamedata/0" }), RequestLines(log)) << output;

@@ -1073,25 +1073,93 @@ TEST(SampleScene, TheSampleInterfaceLaysOutAnchorsAndClipsInScreenPixels)
             { 22, 1113, 255, 0, 0, "red stays" } });
 }
 
+namespace
+{
+    // A demo as a user runs it: the data tool writes it as level 0, the player runs frames headless; the run's
+    // output and its screenshots (640 x 1136, RGBA) by file name.
+    struct DemoRun
+    {
+        RunResult run;
+        std::map<std::string, std::vector<uint8_t>> shots;
+    };
+
+    // The data tool's choice of level ("--first-level <level>" or "--script-class <class>", " --gles3" added for
+    // ES 3) under the input script's lines, none when empty.
+    DemoRun RunDemo(const std::string& selection, int frames, const std::string& input = "")
+    {
+        DemoRun demo;
+        NerraTest::TemporaryFolder bundle;
+        const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
+                                 " --out " + bundle.Join("Data") + " " + selection;
+        demo.run = RunWithOutput(tool);
+        if (demo.run.status != 0)
+            return demo;
+        std::string player = NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames " +
+                             std::to_string(frames);
+        if (!input.empty())
+        {
+            std::ofstream(bundle.Join("input.txt")) << input;
+            player += " --input-script " + bundle.Join("input.txt");
+        }
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        demo.run = RunWithOutput(player);
+        if (!std::filesystem::exists(bundle.Join("xdg")))
+            return demo;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+        {
+            if (entry.path().extension() != ".png")
+                continue;
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            std::string error;
+            if (ReadPNGFile(entry.path().string(), rgba, width, height, error) && width == 640 && height == 1136)
+                demo.shots[entry.path().filename().string()] = std::move(rgba);
+        }
+        return demo;
+    }
+
+    DemoRun RunScriptDemo(const char* level, int frames)
+    {
+        return RunDemo(std::string("--first-level ") + level, frames);
+    }
+
+    struct DemoPoint
+    {
+        const char* shot;
+        int x, y, r, g, b;
+        const char* what;
+    };
+
+    void ExpectDemoPoints(const DemoRun& demo, std::initializer_list<DemoPoint> points)
+    {
+        for (const DemoPoint& p : points)
+        {
+            const auto found = demo.shots.find(p.shot);
+            ASSERT_NE(found, demo.shots.end()) << p.shot << "\n" << demo.run.output;
+            const uint8_t* pixel = &found->second[(size_t(p.y) * 640 + size_t(p.x)) * 4];
+            EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
+                << p.shot << ": " << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " "
+                << int(pixel[1]) << " " << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+        }
+    }
+
+    void ExpectCleanRun(const DemoRun& demo)
+    {
+        ASSERT_EQ(demo.run.status, 0) << demo.run.output;
+        for (const char* bad : { "Error", "Exception" })
+            EXPECT_EQ(demo.run.output.find(bad), std::string::npos) << bad << "\n" << demo.run.output;
+    }
+}
+
 // The UI demo's sliced frame (pixels x 70..270, y 218..318 from the top left of 640 x 1136) under taps of an
 // input script: the shell's touches reach its script through the input camera as a press, its selection at
 // the end of that frame, the release and a click, all of the touch scheme; a tap beside it reaches nothing.
 TEST(SampleScene, TheUIDemosFrameTakesATapOfAnInputScriptAsATouchClick)
 {
-    NerraTest::TemporaryFolder bundle;
-    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
-                             " --out " + bundle.Join("Data");
-    const RunResult written = RunWithOutput(tool + " --first-level " + SampleData::kUIDemoLevel);
-    ASSERT_EQ(written.status, 0) << written.output;
-    {
-        std::ofstream script(bundle.Join("input.txt"));
-        script << "4 tap 0 20 268\n"
-                  "6 down 0 170 268\n"
-                  "8 up 0 172 270\n";
-    }
-    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
-                                        " --frames 12 --input-script " + bundle.Join("input.txt"));
+    const RunResult run = RunDemo(std::string("--first-level ") + SampleData::kUIDemoLevel, 12,
+        "4 tap 0 20 268\n"
+        "6 down 0 170 268\n"
+        "8 up 0 172 270\n").run;
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> heard;
     std::istringstream lines(run.output);
@@ -1113,22 +1181,11 @@ TEST(SampleScene, TheUIDemosFrameTakesATapOfAnInputScriptAsATouchClick)
 // hides the box, which plays one of its close sounds.
 TEST(SampleScene, TheMenuDemoSlidesItsPanelInAndItsMessageBoxClosesThroughItsButton)
 {
-    NerraTest::TemporaryFolder bundle;
-    const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
-                             " --out " + bundle.Join("Data");
-    const RunResult written = RunWithOutput(tool + " --script-class SampleMenu");
-    ASSERT_EQ(written.status, 0) << written.output;
-    {
-        std::ofstream script(bundle.Join("input.txt"));
-        script << "6 tap 0 40 40\n"
-                  "14 tap 0 320 768\n";
-    }
-    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
-                                        " --frames 20 --input-script " + bundle.Join("input.txt"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* bad : { "Error", "Exception" })
-        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    const DemoRun demo = RunDemo("--script-class SampleMenu", 20,
+        "6 tap 0 40 40\n"
+        "14 tap 0 320 768\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(demo));
+    const RunResult& run = demo.run;
 
     std::vector<std::pair<float, float>> steps;
     std::vector<std::string> events;
@@ -1169,21 +1226,10 @@ TEST(SampleScene, TheActionMenuDemoFadesToItsDesignedAlphaAndItsButtonShowsTheRe
     for (bool es3 : { false, true })
     {
         const std::string device = es3 ? "ES 3" : "ES 2";
-        NerraTest::TemporaryFolder bundle;
-        const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
-                                 " --out " + bundle.Join("Data") + (es3 ? " --gles3" : "");
-        const RunResult written = RunWithOutput(tool + " --script-class SampleActionMenu");
-        ASSERT_EQ(written.status, 0) << written.output;
-        {
-            std::ofstream script(bundle.Join("input.txt"));
-            script << "12 tap 0 320 868\n";
-        }
-        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
-                                            " --frames 40 --input-script " + bundle.Join("input.txt"));
-        ASSERT_EQ(run.status, 0) << run.output;
-        for (const char* bad : { "Error", "Exception" })
-            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+        const DemoRun demo = RunDemo(std::string("--script-class SampleActionMenu") + (es3 ? " --gles3" : ""), 40,
+            "12 tap 0 320 868\n");
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(demo)) << device;
+        const RunResult& run = demo.run;
 
         std::vector<std::pair<float, float>> steps;
         std::vector<std::string> events;
@@ -1218,19 +1264,11 @@ TEST(SampleScene, TheActionMenuDemoFadesToItsDesignedAlphaAndItsButtonShowsTheRe
         const std::vector<std::string> expected = { "clicked Button", "result 12 30 42, best total 42", "shot" };
         EXPECT_EQ(expected, events) << device << "\n" << run.output;
 
-        std::string shot;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
-        {
-            if (entry.path().filename() == "SampleActionMenu.png")
-                shot = entry.path().string();
-        }
-        ASSERT_FALSE(shot.empty()) << device << "\n" << run.output;
-        std::vector<uint8_t> rgba;
-        int width = 0, height = 0;
-        std::string error;
-        ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << error;
-        ASSERT_EQ(width, 640);
-        ASSERT_EQ(height, 1136);
+        // The run keeps only 640 x 1136 shots.
+        const auto shot = demo.shots.find("SampleActionMenu.png");
+        ASSERT_NE(shot, demo.shots.end()) << device << "\n" << run.output;
+        const std::vector<uint8_t>& rgba = shot->second;
+        const int width = 640;
         const struct
         {
             int row, channel;
@@ -1445,69 +1483,6 @@ TEST(SampleScene, TheEffectDemoSpawnsAlongItsSweepAndHandsOutItsPooledCopies)
     const uint8_t* ground = at(-3, -5);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(int(ground[c]), 128, 20) << "the open ground, channel " << c;
-}
-
-namespace
-{
-    // A script demo level as a user runs it: the data tool writes it as level 0, the player runs frames headless;
-    // the run's output and its screenshots (640 x 1136, RGBA) by file name.
-    struct DemoRun
-    {
-        RunResult run;
-        std::map<std::string, std::vector<uint8_t>> shots;
-    };
-
-    DemoRun RunScriptDemo(const char* level, int frames)
-    {
-        DemoRun demo;
-        NerraTest::TemporaryFolder bundle;
-        const std::string tool = NerraBuild::Path("sampledata") + " --managed " + NerraTest::ManagedDirectory() +
-                                 " --out " + bundle.Join("Data") + " --first-level " + level;
-        demo.run = RunWithOutput(tool);
-        if (demo.run.status != 0)
-            return demo;
-        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        demo.run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames " +
-                                 std::to_string(frames));
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
-        {
-            if (entry.path().extension() != ".png")
-                continue;
-            std::vector<uint8_t> rgba;
-            int width = 0, height = 0;
-            std::string error;
-            if (ReadPNGFile(entry.path().string(), rgba, width, height, error) && width == 640 && height == 1136)
-                demo.shots[entry.path().filename().string()] = std::move(rgba);
-        }
-        return demo;
-    }
-
-    struct DemoPoint
-    {
-        const char* shot;
-        int x, y, r, g, b;
-        const char* what;
-    };
-
-    void ExpectDemoPoints(const DemoRun& demo, std::initializer_list<DemoPoint> points)
-    {
-        for (const DemoPoint& p : points)
-        {
-            const auto found = demo.shots.find(p.shot);
-            ASSERT_NE(found, demo.shots.end()) << p.shot << "\n" << demo.run.output;
-            const uint8_t* pixel = &found->second[(size_t(p.y) * 640 + size_t(p.x)) * 4];
-            EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
-                << p.shot << ": " << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " "
-                << int(pixel[1]) << " " << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
-        }
-    }
-
-    void ExpectCleanRun(const DemoRun& demo)
-    {
-        ASSERT_EQ(demo.run.status, 0) << demo.run.output;
-        for (const char* bad : { "Error", "Exception" })
-            EXPECT_EQ(demo.run.output.find(bad), std::string::npos) << bad << "\n" << demo.run.output;
-    }
 }
 
 // The list demo: 200 rows in a vertical list whose view spans pixels y 218..618 of a 640 x 1136 frame (x 30..310),

@@ -16,12 +16,11 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
     // opponents' statistics.
     [TestFixture]
     [Category("OwnHost")]
-    public class GameSelectionChallengeRowTests
+    public class GameSelectionChallengeRowTests : GameMenusFixture
     {
         const int Closed = 120;
         const int DetailsHeight = 200;
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -33,19 +32,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         readonly List<string> heard = new List<string>();
         int savedStep;
         int savedLevel;
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void AList()

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -11,13 +12,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
     [TestFixture]
     public class SoundLooperTests
     {
-        const int Block = 64;
-        const float Frame = 0.1f;
-        const int FrameSamples = 4410;
-
-        // Frames driven and blocks mixed since the fixture began: the mixer stays within a block of the frames.
-        static long framesDriven;
-        static long blocksMixed;
+        const float Frame = CapturedFrames.Frame;
+        // Since the fixture's capture began.
+        static readonly CapturedFrames captured = new CapturedFrames();
 
         GameObject ear;
         GameObject owner;
@@ -27,7 +24,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         [TestFixtureSetUp]
         public void StartCapture()
         {
-            Assert.IsTrue(TestAudio.StartCapture(Block));
+            Assert.IsTrue(CapturedFrames.StartCapture());
             // The scene's own sounds (the start-up's music among them) go quiet: only the looper is heard.
             foreach (NerraEngine.Object found in NerraEngine.Object.FindObjectsOfType(typeof(AudioSource)))
                 ((AudioSource)found).Stop();
@@ -73,17 +70,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // The loudest sample heard over the frames.
         static float Frames(int count)
         {
-            float peak = 0;
-            for (int i = 0; i < count; ++i)
-            {
-                TestHost.DrivenFrameLoop(1, Frame);
-                ++framesDriven;
-                int blocks = (int)(framesDriven * FrameSamples / Block - blocksMixed);
-                blocksMixed += blocks;
-                foreach (float s in TestAudio.Mix(blocks))
-                    peak = Math.Max(peak, Math.Abs(s));
-            }
-            return peak;
+            return captured.Run(count);
         }
 
         [Test]

@@ -4,6 +4,7 @@ using System.Linq;
 using System.Reflection;
 using System.Threading;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 using Vintar.HTTP;
@@ -19,11 +20,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         List<string> calls = new List<string>();
         float timeout;
 
-        static void ForgetAnalytics()
-        {
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
-        }
-
         [SetUp]
         public void SetUp()
         {
@@ -34,7 +30,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             DownloadResultHandler.SimulatedResult = DownloadResult.Success;
             DownloadResultHandler.SimulatedError = ErrorCode.None;
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
             FlurryPlugin.Init("key", false, "");
             HostBackoff.Reset("127.0.0.1");
         }
@@ -48,7 +44,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             DownloadResultHandler.SimulatedError = ErrorCode.None;
             ServerProtocol.Version = 4;
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
         }
 
         [Test]

@@ -10,27 +10,13 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
     // home with the fixtures' account as the current user. A host of its own: the service object lives on.
     [TestFixture]
     [Category("OwnHost")]
-    public class GameScreenHarnessTests
+    public class GameScreenHarnessTests : GameMenusFixture
     {
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
         readonly List<GameObject> made = new List<GameObject>();
         readonly List<DownloadResult> results = new List<DownloadResult>();
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void OwnWorld()

@@ -18,12 +18,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // A host of its own: the service object and the screens' cache live on.
     [TestFixture]
     [Category("OwnHost")]
-    public class ChallengePanelTests
+    public class ChallengePanelTests : GameMenusFixture
     {
         const string ListPath = "/users/u-1/challenges/";
         const string EmptyList = "{\"challenges\": [], \"extra1\": [], \"extra2\": []}";
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -31,19 +30,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         GameSelectionChallenges panel;
         int loaded;
         Action countLoads;
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void APanel()
@@ -88,7 +74,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameSelectionChallengeRow.rowPrefab = null;
             FlurryPlugin.ClearTimedEvents();
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

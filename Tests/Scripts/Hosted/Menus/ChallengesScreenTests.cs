@@ -20,7 +20,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // A host of its own: the service object lives on.
     [TestFixture]
     [Category("OwnHost")]
-    public class ChallengesScreenTests
+    public class ChallengesScreenTests : GameMenusFixture
     {
         const string ListPath = "/users/u-1/challenges/";
         const string MarkedName = "[ff0000]Eve[-]";
@@ -28,7 +28,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         static readonly FieldInfo StateField =
             typeof(AbstractSocialManager).GetField("state", BindingFlags.NonPublic | BindingFlags.Instance);
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -36,19 +35,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         ChallengesScreen screen;
         int loaded;
         readonly string run = Guid.NewGuid().ToString("N").Substring(0, 8);
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void AScreen()
@@ -108,7 +94,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameSelectionChallengeRow.rowPrefab = null;
             FlurryPlugin.ClearTimedEvents();
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

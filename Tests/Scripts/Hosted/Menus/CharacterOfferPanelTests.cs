@@ -16,13 +16,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // thresholds; it owns two characters, or one when a test lets it unlock another. A host of its own: the
     // service object lives on.
     [TestFixture, Category("OwnHost")]
-    public class CharacterOfferPanelTests
+    public class CharacterOfferPanelTests : GameMenusFixture
     {
         const string AddPath = "/users/u-1/characters/";
         const string SelectPath = "/users/u-1/selected-character";
         const string Added = "{\"id\": \"c-3\", \"type\": 3, \"value2\": 1, \"level\": 1, \"extra\": 0, \"equipped\": {}, \"owned\": []}";
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -30,19 +29,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         CharacterOfferPanel panel;
         CharacterInformation savedCurrent;
         readonly List<string> obtained = new List<string>();
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void APanel()
@@ -77,8 +63,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             NerraEngine.Object.DestroyImmediate(root);
             CharacterSelection.Current = savedCurrent;
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

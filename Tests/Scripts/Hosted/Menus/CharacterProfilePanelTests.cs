@@ -137,7 +137,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void AnAwardOverTwoLevelsStepsTwiceEachHeldUntilTheOwnerGoesOn()
         {
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             FlurryPlugin.Init("key", false, "");
             try
             {
@@ -186,7 +186,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             finally
             {
                 TestAds.Reset();
-                typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+                TestAnalytics.Forget();
             }
         }
 

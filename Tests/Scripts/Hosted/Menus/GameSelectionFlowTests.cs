@@ -11,24 +11,16 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // empty challenge list; tapped through the menus' input camera. A host of its own: the flow and the
     // screens live for the process.
     [TestFixture, Category("OwnHost")]
-    public class GameSelectionFlowTests
+    public class GameSelectionFlowTests : GameMenusFixture
     {
         const string EmptyList = "{\"challenges\": [], \"extra1\": [], \"extra2\": []}";
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
 
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
+        protected override bool WithCameraRig
         {
-            menus = GameRig.StartWithCameraRig();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
+            get { return true; }
         }
 
         [SetUp]

@@ -17,11 +17,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // The pointer and the popups are tapped by a finger. A host of its own: the screens' cache lives on.
     [TestFixture]
     [Category("OwnHost")]
-    public class GameSelectionUITests
+    public class GameSelectionUITests : GameMenusFixture
     {
         const string EmptyList = "{\"challenges\": [], \"extra1\": [], \"extra2\": []}";
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameObject root;
@@ -29,19 +28,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         GameSelectionUI screen;
         int stepBefore;
         int loaded;
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void AScreen()
@@ -97,7 +83,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameSelectionUI.questionShown = false;
             FlurryPlugin.ClearTimedEvents();
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

@@ -146,8 +146,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             CharacterSelection.DirtyCharacters.Clear();
             FlurryPlugin.ClearTimedEvents();
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

@@ -14,9 +14,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // fingers through the input camera. The account "u-1" owns c-1 (type 1) and c-2 (type 2); frames of 0.02 s.
     // A host of its own: the flow and the screens live for the process.
     [TestFixture, Category("OwnHost")]
-    public class HomeStageTests
+    public class HomeStageTests : GameMenusFixture
     {
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         CharacterInformation savedCurrent;
@@ -26,16 +25,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         RewardData savedReward;
         bool savedRewardTaken;
 
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
+        protected override bool WithCameraRig
         {
-            menus = GameRig.StartWithCameraRig();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
+            get { return true; }
         }
 
         [SetUp]

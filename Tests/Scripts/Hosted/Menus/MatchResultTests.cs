@@ -14,10 +14,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // and its report answered by the game-server stand-in. A host of its own: the flow's state, the screens and
     // the replay live for the process.
     [TestFixture, Category("OwnHost")]
-    public class MatchResultTests
+    public class MatchResultTests : GameMenusFixture
     {
         const int MaxFrames = 4000;
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -26,16 +25,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         Challenge challengeBefore;
         Action<DownloadResult> hookBefore;
 
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
+        protected override bool WithCameraRig
         {
-            menus = GameRig.StartWithCameraRig();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
+            get { return true; }
         }
 
         [SetUp]

@@ -27,11 +27,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
         readonly List<DownloadResult> results = new List<DownloadResult>();
 
-        static void ForgetAnalytics()
-        {
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
-        }
-
         [TestFixtureSetUp]
         public void TheGameStartsUp()
         {
@@ -56,7 +51,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             results.Clear();
             font = new CounterFont();
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
             FlurryPlugin.Init("key", false, "");
             GameTouches.ReleaseAll();
             Frames.RunFor(0.5f);
@@ -74,7 +69,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             made.Clear();
             font.Destroy();
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

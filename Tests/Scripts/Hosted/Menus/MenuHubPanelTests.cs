@@ -24,16 +24,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     [Category("OwnHost")]
     public class MenuHubPanelTests
     {
-        const string CataloguePath = "/shop/catalogue";
-        const string ReceiptPath = "/users/u-1/receipts";
-        const string Catalogue = "[" +
-            "{\"name\":\"small\",\"title\":\"Small\",\"productId\":\"com.nerra.small\",\"reward\":\"coins.small\",\"amount\":\"20\",\"consumable\":\"1\"}," +
-            "{\"name\":\"medium\",\"title\":\"Medium\",\"productId\":\"com.nerra.medium\",\"reward\":\"coins.medium\",\"amount\":\"60\",\"consumable\":\"1\"}," +
-            "{\"name\":\"large\",\"title\":\"Large\",\"productId\":\"com.nerra.large\",\"reward\":\"coins.large\",\"amount\":\"100\",\"consumable\":\"1\"}]";
-
         MenuScreenManager menus;
-        GameIsolation isolation;
-        HarnessServer harness;
+        ShopWorld shop;
         GameObject made;
         MenuHubPanel hub;
         List<RankBracket> savedBrackets;
@@ -56,14 +48,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [SetUp]
         public void AHub()
         {
-            TestStore.Reset();
-            PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);
-            isolation = GameIsolation.Begin();
-            harness = new HarnessServer();
-            harness.Server.DefaultAnswer = StandInAnswer.Failure(500, "");
-            ClearPending();
-            ForgetShop();
-            ShopManager.StoreSource = () => new StoreClient(new PurchaseService());
+            shop = new ShopWorld();
             ShopManager.Init();
             savedBrackets = CharacterDatabase.RankBrackets;
             savedPerStep = CharacterDatabase.PointsPerStep;
@@ -111,30 +96,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             CharacterDatabase.PointsPerStep = savedPerStep;
             ProgressNotices.Reset();
             ProgressNotices.ResetMissionLists();
-            ClearPending();
-            ForgetShop();
-            ShopManager.StoreSource = () => StoreClient.Instance;
-            TestAds.SetPlatform(PluginPlatform.IPhonePlayer);
-            PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);
-            TestStore.Reset();
-            harness.Dispose();
-            isolation.Dispose();
-        }
-
-        static void ForgetShop()
-        {
-            ShopManager.Catalogue = null;
-            ShopManager.Validator = null;
-            ShopManager.Store = null;
-            ShopManager.Products = null;
-            ShopManager.StoreAvailable = false;
-            ShopManager.PurchaseInProgress = false;
-        }
-
-        static void ClearPending()
-        {
-            while (PendingReceiptStore.First != null)
-                Assert.IsTrue(PendingReceiptStore.Remove(PendingReceiptStore.First.TransactionId));
+            shop.Dispose();
         }
 
         GameObject Find(string name)
@@ -175,7 +137,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         int Requests(string method, string path)
         {
-            return harness.Server.Lines.Count(line => line == method + " " + path);
+            return shop.Server.Lines.Count(line => line == method + " " + path);
         }
 
         static ShowHideItem Popup(string name)
@@ -264,8 +226,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             TestStore.AddProduct("com.nerra.small", "0.99", "en_US", "Small", "A bag");
             TestStore.AddProduct("com.nerra.medium", "2.99", "en_US", "Medium", "A sack");
             TestStore.AddProduct("com.nerra.large", "4.99", "en_US", "Large", "A chest");
-            harness.Server.SetAnswer("GET", CataloguePath, StandInAnswer.Ok(Catalogue));
-            harness.Server.SetAnswer("POST", ReceiptPath, status == 200 ? StandInAnswer.Ok("{\"accepted\":true}")
+            shop.Server.SetAnswer("GET", ShopWorld.CataloguePath, StandInAnswer.Ok(ShopWorld.ThreePacks));
+            shop.Server.SetAnswer("POST", ShopWorld.ReceiptPath, status == 200 ? StandInAnswer.Ok("{\"accepted\":true}")
                 : StandInAnswer.Failure(status, ""));
             Assert.IsNull(hub.offerScreen);
             Tap("OfferTrigger");
@@ -288,7 +250,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsTrue(screen.busyIndicator.activeSelf, "waiting for the purchase");
             Clock.WaitUntil(() => !screen.busyIndicator.activeSelf, 3000, "the purchase's end");
             Clock.RunFor(0.3f);
-            Assert.AreEqual(1, Requests("POST", ReceiptPath), "one receipt check");
+            Assert.AreEqual(1, Requests("POST", ShopWorld.ReceiptPath), "one receipt check");
             Assert.AreEqual(coins + credited, UserManager.CurrentUser.coins, "credited once");
             MessagePopup box = (MessagePopup)Popup(PopupManager.MessagePopupName);
             Assert.AreEqual(pendingBox, box != null, "the pending box");
@@ -458,7 +420,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void AMissionActionAsksForThePriceOrOffersCoins(int coins, bool affordable)
         {
             UserManager.CurrentUser.coins = coins;
-            harness.Server.SetAnswer("DELETE", "/users/u-1/missions/2", StandInAnswer.Ok(Replaced));
+            shop.Server.SetAnswer("DELETE", "/users/u-1/missions/2", StandInAnswer.Ok(Replaced));
             hub.OnMissionAction(ActiveMissions.Missions[1]);
             Clock.Step();
             if (!affordable)
@@ -493,7 +455,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [Test]
         public void AFailedMissionPurchaseIsRetriedFromTheErrorBox()
         {
-            harness.Server.SetAnswer("DELETE", "/users/u-1/missions/2", StandInAnswer.Failure(503, ""));
+            shop.Server.SetAnswer("DELETE", "/users/u-1/missions/2", StandInAnswer.Failure(503, ""));
             hub.OnMissionAction(ActiveMissions.Missions[1]);
             Clock.Step();
             PriceChoicePopup choice = (PriceChoicePopup)Popup(PopupManager.PriceChoicePopupName);
@@ -503,7 +465,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(GameObservers.BusyShown);
             Assert.IsNull(Popup(PopupManager.PriceChoicePopupName));
             Assert.AreEqual(1000, UserManager.CurrentUser.coins);
-            harness.Server.SetAnswer("DELETE", "/users/u-1/missions/2", StandInAnswer.Ok(Replaced));
+            shop.Server.SetAnswer("DELETE", "/users/u-1/missions/2", StandInAnswer.Ok(Replaced));
             MessagePopup box = (MessagePopup)Popup(PopupManager.MessagePopupName);
             GameTouches.Tap(box.button);
             Clock.Step();

@@ -18,11 +18,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         RankBadge badge;
         RankData record;
 
-        static void ForgetAnalytics()
-        {
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
-        }
-
         [SetUp]
         public void ABadge()
         {
@@ -36,7 +31,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             record = new RankData(0, 0);
             UserManager.CurrentUser.rank = record;
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
             FlurryPlugin.Init("key", false, "");
 
             UIPanel panel = Add<UIPanel>("badge panel", null);
@@ -55,7 +50,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void Restore()
         {
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
             isolation.Dispose();
         }
 

@@ -14,25 +14,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // their popups' buttons tapped through the input camera. A host of its own: the flow's state, the screens
     // and the main-thread queue live for the process.
     [TestFixture, Category("OwnHost")]
-    public class ServerScreensTests
+    public class ServerScreensTests : GameMenusFixture
     {
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
         Action<DownloadResult> hookBefore;
         float intervalBefore;
 
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
+        protected override bool WithCameraRig
         {
-            menus = GameRig.StartWithCameraRig();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
+            get { return true; }
         }
 
         [SetUp]

@@ -14,7 +14,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // answers what the test says. A host of its own: the service object lives on.
     [TestFixture]
     [Category("OwnHost")]
-    public class SettingsScreenTests
+    public class SettingsScreenTests : GameMenusFixture
     {
         public class ScriptedSocial : FakeSocialManager
         {
@@ -41,7 +41,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         ScriptedSocial social;
         Action restoreSocial;
@@ -49,19 +48,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         SettingsScreen screen;
         float savedMusic;
         float savedSound;
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void AScreen()

@@ -21,46 +21,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // once. A host of its own: the service object lives on.
     [TestFixture]
     [Category("OwnHost")]
-    public class ShopOfferScreenTests
+    public class ShopOfferScreenTests : GameMenusFixture
     {
-        const string CataloguePath = "/shop/catalogue";
-        const string ReceiptPath = "/users/u-1/receipts";
-        const string Catalogue = "[" +
-            "{\"name\":\"small\",\"title\":\"Small\",\"productId\":\"com.nerra.small\",\"reward\":\"coins.small\",\"amount\":\"20\",\"consumable\":\"1\"}," +
-            "{\"name\":\"medium\",\"title\":\"Medium\",\"productId\":\"com.nerra.medium\",\"reward\":\"coins.medium\",\"amount\":\"60\",\"consumable\":\"1\"}," +
-            "{\"name\":\"large\",\"title\":\"Large\",\"productId\":\"com.nerra.large\",\"reward\":\"coins.large\",\"amount\":\"100\",\"consumable\":\"1\"}]";
-
-        MenuScreenManager menus;
-        GameIsolation isolation;
-        HarnessServer harness;
+        ShopWorld shop;
         GameObject root;
         ShopOfferScreen screen;
         int closedCount;
 
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
-
         [SetUp]
         public void AScreen()
         {
-            TestStore.Reset();
-            PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);
-            isolation = GameIsolation.Begin();
-            harness = new HarnessServer();
-            harness.Server.DefaultAnswer = StandInAnswer.Failure(500, "");
-            ClearPending();
-            ForgetShop();
-            ShopManager.StoreSource = () => new StoreClient(new PurchaseService());
+            shop = new ShopWorld();
             ShopManager.Init();
             root = new GameObject("shop root");
             root.AddComponent<UIPanel>();
@@ -94,14 +65,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 open.Hide();
             menus.GetOverlay().Hide();
             NerraEngine.Object.DestroyImmediate(root);
-            ClearPending();
-            ForgetShop();
-            ShopManager.StoreSource = () => StoreClient.Instance;
-            TestAds.SetPlatform(PluginPlatform.IPhonePlayer);
-            PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);
-            TestStore.Reset();
-            harness.Dispose();
-            isolation.Dispose();
+            shop.Dispose();
         }
 
         static GameObject Child(string name, Transform parent)
@@ -109,22 +73,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             GameObject go = new GameObject(name);
             go.transform.parent = parent;
             return go;
-        }
-
-        static void ForgetShop()
-        {
-            ShopManager.Catalogue = null;
-            ShopManager.Validator = null;
-            ShopManager.Store = null;
-            ShopManager.Products = null;
-            ShopManager.StoreAvailable = false;
-            ShopManager.PurchaseInProgress = false;
-        }
-
-        static void ClearPending()
-        {
-            while (PendingReceiptStore.First != null)
-                Assert.IsTrue(PendingReceiptStore.Remove(PendingReceiptStore.First.TransactionId));
         }
 
         static void AddPending(string transaction)
@@ -148,7 +96,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         int CatalogueRequests()
         {
-            return harness.Server.Requests.Count(r => r.Method == "GET" && r.Path == CataloguePath);
+            return shop.Server.Requests.Count(r => r.Method == "GET" && r.Path == ShopWorld.CataloguePath);
         }
 
         bool Busy
@@ -272,8 +220,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             TestStore.AddProduct("com.nerra.small", "0.99", "en_US", "Small", "A bag");
             TestStore.AddProduct("com.nerra.medium", "2.99", "en_US", "Medium", "A sack");
             TestStore.AddProduct("com.nerra.large", "4.99", "en_US", "Large", "A chest");
-            harness.Server.SetAnswer("GET", CataloguePath, StandInAnswer.Ok(Catalogue));
-            harness.Server.SetAnswer("POST", ReceiptPath, status == 200 ? StandInAnswer.Ok("{\"accepted\":true}")
+            shop.Server.SetAnswer("GET", ShopWorld.CataloguePath, StandInAnswer.Ok(ShopWorld.ThreePacks));
+            shop.Server.SetAnswer("POST", ShopWorld.ReceiptPath, status == 200 ? StandInAnswer.Ok("{\"accepted\":true}")
                 : StandInAnswer.Failure(status, ""));
             screen.Show();
             Clock.WaitUntil(() => screen.offerList.GetCount() == 3 && !Busy, 400, "the listed offers");
@@ -287,7 +235,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Clock.WaitUntil(() => !Busy, 400, "the purchase's end");
             Clock.RunFor(0.3f);
             TestHost.EndLogCapture();
-            Assert.AreEqual(1, harness.Server.Lines.Count(line => line == "POST " + ReceiptPath), "one receipt check");
+            Assert.AreEqual(1, shop.Server.Lines.Count(line => line == "POST " + ShopWorld.ReceiptPath), "one receipt check");
             Assert.AreEqual(coins + credited, UserManager.CurrentUser.coins);
             Assert.AreEqual(left, ShopManager.PendingReceiptCount());
             MessagePopup box = Box();

@@ -16,7 +16,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // account request answered by the game-server stand-in and the social log-in by a scripted manager. A host
     // of its own: the flow's state, the screens and the cached handlers live for the process.
     [TestFixture, Category("OwnHost")]
-    public class SignInScreenTests
+    public class SignInScreenTests : GameMenusFixture
     {
         // Answers each log-in only when the test says so.
         class ScriptedSocial : AbstractSocialManager
@@ -35,7 +35,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         static readonly FieldInfo SocialInstance =
             typeof(AbstractSocialManager).GetField("instance", BindingFlags.NonPublic | BindingFlags.Static);
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -43,16 +42,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         object socialBefore;
         ScriptedSocial social;
 
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
+        protected override bool WithCameraRig
         {
-            menus = GameRig.StartWithCameraRig();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
+            get { return true; }
         }
 
         [SetUp]

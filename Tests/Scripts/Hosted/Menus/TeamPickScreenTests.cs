@@ -17,25 +17,17 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // the match against "Ann" has the rounds the test gives it. A host of its own: the flow and the screens
     // live for the process.
     [TestFixture, Category("OwnHost")]
-    public class TeamPickScreenTests
+    public class TeamPickScreenTests : GameMenusFixture
     {
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         Challenge savedChallenge;
         CharacterInformation savedCurrent;
         readonly List<Character> seenModels = new List<Character>();
 
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
+        protected override bool WithCameraRig
         {
-            menus = GameRig.StartWithCameraRig();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
+            get { return true; }
         }
 
         [SetUp]
@@ -67,8 +59,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             ChallengeManager.CurrentChallenge = savedChallenge;
             CharacterSelection.Current = savedCurrent;
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }

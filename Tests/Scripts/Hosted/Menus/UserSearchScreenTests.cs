@@ -18,12 +18,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // A host of its own: the service object and the main-thread queue live on.
     [TestFixture]
     [Category("OwnHost")]
-    public class UserSearchScreenTests
+    public class UserSearchScreenTests : GameMenusFixture
     {
         const string SearchPath = "/" + DataParser.UserSearchSegment;
         const string MarkedName = "[ff0000]Eve[-]";
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -32,19 +31,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         TestBitmapFont letters;
         CounterFont digits;
         readonly List<string> heard = new List<string>();
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void AScreen()

@@ -5,6 +5,7 @@ using System.Reflection;
 using System.Threading;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.GameData;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NUnit.Framework;
 using Vintar.Common;
@@ -413,7 +414,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         static void ForgetAnalytics()
         {
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
         }
 
         [Test]

@@ -6,6 +6,7 @@ using System.Text;
 using System.Threading;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.GameData;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NUnit.Framework;
 using Vintar.Plugins.Flurry;
@@ -29,7 +30,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         static void ForgetAnalytics()
         {
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
         }
 
         [SetUp]

@@ -56,11 +56,11 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             harness = new HarnessServer();
             server = harness.Server;
             server.DefaultAnswer = StandInAnswer.Failure(500, "");
-            server.SetAnswer("GET", "/shop/catalogue", StandInAnswer.Ok(Catalogue));
+            server.SetAnswer("GET", ShopWorld.CataloguePath, StandInAnswer.Ok(Catalogue));
             TestStore.Reset();
-            ForgetShop();
+            ShopWorld.ForgetShop();
             ShopManager.StoreSource = () => new StoreClient(new PurchaseService());
-            ClearPending();
+            ShopWorld.ClearPending();
             TestAds.Reset();
             FlurryPlugin.Init("analytics-key", false, "1.0");
             FlurryPlugin.ClearTimedEvents();
@@ -82,35 +82,17 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             }
             menus.GetOverlay().Hide();
             DownloadResultHandler.ShowServerError = null;
-            ClearPending();
-            ForgetShop();
+            ShopWorld.ClearPending();
+            ShopWorld.ForgetShop();
             ShopManager.StoreSource = () => StoreClient.Instance;
             PurchaseRecorder.DestroyObjects(IOSPurchaseProvider.CallbackObjectName);
             TestStore.Reset();
             GameSave.SetBool((int)Data.FirstPurchaseReported, false);
             FlurryPlugin.ClearTimedEvents();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             TestAds.Reset();
             harness.Dispose();
             isolation.Dispose();
-        }
-
-        static void ForgetShop()
-        {
-            ShopManager.Catalogue = null;
-            ShopManager.Validator = null;
-            ShopManager.Store = null;
-            ShopManager.Products = null;
-            ShopManager.StoreAvailable = false;
-            ShopManager.PurchaseInProgress = false;
-            ShopManager.UnmatchedReceipts.Clear();
-        }
-
-        static void ClearPending()
-        {
-            while (PendingReceiptStore.First != null)
-                Assert.IsTrue(PendingReceiptStore.Remove(PendingReceiptStore.First.TransactionId));
         }
 
         // The shop open over the store stand-in, which sells the medium pack (60 coins) for $2.99.

@@ -4,6 +4,7 @@ using System.Linq;
 using System.Threading;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.GameData;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NUnit.Framework;
 using System.Reflection;
@@ -222,11 +223,6 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual("3@1 0/2", Text(ProgressNotices.TakeMissionChanges().Replacements));
         }
 
-        static void ForgetAnalytics()
-        {
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
-        }
-
         // Steps 1 to 3 log the player's strength; later steps log nothing; a failure changes no step.
         [TestCase(0, true, 1, true)]
         [TestCase(2, true, 3, true)]
@@ -235,7 +231,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         public void TheTutorialsChallengeAdvancesTheStep(int step, bool answered, int after, bool logged)
         {
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
             FlurryPlugin.Init("key", false, "");
             try
             {
@@ -258,7 +254,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             finally
             {
                 TestAds.Reset();
-                ForgetAnalytics();
+                TestAnalytics.Forget();
             }
         }
     }

@@ -21,11 +21,6 @@ namespace Nerra.Tests.Scripts.Hosted.Social
     [TestFixture]
     public class ShopManagerTests
     {
-        const string Catalogue = "[" +
-            "{\"name\":\"small\",\"title\":\"Small\",\"productId\":\"com.nerra.small\",\"reward\":\"coins.small\",\"amount\":\"20\",\"consumable\":\"1\"}," +
-            "{\"name\":\"medium\",\"title\":\"Medium\",\"productId\":\"com.nerra.medium\",\"reward\":\"coins.medium\",\"amount\":\"60\",\"consumable\":\"1\"}," +
-            "{\"name\":\"large\",\"title\":\"Large\",\"productId\":\"com.nerra.large\",\"reward\":\"coins.large\",\"amount\":\"100\",\"consumable\":\"1\"}]";
-        const string ReceiptPath = "/users/u-1/receipts";
         const long Second = 10000000L;
 
         GameIsolation isolation;
@@ -48,18 +43,18 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             harness = new HarnessServer();
             server = harness.Server;
             server.DefaultAnswer = StandInAnswer.Failure(500, "");
-            server.SetAnswer("GET", "/shop/catalogue", StandInAnswer.Ok(Catalogue));
-            server.SetAnswer("POST", ReceiptPath, StandInAnswer.Ok("{\"accepted\":true}"));
+            server.SetAnswer("GET", ShopWorld.CataloguePath, StandInAnswer.Ok(ShopWorld.ThreePacks));
+            server.SetAnswer("POST", ShopWorld.ReceiptPath, StandInAnswer.Ok("{\"accepted\":true}"));
             clockBefore = StoreClient.Clock;
             StoreClient.Clock = () => now;
-            ForgetShop();
+            ShopWorld.ForgetShop();
             ShopManager.StoreSource = () => new StoreClient(new PurchaseService());
             ShopManager.PurchaseFinished += OnFinished;
             ShopManager.ProductsLoaded += OnLoaded;
             finished.Clear();
             results.Clear();
             loaded.Clear();
-            ClearPending();
+            ShopWorld.ClearPending();
         }
 
         [TearDown]
@@ -67,8 +62,8 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         {
             ShopManager.PurchaseFinished -= OnFinished;
             ShopManager.ProductsLoaded -= OnLoaded;
-            ClearPending();
-            ForgetShop();
+            ShopWorld.ClearPending();
+            ShopWorld.ForgetShop();
             ShopManager.StoreSource = () => StoreClient.Instance;
             StoreClient.Clock = clockBefore;
             TestAds.SetPlatform(PluginPlatform.IPhonePlayer);
@@ -76,24 +71,6 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             TestStore.Reset();
             harness.Dispose();
             isolation.Dispose();
-        }
-
-        static void ForgetShop()
-        {
-            ShopManager.Catalogue = null;
-            ShopManager.Validator = null;
-            ShopManager.Store = null;
-            ShopManager.Products = null;
-            ShopManager.StoreAvailable = false;
-            ShopManager.PurchaseInProgress = false;
-            ShopManager.UnmatchedReceipts.Clear();
-        }
-
-        // The receipt store is the process's; each test starts and ends with it empty.
-        static void ClearPending()
-        {
-            while (PendingReceiptStore.First != null)
-                Assert.IsTrue(PendingReceiptStore.Remove(PendingReceiptStore.First.TransactionId));
         }
 
         void OnFinished(string productId, string detail, ShopManager.InAppPurchaseResult result, DownloadResult download)
@@ -137,7 +114,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
 
         int ReceiptPosts()
         {
-            return server.Lines.Count(line => line == "POST " + ReceiptPath);
+            return server.Lines.Count(line => line == "POST " + ShopWorld.ReceiptPath);
         }
 
         [Test]
@@ -156,7 +133,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [Test]
         public void AFailedCatalogueReportsFalseAndNoProducts()
         {
-            server.SetAnswer("GET", "/shop/catalogue", StandInAnswer.Failure(503, ""));
+            server.SetAnswer("GET", ShopWorld.CataloguePath, StandInAnswer.Failure(503, ""));
             TestHost.BeginLogCapture();
             OpenShop();
             TestHost.EndLogCapture();
@@ -172,7 +149,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             OpenShop();
             int coins = Coins;
             StandInGate gate = new StandInGate();
-            server.SetAnswer("POST", ReceiptPath, new StandInAnswer { Body = "{\"accepted\":true}", Gate = gate });
+            server.SetAnswer("POST", ShopWorld.ReceiptPath, new StandInAnswer { Body = "{\"accepted\":true}", Gate = gate });
             ShopManager.Purchase("com.nerra.medium");
             Assert.IsTrue(ShopManager.PurchaseInProgress);
             Clock.WaitUntil(() => ReceiptPosts() == 1, 400, "the receipt's post");
@@ -204,7 +181,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             TestStore.AddProduct("com.nerra.small", "0.99", "en_US", "Small", "A bag");
             OpenShop();
             int coins = Coins;
-            server.QueueAnswer("POST", ReceiptPath, StandInAnswer.Failure(500, ""));
+            server.QueueAnswer("POST", ShopWorld.ReceiptPath, StandInAnswer.Failure(500, ""));
             TestHost.BeginLogCapture();
             string transaction = Buy("com.nerra.large");
             TestHost.EndLogCapture();
@@ -222,7 +199,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual(new string[0], TestStore.Queue());
             Assert.AreEqual(2, ReceiptPosts());
 
-            server.SetAnswer("POST", ReceiptPath, StandInAnswer.Failure(409, "{\"code\":7,\"message\":\"known\"}"));
+            server.SetAnswer("POST", ShopWorld.ReceiptPath, StandInAnswer.Failure(409, "{\"code\":7,\"message\":\"known\"}"));
             TestHost.BeginLogCapture();
             string known = Buy("com.nerra.small");
             TestHost.EndLogCapture();
@@ -394,8 +371,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             finally
             {
                 GameSave.SetBool((int)Data.FirstPurchaseReported, false);
-                typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                    System.Reflection.BindingFlags.Static).SetValue(null, null);
+                TestAnalytics.Forget();
                 TestAds.Reset();
             }
         }
@@ -418,8 +394,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             {
                 UserManager.CurrentUser = user;
                 GameSave.SetBool((int)Data.FirstPurchaseReported, false);
-                typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                    System.Reflection.BindingFlags.Static).SetValue(null, null);
+                TestAnalytics.Forget();
                 TestAds.Reset();
             }
         }

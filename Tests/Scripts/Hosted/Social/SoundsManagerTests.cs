@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Reflection;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -13,11 +14,9 @@ namespace Nerra.Tests.Scripts.Hosted.Social
     [TestFixture]
     public class SoundsManagerTests
     {
-        const int Block = 64;
-        const float Frame = 0.1f;
-        const int FrameSamples = 4410;
-        static long framesDriven;
-        static long blocksMixed;
+        const float Frame = CapturedFrames.Frame;
+        // Since the fixture's capture began.
+        static readonly CapturedFrames captured = new CapturedFrames();
 
         float savedSound;
         float savedMusic;
@@ -27,7 +26,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         [TestFixtureSetUp]
         public void StartCapture()
         {
-            Assert.IsTrue(TestAudio.StartCapture(Block));
+            Assert.IsTrue(CapturedFrames.StartCapture());
         }
 
         [SetUp]
@@ -70,17 +69,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
 
         static float Frames(int count)
         {
-            float peak = 0;
-            for (int i = 0; i < count; ++i)
-            {
-                TestHost.DrivenFrameLoop(1, Frame);
-                ++framesDriven;
-                int blocks = (int)(framesDriven * FrameSamples / Block - blocksMixed);
-                blocksMixed += blocks;
-                foreach (float s in TestAudio.Mix(blocks))
-                    peak = Math.Max(peak, Math.Abs(s));
-            }
-            return peak;
+            return captured.Run(count);
         }
 
         AudioClip Level(string name, float seconds, float level)

@@ -7,6 +7,7 @@ using System.Threading;
 using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.GameContent;
 using Nerra.Tests.Scripts.Hosted.GameData;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using Nerra.Tools.GameServer;
 using NerraEngine;
 using NUnit.Framework;
@@ -75,11 +76,6 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         string storedId;
         readonly List<Action> unsubscribe = new List<Action>();
 
-        static void ForgetAnalytics()
-        {
-            typeof(FlurryPlugin).GetField("implementation", BindingFlags.NonPublic | BindingFlags.Static).SetValue(null, null);
-        }
-
         [SetUp]
         public void SetUp()
         {
@@ -92,7 +88,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             CoroutineJobs.DefaultTimeout = 0;
             GameSave.SetBool(UserManager.NotificationsSlot, false);
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
             FlurryPlugin.Init("key", false, "");
             HostBackoff.Reset("127.0.0.1");
             Notifications.Instance = null;
@@ -125,7 +121,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Notifications.Instance = null;
             TestShell.OfferUserNotificationSettings(true);
             TestAds.Reset();
-            ForgetAnalytics();
+            TestAnalytics.Forget();
         }
 
         // A profile of that balance and counter with one fighter.

@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.Linq;
 using Nerra.Tests.Host;
 using Clock = Nerra.Tests.Scripts.Hosted.Harness.GameClock;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 using Vintar.Plugins.Flurry;
@@ -44,8 +45,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData.Replay
             Clock.Settle();
             raised.Clear();
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             FlurryPlugin.Init("key", false, "");
             BattleReplay.FightStarted += OnFightStarted;
             BattleReplay.FightEnded += OnFightEnded;

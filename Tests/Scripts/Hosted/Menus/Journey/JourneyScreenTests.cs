@@ -17,14 +17,13 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // A host of its own: the service object lives on.
     [TestFixture]
     [Category("OwnHost")]
-    public class JourneyScreenTests
+    public class JourneyScreenTests : GameMenusFixture
     {
         const int Layer = 27;
         const int FrontLayer = 28;
         const string ClaimPath = "/users/u-1/journey-reward";
         const string CoinAnswer = "{\"kind\": 1, \"amount\": 50, \"unused\": 0}";
 
-        MenuScreenManager menus;
         GameIsolation isolation;
         HarnessServer harness;
         GameServerStandIn server;
@@ -34,19 +33,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         int flowEnded;
         float savedScale;
         int savedStepLength;
-
-        [TestFixtureSetUp]
-        public void TheGameStartsUp()
-        {
-            Time.timeScale = 1;
-            menus = GameRig.Start();
-        }
-
-        [TestFixtureTearDown]
-        public void SurfaceBack()
-        {
-            ShellSurface.Restore();
-        }
 
         [SetUp]
         public void AScreen()
@@ -88,8 +74,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             VolumeSettings.SoundScale = savedScale;
             CharacterDatabase.PointsPerStep = savedStepLength;
             TestAds.Reset();
-            typeof(FlurryPlugin).GetField("implementation", System.Reflection.BindingFlags.NonPublic |
-                System.Reflection.BindingFlags.Static).SetValue(null, null);
+            TestAnalytics.Forget();
             harness.Dispose();
             isolation.Dispose();
         }
