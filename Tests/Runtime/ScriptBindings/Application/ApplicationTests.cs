@@ -97,8 +97,8 @@ namespace Nerra.Tests.ScriptBindings
             Assert.AreEqual("", Application.absoluteURL);
             Assert.AreEqual(1.0f, (float)ApplicationCalls.Call("GetStreamProgressForLevelByName", "Nowhere"));
             Assert.IsTrue(Application.isPlaying);
-            // The sample scene, the host's two levels and the data's three stage scenes.
-            Assert.AreEqual(6, Application.levelCount);
+            // The sample scene, the host's two levels and the data's seven stage scenes.
+            Assert.AreEqual(10, Application.levelCount);
         }
 
         [Test]
@@ -478,8 +478,9 @@ namespace Nerra.Tests.ScriptBindings
         public void AnUnknownLevelIsLoggedWithItsNameAndIndexAndGivesNull()
         {
             string[] names = { "Nowhere", null };
-            int[] indices = { -1, 7 };
-            string[] expected = { "Level 'Nowhere' (-1) " + NotInBuild, "Level '' (7) " + NotInBuild };
+            int past = Application.levelCount;
+            int[] indices = { -1, past };
+            string[] expected = { "Level 'Nowhere' (-1) " + NotInBuild, "Level '' (" + past + ") " + NotInBuild };
             for (int i = 0; i < names.Length; ++i)
             {
                 TestHost.BeginLogCapture();
