@@ -28,6 +28,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cerrno>
@@ -105,13 +106,8 @@ namespace
 
     void ShowLogToInputScript(LogType, const char* format, va_list args)
     {
-        char line[2048];
-        va_list copy;
-        va_copy(copy, args);
-        std::vsnprintf(line, sizeof(line), format, copy);
-        va_end(copy);
         if (s_WatchingScript != nullptr)
-            s_WatchingScript->ObserveLogLine(line);
+            s_WatchingScript->ObserveLogLine(FormatStringV(format, args));
     }
 
     extern "C" const char kReadOnlyDataMarker[] = "nerra";

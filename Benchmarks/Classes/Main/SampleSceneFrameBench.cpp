@@ -48,6 +48,7 @@
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Utilities/Log.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
@@ -868,13 +869,9 @@ namespace
     std::vector<int> s_States;
     void NoteStateEntry(LogType, const char* format, va_list args)
     {
-        char line[512];
-        va_list copy;
-        va_copy(copy, args);
-        std::vsnprintf(line, sizeof(line), format, copy);
-        va_end(copy);
+        const std::string line = FormatStringV(format, args);
         int state = 0;
-        if (std::sscanf(line, "GameFlow: state %d", &state) == 1)
+        if (std::sscanf(line.c_str(), "GameFlow: state %d", &state) == 1)
             s_States.push_back(state);
     }
 
