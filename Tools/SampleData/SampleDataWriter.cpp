@@ -1570,11 +1570,24 @@ namespace SampleData
                 mono_field_set_value(instance, slot, mono_string_new(mono_domain_get(), field.value.c_str()));
             else if (kind == MONO_TYPE_CLASS)
             {
-                // An engine object of the resources, by its path.
+                // An engine object of the resources, by its path; at a prefab's path, the first of its root and
+                // the root's components that the field's type takes.
                 MonoClass* wanted = mono_class_from_mono_type(type);
                 const ResourceManager::Range found = resources.GetPathRange(LowerPath(field.value));
                 Object* resource = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
                 MonoObject* wrapper = resource != nullptr ? GetOrCreateManagedWrapper(resource) : nullptr;
+                if (wrapper != nullptr && mono_object_isinst(wrapper, wanted) == nullptr && resource->GetClassID() == ClassID::GameObject)
+                {
+                    wrapper = nullptr;
+                    for (MonoObject* candidate : ReferenceCandidates(*static_cast<Nerra::GameObject*>(resource)))
+                    {
+                        if (mono_object_isinst(candidate, wanted) != nullptr)
+                        {
+                            wrapper = candidate;
+                            break;
+                        }
+                    }
+                }
                 if (wrapper == nullptr || mono_object_isinst(wrapper, wanted) == nullptr)
                 {
                     error = at + "no " + mono_class_get_name(wanted) + " at the resource path \"" + field.value + "\"";

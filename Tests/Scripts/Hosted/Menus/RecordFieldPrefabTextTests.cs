@@ -103,6 +103,48 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
+        [Test]
+        public void AComponentFieldTakesTheRootComponentOfAnEarlierPrefabByItsPath()
+        {
+            string path = Path.Combine(Path.GetTempPath(), "nerra-record-prefab-" + Guid.NewGuid().ToString("N"));
+            TestShell.AddPrefabs("prefab 0 RecordTests/SharedAtlas\nobject root\n  script UISpriteAtlas\n" +
+                "  field material Menus/FlatSprites\n  field sprites[0].name shared\n" +
+                "prefab 11 SharedAtlasUser\nobject root\n  script UISpriteWidget\n  field mAtlas RecordTests/SharedAtlas\n" +
+                "  field mSpriteName shared\n", path);
+            GameObject shared = PrefabLoader.LoadPrefab("RecordTests/SharedAtlas", 0);
+            GameObject copy = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("SharedAtlasUser", 11));
+            try
+            {
+                UISpriteWidget widget = copy.GetComponent<UISpriteWidget>();
+                Assert.IsNotNull(shared);
+                Assert.AreSame(shared.GetComponent<UISpriteAtlas>(), widget.atlas, "the prefab's own atlas, not a copy");
+                Assert.AreEqual("shared", widget.GetAtlasSprite().name);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(copy);
+            }
+        }
+
+        // A prefab path whose root holds nothing of the field's type, and one of a prefab described later.
+        [TestCase("prefab 0 RecordTests/PlainRoot\nobject root\n  script UIWidget\nprefab 11 PlainRootUser\nobject root\n" +
+            "  script UISpriteWidget\n  field mAtlas RecordTests/PlainRoot\n", 7, "RecordTests/PlainRoot")]
+        [TestCase("prefab 11 LaterAtlasUser\nobject root\n  script UISpriteWidget\n  field mAtlas RecordTests/LaterAtlas\n" +
+            "prefab 0 RecordTests/LaterAtlas\nobject root\n  script UISpriteAtlas\n", 4, "RecordTests/LaterAtlas")]
+        public void APrefabPathWithoutTheFieldsComponentNamesItsLine(string text, int line, string target)
+        {
+            string path = Path.Combine(Path.GetTempPath(), "nerra-record-prefab-" + Guid.NewGuid().ToString("N"));
+            try
+            {
+                ArgumentException e = Assert.Throws<ArgumentException>(() => TestShell.AddPrefabs(text, path));
+                Assert.AreEqual("prefab text:" + line + ": no UISpriteAtlas at the resource path \"" + target + "\"", e.Message);
+            }
+            finally
+            {
+                File.Delete(path);
+            }
+        }
+
         // A path with nothing there, and one to a resource of another type.
         [TestCase("material Menus/NoSuchMaterial", "no Material at the resource path \"Menus/NoSuchMaterial\"")]
         [TestCase("material Pictures/DefaultUser", "no Material at the resource path \"Pictures/DefaultUser\"")]
