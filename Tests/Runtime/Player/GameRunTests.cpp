@@ -32,6 +32,8 @@ namespace
     constexpr Colour kOutfitMira = { 0.1f, 0.2f, 0.6f };
     constexpr Colour kOutfitAiko = { 0.8f, 0.1f, 0.4f };
     constexpr Colour kFlatSprite = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
+    // The fill of the menus' atlas sprite "button_main" (Content/Sprites/Buttons.txt), drawn unlit.
+    constexpr Colour kMainButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
 
     struct PixelCheck
     {
@@ -51,13 +53,15 @@ namespace
     // plane of the stone body material); home shows it behind the selected fighter (the answers' second
     // character, Mira) standing left of the middle. The fight's frame is checked at the points the game logs
     // (FightPoints), lit by the stage's sun. Once the fight stage has replaced the start-up level, whose sun lit
-    // the menus, and is put away, the menus have only the ambient light.
+    // the menus, and is put away, the menus have only the ambient light. The challenge button (160 x 60 at the
+    // top right) and the result's continue button (200 x 80 near the bottom) show their atlas sprite's fill.
     const std::vector<RouteStep>& Route()
     {
         static const std::vector<RouteStep> route = {
             { 1, "title", { { 320, 100, kBodyStone, "the backdrop" }, { 600, 1100, kBodyStone, "the backdrop" } } },
             { 2, nullptr, {} },
-            { 4, "home", { { 600, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
+            { 4, "home", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" },
+                           { 515, 140, kMainButton, "the challenge button" } } },
             // Home's challenge button (at 515, 140) leads on: the game selection's flat backdrop covers the view,
             // where home's fighter stood too.
             { 3, "selection", { { 320, 100, kFlatSprite, "the backdrop" }, { 130, 700, kFlatSprite, "the backdrop where home's fighter stood" } } },
@@ -65,9 +69,9 @@ namespace
             { 7, "fight", {} },
             // The caption's flat band at the top, the player's fighter posed in the middle below it.
             { 8, "result", { { 100, 150, kFlatSprite, "the caption's band" }, { 540, 200, kFlatSprite, "the caption's band" },
-                             { 320, 700, kOutfitMira, "the posed fighter" } } },
+                             { 320, 700, kOutfitMira, "the posed fighter" }, { 340, 940, kMainButton, "the continue button" } } },
             { 9, "wait", {} },
-            { 4, "home-again", { { 600, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
+            { 4, "home-again", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
         };
         return route;
     }
