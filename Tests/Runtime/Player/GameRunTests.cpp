@@ -34,6 +34,9 @@ namespace
     constexpr Colour kFlatSprite = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
     // The fill of the menus' atlas sprite "button_main" (Content/Sprites/Buttons.txt), drawn unlit.
     constexpr Colour kMainButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
+    // The challenge row's background "RowEven" and its action button for a challenge of status 4, "ChallengeGreen".
+    constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
+    constexpr Colour kChallengeGreen = { 60 / 255.0f, 170 / 255.0f, 80 / 255.0f };
 
     struct PixelCheck
     {
@@ -246,6 +249,12 @@ TEST(GameRun, StartUpHomeFightAndBack)
         ASSERT_TRUE(ReadShot(folder, step.shot, shot));
         ExpectPixels(shot, step.shot, step.state == 7 ? fighters : step.pixels);
     }
+    // The game selection once its list has come: the one row across the view, its action button where the route
+    // taps it.
+    Shot list;
+    ASSERT_TRUE(ReadShot(folder, "selection-list", list));
+    ExpectPixels(list, "selection-list", { { 300, 450, kRowEven, "the row's background" },
+        { 575, 508, kChallengeGreen, "the row's action button" }, { 320, 700, kFlatSprite, "the backdrop below the row" } });
 }
 
 TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
@@ -266,7 +275,8 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     // stage's sky above it.
     Shot error;
     ASSERT_TRUE(ReadShot(folder, "error", error));
-    ExpectPixels(error, "error", { { 320, 400, kFlatSprite, "the popup's panel" }, { 60, 900, kFlatSprite, "the popup's panel" } });
+    ExpectPixels(error, "error", { { 320, 400, kFlatSprite, "the popup's panel" }, { 60, 900, kFlatSprite, "the popup's panel" },
+        { 320, 865, kMainButton, "the popup's button" } });
     EXPECT_FALSE(ShowsMaterial(error.At(320, 200), kFlatSprite)) << "the popup's panel reaches above its top edge";
     Shot title;
     ASSERT_TRUE(ReadShot(folder, "title-again", title));
