@@ -145,6 +145,7 @@ namespace SampleData
                         levels.push_back("Assets/" + level + ".nerra");
                     for (const std::string& stage : StageSceneNames())
                         levels.push_back("Assets/" + stage + ".nerra");
+                    static_cast<BuildSettings*>(manager)->isDebugBuild = options.debugBuild;
                 }
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
@@ -1009,21 +1010,25 @@ namespace SampleData
                 *groundMaterial, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
             static_cast<MeshRenderer*>(ground->GetComponentExact(ClassID::MeshRenderer))->SetCastShadows(false);
 
-            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera.
-            Nerra::GameObject* sun = file.MakeGameObject(kSampleSunObject, nullptr);
-            const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
-            const float half = 0.5f * std::acos(0.48f);
-            sun->GetTransformPtr()->SetLocalRotation(
-                Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
-            sun->GetTransformPtr()->SetPosition(Vector3f(20.0f, 10.0f, 0.0f));
-            auto* light = static_cast<Light*>(file.Make(ClassID::Light));
-            light->SetType(kLightTypeDirectional);
-            light->SetColor(ColorRGBAf(1, 1, 1, 1));
-            light->SetIntensity(0.8f);
-            light->SetRenderMode(kLightRenderImportant);
-            light->GetShadowSettings().m_Type = 1;
-            light->GetShadowSettings().m_Strength = 1.0f;
-            sun->AttachComponentSilently(*light);
+            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera. The game's
+            // start-up level has none: the menus' backdrop and the fight stages bring their own.
+            Nerra::GameObject* sun = options.gameStartup ? nullptr : file.MakeGameObject(kSampleSunObject, nullptr);
+            if (sun != nullptr)
+            {
+                const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
+                const float half = 0.5f * std::acos(0.48f);
+                sun->GetTransformPtr()->SetLocalRotation(
+                    Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
+                sun->GetTransformPtr()->SetPosition(Vector3f(20.0f, 10.0f, 0.0f));
+                auto* light = static_cast<Light*>(file.Make(ClassID::Light));
+                light->SetType(kLightTypeDirectional);
+                light->SetColor(ColorRGBAf(1, 1, 1, 1));
+                light->SetIntensity(0.8f);
+                light->SetRenderMode(kLightRenderImportant);
+                light->GetShadowSettings().m_Type = 1;
+                light->GetShadowSettings().m_Strength = 1.0f;
+                sun->AttachComponentSilently(*light);
+            }
 
             Nerra::GameObject* eye = file.MakeGameObject(kSampleCameraObject, nullptr);
             eye->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, 0.0f));
@@ -2772,6 +2777,7 @@ namespace SampleData
             { "cameraScript", &Options::cameraScript, nullptr, nullptr },
             { "gpuSkinning", nullptr, &Options::gpuSkinning, nullptr },
             { "allowGLES3", nullptr, &Options::allowGLES3, nullptr },
+            { "debugBuild", nullptr, &Options::debugBuild, nullptr },
             { "cameraRenderingPath", nullptr, nullptr, &Options::cameraRenderingPath },
             { "trustedRootFolder", &Options::trustedRootFolder, nullptr, nullptr },
             { "firstLevel", &Options::firstLevel, nullptr, nullptr },
