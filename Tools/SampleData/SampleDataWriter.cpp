@@ -1188,6 +1188,25 @@ namespace SampleData
             return true;
         }
 
+        // The celebration particles' material, named in the resource manager for the content's particles.
+        bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
+        {
+            constexpr uint8_t kWhite[4] = { 255, 255, 255, 255 };
+            Texture2D* texture = fade != nullptr ? MakeSolidTexture(file, "BurstFade", kTexFormatRGBA32, kWhite) : nullptr;
+            if (texture == nullptr)
+            {
+                error = "the celebration particles' fading shader or texture is missing";
+                return false;
+            }
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("BurstFade");
+            material->SetShader(fade);
+            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+                texture;
+            AddResource(resources, kBurstFadeMaterial, *material);
+            return true;
+        }
+
         // Every "<language>Texts.txt" of the source folder's language folder.
         bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
         {
@@ -1716,7 +1735,24 @@ namespace SampleData
                         scripts.emplace_back(AddScript(file, *gameObject, className, "Assembly-CSharp.dll", space), &component);
                     }
                     else if (component.kind == "particles")
+                    {
                         AddPrefabParticles(file, *gameObject, component.args);
+                        // With a material's path the particles are drawn through it.
+                        if (component.args.size() == 5)
+                        {
+                            const ResourceManager::Range found = resources.GetPathRange(LowerPath(component.args[4]));
+                            Object* material = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
+                            if (material == nullptr || material->GetClassID() != ClassID::Material)
+                            {
+                                error = at + "no material at the resource path \"" + component.args[4] + "\"";
+                                return false;
+                            }
+                            auto* renderer = static_cast<ParticleSystemRenderer*>(file.Make(ClassID::ParticleSystemRenderer));
+                            renderer->SetMaterialCount(1);
+                            renderer->SetMaterial(PPtr<Nerra::Material>(static_cast<Nerra::Material*>(material)), 0);
+                            gameObject->AttachComponentSilently(*renderer);
+                        }
+                    }
                     else if (component.kind == "audio")
                         gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
                     else if (component.kind == "light")
@@ -3151,6 +3187,7 @@ namespace SampleData
             AddSharedAssets(shared);
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
             Shader* uiTinted = nullptr;
+            Shader* burstFade = nullptr;
             written = diffuse != nullptr &&
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
@@ -3316,6 +3353,8 @@ namespace SampleData
                         break;
                     Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/Menus/Shaders"), menu.source, 0, error);
                     written = shader != nullptr;
+                    if (std::strcmp(menu.name, "Particles/Burst Fade") == 0)
+                        burstFade = shader;
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
@@ -3387,6 +3426,7 @@ namespace SampleData
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
+                    AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
                     AddEffectSounds(texts, *resourceManager) &&

@@ -487,6 +487,8 @@ namespace SampleData
     // and that colour (RGBA).
     constexpr const char* kFlatSpriteMaterial = "Menus/FlatSprites";
     constexpr uint8_t kFlatSpriteColour[4] = { 34, 85, 136, 255 };
+    // The celebration particles' material: the fading particle shader over a white texture.
+    constexpr const char* kBurstFadeMaterial = "Effects/BurstFade";
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";
