@@ -147,6 +147,7 @@ namespace SampleData
                         levels.push_back("Assets/" + level + ".nerra");
                     for (const std::string& stage : StageSceneNames())
                         levels.push_back("Assets/" + stage + ".nerra");
+                    static_cast<BuildSettings*>(manager)->isDebugBuild = options.debugBuild;
                 }
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
@@ -1011,21 +1012,25 @@ namespace SampleData
                 *groundMaterial, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
             static_cast<MeshRenderer*>(ground->GetComponentExact(ClassID::MeshRenderer))->SetCastShadows(false);
 
-            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera.
-            Nerra::GameObject* sun = file.MakeGameObject(kSampleSunObject, nullptr);
-            const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
-            const float half = 0.5f * std::acos(0.48f);
-            sun->GetTransformPtr()->SetLocalRotation(
-                Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
-            sun->GetTransformPtr()->SetPosition(Vector3f(20.0f, 10.0f, 0.0f));
-            auto* light = static_cast<Light*>(file.Make(ClassID::Light));
-            light->SetType(kLightTypeDirectional);
-            light->SetColor(ColorRGBAf(1, 1, 1, 1));
-            light->SetIntensity(0.8f);
-            light->SetRenderMode(kLightRenderImportant);
-            light->GetShadowSettings().m_Type = 1;
-            light->GetShadowSettings().m_Strength = 1.0f;
-            sun->AttachComponentSilently(*light);
+            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera. The game's
+            // start-up level has none: the menus' backdrop and the fight stages bring their own.
+            Nerra::GameObject* sun = options.gameStartup ? nullptr : file.MakeGameObject(kSampleSunObject, nullptr);
+            if (sun != nullptr)
+            {
+                const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
+                const float half = 0.5f * std::acos(0.48f);
+                sun->GetTransformPtr()->SetLocalRotation(
+                    Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
+                sun->GetTransformPtr()->SetPosition(Vector3f(20.0f, 10.0f, 0.0f));
+                auto* light = static_cast<Light*>(file.Make(ClassID::Light));
+                light->SetType(kLightTypeDirectional);
+                light->SetColor(ColorRGBAf(1, 1, 1, 1));
+                light->SetIntensity(0.8f);
+                light->SetRenderMode(kLightRenderImportant);
+                light->GetShadowSettings().m_Type = 1;
+                light->GetShadowSettings().m_Strength = 1.0f;
+                sun->AttachComponentSilently(*light);
+            }
 
             Nerra::GameObject* eye = file.MakeGameObject(kSampleCameraObject, nullptr);
             eye->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, 0.0f));
@@ -1182,6 +1187,25 @@ namespace SampleData
             material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
                 texture;
             AddResource(resources, kFlatSpriteMaterial, *material);
+            return true;
+        }
+
+        // The celebration particles' material, named in the resource manager for the content's particles.
+        bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
+        {
+            constexpr uint8_t kWhite[4] = { 255, 255, 255, 255 };
+            Texture2D* texture = fade != nullptr ? MakeSolidTexture(file, "BurstFade", kTexFormatRGBA32, kWhite) : nullptr;
+            if (texture == nullptr)
+            {
+                error = "the celebration particles' fading shader or texture is missing";
+                return false;
+            }
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("BurstFade");
+            material->SetShader(fade);
+            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+                texture;
+            AddResource(resources, kBurstFadeMaterial, *material);
             return true;
         }
 
@@ -1713,7 +1737,24 @@ namespace SampleData
                         scripts.emplace_back(AddScript(file, *gameObject, className, "Assembly-CSharp.dll", space), &component);
                     }
                     else if (component.kind == "particles")
+                    {
                         AddPrefabParticles(file, *gameObject, component.args);
+                        // With a material's path the particles are drawn through it.
+                        if (component.args.size() == 5)
+                        {
+                            const ResourceManager::Range found = resources.GetPathRange(LowerPath(component.args[4]));
+                            Object* material = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
+                            if (material == nullptr || material->GetClassID() != ClassID::Material)
+                            {
+                                error = at + "no material at the resource path \"" + component.args[4] + "\"";
+                                return false;
+                            }
+                            auto* renderer = static_cast<ParticleSystemRenderer*>(file.Make(ClassID::ParticleSystemRenderer));
+                            renderer->SetMaterialCount(1);
+                            renderer->SetMaterial(PPtr<Nerra::Material>(static_cast<Nerra::Material*>(material)), 0);
+                            gameObject->AttachComponentSilently(*renderer);
+                        }
+                    }
                     else if (component.kind == "audio")
                         gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
                     else if (component.kind == "light")
@@ -2830,6 +2871,7 @@ namespace SampleData
             { "cameraScript", &Options::cameraScript, nullptr, nullptr },
             { "gpuSkinning", nullptr, &Options::gpuSkinning, nullptr },
             { "allowGLES3", nullptr, &Options::allowGLES3, nullptr },
+            { "debugBuild", nullptr, &Options::debugBuild, nullptr },
             { "cameraRenderingPath", nullptr, nullptr, &Options::cameraRenderingPath },
             { "trustedRootFolder", &Options::trustedRootFolder, nullptr, nullptr },
             { "firstLevel", &Options::firstLevel, nullptr, nullptr },
@@ -3206,6 +3248,7 @@ namespace SampleData
             AddSharedAssets(shared);
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
             Shader* uiTinted = nullptr;
+            Shader* burstFade = nullptr;
             written = diffuse != nullptr &&
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
@@ -3371,6 +3414,8 @@ namespace SampleData
                         break;
                     Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/Menus/Shaders"), menu.source, 0, error);
                     written = shader != nullptr;
+                    if (std::strcmp(menu.name, "Particles/Burst Fade") == 0)
+                        burstFade = shader;
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
@@ -3443,6 +3488,7 @@ namespace SampleData
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
                     AddMenuAtlas(texts, uiTinted, *manager, *resourceManager, error) &&
+                    AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
                     AddEffectSounds(texts, *resourceManager) &&

@@ -2,7 +2,7 @@
 // [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
 // [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|ListDemo|
 // CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|QuickStartDemo]
-// [--sample-startup] [--content <folder>] [--sprite-pictures <folder>]
+// [--sample-startup] [--content <folder>] [--sprite-pictures <folder>] [--release]
 // nerra-sampledata --draw-sprites <description folder> <picture folder> draws the sprites of a folder's
 // descriptions (Content/Sprites) as "<name>.png" files, which --out packs from the build's Sprites folder or from
 // the --sprite-pictures folder.
@@ -10,6 +10,7 @@
 // instead, which leaves the sample scene in place, as a script of --script-class or --camera-script needs.
 // The game's descriptions come from the source tree's Content unless --content names another folder of them.
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
+// --release writes a release build (the engine's debug flag off: the game leaves out its developer buttons).
 // nerra-sampledata --options-from-input reads all the options, as the writer formats them, from standard input
 // (how a process that runs a script runtime of its own has a folder written).
 
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
             options.spritePictureFolder = argv[++i];
         else if (std::strcmp(argv[i], "--sample-startup") == 0)
             sampleStartup = true;
+        else if (std::strcmp(argv[i], "--release") == 0)
+            options.debugBuild = false;
         else
         {
             usage = true;
@@ -89,7 +92,8 @@ int main(int argc, char** argv)
                              "[--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|"
                              "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|"
-                             "QuickStartDemo] [--sample-startup] [--content <folder>] [--sprite-pictures <folder>]\n"
+                             "QuickStartDemo] [--sample-startup] [--content <folder>] [--sprite-pictures <folder>] "
+                             "[--release]\n"
                              "       nerra-sampledata --draw-sprites <description folder> <picture folder>\n");
         return 2;
     }

@@ -55,9 +55,9 @@ namespace
     // A view is 640 x 1136 pixels, y from the top. With a saved player the title shows the menus' backdrop (a
     // plane of the stone body material); home shows it behind the selected fighter (the answers' second
     // character, Mira) standing left of the middle. The fight's frame is checked at the points the game logs
-    // (FightPoints), lit by the stage's sun. Once the fight stage has replaced the start-up level, whose sun lit
-    // the menus, and is put away, the menus have only the ambient light. The challenge button (160 x 60 at the
-    // top right) and the result's continue button (200 x 80 near the bottom) show their atlas sprite's fill.
+    // (FightPoints), lit by the stage's sun. The menus' backdrop brings its own sun: home is lit alike before and
+    // after the fight. The challenge button (160 x 60 at the top right) and the result's continue button (200 x 80
+    // near the bottom) show their atlas sprite's fill.
     const std::vector<RouteStep>& Route()
     {
         static const std::vector<RouteStep> route = {
@@ -71,7 +71,9 @@ namespace
             // The challenge row's action button starts the fight.
             { 7, "fight", {} },
             // The caption's flat band at the top, the player's fighter posed in the middle below it.
+            // The bundle is a release build: no developer button ("Force result", 200 x 40 at the top right).
             { 8, "result", { { 100, 150, kFlatSprite, "the caption's band" }, { 540, 200, kFlatSprite, "the caption's band" },
+                             { 540, 20, kFlatSprite, "the caption's band where a debug build shows its developer button" },
                              { 320, 700, kOutfitMira, "the posed fighter" }, { 340, 940, kMainButton, "the continue button" } } },
             { 9, "wait", {} },
             { 4, "home-again", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
@@ -248,6 +250,17 @@ TEST(GameRun, StartUpHomeFightAndBack)
         Shot shot;
         ASSERT_TRUE(ReadShot(folder, step.shot, shot));
         ExpectPixels(shot, step.shot, step.state == 7 ? fighters : step.pixels);
+    }
+    Shot home, homeAgain;
+    ASSERT_TRUE(ReadShot(folder, "home", home));
+    ASSERT_TRUE(ReadShot(folder, "home-again", homeAgain));
+    for (const PixelCheck& check : Route()[2].pixels)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(home.At(check.x, check.y)[c], homeAgain.At(check.x, check.y)[c], 3)
+                << check.what << " at " << check.x << ", " << check.y << ", channel " << c << ": lit alike after the fight";
+        }
     }
     // The game selection once its list has come: the one row across the view, its action button where the route
     // taps it.

@@ -1037,6 +1037,7 @@ namespace
         options.cameraScript = "CircleMask";
         options.gpuSkinning = true;
         options.allowGLES3 = true;
+        options.debugBuild = false;
         options.cameraRenderingPath = 2;
         options.trustedRootFolder = "roots";
         options.firstLevel = SampleData::kUIDemoLevel;
@@ -1059,6 +1060,7 @@ namespace
         EXPECT_EQ(options.cameraScript, read.cameraScript);
         EXPECT_TRUE(read.gpuSkinning);
         EXPECT_TRUE(read.allowGLES3);
+        EXPECT_FALSE(read.debugBuild);
         EXPECT_EQ(2, read.cameraRenderingPath);
         EXPECT_EQ(options.trustedRootFolder, read.trustedRootFolder);
         EXPECT_EQ(options.firstLevel, read.firstLevel);
