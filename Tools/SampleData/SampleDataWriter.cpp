@@ -3118,8 +3118,10 @@ namespace SampleData
         if (mono_get_root_domain() != nullptr)
             return WriteWithTool(options, error);
         s_ContentFolder = options.contentFolder;
-        s_SpritePictureFolder = options.spritePictureFolder.empty() ? NerraBuild::Path("build") + "/" + kSpriteFolder :
-                                                                      options.spritePictureFolder;
+        // Absolute: the engine's file calls do not take paths relative to the working folder.
+        std::error_code absoluteCode;
+        s_SpritePictureFolder = std::filesystem::absolute(options.spritePictureFolder.empty() ?
+            NerraBuild::Path("build") + "/" + kSpriteFolder : options.spritePictureFolder, absoluteCode).string();
         if (!IsKnownFirstLevel(options.firstLevel))
         {
             std::string known = std::string(kSpriteSheetDemoLevel) + ", " + kUIDemoLevel + ", " + kShadowDemoLevel +
