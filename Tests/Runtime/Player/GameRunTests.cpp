@@ -56,15 +56,13 @@ namespace
     // plane of the stone body material); home shows it behind the selected fighter (the answers' second
     // character, Mira) standing left of the middle. The fight's frame is checked at the points the game logs
     // (FightPoints), lit by the stage's sun. The menus' backdrop brings its own sun: home is lit alike before and
-    // after the fight. The challenge button (160 x 60 at the top right) and the result's continue button (200 x 80
-    // near the bottom) show their atlas sprite's fill.
+    // after the fight. The result's continue button (200 x 80 near the bottom) shows its atlas sprite's fill.
     const std::vector<RouteStep>& Route()
     {
         static const std::vector<RouteStep> route = {
             { 1, "title", { { 320, 100, kBodyStone, "the backdrop" }, { 600, 1100, kBodyStone, "the backdrop" } } },
             { 2, nullptr, {} },
-            { 4, "home", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" },
-                           { 515, 140, kMainButton, "the challenge button" } } },
+            { 4, "home", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
             // Home's challenge button (at 515, 140) leads on: the game selection's flat backdrop covers the view,
             // where home's fighter stood too.
             { 3, "selection", { { 320, 100, kFlatSprite, "the backdrop" }, { 130, 700, kFlatSprite, "the backdrop where home's fighter stood" } } },
@@ -262,6 +260,8 @@ TEST(GameRun, StartUpHomeFightAndBack)
                 << check.what << " at " << check.x << ", " << check.y << ", channel " << c << ": lit alike after the fight";
         }
     }
+    // Home's challenge button where the route taps it; at home again's shot it is not in place yet.
+    ExpectPixels(home, "home", { { 515, 140, kMainButton, "the challenge button" } });
     // The game selection once its list has come: the one row across the view, its action button where the route
     // taps it.
     Shot list;
