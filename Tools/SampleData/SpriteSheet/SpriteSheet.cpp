@@ -315,6 +315,22 @@ namespace SampleData
             x += s.width + kSpriteSheetGap;
             shelf = std::max(shelf, s.height);
         }
+        // The records in description order: a widget without a sprite name shows the atlas's first.
+        std::vector<PackedSprite> placed = std::move(sheet.sprites);
+        std::vector<Picture> packedPictures = std::move(pictures);
+        sheet.sprites.clear();
+        pictures.clear();
+        for (const SpriteDescription& sprite : sprites)
+        {
+            for (size_t i = 0; i < placed.size(); ++i)
+            {
+                if (packedPictures[i].sprite == &sprite)
+                {
+                    sheet.sprites.push_back(placed[i]);
+                    pictures.push_back(std::move(packedPictures[i]));
+                }
+            }
+        }
         sheet.height = 1;
         while (sheet.height < y + shelf + kSpriteSheetGap)
             sheet.height *= 2;

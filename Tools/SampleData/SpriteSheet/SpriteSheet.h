@@ -58,7 +58,8 @@ namespace SampleData
         int borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
     };
 
-    // RGBA rows top row first, kSpriteSheetWidth wide (wider for a wider sprite) and a power of two high.
+    // RGBA rows top row first, kSpriteSheetWidth wide (wider for a wider sprite) and a power of two high; the
+    // sprites in description order.
     struct SpriteSheet
     {
         int width = 0, height = 0;

@@ -143,6 +143,8 @@ TEST(SpriteSheet, PacksEveryPictureInsideTheSheetApartFromTheOthersWithItsBorder
     ASSERT_TRUE(PackSpritePictures(drawn.sprites, drawn.pictures.Path(), sheet, drawn.error)) << drawn.error;
     ExpectSheetHolds(sheet, drawn.sprites);
     EXPECT_EQ(kSpriteSheetWidth, sheet.width);
+    for (size_t i = 0; i < sheet.sprites.size(); ++i)
+        EXPECT_EQ(drawn.sprites[i].name, sheet.sprites[i].name) << "the records keep the descriptions' order";
 }
 
 TEST(SpriteSheet, TheShippedDescriptionsDrawAndPack)
@@ -156,6 +158,12 @@ TEST(SpriteSheet, TheShippedDescriptionsDrawAndPack)
     SpriteSheet sheet;
     ASSERT_TRUE(PackSpritePictures(sprites, pictures.Path(), sheet, error)) << error;
     ExpectSheetHolds(sheet, sprites);
+    ASSERT_FALSE(sheet.sprites.empty());
+    EXPECT_EQ("blank", sheet.sprites[0].name) << "a widget without a sprite name shows the first: nothing";
+    const PackedSprite& blank = sheet.sprites[0];
+    for (int y = 0; y < blank.height; ++y)
+        for (int x = 0; x < blank.width; ++x)
+            EXPECT_EQ(0, Texel(sheet.rgba, sheet.width, blank.x + x, blank.y + y)[3]) << "blank at " << x << ", " << y;
 }
 
 TEST(SpriteSheet, AFaultyDescriptionNamesItsFileAndLine)
