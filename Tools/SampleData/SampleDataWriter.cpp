@@ -1183,6 +1183,21 @@ namespace SampleData
             return true;
         }
 
+        // Names the built-in dynamic font (of the built-in resource file) in the resource manager.
+        bool AddBuiltinFontResource(FileBuilder& builtins, ResourceManager& resources, std::string& error)
+        {
+            for (Object* object : builtins.GetObjects())
+            {
+                if (object->GetClassID() == ClassID::Font)
+                {
+                    AddResource(resources, kBuiltinFontResource, *object);
+                    return true;
+                }
+            }
+            error = "the built-in font is missing";
+            return false;
+        }
+
         // Every "<language>Texts.txt" of the source folder's language folder.
         bool AddLanguageTexts(FileBuilder& file, ResourceManager& resources, std::string& error)
         {
@@ -3381,6 +3396,7 @@ namespace SampleData
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
+                    AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
                     AddEffectSounds(texts, *resourceManager) &&
