@@ -2197,7 +2197,7 @@ namespace SampleData
         }
     }
 
-    // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
+    // The face measured at the font's size by FreeType; no face file is an error.
     bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error)
     {
         std::ifstream in(kBuiltinFontFile, std::ios::binary);
@@ -2253,6 +2253,7 @@ namespace SampleData
         return true;
     }
 
+    // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
     Texture2D* AddSoftDisc(FileBuilder& file)
     {
         Texture2D* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D, kSoftDiscLocal));
