@@ -145,6 +145,7 @@ namespace SampleData
                         levels.push_back("Assets/" + level + ".nerra");
                     for (const std::string& stage : StageSceneNames())
                         levels.push_back("Assets/" + stage + ".nerra");
+                    static_cast<BuildSettings*>(manager)->isDebugBuild = options.debugBuild;
                 }
                 if (classID == ClassID::ScriptMapper)
                     mapper = static_cast<ScriptMapper*>(manager);
@@ -545,11 +546,13 @@ namespace SampleData
             return ToneWav(441.0, 44100, kSampleToneAmplitude);
         }
 
-        // The camera's listener with its measuring script, and the source of the looping tone beside it.
-        void AddSampleSound(FileBuilder& file, Nerra::GameObject& camera)
+        // The camera's listener with its measuring script (not in the game's level: it runs script code on the
+        // mixer thread for every block), and the source of the looping tone beside it.
+        void AddSampleSound(FileBuilder& file, Nerra::GameObject& camera, const Options& options)
         {
             camera.AttachComponentSilently(*static_cast<AudioListener*>(file.Make(ClassID::AudioListener)));
-            AddScript(file, camera, kSampleEarScriptClass, "Assembly-CSharp.dll");
+            if (!options.gameStartup)
+                AddScript(file, camera, kSampleEarScriptClass, "Assembly-CSharp.dll");
 
             auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
             clip->SetName(kSampleToneClip);
@@ -1009,21 +1012,25 @@ namespace SampleData
                 *groundMaterial, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
             static_cast<MeshRenderer*>(ground->GetComponentExact(ClassID::MeshRenderer))->SetCastShadows(false);
 
-            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera.
-            Nerra::GameObject* sun = file.MakeGameObject(kSampleSunObject, nullptr);
-            const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
-            const float half = 0.5f * std::acos(0.48f);
-            sun->GetTransformPtr()->SetLocalRotation(
-                Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
-            sun->GetTransformPtr()->SetPosition(Vector3f(20.0f, 10.0f, 0.0f));
-            auto* light = static_cast<Light*>(file.Make(ClassID::Light));
-            light->SetType(kLightTypeDirectional);
-            light->SetColor(ColorRGBAf(1, 1, 1, 1));
-            light->SetIntensity(0.8f);
-            light->SetRenderMode(kLightRenderImportant);
-            light->GetShadowSettings().m_Type = 1;
-            light->GetShadowSettings().m_Strength = 1.0f;
-            sun->AttachComponentSilently(*light);
+            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera. The game's
+            // start-up level has none: the menus' backdrop and the fight stages bring their own.
+            Nerra::GameObject* sun = options.gameStartup ? nullptr : file.MakeGameObject(kSampleSunObject, nullptr);
+            if (sun != nullptr)
+            {
+                const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
+                const float half = 0.5f * std::acos(0.48f);
+                sun->GetTransformPtr()->SetLocalRotation(
+                    Quaternionf(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)));
+                sun->GetTransformPtr()->SetPosition(Vector3f(20.0f, 10.0f, 0.0f));
+                auto* light = static_cast<Light*>(file.Make(ClassID::Light));
+                light->SetType(kLightTypeDirectional);
+                light->SetColor(ColorRGBAf(1, 1, 1, 1));
+                light->SetIntensity(0.8f);
+                light->SetRenderMode(kLightRenderImportant);
+                light->GetShadowSettings().m_Type = 1;
+                light->GetShadowSettings().m_Strength = 1.0f;
+                sun->AttachComponentSilently(*light);
+            }
 
             Nerra::GameObject* eye = file.MakeGameObject(kSampleCameraObject, nullptr);
             eye->GetTransformPtr()->SetPosition(Vector3f(20.0f, 3.0f, 0.0f));
@@ -1039,7 +1046,7 @@ namespace SampleData
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
             if (!options.cameraScript.empty() && !AddCameraScript(file, *eye, options, error))
                 return false;
-            AddSampleSound(file, *eye);
+            AddSampleSound(file, *eye, options);
 
             Nerra::Material* particleMaterial = nullptr;
             if (!AddSampleParticles(file, options, error, particleMaterial))
@@ -1196,6 +1203,25 @@ namespace SampleData
             }
             error = "the built-in font is missing";
             return false;
+        }
+
+        // The celebration particles' material, named in the resource manager for the content's particles.
+        bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
+        {
+            constexpr uint8_t kWhite[4] = { 255, 255, 255, 255 };
+            Texture2D* texture = fade != nullptr ? MakeSolidTexture(file, "BurstFade", kTexFormatRGBA32, kWhite) : nullptr;
+            if (texture == nullptr)
+            {
+                error = "the celebration particles' fading shader or texture is missing";
+                return false;
+            }
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("BurstFade");
+            material->SetShader(fade);
+            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+                texture;
+            AddResource(resources, kBurstFadeMaterial, *material);
+            return true;
         }
 
         // Every "<language>Texts.txt" of the source folder's language folder.
@@ -1726,7 +1752,24 @@ namespace SampleData
                         scripts.emplace_back(AddScript(file, *gameObject, className, "Assembly-CSharp.dll", space), &component);
                     }
                     else if (component.kind == "particles")
+                    {
                         AddPrefabParticles(file, *gameObject, component.args);
+                        // With a material's path the particles are drawn through it.
+                        if (component.args.size() == 5)
+                        {
+                            const ResourceManager::Range found = resources.GetPathRange(LowerPath(component.args[4]));
+                            Object* material = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
+                            if (material == nullptr || material->GetClassID() != ClassID::Material)
+                            {
+                                error = at + "no material at the resource path \"" + component.args[4] + "\"";
+                                return false;
+                            }
+                            auto* renderer = static_cast<ParticleSystemRenderer*>(file.Make(ClassID::ParticleSystemRenderer));
+                            renderer->SetMaterialCount(1);
+                            renderer->SetMaterial(PPtr<Nerra::Material>(static_cast<Nerra::Material*>(material)), 0);
+                            gameObject->AttachComponentSilently(*renderer);
+                        }
+                    }
                     else if (component.kind == "audio")
                         gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
                     else if (component.kind == "light")
@@ -2183,8 +2226,11 @@ namespace SampleData
             AddScript(file, *fighter, kSampleFighterScriptClass, "Assembly-CSharp.dll");
 
             // The sample script on the root object, and the in-game log console, hidden until its key is pressed.
-            AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
-            if (options.logConsole)
+            // The game's level has neither: the sample's own script logs on every frame, and the console keeps
+            // every line the log shows and lays its window out on every frame.
+            if (!options.gameStartup || options.scriptClass != kSampleScriptClass)
+                AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
+            if (options.logConsole && !options.gameStartup)
                 AddScript(file, *root, kSampleConsoleScriptClass, "Assembly-CSharp.dll", kSampleConsoleScriptNamespace);
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
@@ -2788,6 +2834,7 @@ namespace SampleData
             { "cameraScript", &Options::cameraScript, nullptr, nullptr },
             { "gpuSkinning", nullptr, &Options::gpuSkinning, nullptr },
             { "allowGLES3", nullptr, &Options::allowGLES3, nullptr },
+            { "debugBuild", nullptr, &Options::debugBuild, nullptr },
             { "cameraRenderingPath", nullptr, nullptr, &Options::cameraRenderingPath },
             { "trustedRootFolder", &Options::trustedRootFolder, nullptr, nullptr },
             { "firstLevel", &Options::firstLevel, nullptr, nullptr },
@@ -3161,6 +3208,7 @@ namespace SampleData
             AddSharedAssets(shared);
             Shader* diffuse = MakeShader(main, options, "Diffuse.shader", 0, error);
             Shader* uiTinted = nullptr;
+            Shader* burstFade = nullptr;
             written = diffuse != nullptr &&
                 MakeShader(resources, options, "Internal-ErrorShader.shader", kErrorShaderLocal, error) != nullptr;
             written = written && MakeShader(resources, options, "Internal-GUITexture.shader", kGUITextureShaderLocal,
@@ -3192,8 +3240,11 @@ namespace SampleData
                 written = written &&
                     AddStartupLevel(main, options, error, lit, (options.firstLevel + "Startup").c_str(), scriptDemo);
             else
-                written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
-                    AddSampleScene(main, options, error, lit);
+            {
+                // The walker reports its steps on every frame: the game's level goes without it.
+                written = written && AddSampleSprite(main, *manager, error) &&
+                    (options.gameStartup || AddWalker(main, error)) && AddSampleScene(main, options, error, lit);
+            }
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
@@ -3326,6 +3377,8 @@ namespace SampleData
                         break;
                     Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/Menus/Shaders"), menu.source, 0, error);
                     written = shader != nullptr;
+                    if (std::strcmp(menu.name, "Particles/Burst Fade") == 0)
+                        burstFade = shader;
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
@@ -3398,6 +3451,7 @@ namespace SampleData
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
                     AddBuiltinFontResource(resources, *resourceManager, error) &&
+                    AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
                     AddEffectSounds(texts, *resourceManager) &&

@@ -150,6 +150,9 @@ namespace SampleData
         std::string cameraScript;
         // The player settings' GPU skinning flag (skinned meshes deform on an ES 3 device); it allows ES 3 too.
         bool gpuSkinning = false;
+        // The build settings' debug flag (the engine's default): the game shows its developer buttons; false
+        // writes a release build.
+        bool debugBuild = true;
         // The player settings allow OpenGL ES 3 (the player tries it first, then ES 2); else ES 2 only.
         bool allowGLES3 = false;
         // The rendering path of the lit corner's camera: 1 forward, 2 deferred (the pre-pass loop).
@@ -486,6 +489,8 @@ namespace SampleData
     constexpr uint8_t kFlatSpriteColour[4] = { 34, 85, 136, 255 };
     // The built-in dynamic font's resource path, for the label fonts of the content's prefabs.
     constexpr const char* kBuiltinFontResource = "Fonts/DejaVuSans";
+    // The celebration particles' material: the fading particle shader over a white texture.
+    constexpr const char* kBurstFadeMaterial = "Effects/BurstFade";
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";

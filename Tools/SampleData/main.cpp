@@ -2,11 +2,12 @@
 // [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
 // [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|ListDemo|
 // CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|QuickStartDemo]
-// [--sample-startup] [--content <folder>]
+// [--sample-startup] [--content <folder>] [--release]
 // Level 0 starts the game (its title stage replaces it a frame later); --sample-startup gives it the sample start-up
 // instead, which leaves the sample scene in place, as a script of --script-class or --camera-script needs.
 // The game's descriptions come from the source tree's Content unless --content names another folder of them.
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
+// --release writes a release build (the engine's debug flag off: the game leaves out its developer buttons).
 // nerra-sampledata --options-from-input reads all the options, as the writer formats them, from standard input
 // (how a process that runs a script runtime of its own has a folder written).
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
             options.contentFolder = argv[++i];
         else if (std::strcmp(argv[i], "--sample-startup") == 0)
             sampleStartup = true;
+        else if (std::strcmp(argv[i], "--release") == 0)
+            options.debugBuild = false;
         else
         {
             usage = true;
@@ -74,7 +77,7 @@ int main(int argc, char** argv)
                              "[--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|"
                              "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|"
-                             "QuickStartDemo] [--sample-startup] [--content <folder>]\n");
+                             "QuickStartDemo] [--sample-startup] [--content <folder>] [--release]\n");
         return 2;
     }
     options.gameStartup = !sampleStartup && options.scriptClass == SampleData::kSampleScriptClass &&

@@ -33,7 +33,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log" "$out/answers.txt"
 cat "${tables[@]}" >"$out/answers.txt"
-"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data"
+"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" --release
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
 
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \

@@ -50,8 +50,8 @@ namespace
     // A view is 640 x 1136 pixels, y from the top. With a saved player the title shows the menus' backdrop (a
     // plane of the stone body material); home shows it behind the selected fighter (the answers' second
     // character, Mira) standing left of the middle. The fight's frame is checked at the points the game logs
-    // (FightPoints), lit by the stage's sun. Once the fight stage has replaced the start-up level, whose sun lit
-    // the menus, and is put away, the menus have only the ambient light.
+    // (FightPoints), lit by the stage's sun. The menus' backdrop brings its own sun: home is lit alike before and
+    // after the fight.
     const std::vector<RouteStep>& Route()
     {
         static const std::vector<RouteStep> route = {
@@ -64,7 +64,9 @@ namespace
             // The challenge row's action button starts the fight.
             { 7, "fight", {} },
             // The caption's flat band at the top, the player's fighter posed in the middle below it.
+            // The bundle is a release build: no developer button ("Force result", 200 x 40 at the top right).
             { 8, "result", { { 100, 150, kFlatSprite, "the caption's band" }, { 540, 200, kFlatSprite, "the caption's band" },
+                             { 540, 20, kFlatSprite, "the caption's band where a debug build shows its developer button" },
                              { 320, 700, kOutfitMira, "the posed fighter" } } },
             { 9, "wait", {} },
             { 4, "home-again", { { 600, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
@@ -258,13 +260,24 @@ TEST(GameRun, StartUpHomeFightAndBack)
         ASSERT_TRUE(ReadShot(folder, step.shot, shot));
         ExpectPixels(shot, step.shot, step.state == 7 ? fighters : step.pixels);
     }
+    Shot home, homeAgain;
+    ASSERT_TRUE(ReadShot(folder, "home", home));
+    ASSERT_TRUE(ReadShot(folder, "home-again", homeAgain));
+    for (const PixelCheck& check : Route()[2].pixels)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(home.At(check.x, check.y)[c], homeAgain.At(check.x, check.y)[c], 3)
+                << check.what << " at " << check.x << ", " << check.y << ", channel " << c << ": lit alike after the fight";
+        }
+    }
 
     // The result's caption (white, in a box of 400 x 60 UI units at y 250: pixels 24 to 616 by 154 to 243)
-    // prints its text inside its box; the band above the box, below the test panel's buttons, holds no white.
+    // prints its text inside its box; the band above the box holds no white.
     Shot result;
     ASSERT_TRUE(ReadShot(folder, "result", result));
     EXPECT_GT(WhitePixels(result, 24, 154, 616, 243), 150) << "the caption's text";
-    EXPECT_EQ(0, WhitePixels(result, 0, 60, 640, 150)) << "white above the caption's box";
+    EXPECT_EQ(0, WhitePixels(result, 0, 0, 640, 150)) << "white above the caption's box";
 }
 
 TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)

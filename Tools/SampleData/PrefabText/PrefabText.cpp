@@ -209,12 +209,12 @@ namespace SampleData
             else if (word == "particles")
             {
                 float value = 0.0f;
-                bool read = words.size() == 5;
-                for (size_t k = 1; read && k < words.size(); ++k)
+                bool read = words.size() == 5 || words.size() == 6;
+                for (size_t k = 1; read && k < 5; ++k)
                     read = ReadFloat(words[k], value) && value >= 0.0f;
                 if (!read)
                     return fail("\"particles\" takes a start lifetime, a start speed, a start size and an emission "
-                                "rate, each 0 or more");
+                                "rate, each 0 or more, and a material's resource path or nothing");
                 PrefabComponent component;
                 component.kind = word;
                 component.line = number;

@@ -39,6 +39,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             burst.fadeDuration = fadeDuration;
         }
 
+        // The clock's first frames after start-up take no step and then a short bridge step: two frames run before
+        // each test, so the fixture does not depend on running after another.
+        [SetUp]
+        public void StepPastTheStartUpFrames()
+        {
+            TestHost.DrivenFrameLoop(2, Frame);
+        }
+
         [TearDown]
         public void Drop()
         {
@@ -132,6 +140,27 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             TestHost.DrivenFrameLoop(2, Frame);
             Assert.AreEqual(4, Live());
             Assert.AreEqual(0.9375f, Fade(), 1e-6);
+        }
+
+        // The content's celebration (home spawns it by this name): bursts of 15 every 0.4 s through the fading
+        // particle material, whose intensity reaches 0 after 3 s.
+        [Test]
+        public void TheShippedCelebrationBurstsAndFadesThroughTheFadingMaterial()
+        {
+            holder = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab(HomeScreen.CelebrationEffectName, 4));
+            system = holder.particleSystem;
+            Assert.AreEqual(ParticleBurstFade.StageLayer, holder.layer);
+            Assert.AreEqual("Particles/Burst Fade", holder.renderer.sharedMaterial.shader.name);
+            Assert.AreSame(system, holder.GetComponent<ParticleBurstFade>().particles);
+            int[] live = { 0, 0, 0, 15, 15, 15, 30 };
+            for (int f = 0; f < live.Length; ++f)
+            {
+                TestHost.DrivenFrameLoop(1, Frame);
+                Assert.AreEqual(live[f], Live(), "particles after frame " + (f + 1));
+            }
+            Assert.That(Fade(), Is.LessThan(1.0f).And.GreaterThan(0.0f), "fading");
+            TestHost.DrivenFrameLoop(18, Frame);
+            Assert.AreEqual(0, Fade(), "faded out after 3 s");
         }
 
         [TestCase(0.0f, new[] { 0.0f, 0.0f })]

@@ -163,6 +163,24 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
+        // Particles drawn through a material take it by its path; a path of nothing, or of no material, names its line.
+        [TestCase("Menus/NoSuchMaterial")]
+        [TestCase("Pictures/DefaultUser")]
+        public void ParticlesThroughAPathOfNoMaterialNameTheirLine(string material)
+        {
+            string path = Path.Combine(Path.GetTempPath(), "nerra-record-prefab-" + Guid.NewGuid().ToString("N"));
+            try
+            {
+                ArgumentException e = Assert.Throws<ArgumentException>(() => TestShell.AddPrefabs(
+                    "prefab 11 ParticleMaterialBad\nobject root\n  particles 1 1 0.1 0 " + material + "\n", path));
+                Assert.AreEqual("prefab text:3: no material at the resource path \"" + material + "\"", e.Message);
+            }
+            finally
+            {
+                File.Delete(path);
+            }
+        }
+
         static readonly object[] IndexFaults =
         {
             new object[] { "tabs[x].caption @root", "\"tabs[x]\" is no element of an array: \"<field>[<index>]\"" },
