@@ -1190,6 +1190,21 @@ namespace SampleData
             return true;
         }
 
+        // Names the built-in dynamic font (of the built-in resource file) in the resource manager.
+        bool AddBuiltinFontResource(FileBuilder& builtins, ResourceManager& resources, std::string& error)
+        {
+            for (Object* object : builtins.GetObjects())
+            {
+                if (object->GetClassID() == ClassID::Font)
+                {
+                    AddResource(resources, kBuiltinFontResource, *object);
+                    return true;
+                }
+            }
+            error = "the built-in font is missing";
+            return false;
+        }
+
         // The celebration particles' material, named in the resource manager for the content's particles.
         bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
         {
@@ -2228,7 +2243,7 @@ namespace SampleData
         }
     }
 
-    // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
+    // The face measured at the font's size by FreeType; no face file is an error.
     bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error)
     {
         std::ifstream in(kBuiltinFontFile, std::ios::binary);
@@ -2284,6 +2299,7 @@ namespace SampleData
         return true;
     }
 
+    // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
     Texture2D* AddSoftDisc(FileBuilder& file)
     {
         Texture2D* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D, kSoftDiscLocal));
@@ -3434,6 +3450,7 @@ namespace SampleData
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
+                    AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
