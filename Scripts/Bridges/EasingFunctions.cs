@@ -9,6 +9,9 @@ namespace Vintar.Plugins
         private static EasingFunctions instance;
 
         private readonly IEasing[] curves;
+        // Each curve's two forms bound once, so that selecting another curve makes no delegate.
+        private readonly Func<float, float>[] easeIns;
+        private readonly Func<float, float>[] easeOuts;
         private Func<float, float> cachedCurve;
         private EaseDirection cachedDirection;
         private EaseType cachedType;
@@ -24,9 +27,16 @@ namespace Vintar.Plugins
             curves[5] = new SineEasing();
             curves[6] = new ExponentialEasing();
             curves[7] = new CircularEasing();
+            easeIns = new Func<float, float>[curves.Length];
+            easeOuts = new Func<float, float>[curves.Length];
+            for (int i = 0; i < curves.Length && curves[i] != null; ++i)
+            {
+                easeIns[i] = curves[i].EaseIn;
+                easeOuts[i] = curves[i].EaseOut;
+            }
             cachedDirection = EaseDirection.In;
             cachedType = EaseType.Linear;
-            cachedCurve = curves[0].EaseIn;
+            cachedCurve = easeIns[0];
         }
 
         public static EasingFunctions Instance
@@ -79,10 +89,10 @@ namespace Vintar.Plugins
         {
             if (type != cachedType || direction != cachedDirection)
             {
-                IEasing curve = curves[(int)type];
+                Func<float, float> curve = direction == EaseDirection.In ? easeIns[(int)type] : easeOuts[(int)type];
                 cachedType = type;
                 cachedDirection = direction;
-                cachedCurve = direction == EaseDirection.In ? (Func<float, float>)curve.EaseIn : curve.EaseOut;
+                cachedCurve = curve;
             }
             return cachedCurve(t);
         }

@@ -548,11 +548,13 @@ namespace SampleData
             return ToneWav(441.0, 44100, kSampleToneAmplitude);
         }
 
-        // The camera's listener with its measuring script, and the source of the looping tone beside it.
-        void AddSampleSound(FileBuilder& file, Nerra::GameObject& camera)
+        // The camera's listener with its measuring script (not in the game's level: it runs script code on the
+        // mixer thread for every block), and the source of the looping tone beside it.
+        void AddSampleSound(FileBuilder& file, Nerra::GameObject& camera, const Options& options)
         {
             camera.AttachComponentSilently(*static_cast<AudioListener*>(file.Make(ClassID::AudioListener)));
-            AddScript(file, camera, kSampleEarScriptClass, "Assembly-CSharp.dll");
+            if (!options.gameStartup)
+                AddScript(file, camera, kSampleEarScriptClass, "Assembly-CSharp.dll");
 
             auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
             clip->SetName(kSampleToneClip);
@@ -1046,7 +1048,7 @@ namespace SampleData
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
             if (!options.cameraScript.empty() && !AddCameraScript(file, *eye, options, error))
                 return false;
-            AddSampleSound(file, *eye);
+            AddSampleSound(file, *eye, options);
 
             Nerra::Material* particleMaterial = nullptr;
             if (!AddSampleParticles(file, options, error, particleMaterial))
@@ -1188,6 +1190,21 @@ namespace SampleData
                 texture;
             AddResource(resources, kFlatSpriteMaterial, *material);
             return true;
+        }
+
+        // Names the built-in dynamic font (of the built-in resource file) in the resource manager.
+        bool AddBuiltinFontResource(FileBuilder& builtins, ResourceManager& resources, std::string& error)
+        {
+            for (Object* object : builtins.GetObjects())
+            {
+                if (object->GetClassID() == ClassID::Font)
+                {
+                    AddResource(resources, kBuiltinFontResource, *object);
+                    return true;
+                }
+            }
+            error = "the built-in font is missing";
+            return false;
         }
 
         // The celebration particles' material, named in the resource manager for the content's particles.
@@ -2267,8 +2284,11 @@ namespace SampleData
             AddScript(file, *fighter, kSampleFighterScriptClass, "Assembly-CSharp.dll");
 
             // The sample script on the root object, and the in-game log console, hidden until its key is pressed.
-            AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
-            if (options.logConsole)
+            // The game's level has neither: the sample's own script logs on every frame, and the console keeps
+            // every line the log shows and lays its window out on every frame.
+            if (!options.gameStartup || options.scriptClass != kSampleScriptClass)
+                AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
+            if (options.logConsole && !options.gameStartup)
                 AddScript(file, *root, kSampleConsoleScriptClass, "Assembly-CSharp.dll", kSampleConsoleScriptNamespace);
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
@@ -2281,7 +2301,7 @@ namespace SampleData
         }
     }
 
-    // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
+    // The face measured at the font's size by FreeType; no face file is an error.
     bool AddBuiltinFont(FileBuilder& resources, const Options& options, std::string& error)
     {
         std::ifstream in(kBuiltinFontFile, std::ios::binary);
@@ -2337,6 +2357,7 @@ namespace SampleData
         return true;
     }
 
+    // The soft disc spot lights fall back on: alpha 1 at the centre easing to 0 at the rim, 0 outside.
     Texture2D* AddSoftDisc(FileBuilder& file)
     {
         Texture2D* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D, kSoftDiscLocal));
@@ -3282,8 +3303,11 @@ namespace SampleData
                 written = written &&
                     AddStartupLevel(main, options, error, lit, (options.firstLevel + "Startup").c_str(), scriptDemo);
             else
-                written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
-                    AddSampleScene(main, options, error, lit);
+            {
+                // The walker reports its steps on every frame: the game's level goes without it.
+                written = written && AddSampleSprite(main, *manager, error) &&
+                    (options.gameStartup || AddWalker(main, error)) && AddSampleScene(main, options, error, lit);
+            }
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");
@@ -3490,6 +3514,7 @@ namespace SampleData
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
                     AddMenuAtlas(texts, uiTinted, *manager, *resourceManager, error) &&
+                    AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&

@@ -496,6 +496,8 @@ namespace SampleData
     // and that colour (RGBA).
     constexpr const char* kFlatSpriteMaterial = "Menus/FlatSprites";
     constexpr uint8_t kFlatSpriteColour[4] = { 34, 85, 136, 255 };
+    // The built-in dynamic font's resource path, for the label fonts of the content's prefabs.
+    constexpr const char* kBuiltinFontResource = "Fonts/DejaVuSans";
     // The celebration particles' material: the fading particle shader over a white texture.
     constexpr const char* kBurstFadeMaterial = "Effects/BurstFade";
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";

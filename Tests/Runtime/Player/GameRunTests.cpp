@@ -200,6 +200,22 @@ namespace
         }
     }
 
+    // The pixels of the rectangle [x0, x1) x [y0, y1) that are white to within the blending of glyph edges (a
+    // label's printed colour; the backdrops and the materials are all darker).
+    int WhitePixels(const Shot& shot, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+        {
+            for (int x = x0; x < x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += p[0] >= 240 && p[1] >= 240 && p[2] >= 240 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
     // The two fighters' body points the game logs once the walk-in has ended, through the fight's camera.
     std::vector<PixelCheck> FightPoints(const std::string& output)
     {
@@ -268,6 +284,13 @@ TEST(GameRun, StartUpHomeFightAndBack)
     ASSERT_TRUE(ReadShot(folder, "selection-list", list));
     ExpectPixels(list, "selection-list", { { 300, 450, kRowEven, "the row's background" },
         { 575, 508, kChallengeGreen, "the row's action button" }, { 320, 700, kFlatSprite, "the backdrop below the row" } });
+
+    // The result's caption (white, in a box of 400 x 60 UI units at y 250: pixels 24 to 616 by 154 to 243)
+    // prints its text inside its box; the band above the box holds no white.
+    Shot result;
+    ASSERT_TRUE(ReadShot(folder, "result", result));
+    EXPECT_GT(WhitePixels(result, 24, 154, 616, 243), 150) << "the caption's text";
+    EXPECT_EQ(0, WhitePixels(result, 0, 0, 640, 150)) << "white above the caption's box";
 }
 
 TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)

@@ -900,12 +900,12 @@ namespace
     {
         const struct
         {
-            const char* scriptClass;   // null: the sample's own
+            const char* scriptClass;   // null: the tool's own level, which starts the game
             bool brokenEngine;         // the managed folder's engine assembly is not an assembly
             const char* toolSays;      // what the tool prints, or null
             const char* playerSays;
         } cases[] = {
-            { nullptr, false, nullptr, "SampleGreeter:" },
+            { nullptr, false, nullptr, "AppBootstrap: game flow" },
             { "FieldDefaultsReport", false, nullptr,
                 "FieldDefaultsReport: count 12345, label 'kept label', scale 2.5, offset 1.5 -2 4.25, marks 3 7 9, "
                 "picture null, armed True" },
@@ -918,7 +918,7 @@ namespace
         };
         for (const auto& entry : cases)
         {
-            const std::string name = std::string(entry.scriptClass ? entry.scriptClass : "the sample") +
+            const std::string name = std::string(entry.scriptClass ? entry.scriptClass : "the tool's level") +
                                      (entry.brokenEngine ? " without an engine" : "");
             NerraTest::TemporaryFolder bundle;
             std::string managed = NerraTest::ManagedDirectory();
@@ -1485,6 +1485,49 @@ namespace
         EXPECT_EQ(0.0f, y);
         EXPECT_STREQ("True", playing);
         EXPECT_EQ(std::string::npos, result.output.find("could not be played")) << result.output;
+    }
+
+    // The sample's reporters (the greeter and the walker log on every frame, the ear runs script code on the
+    // mixer thread for every block, the log console keeps every line) stand in the sample's level 0 and not in
+    // the game's: there the game starts, and neither a frame, the console's key nor the mixer reaches them. The
+    // player is saved first (the sample level SampleSavedPlayer), so that the title keeps level 0 in place.
+    TEST(PlayerStartup, TheGamesLevelCarriesNoneOfTheSamplesReporters)
+    {
+        const char* reporters[] = { "SampleGreeter: ", "SampleWalker: ", "SampleEar: ", "Console: shown" };
+        for (const bool game : { false, true })
+        {
+            const std::string name = game ? "the game's level" : "the sample's level";
+            NerraTest::TemporaryFolder bundle;
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            SampleData::Options seed;
+            seed.dataFolder = bundle.Join("Seed/Data");
+            seed.managedSource = NerraTest::ManagedDirectory();
+            seed.scriptClass = "SampleSavedPlayer";
+            SampleData::Options options;
+            options.dataFolder = bundle.Join("Data");
+            options.managedSource = NerraTest::ManagedDirectory();
+            options.gameStartup = game;
+            std::string error;
+            ASSERT_TRUE(SampleData::WriteSampleDataFolder(seed, error)) << error;
+            ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+            const ProcessResult saved =
+                RunProcess(NerraBuild::Path("player") + " --data " + seed.dataFolder + " --frames 60", true);
+            ASSERT_NE(std::string::npos, saved.output.find("SampleSavedPlayer: saved u-1")) << saved.output;
+            {
+                std::ofstream script(bundle.Join("input.txt"));
+                script << "50 key 96 down\n"
+                          "51 key 96 up\n";
+            }
+            const ProcessResult result = RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                    " --frames 70 --input-script " + bundle.Join("input.txt"),
+                true);
+            EXPECT_EQ(0, result.status) << name << "\n" << result.output;
+            EXPECT_EQ(game, result.output.find("AppBootstrap: game flow") != std::string::npos) << name << "\n"
+                                                                                                << result.output;
+            for (const char* reporter : reporters)
+                EXPECT_EQ(game, result.output.find(reporter) == std::string::npos)
+                    << name << ": " << reporter << "\n" << result.output;
+        }
     }
 
     // Level 0's sound: the camera's listener script measures the looping tone as the kit mixes it (headless,

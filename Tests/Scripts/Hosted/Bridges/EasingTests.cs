@@ -1,5 +1,6 @@
 using System;
 using System.Reflection;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NUnit.Framework;
 using Vintar.Plugins;
 
@@ -149,6 +150,20 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
                 Assert.That(now, Is.Not.SameAs(previous), "call " + i);
                 previous = now;
             }
+        }
+
+        // Tweens of two curves take turns every frame: selecting the other curve binds no new delegate.
+        [Test]
+        public void AlternatingCurvesAllocateNothing()
+        {
+            EasingFunctions easing = Fresh();
+            bool first = false;
+            long bytes = ManagedAllocations.Over(() =>
+            {
+                first = !first;
+                easing.Evaluate(first ? EaseType.Sine : EaseType.Cubic, first ? EaseDirection.In : EaseDirection.Out, 0.5f);
+            });
+            Assert.That(bytes, Is.LessThan(ManagedAllocations.Slack));
         }
 
         [Test]

@@ -167,9 +167,14 @@ namespace
             { "scene A\nobject r\nlight\n", "p:3: \"light\" takes an intensity from 0 to 8" },
             { "scene A\nobject r\nlight 9\n", "p:3: \"light\" takes an intensity from 0 to 8" },
             { "scene A\nobject r\nparticles 1 2 3\n",
-                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more" },
+                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
+                "and a material's resource path or nothing" },
             { "scene A\nobject r\nparticles 1 2 3 -1\n",
-                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more" },
+                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
+                "and a material's resource path or nothing" },
+            { "scene A\nobject r\nparticles 1 2 3 4 Effects/BurstFade extra\n",
+                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
+                "and a material's resource path or nothing" },
             { "prefab 4 A\nobject r\nscript S\nfield a 1 \"2\"\n",
                 "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
                 "@<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },
