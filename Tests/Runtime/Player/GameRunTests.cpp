@@ -65,14 +65,16 @@ namespace
             { 4, "home", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
             // Home's challenge button (at 515, 140) leads on: the game selection's flat backdrop covers the view,
             // where home's fighter stood too.
-            { 3, "selection", { { 320, 100, kFlatSprite, "the backdrop" }, { 130, 700, kFlatSprite, "the backdrop where home's fighter stood" } } },
+            { 3, "selection", { { 320, 100, kFlatSprite, "the backdrop" }, { 130, 700, kFlatSprite, "the backdrop where home's fighter stood" },
+                                { 545, 433, kRowEven, "the row's background above its action button" },
+                                { 575, 508, kChallengeGreen, "the row's action button, where the route taps it" } } },
             // The challenge row's action button starts the fight.
             { 7, "fight", {} },
             // The caption's flat band at the top, the player's fighter posed in the middle below it.
             // The bundle is a release build: no developer button ("Force result", 200 x 40 at the top right).
             { 8, "result", { { 100, 150, kFlatSprite, "the caption's band" }, { 540, 200, kFlatSprite, "the caption's band" },
                              { 540, 20, kFlatSprite, "the caption's band where a debug build shows its developer button" },
-                             { 320, 700, kOutfitMira, "the posed fighter" }, { 340, 940, kMainButton, "the continue button" } } },
+                             { 320, 700, kOutfitMira, "the posed fighter" }, { 215, 985, kMainButton, "the continue button below its caption" } } },
             { 9, "wait", {} },
             { 4, "home-again", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
         };
@@ -276,14 +278,8 @@ TEST(GameRun, StartUpHomeFightAndBack)
                 << check.what << " at " << check.x << ", " << check.y << ", channel " << c << ": lit alike after the fight";
         }
     }
-    // Home's challenge button where the route taps it; at home again's shot it is not in place yet.
-    ExpectPixels(home, "home", { { 515, 140, kMainButton, "the challenge button" } });
-    // The game selection once its list has come: the one row across the view, its action button where the route
-    // taps it.
-    Shot list;
-    ASSERT_TRUE(ReadShot(folder, "selection-list", list));
-    ExpectPixels(list, "selection-list", { { 300, 450, kRowEven, "the row's background" },
-        { 575, 508, kChallengeGreen, "the row's action button" }, { 320, 700, kFlatSprite, "the backdrop below the row" } });
+    // Home's challenge button below its caption; at home again's shot it is not in place yet.
+    ExpectPixels(home, "home", { { 420, 172, kMainButton, "the challenge button below its caption" } });
 
     // The result's caption (white, in a box of 400 x 60 UI units at y 250: pixels 24 to 616 by 154 to 243)
     // prints its text inside its box; the band above the box holds no white.
@@ -312,7 +308,7 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     Shot error;
     ASSERT_TRUE(ReadShot(folder, "error", error));
     ExpectPixels(error, "error", { { 320, 400, kFlatSprite, "the popup's panel" }, { 60, 900, kFlatSprite, "the popup's panel" },
-        { 320, 865, kMainButton, "the popup's button" } });
+        { 190, 915, kMainButton, "the popup's button below its caption" } });
     EXPECT_FALSE(ShowsMaterial(error.At(320, 200), kFlatSprite)) << "the popup's panel reaches above its top edge";
     Shot title;
     ASSERT_TRUE(ReadShot(folder, "title-again", title));
