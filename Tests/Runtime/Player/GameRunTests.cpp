@@ -287,6 +287,13 @@ TEST(GameRun, StartUpHomeFightAndBack)
     ASSERT_TRUE(ReadShot(folder, "result", result));
     EXPECT_GT(WhitePixels(result, 24, 154, 616, 243), 150) << "the caption's text";
     EXPECT_EQ(0, WhitePixels(result, 0, 0, 640, 150)) << "white above the caption's box";
+
+    // The game selection prints its list's captions and its row; the opponent overlay's search (its status line
+    // under the captions) stays hidden until the new-challenge button shows it.
+    Shot selection;
+    ASSERT_TRUE(ReadShot(folder, "selection", selection));
+    EXPECT_GT(WhitePixels(selection, 0, 320, 640, 360), 150) << "the list's captions";
+    EXPECT_EQ(0, WhitePixels(selection, 0, 362, 640, 440)) << "white between the captions and the row";
 }
 
 TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
