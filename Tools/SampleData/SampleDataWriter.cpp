@@ -98,6 +98,7 @@
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
+#include "Tools/SampleData/SpriteSheet/SpriteSheet.h"
 
 namespace SampleData
 {
@@ -105,6 +106,7 @@ namespace SampleData
     {
         // The content folder of the write in progress.
         std::string s_ContentFolder;
+        std::string s_SpritePictureFolder;
 
         std::string ContentFolder()
         {
@@ -2080,6 +2082,62 @@ namespace SampleData
             return true;
         }
 
+        // The menus' atlas: the pictures of the content's sprite descriptions packed into one point-sampled texture
+        // under the tinted shader, and a prefab whose UISpriteAtlas holds a record per sprite. Content without a
+        // Sprites folder has no atlas.
+        bool AddMenuAtlas(FileBuilder& file, Shader* tinted, PersistentManager& manager, ResourceManager& resources,
+            std::string& error)
+        {
+            namespace fs = std::filesystem;
+            const fs::path folder = fs::path(ContentFolder()) / kSpriteFolder;
+            std::error_code code;
+            if (!fs::is_directory(folder, code))
+                return true;
+            std::vector<SpriteDescription> sprites;
+            SpriteSheet sheet;
+            if (!ReadSpriteDescriptions(folder.string(), std::string(kSpriteFolder) + "/", sprites, error) ||
+                !PackSpritePictures(sprites, s_SpritePictureFolder, sheet, error))
+                return false;
+            auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
+            if (tinted == nullptr || !texture->InitTexture(sheet.width, sheet.height, kTexFormatRGBA32, 0, 1, 0))
+            {
+                error = "cannot make the menus' atlas texture";
+                return false;
+            }
+            texture->SetName("MenuAtlas");
+            texture->SetIsReadable(true);
+            texture->SetFilterMode(0);
+            texture->SetWrapMode(1);
+            // Texel rows run bottom first, the sheet's rows top first.
+            const size_t row = size_t(sheet.width) * 4;
+            for (int y = 0; y < sheet.height; ++y)
+                std::memcpy(texture->GetRawImageData() + size_t(sheet.height - 1 - y) * row, &sheet.rgba[size_t(y) * row], row);
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
+            material->SetName("MenuAtlas");
+            material->SetShader(tinted);
+            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+                texture;
+            AddResource(resources, kMenuAtlasMaterial, *material);
+
+            std::string text = std::string("prefab 0 ") + kMenuAtlasPrefab + "\nobject root\n  script UISpriteAtlas\n" +
+                               "  field material " + kMenuAtlasMaterial + "\n";
+            for (size_t i = 0; i < sheet.sprites.size(); ++i)
+            {
+                const PackedSprite& s = sheet.sprites[i];
+                const std::string field = "  field sprites[" + std::to_string(i) + "].";
+                text += field + "name " + s.name + "\n";
+                const std::pair<const char*, int> values[] = { { "x", s.x }, { "y", s.y }, { "width", s.width },
+                    { "height", s.height }, { "borderLeft", s.borderLeft }, { "borderBottom", s.borderBottom },
+                    { "borderRight", s.borderRight }, { "borderTop", s.borderTop } };
+                for (const auto& [name, value] : values)
+                    text += field + name + " " + std::to_string(value) + "\n";
+            }
+            std::vector<PrefabDescription> atlas;
+            const std::string where = std::string(kSpriteFolder) + " (the menus' atlas)";
+            return ParsePrefabText(text, where, atlas, error) &&
+                AddPrefab(file, manager, resources, atlas[0], kMenuAtlasPrefab, where, error);
+        }
+
         // Sets an int or float field of a behaviour's script instance, which the file then writes.
         template <typename Value>
         void SetScriptField(MonoBehaviour& behaviour, const char* field, Value value)
@@ -2839,6 +2897,7 @@ namespace SampleData
             { "trustedRootFolder", &Options::trustedRootFolder, nullptr, nullptr },
             { "firstLevel", &Options::firstLevel, nullptr, nullptr },
             { "contentFolder", &Options::contentFolder, nullptr, nullptr },
+            { "spritePictureFolder", &Options::spritePictureFolder, nullptr, nullptr },
             { "gameStartup", nullptr, &Options::gameStartup, nullptr } };
         constexpr const char* kLevelField = "level";
         constexpr const char* kServiceSettingField = "serviceSetting";
@@ -3080,6 +3139,10 @@ namespace SampleData
         if (mono_get_root_domain() != nullptr)
             return WriteWithTool(options, error);
         s_ContentFolder = options.contentFolder;
+        // Absolute: the engine's file calls do not take paths relative to the working folder.
+        std::error_code absoluteCode;
+        s_SpritePictureFolder = std::filesystem::absolute(options.spritePictureFolder.empty() ?
+            NerraBuild::Path("build") + "/" + kSpriteFolder : options.spritePictureFolder, absoluteCode).string();
         if (!IsKnownFirstLevel(options.firstLevel))
         {
             std::string known = std::string(kSpriteSheetDemoLevel) + ", " + kUIDemoLevel + ", " + kShadowDemoLevel +
@@ -3450,6 +3513,7 @@ namespace SampleData
             if (written && resourceManager != nullptr)
                 written = AddGameResources(texts, *lit, *resourceManager, error) &&
                     AddFlatSpriteMaterial(texts, uiTinted, *resourceManager, error) &&
+                    AddMenuAtlas(texts, uiTinted, *manager, *resourceManager, error) &&
                     AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&

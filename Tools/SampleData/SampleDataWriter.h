@@ -164,6 +164,9 @@ namespace SampleData
         std::string firstLevel;
         // The folder of the game's descriptions (Prefabs/, Stages/); empty: the source tree's Content.
         std::string contentFolder;
+        // The folder of the sprites' pictures drawn at build time ("<name>.png", --draw-sprites); empty: the
+        // build folder's Sprites.
+        std::string spritePictureFolder;
         // Level 0's start-up object carries the game's start-up (kGameStartupScriptClass), which starts the game
         // flow and so loads the title stage a frame later; false: the sample start-up, which sets the services
         // up and leaves the level in place (for tests of what stands on it). The tool writes the game's.
@@ -470,6 +473,12 @@ namespace SampleData
     constexpr const char* kSampleBundleVersion = "1.0";
     // The resource folder of the root certificates the game's HTTP client trusts (in the same file).
     constexpr const char* kTrustedRootFolder = "TrustedRoots";
+
+    // The menus' atlas among the resources: a prefab (category 0) whose root holds a UISpriteAtlas over the
+    // pictures of the content's Sprites folder packed into one texture, under the UI toolkit's tinted shader.
+    constexpr const char* kMenuAtlasPrefab = "UI/MenuAtlas";
+    constexpr const char* kMenuAtlasMaterial = "UI/MenuAtlasMaterial";
+    constexpr const char* kSpriteFolder = "Sprites";
 
     // The game's character materials in the language texts' resource file, found by the resource loader at
     // "<folder><name>": the three body materials that characters share, in the body folder, and the six

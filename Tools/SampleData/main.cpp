@@ -2,7 +2,10 @@
 // [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
 // [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|ListDemo|
 // CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|QuickStartDemo]
-// [--sample-startup] [--content <folder>] [--release]
+// [--sample-startup] [--content <folder>] [--sprite-pictures <folder>] [--release]
+// nerra-sampledata --draw-sprites <description folder> <picture folder> draws the sprites of a folder's
+// descriptions (Content/Sprites) as "<name>.png" files, which --out packs from the build's Sprites folder or from
+// the --sprite-pictures folder.
 // Level 0 starts the game (its title stage replaces it a frame later); --sample-startup gives it the sample start-up
 // instead, which leaves the sample scene in place, as a script of --script-class or --camera-script needs.
 // The game's descriptions come from the source tree's Content unless --content names another folder of them.
@@ -12,6 +15,7 @@
 // (how a process that runs a script runtime of its own has a folder written).
 
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/SampleData/SpriteSheet/SpriteSheet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +31,15 @@ int main(int argc, char** argv)
     {
         const std::string text(std::istreambuf_iterator<char>(std::cin), {});
         if (!SampleData::ParseOptions(text, options, error) || !SampleData::WriteSampleDataFolder(options, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--draw-sprites") == 0)
+    {
+        if (!SampleData::WriteSpritePictures(argv[2], argv[3], error))
         {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
@@ -60,6 +73,8 @@ int main(int argc, char** argv)
             options.allowGLES3 = true;
         else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
             options.contentFolder = argv[++i];
+        else if (std::strcmp(argv[i], "--sprite-pictures") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            options.spritePictureFolder = argv[++i];
         else if (std::strcmp(argv[i], "--sample-startup") == 0)
             sampleStartup = true;
         else if (std::strcmp(argv[i], "--release") == 0)
@@ -77,7 +92,9 @@ int main(int argc, char** argv)
                              "[--gpu-skinning] "
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|"
                              "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|"
-                             "QuickStartDemo] [--sample-startup] [--content <folder>] [--release]\n");
+                             "QuickStartDemo] [--sample-startup] [--content <folder>] [--sprite-pictures <folder>] "
+                             "[--release]\n"
+                             "       nerra-sampledata --draw-sprites <description folder> <picture folder>\n");
         return 2;
     }
     options.gameStartup = !sampleStartup && options.scriptClass == SampleData::kSampleScriptClass &&

@@ -32,6 +32,11 @@ namespace
     constexpr Colour kOutfitMira = { 0.1f, 0.2f, 0.6f };
     constexpr Colour kOutfitAiko = { 0.8f, 0.1f, 0.4f };
     constexpr Colour kFlatSprite = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
+    // The fill of the menus' atlas sprite "button_main" (Content/Sprites/Buttons.txt), drawn unlit.
+    constexpr Colour kMainButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
+    // The challenge row's background "RowEven" and its action button for a challenge of status 4, "ChallengeGreen".
+    constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
+    constexpr Colour kChallengeGreen = { 60 / 255.0f, 170 / 255.0f, 80 / 255.0f };
 
     struct PixelCheck
     {
@@ -51,25 +56,27 @@ namespace
     // plane of the stone body material); home shows it behind the selected fighter (the answers' second
     // character, Mira) standing left of the middle. The fight's frame is checked at the points the game logs
     // (FightPoints), lit by the stage's sun. The menus' backdrop brings its own sun: home is lit alike before and
-    // after the fight.
+    // after the fight. The result's continue button (200 x 80 near the bottom) shows its atlas sprite's fill.
     const std::vector<RouteStep>& Route()
     {
         static const std::vector<RouteStep> route = {
             { 1, "title", { { 320, 100, kBodyStone, "the backdrop" }, { 600, 1100, kBodyStone, "the backdrop" } } },
             { 2, nullptr, {} },
-            { 4, "home", { { 600, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
+            { 4, "home", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
             // Home's challenge button (at 515, 140) leads on: the game selection's flat backdrop covers the view,
             // where home's fighter stood too.
-            { 3, "selection", { { 320, 100, kFlatSprite, "the backdrop" }, { 130, 700, kFlatSprite, "the backdrop where home's fighter stood" } } },
+            { 3, "selection", { { 320, 100, kFlatSprite, "the backdrop" }, { 130, 700, kFlatSprite, "the backdrop where home's fighter stood" },
+                                { 545, 433, kRowEven, "the row's background above its action button" },
+                                { 575, 508, kChallengeGreen, "the row's action button, where the route taps it" } } },
             // The challenge row's action button starts the fight.
             { 7, "fight", {} },
             // The caption's flat band at the top, the player's fighter posed in the middle below it.
             // The bundle is a release build: no developer button ("Force result", 200 x 40 at the top right).
             { 8, "result", { { 100, 150, kFlatSprite, "the caption's band" }, { 540, 200, kFlatSprite, "the caption's band" },
                              { 540, 20, kFlatSprite, "the caption's band where a debug build shows its developer button" },
-                             { 320, 700, kOutfitMira, "the posed fighter" } } },
+                             { 320, 700, kOutfitMira, "the posed fighter" }, { 215, 985, kMainButton, "the continue button below its caption" } } },
             { 9, "wait", {} },
-            { 4, "home-again", { { 600, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
+            { 4, "home-again", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
         };
         return route;
     }
@@ -271,6 +278,8 @@ TEST(GameRun, StartUpHomeFightAndBack)
                 << check.what << " at " << check.x << ", " << check.y << ", channel " << c << ": lit alike after the fight";
         }
     }
+    // Home's challenge button below its caption; at home again's shot it is not in place yet.
+    ExpectPixels(home, "home", { { 420, 172, kMainButton, "the challenge button below its caption" } });
 
     // The result's caption (white, in a box of 400 x 60 UI units at y 250: pixels 24 to 616 by 154 to 243)
     // prints its text inside its box; the band above the box holds no white.
@@ -305,7 +314,8 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     // stage's sky above it.
     Shot error;
     ASSERT_TRUE(ReadShot(folder, "error", error));
-    ExpectPixels(error, "error", { { 320, 400, kFlatSprite, "the popup's panel" }, { 60, 900, kFlatSprite, "the popup's panel" } });
+    ExpectPixels(error, "error", { { 320, 400, kFlatSprite, "the popup's panel" }, { 60, 900, kFlatSprite, "the popup's panel" },
+        { 190, 915, kMainButton, "the popup's button below its caption" } });
     EXPECT_FALSE(ShowsMaterial(error.At(320, 200), kFlatSprite)) << "the popup's panel reaches above its top edge";
     Shot title;
     ASSERT_TRUE(ReadShot(folder, "title-again", title));

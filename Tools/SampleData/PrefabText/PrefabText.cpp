@@ -26,66 +26,61 @@ namespace SampleData
         }
     }
 
-    namespace
+    bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted)
     {
-        // Words split at blanks; a word in double quotes keeps its blanks (no escapes). A '#' outside quotes
-        // starts a comment. False for an unclosed quote.
-        bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted)
+        size_t i = 0;
+        while (i < line.size())
         {
-            size_t i = 0;
-            while (i < line.size())
+            const char c = line[i];
+            if (c == ' ' || c == '\t' || c == '\r')
             {
-                const char c = line[i];
-                if (c == ' ' || c == '\t' || c == '\r')
-                {
-                    ++i;
-                    continue;
-                }
-                if (c == '#')
-                    break;
-                if (c == '"')
-                {
-                    const size_t end = line.find('"', i + 1);
-                    if (end == std::string::npos)
-                        return false;
-                    words.push_back(line.substr(i + 1, end - i - 1));
-                    quoted.push_back(true);
-                    i = end + 1;
-                    continue;
-                }
-                size_t end = i;
-                while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                       line[end] != '#')
-                    ++end;
-                words.push_back(line.substr(i, end - i));
-                quoted.push_back(false);
-                i = end;
+                ++i;
+                continue;
             }
-            return true;
+            if (c == '#')
+                break;
+            if (c == '"')
+            {
+                const size_t end = line.find('"', i + 1);
+                if (end == std::string::npos)
+                    return false;
+                words.push_back(line.substr(i + 1, end - i - 1));
+                quoted.push_back(true);
+                i = end + 1;
+                continue;
+            }
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '#')
+                ++end;
+            words.push_back(line.substr(i, end - i));
+            quoted.push_back(false);
+            i = end;
         }
+        return true;
+    }
 
-        bool ReadFloat(const std::string& text, float& value)
-        {
-            if (text.empty())
-                return false;
-            char* end = nullptr;
-            errno = 0;
-            value = std::strtof(text.c_str(), &end);
-            return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
-        }
+    static bool ReadFloat(const std::string& text, float& value)
+    {
+        if (text.empty())
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        value = std::strtof(text.c_str(), &end);
+        return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+    }
 
-        bool ReadInt(const std::string& text, int& value)
-        {
-            if (text.empty())
-                return false;
-            char* end = nullptr;
-            errno = 0;
-            const long read = std::strtol(text.c_str(), &end, 10);
-            if (errno != 0 || end != text.c_str() + text.size() || read < -2147483647L - 1 || read > 2147483647L)
-                return false;
-            value = int(read);
-            return true;
-        }
+    bool ReadInt(const std::string& text, int& value)
+    {
+        if (text.empty())
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        const long read = std::strtol(text.c_str(), &end, 10);
+        if (errno != 0 || end != text.c_str() + text.size() || read < -2147483647L - 1 || read > 2147483647L)
+            return false;
+        value = int(read);
+        return true;
     }
 
     bool ParsePrefabText(const std::string& text, const std::string& source, std::vector<PrefabDescription>& out,

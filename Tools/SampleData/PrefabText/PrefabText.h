@@ -72,6 +72,12 @@ namespace SampleData
         int line = 0;
     };
 
+    // The words of a description line split at blanks; a word in double quotes keeps its blanks (no escapes).
+    // A '#' outside quotes starts a comment. False for an unclosed quote.
+    bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted);
+    // A whole decimal int of the text; false for anything else.
+    bool ReadInt(const std::string& text, int& value);
+
     // The game's resource folder of a prefab category, as its prefab loader finds them; empty for a category
     // without a folder (the name is the whole path).
     std::string PrefabCategoryFolder(int category);

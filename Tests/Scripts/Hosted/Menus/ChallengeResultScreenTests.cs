@@ -191,7 +191,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void AFightWithoutTheOpponentsSideShowsNoWinnerThereAndTheShortLayout()
         {
             screen.Show(Fought(Side(CharacterType.Fighter1, 0, 10, 1, 0), null));
-            Assert.AreEqual("", screen.opponentCharacterIcon.spriteName);
+            // No name: the widget takes the menus' atlas's first sprite, the blank one.
+            Assert.AreEqual("blank", screen.opponentCharacterIcon.spriteName);
             Assert.AreEqual(new Vector3(0, -740, 0), screen.statsPanel.localPosition);
             Assert.AreEqual("0", screen.opponentShortScoreLabel.text);
             screen.opponentWinEffect.Clear();

@@ -10,8 +10,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
 {
     // The character icon list drawn over black in the lower-left 64 x 64 pixels of the host's window, ten UI
     // units a pixel with the list's centre at pixel (32, 32); its icons' backgrounds and obtainable markers
-    // given an atlas of one white sprite (the other sprites have no atlas and stay undrawn). The back buffer
-    // is read after every camera rendered.
+    // given an atlas of one white sprite (the other sprites are taken off the menus' atlas and stay undrawn). The
+    // back buffer is read after every camera rendered.
     [TestFixture]
     public class CharacterIconDrawingTests
     {
@@ -54,8 +54,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             foreach (UISpriteWidget widget in list.iconPrefab.GetComponentsInChildren<UISpriteWidget>(true))
             {
                 string name = widget.spriteName;
-                if (name == "icon_back" || name == "icon_glow")
-                    widget.atlas = atlas;
+                // The others leave the menus' atlas, so that only the two white sprites draw.
+                widget.atlas = name == "icon_back" || name == "icon_glow" ? atlas : null;
             }
 
             reader = new GameObject("icon reader");

@@ -1,0 +1,129 @@
+using System.Collections.Generic;
+using NerraEngine;
+using Nerra.Tests.Host;
+using NUnit.Framework;
+
+namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
+{
+    // The shipped menu button's sprite from the menus' atlas, drawn by a UI camera into a 128 x 128 render texture,
+    // one unit one pixel (pixel (px, py) shows the unit square from (px - 64, py - 64)), clearing to black. The
+    // sprite "button_main" (Content/Sprites/Buttons.txt) is 64 x 64 texels: a 3-texel edge, corners of radius 10,
+    // borders of 14. Sliced to 120 x 40 the edge stays 3 pixels wide on every side; stretched it would be more
+    // than 5 wide at the sides and under 2 high at the top and bottom.
+    [TestFixture]
+    public class MenuAtlasPixelTests
+    {
+        const int Layer = 27;
+
+        static readonly Color32 Fill = new Color32(230, 150, 40, 255);
+        static readonly Color32 Edge = new Color32(250, 235, 200, 255);
+        static readonly Color32 Backdrop = new Color32(0, 0, 0, 255);
+
+        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
+        readonly List<Camera> parked = new List<Camera>();
+        RenderTexture target;
+
+        [SetUp]
+        public void MakeScene()
+        {
+            for (Camera main = Camera.main; main != null; main = Camera.main)
+            {
+                parked.Add(main);
+                main.enabled = false;
+            }
+            GameObject eye = Make("ui camera");
+            Camera camera = eye.AddComponent<Camera>();
+            camera.transform.position = new Vector3(0, 0, -10);
+            camera.orthographic = true;
+            camera.orthographicSize = 64;
+            camera.nearClipPlane = 1;
+            camera.farClipPlane = 21;
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.backgroundColor = Color.black;
+            camera.cullingMask = 1 << Layer;
+            target = new RenderTexture(128, 128, 24);
+            made.Add(target);
+            camera.targetTexture = target;
+            eye.AddComponent<UICamera>();
+        }
+
+        [TearDown]
+        public void DropScene()
+        {
+            for (int i = made.Count - 1; i >= 0; --i)
+            {
+                if (made[i] != null)
+                    NerraEngine.Object.DestroyImmediate(made[i]);
+            }
+            made.Clear();
+            foreach (Camera camera in parked)
+                camera.enabled = true;
+            parked.Clear();
+            UIRenderBatch.DestroyAll();
+        }
+
+        GameObject Make(string name)
+        {
+            GameObject go = new GameObject(name);
+            go.layer = Layer;
+            made.Add(go);
+            return go;
+        }
+
+        static void IsColour(Color32 c, byte[] seen, string what)
+        {
+            string got = seen[0] + "," + seen[1] + "," + seen[2];
+            string wanted = c.r + "," + c.g + "," + c.b;
+            Assert.IsTrue(System.Math.Abs(c.r - seen[0]) <= 2 && System.Math.Abs(c.g - seen[1]) <= 2 &&
+                System.Math.Abs(c.b - seen[2]) <= 2, what + ": " + got + ", expected " + wanted);
+        }
+
+        [Test]
+        public void TheShippedMenuButtonDrawsItsAtlasSpriteSlicedWithItsFillInsideAndItsEdgeAtTheRim()
+        {
+            GameObject copy = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("MenuButton", 10));
+            made.Add(copy);
+            UISpriteWidget button = copy.transform.Find("Slide/Button").GetComponent<UISpriteWidget>();
+            Assert.AreSame(PrefabLoader.LoadPrefab("UI/MenuAtlas", 0).GetComponent<UISpriteAtlas>(), button.atlas,
+                "the shipped atlas itself");
+            Assert.AreEqual(UIImageWidget.DrawMode.Sliced, button.drawMode);
+
+            // Bottom-left corner at (-60, -20): pixels 4..123 by 44..83.
+            UIPanel panel = Make("panel").AddComponent<UIPanel>();
+            button.transform.parent = panel.transform;
+            button.gameObject.layer = Layer;
+            button.pivot = UIPivot.BottomLeft;
+            button.transform.localPosition = new Vector3(-60, -20, 0);
+            button.transform.localScale = Vector3.one;
+            button.SetSize(120, 40);
+
+            TestHost.DrivenFrameLoop(3, 0.02f);
+            int[] points = { 64, 64, 4, 64, 6, 64, 7, 64, 9, 64, 123, 64, 121, 64, 119, 64, 64, 44, 64, 46, 64, 48,
+                64, 83, 64, 81, 64, 79, 4, 44, 123, 83, 2, 64, 64, 86 };
+            byte[][] seen = new byte[points.Length / 2][];
+            RenderTexture.active = target;
+            for (int i = 0; i < seen.Length; ++i)
+                seen[i] = TestRendering.ReadPixel(points[2 * i], points[2 * i + 1]);
+            RenderTexture.active = null;
+            int k = 0;
+            IsColour(Fill, seen[k++], "the middle");
+            IsColour(Edge, seen[k++], "the left rim");
+            IsColour(Edge, seen[k++], "the left edge's third pixel");
+            IsColour(Fill, seen[k++], "the fourth pixel from the left: the edge keeps its 3 texels");
+            IsColour(Fill, seen[k++], "the sixth pixel from the left, edge colour if stretched");
+            IsColour(Edge, seen[k++], "the right rim");
+            IsColour(Edge, seen[k++], "the right edge's third pixel");
+            IsColour(Fill, seen[k++], "the fifth pixel from the right");
+            IsColour(Edge, seen[k++], "the bottom rim");
+            IsColour(Edge, seen[k++], "the bottom edge's third pixel, fill colour if stretched");
+            IsColour(Fill, seen[k++], "the fifth pixel from the bottom");
+            IsColour(Edge, seen[k++], "the top rim");
+            IsColour(Edge, seen[k++], "the top edge's third pixel, fill colour if stretched");
+            IsColour(Fill, seen[k++], "the fifth pixel from the top");
+            IsColour(Backdrop, seen[k++], "outside the rounded bottom-left corner");
+            IsColour(Backdrop, seen[k++], "outside the rounded top-right corner");
+            IsColour(Backdrop, seen[k++], "left of the button");
+            IsColour(Backdrop, seen[k++], "above the button");
+        }
+    }
+}
