@@ -180,18 +180,12 @@ namespace SampleData
         Shader* MakeShaderFrom(FileBuilder& file, const std::string& folder, const char* source, int local,
                                std::string& error)
         {
-            const std::string path = (std::filesystem::path(folder) / source).string();
-            std::ifstream in(path, std::ios::binary);
-            if (!in)
-            {
-                error = "cannot read " + path;
+            std::string text;
+            if (!ReadTextFile((std::filesystem::path(folder) / source).string(), text, error))
                 return nullptr;
-            }
-            std::ostringstream text;
-            text << in.rdbuf();
             Shader* shader = static_cast<Shader*>(file.Make(ClassID::Shader, local));
             shader->SetName(source);
-            shader->SetScript(text.str());
+            shader->SetScript(text);
             return shader;
         }
 
@@ -1130,18 +1124,13 @@ namespace SampleData
             std::sort(sources.begin(), sources.end());
             for (const fs::path& source : sources)
             {
-                std::ifstream in(source, std::ios::binary);
-                std::ostringstream text;
-                text << in.rdbuf();
-                if (!in)
-                {
-                    error = "cannot read " + source.string();
+                std::string text;
+                if (!ReadTextFile(source.string(), text, error))
                     return false;
-                }
                 auto* asset = static_cast<TextAsset*>(file.Make(ClassID::TextAsset));
                 const std::string stem = source.stem().string();
                 asset->SetName(stem.c_str());
-                asset->SetScript(text.str());
+                asset->SetScript(text);
                 AddResource(resources, std::string(resourceFolder) + "/" + stem, *asset);
             }
             return true;
@@ -1237,17 +1226,12 @@ namespace SampleData
         {
             const std::filesystem::path source =
                 std::filesystem::path(NerraBuild::SourcePath("Tools/SampleData")) / kToolkitTableSource;
-            std::ifstream in(source, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (!in)
-            {
-                error = "cannot read " + source.string();
+            std::string text;
+            if (!ReadTextFile(source.string(), text, error))
                 return false;
-            }
             auto* asset = static_cast<TextAsset*>(file.Make(ClassID::TextAsset));
             asset->SetName(kToolkitTableResource);
-            asset->SetScript(text.str());
+            asset->SetScript(text);
             AddResource(resources, kToolkitTableResource, *asset);
             return true;
         }
@@ -1965,15 +1949,8 @@ namespace SampleData
         bool ReadDescriptions(const std::filesystem::path& source, const std::string& where,
             std::vector<PrefabDescription>& out, std::string& error)
         {
-            std::ifstream in(source, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (!in)
-            {
-                error = "cannot read " + source.string();
-                return false;
-            }
-            return ParsePrefabText(text.str(), where, out, error);
+            std::string text;
+            return ReadTextFile(source.string(), text, error) && ParsePrefabText(text, where, out, error);
         }
 
         // The regular files of the folder (and, when recursive, below it) with the extension, in path order; false

@@ -3,11 +3,26 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 
 namespace SampleData
 {
+    bool ReadTextFile(const std::string& path, std::string& text, std::string& error)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream read;
+        read << in.rdbuf();
+        if (!in)
+        {
+            error = "cannot read " + path;
+            return false;
+        }
+        text = read.str();
+        return true;
+    }
+
     std::string PrefabCategoryFolder(int category)
     {
         switch (category)

@@ -77,6 +77,8 @@ namespace SampleData
     bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted);
     // A whole decimal int of the text; false for anything else.
     bool ReadInt(const std::string& text, int& value);
+    // The whole file as text; false, the error naming the file, when it cannot be read.
+    bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
 
     // The game's resource folder of a prefab category, as its prefab loader finds them; empty for a category
     // without a folder (the name is the whole path).

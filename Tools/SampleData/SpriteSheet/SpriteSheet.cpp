@@ -166,15 +166,9 @@ namespace SampleData
         std::vector<SpriteDescription> read;
         for (const fs::path& source : sources)
         {
-            std::ifstream in(source, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (!in)
-            {
-                error = "cannot read " + source.string();
-                return false;
-            }
-            if (!ParseSpriteText(text.str(), sourcePrefix + source.filename().string(), read, error))
+            std::string text;
+            if (!ReadTextFile(source.string(), text, error) ||
+                !ParseSpriteText(text, sourcePrefix + source.filename().string(), read, error))
                 return false;
         }
         for (const SpriteDescription& sprite : read)

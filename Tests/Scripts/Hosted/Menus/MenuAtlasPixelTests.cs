@@ -1,6 +1,6 @@
-using System.Collections.Generic;
 using NerraEngine;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.UI.Drawing;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
@@ -11,64 +11,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
     // borders of 14. Sliced to 120 x 40 the edge stays 3 pixels wide on every side; stretched it would be more
     // than 5 wide at the sides and under 2 high at the top and bottom.
     [TestFixture]
-    public class MenuAtlasPixelTests
+    public class MenuAtlasPixelTests : RenderTextureScene
     {
-        const int Layer = 27;
-
         static readonly Color32 Fill = new Color32(230, 150, 40, 255);
         static readonly Color32 Edge = new Color32(250, 235, 200, 255);
         static readonly Color32 Backdrop = new Color32(0, 0, 0, 255);
-
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> parked = new List<Camera>();
-        RenderTexture target;
-
-        [SetUp]
-        public void MakeScene()
-        {
-            for (Camera main = Camera.main; main != null; main = Camera.main)
-            {
-                parked.Add(main);
-                main.enabled = false;
-            }
-            GameObject eye = Make("ui camera");
-            Camera camera = eye.AddComponent<Camera>();
-            camera.transform.position = new Vector3(0, 0, -10);
-            camera.orthographic = true;
-            camera.orthographicSize = 64;
-            camera.nearClipPlane = 1;
-            camera.farClipPlane = 21;
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = Color.black;
-            camera.cullingMask = 1 << Layer;
-            target = new RenderTexture(128, 128, 24);
-            made.Add(target);
-            camera.targetTexture = target;
-            eye.AddComponent<UICamera>();
-        }
-
-        [TearDown]
-        public void DropScene()
-        {
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in parked)
-                camera.enabled = true;
-            parked.Clear();
-            UIRenderBatch.DestroyAll();
-        }
-
-        GameObject Make(string name)
-        {
-            GameObject go = new GameObject(name);
-            go.layer = Layer;
-            made.Add(go);
-            return go;
-        }
 
         static void IsColour(Color32 c, byte[] seen, string what)
         {

@@ -1,4 +1,3 @@
-using System.Collections.Generic;
 using NerraEngine;
 using Nerra.Tests.Host;
 using NUnit.Framework;
@@ -10,15 +9,10 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
     // white but for two pictures: the trimmed sprite's 25 x 12 pixels at (8, 16), red in their left 12
     // columns and green in the other 13, and a blue 40 x 20 sprite at (0, 40).
     [TestFixture]
-    public class UIEngineSpriteDrawingTests
+    public class UIEngineSpriteDrawingTests : RenderTextureScene
     {
-        const int Layer = 27;
-
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> parked = new List<Camera>();
         UIPanel panel;
         Texture2D texture;
-        RenderTexture target;
 
         static readonly Color32 Red = new Color32(255, 0, 0, 255);
         static readonly Color32 Green = new Color32(0, 255, 0, 255);
@@ -26,28 +20,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
         static readonly Color32 Backdrop = new Color32(0, 0, 0, 255);
 
         [SetUp]
-        public void MakeScene()
+        public void MakeSprites()
         {
-            for (Camera main = Camera.main; main != null; main = Camera.main)
-            {
-                parked.Add(main);
-                main.enabled = false;
-            }
-            GameObject eye = Make("ui camera");
-            Camera camera = eye.AddComponent<Camera>();
-            camera.transform.position = new Vector3(0, 0, -10);
-            camera.orthographic = true;
-            camera.orthographicSize = 64;
-            camera.nearClipPlane = 1;
-            camera.farClipPlane = 21;
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = Color.black;
-            camera.cullingMask = 1 << Layer;
-            target = new RenderTexture(128, 128, 24);
-            made.Add(target);
-            camera.targetTexture = target;
-            eye.AddComponent<UICamera>();
-
             texture = new Texture2D(64, 64, TextureFormat.RGBA32, false);
             texture.filterMode = FilterMode.Point;
             texture.wrapMode = TextureWrapMode.Clamp;
@@ -66,29 +40,6 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             texture.Apply();
             made.Add(texture);
             panel = Make("panel").AddComponent<UIPanel>();
-        }
-
-        [TearDown]
-        public void DropScene()
-        {
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in parked)
-                camera.enabled = true;
-            parked.Clear();
-            UIRenderBatch.DestroyAll();
-        }
-
-        GameObject Make(string name)
-        {
-            GameObject go = new GameObject(name);
-            go.layer = Layer;
-            made.Add(go);
-            return go;
         }
 
         UIEngineSpriteWidget Widget(Sprite sprite, float x, float y, int width, int height, UIPivot pivot)

@@ -11,15 +11,10 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
     // with borders of 8 whose nine cells each have their own colour, and "quads" with four coloured
     // quarters, so that slices, tiles and mirroring show.
     [TestFixture]
-    public class UISpriteDrawingTests
+    public class UISpriteDrawingTests : RenderTextureScene
     {
-        const int Layer = 27;
-
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> parked = new List<Camera>();
         UIPanel panel;
         UISpriteAtlas atlas;
-        RenderTexture target;
 
         static readonly Color32 QuarterBottomLeft = new Color32(255, 0, 0, 255);
         static readonly Color32 QuarterBottomRight = new Color32(0, 255, 0, 255);
@@ -49,28 +44,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
         }
 
         [SetUp]
-        public void MakeScene()
+        public void MakeSprites()
         {
-            for (Camera main = Camera.main; main != null; main = Camera.main)
-            {
-                parked.Add(main);
-                main.enabled = false;
-            }
-            GameObject eye = Make("ui camera");
-            Camera camera = eye.AddComponent<Camera>();
-            camera.transform.position = new Vector3(0, 0, -10);
-            camera.orthographic = true;
-            camera.orthographicSize = 64;
-            camera.nearClipPlane = 1;
-            camera.farClipPlane = 21;
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = Color.black;
-            camera.cullingMask = 1 << Layer;
-            target = new RenderTexture(128, 128, 24);
-            made.Add(target);
-            camera.targetTexture = target;
-            eye.AddComponent<UICamera>();
-
             // Texture rows count up from the bottom, sprite records down from the top.
             Texture2D texture = new Texture2D(64, 64, TextureFormat.RGBA32, false);
             texture.filterMode = FilterMode.Point;
@@ -113,29 +88,6 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             atlas.GetSpriteList().Add(new UISpriteData { name = "quads", x = 32, y = 32, width = 32, height = 32 });
 
             panel = Make("panel").AddComponent<UIPanel>();
-        }
-
-        [TearDown]
-        public void DropScene()
-        {
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in parked)
-                camera.enabled = true;
-            parked.Clear();
-            UIRenderBatch.DestroyAll();
-        }
-
-        GameObject Make(string name)
-        {
-            GameObject go = new GameObject(name);
-            go.layer = Layer;
-            made.Add(go);
-            return go;
         }
 
         // A widget with its bottom-left corner at (x, y).
