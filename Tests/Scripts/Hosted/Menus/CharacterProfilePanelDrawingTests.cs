@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.UI.Drawing;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -11,9 +12,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
     // blue and the bar green, both 290 x 20 from x -145 at y 15 (pixels 111..401 by 133..153). A Fighter3 at
     // level 1 with 50 of 100 done, in levels 0 to 3 (3 the last).
     [TestFixture]
-    public class CharacterProfilePanelDrawingTests
+    public class CharacterProfilePanelDrawingTests : RenderTextureScene
     {
-        const int Layer = 27;
         const int BarLeft = 111;
         const int BarRow = 143;
 
@@ -22,42 +22,23 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         static readonly Color32 Green = new Color32(0, 255, 0, 255);
         static readonly Color32 Black = new Color32(0, 0, 0, 255);
 
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> parked = new List<Camera>();
-        RenderTexture target;
         UISpriteAtlas atlas;
         List<CharacterLevel> levelsBefore;
         CharacterInformation selectedBefore;
         CharacterInformation character;
         CharacterProfilePanel panel;
 
+        protected override int TargetWidth { get { return 512; } }
+        protected override int TargetHeight { get { return 256; } }
+        protected override float OrthographicSize { get { return 128; } }
+        // The target's shape, not the screen's.
+        protected override float Aspect { get { return 2; } }
+
         [SetUp]
         public void MakeScene()
         {
             Time.timeScale = 1.0f;
             GameSpeedManager.SetSpeed(1.0f);
-            for (Camera main = Camera.main; main != null; main = Camera.main)
-            {
-                parked.Add(main);
-                main.enabled = false;
-            }
-            GameObject eye = Make("ui camera");
-            Camera camera = eye.AddComponent<Camera>();
-            camera.transform.position = new Vector3(0, 0, -10);
-            camera.orthographic = true;
-            camera.orthographicSize = 128;
-            // The target's shape, not the screen's.
-            camera.aspect = 2;
-            camera.nearClipPlane = 1;
-            camera.farClipPlane = 21;
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = Color.black;
-            camera.cullingMask = 1 << Layer;
-            target = new RenderTexture(512, 256, 24);
-            made.Add(target);
-            camera.targetTexture = target;
-            eye.AddComponent<UICamera>();
-
             // Four flat 4 x 4 sprites: grey, blue, green, white.
             Color32[] colours = { Grey, Blue, Green, new Color32(255, 255, 255, 255) };
             Texture2D texture = new Texture2D(16, 4, TextureFormat.RGBA32, false);
@@ -113,24 +94,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         {
             CharacterSelection.Current = selectedBefore;
             CharacterDatabase.CharacterLevels = levelsBefore;
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in parked)
-                camera.enabled = true;
-            parked.Clear();
-            UIRenderBatch.DestroyAll();
-        }
-
-        GameObject Make(string name)
-        {
-            GameObject go = new GameObject(name);
-            go.layer = Layer;
-            made.Add(go);
-            return go;
         }
 
         void Paint(UIWidget widget, string sprite)

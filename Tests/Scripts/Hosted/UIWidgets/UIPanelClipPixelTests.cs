@@ -1,6 +1,7 @@
 using System.Collections.Generic;
 using NerraEngine;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.UI.Drawing;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.UIWidgets.Drawing
@@ -9,53 +10,37 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets.Drawing
     // flexible root: one UI pixel is one pixel. A soft-edged panel, region (0, 0, 300, 200) and softness
     // (4, 4), clips a white 400 x 400 sprite over a blue backdrop.
     [TestFixture]
-    public class UIPanelClipPixelTests
+    public class UIPanelClipPixelTests : RenderTextureScene
     {
-        const int Layer = 27;
         const int Size = 400;
 
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> parked = new List<Camera>();
         int screenWidth, screenHeight;
-        RenderTexture target;
         UIPanel panel;
+
+        protected override int TargetWidth { get { return Size; } }
+        protected override int TargetHeight { get { return Size; } }
+        protected override float OrthographicSize { get { return 1; } }
+        protected override Color Backdrop { get { return new Color(0, 0, 1, 1); } }
+
+        // The UI camera takes the screen's size when it is made.
+        protected override void BeforeCamera()
+        {
+            screenWidth = Screen.width;
+            screenHeight = Screen.height;
+            TestGraphics.ResizeMainSurface(Size, Size);
+        }
 
         GameObject Make(string name, Transform parent)
         {
-            GameObject go = new GameObject(name);
-            go.layer = Layer;
+            GameObject go = Make(name);
             if (parent != null)
                 go.transform.parent = parent;
-            made.Add(go);
             return go;
         }
 
         [SetUp]
         public void MakeScene()
         {
-            screenWidth = Screen.width;
-            screenHeight = Screen.height;
-            TestGraphics.ResizeMainSurface(Size, Size);
-            for (Camera main = Camera.main; main != null; main = Camera.main)
-            {
-                parked.Add(main);
-                main.enabled = false;
-            }
-            target = new RenderTexture(Size, Size, 24);
-            made.Add(target);
-            GameObject eye = Make("ui camera", null);
-            Camera camera = eye.AddComponent<Camera>();
-            camera.transform.position = new Vector3(0, 0, -10);
-            camera.orthographic = true;
-            camera.orthographicSize = 1;
-            camera.nearClipPlane = 1;
-            camera.farClipPlane = 21;
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = new Color(0, 0, 1, 1);
-            camera.cullingMask = 1 << Layer;
-            camera.targetTexture = target;
-            eye.AddComponent<UICamera>();
-
             Texture2D white = new Texture2D(4, 4, TextureFormat.RGBA32, false);
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 4; ++x)
@@ -82,16 +67,6 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets.Drawing
         public void DropScene()
         {
             RenderTexture.active = null;
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in parked)
-                camera.enabled = true;
-            parked.Clear();
-            UIRenderBatch.DestroyAll();
             TestGraphics.ResizeMainSurface(screenWidth, screenHeight);
         }
 
