@@ -1,6 +1,4 @@
-using System.Collections.Generic;
 using NerraEngine;
-using Nerra.Tests.Host;
 using Nerra.Tests.Scripts.Hosted.UI;
 using NUnit.Framework;
 
@@ -9,39 +7,27 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
     // A red image widget over a blue backdrop, faded from 1 to 0 over one second by an alpha tween on the
     // real clock; the back buffer is read after every camera rendered, so red = 255 x alpha.
     [TestFixture]
-    public class UIAlphaTweenDrawingTests
+    public class UIAlphaTweenDrawingTests : BackBufferScene
     {
-        const int Layer = 27;
         const float Step = 0.0625f;
 
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> parked = new List<Camera>();
         UISpriteWidget image;
         float timeScale;
+
+        protected override void BeforeCamera()
+        {
+            timeScale = Time.timeScale;
+            Time.timeScale = 0;
+        }
+
+        protected override void AfterScene()
+        {
+            Time.timeScale = timeScale;
+        }
 
         [SetUp]
         public void MakeScene()
         {
-            timeScale = Time.timeScale;
-            Time.timeScale = 0;
-            for (Camera main = Camera.main; main != null; main = Camera.main)
-            {
-                parked.Add(main);
-                main.enabled = false;
-            }
-            GameObject eye = Make("ui camera");
-            Camera camera = eye.AddComponent<Camera>();
-            camera.transform.position = new Vector3(0, 0, -10);
-            camera.orthographic = true;
-            camera.orthographicSize = 32;
-            camera.nearClipPlane = 1;
-            camera.farClipPlane = 21;
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = new Color(0, 0, 1, 1);
-            camera.cullingMask = 1 << Layer;
-            camera.rect = new Rect(0, 0, 0.5f, 0.5f);
-            eye.AddComponent<UICamera>();
-
             Texture2D texture = new Texture2D(4, 4, TextureFormat.RGBA32, false);
             texture.filterMode = FilterMode.Point;
             for (int y = 0; y < 4; ++y)
@@ -69,45 +55,10 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             TweenClock.Settle(Step);
         }
 
-        [TearDown]
-        public void DropScene()
-        {
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in parked)
-                camera.enabled = true;
-            parked.Clear();
-            UIRenderBatch.DestroyAll();
-            Time.timeScale = timeScale;
-        }
-
-        GameObject Make(string name)
-        {
-            GameObject go = new GameObject(name);
-            go.layer = Layer;
-            made.Add(go);
-            return go;
-        }
-
         // The centre of the image after the frames.
         static byte[] Centre(int frames)
         {
-            GameObject holder = new GameObject("reader");
-            Camera reader = holder.AddComponent<Camera>();
-            reader.depth = 100;
-            reader.clearFlags = CameraClearFlags.Nothing;
-            reader.cullingMask = 0;
-            holder.AddComponent<UIFrameReader>();
-            UIFrameReader.Points = new[] { 32, 32 };
-            UIFrameReader.Seen = null;
-            TestHost.DrivenFrameLoop(frames, Step);
-            NerraEngine.Object.DestroyImmediate(holder);
-            Assert.IsNotNull(UIFrameReader.Seen, "the reading camera rendered");
-            return UIFrameReader.Seen[0];
+            return Frames(frames, Step, 32, 32)[0];
         }
 
         static readonly object[] Fades =

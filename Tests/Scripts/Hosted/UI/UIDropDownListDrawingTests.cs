@@ -48,14 +48,14 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             list.items.Add("b");
             list.openOn = UIDropDownList.OpenOn.Manual;
             list.isAnimated = false;
-            Frames(1);
+            Frames(1, Step);
             list.Show();
             Assert.IsTrue(list.isOpen);
 
             // Labels 8 high, 4 apart, after a 2-pixel border and 4 of spacing: the background's top-left at
             // (-20, 17), 14 + 2 x 6 = 26 wide and 2 + 4 + 8 + 4 + 8 + 4 + 2 = 32 high, so x -20..6, y -15..17.
             // The highlight: at the first label (-14, 11), 14 x 8.
-            byte[][] seen = Frames(3, 32 - 19, 32 + 0, 32 - 17, 32 - 11, 32 + 5, 32 + 0, 32 + 8, 32 + 0,
+            byte[][] seen = Frames(3, Step, 32 - 19, 32 + 0, 32 - 17, 32 - 11, 32 + 5, 32 + 0, 32 + 8, 32 + 0,
                 32 - 10, 32 - 14, 32 - 10, 32 - 17, 32 - 3, 32 + 7, 32 - 3, 32 + 2, 32 - 16, 32 + 16);
             IsColour(255, 0, 0, seen[0], "the left border");
             IsColour(255, 255, 255, seen[1], "the centre beside the labels");

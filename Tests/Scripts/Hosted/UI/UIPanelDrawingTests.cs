@@ -1,4 +1,3 @@
-using System.Collections.Generic;
 using System.Linq;
 using NerraEngine;
 using Nerra.Tests.Host;
@@ -6,41 +5,20 @@ using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
 {
-    // A UI camera over the lower-left 64 x 64 pixels of the host's window, one unit one pixel, a panel at
-    // the origin on layer 27 and an atlas of flat colours; frames run through the player loop and the
-    // back buffer is read after every camera rendered.
+    // The back-buffer scene with a panel at the origin and an atlas of flat colours; frames of 0.02 s.
     [TestFixture]
-    public partial class UIPanelDrawingTests
+    public partial class UIPanelDrawingTests : BackBufferScene
     {
-        const int Layer = 27;
-        static readonly Color Backdrop = new Color(0, 0, 1, 1);
+        const float Step = 0.02f;
 
-        readonly List<NerraEngine.Object> made = new List<NerraEngine.Object>();
-        readonly List<Camera> parked = new List<Camera>();
         UIPanel panel;
         UISpriteAtlas atlas;
+
+        protected override int ColourTolerance { get { return 2; } }
 
         [SetUp]
         public void MakeScene()
         {
-            for (Camera main = Camera.main; main != null; main = Camera.main)
-            {
-                parked.Add(main);
-                main.enabled = false;
-            }
-            GameObject eye = Make("ui camera");
-            Camera camera = eye.AddComponent<Camera>();
-            camera.transform.position = new Vector3(0, 0, -10);
-            camera.orthographic = true;
-            camera.orthographicSize = 32;
-            camera.nearClipPlane = 1;
-            camera.farClipPlane = 21;
-            camera.clearFlags = CameraClearFlags.SolidColor;
-            camera.backgroundColor = Backdrop;
-            camera.cullingMask = 1 << Layer;
-            camera.rect = new Rect(0, 0, 0.5f, 0.5f);
-            eye.AddComponent<UICamera>();
-
             // Red on the left half, green on the right half of an 8 x 4 texture.
             Texture2D texture = new Texture2D(8, 4, TextureFormat.RGBA32, false);
             texture.filterMode = FilterMode.Point;
@@ -64,29 +42,6 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             panel = Make("panel").AddComponent<UIPanel>();
         }
 
-        [TearDown]
-        public void DropScene()
-        {
-            for (int i = made.Count - 1; i >= 0; --i)
-            {
-                if (made[i] != null)
-                    NerraEngine.Object.DestroyImmediate(made[i]);
-            }
-            made.Clear();
-            foreach (Camera camera in parked)
-                camera.enabled = true;
-            parked.Clear();
-            UIRenderBatch.DestroyAll();
-        }
-
-        GameObject Make(string name)
-        {
-            GameObject go = new GameObject(name);
-            go.layer = Layer;
-            made.Add(go);
-            return go;
-        }
-
         UISpriteWidget Sprite(string name, Transform parent, float x, float y, int width, int height)
         {
             GameObject go = new GameObject(name);
@@ -100,38 +55,14 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             return sprite;
         }
 
-        static byte[][] Frames(int frames, params int[] points)
-        {
-            GameObject holder = new GameObject("reader");
-            Camera reader = holder.AddComponent<Camera>();
-            reader.depth = 100;
-            reader.clearFlags = CameraClearFlags.Nothing;
-            reader.cullingMask = 0;
-            holder.AddComponent<UIFrameReader>();
-            UIFrameReader.Points = points;
-            UIFrameReader.Seen = null;
-            TestHost.DrivenFrameLoop(frames, 0.02f);
-            NerraEngine.Object.DestroyImmediate(holder);
-            Assert.IsNotNull(UIFrameReader.Seen, "the reading camera rendered");
-            return UIFrameReader.Seen;
-        }
-
-        static void IsColour(byte r, byte g, byte b, byte[] seen, string what)
-        {
-            string got = seen[0] + "," + seen[1] + "," + seen[2];
-            Assert.AreEqual(r, seen[0], 2, what + ": " + got);
-            Assert.AreEqual(g, seen[1], 2, what + ": " + got);
-            Assert.AreEqual(b, seen[2], 2, what + ": " + got);
-        }
-
         [Test]
         public void AWidgetsEdgesFollowItsWidthAndPivot()
         {
             UISpriteWidget red = Sprite("red", panel.transform, 0, 0, 20, 20);
-            Frames(2, 0, 0);
+            Frames(2, Step, 0, 0);
             // Centred and 40 wide: units -20..20, columns 12..51.
             red.SetWidth(40);
-            byte[][] seen = Frames(2, 14, 32, 10, 32, 49, 32, 53, 32);
+            byte[][] seen = Frames(2, Step, 14, 32, 10, 32, 49, 32, 53, 32);
             IsColour(255, 0, 0, seen[0], "inside the left edge");
             IsColour(0, 0, 255, seen[1], "left of it");
             IsColour(255, 0, 0, seen[2], "inside the right edge");
@@ -142,7 +73,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             red.SetPivot(UIPivot.Left);
             Assert.AreEqual(-20, red.transform.localPosition.x);
             red.SetWidth(26);
-            seen = Frames(2, 14, 32, 10, 32, 35, 32, 39, 32, 30, 24, 30, 20, 30, 39, 30, 43);
+            seen = Frames(2, Step, 14, 32, 10, 32, 35, 32, 39, 32, 30, 24, 30, 20, 30, 39, 30, 43);
             IsColour(255, 0, 0, seen[0], "the left edge stayed");
             IsColour(0, 0, 255, seen[1], "left of it");
             IsColour(255, 0, 0, seen[2], "inside the new right edge");
@@ -161,7 +92,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             UISpriteWidget green = Sprite("green", panel.transform, 8, 0, 10, 10);
             green.depth = 1;
             // Red spans -10..10, green 3..13 in both axes' units (green -5..5 vertically).
-            byte[][] seen = Frames(3, 40, 32, 26, 26, 44, 32, 5, 5, 60, 60);
+            byte[][] seen = Frames(3, Step, 40, 32, 26, 26, 44, 32, 5, 5, 60, 60);
             IsColour(0, 255, 0, seen[0], "the green sprite over the red one");
             IsColour(255, 0, 0, seen[1], "the red sprite");
             IsColour(0, 255, 0, seen[2], "green beyond the red");
@@ -171,7 +102,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
 
             // A colour and a half alpha blend over what lies below.
             green.color = new Color(1, 1, 1, 0.5f);
-            seen = Frames(2, 40, 32);
+            seen = Frames(2, Step, 40, 32);
             IsColour(128, 128, 0, seen[0], "half green over red");
         }
 
@@ -182,7 +113,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             panel.clipSoftness = Vector2.zero;
             panel.clipRegion = new Vector4(0, 0, 20, 20);
             Sprite("red", panel.transform, 0, 0, 40, 40);
-            byte[][] seen = Frames(3, 32, 32, 40, 32, 45, 32, 32, 45);
+            byte[][] seen = Frames(3, Step, 32, 32, 40, 32, 45, 32, 32, 45);
             IsColour(255, 0, 0, seen[0], "inside");
             IsColour(255, 0, 0, seen[1], "inside, 2 pixels from the edge");
             IsColour(0, 0, 255, seen[2], "outside");
@@ -191,7 +122,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             // Soft edges as wide as the half region: the alpha is the distance inside the region over 10. The
             // pixel centred 5.5 from the middle lies 4.5 inside: 0.45 red over the blue backdrop.
             panel.clipSoftness = new Vector2(10, 10);
-            seen = Frames(2, 32 + 5, 32, 32 + 4, 32, 32, 32);
+            seen = Frames(2, Step, 32 + 5, 32, 32 + 4, 32, 32, 32);
             IsColour(115, 0, 140, seen[0], "4.5 pixels into the soft edge");
             IsColour(140, 0, 115, seen[1], "5.5 pixels into it");
             IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
@@ -218,7 +149,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             panel.clipSoftness = Vector2.zero;
             panel.clipRegion = new Vector4(0, 0, 20, 20);
             Sprite("red", panel.transform, 0, 0, 40, 40);
-            byte[][] seen = Frames(3, 32, 32, 40, 32, 45, 32, 32, 45);
+            byte[][] seen = Frames(3, Step, 32, 32, 40, 32, 45, 32, 32, 45);
             IsColour(255, 0, 0, seen[0], "inside");
             IsColour(255, 0, 0, seen[1], "inside, 2 pixels from the edge");
             IsColour(0, 0, 255, seen[2], "outside");
@@ -228,7 +159,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 "the fallback draws");
 
             panel.clipSoftness = new Vector2(10, 10);
-            seen = Frames(2, 32 + 5, 32, 32 + 4, 32, 32, 32);
+            seen = Frames(2, Step, 32 + 5, 32, 32 + 4, 32, 32, 32);
             IsColour(115, 0, 140, seen[0], "4.5 pixels into the soft edge");
             IsColour(140, 0, 115, seen[1], "5.5 pixels into it");
             IsColour(242, 0, 13, seen[2], "the centre pixel, 9.5 inside: 0.95");
@@ -269,7 +200,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             UISpriteWidget frame = Sprite("frame", panel.transform, 0, 0, 60, 40);
             frame.drawMode = UIImageWidget.DrawMode.Sliced;
             // The frame spans x -30..30 and y -20..20; its border cells are 8 pixels wide.
-            byte[][] seen = Frames(3, 32 - 26, 32 - 16, 32 - 26, 32, 32, 32, 32, 32 + 16, 32 + 26, 32 + 16);
+            byte[][] seen = Frames(3, Step, 32 - 26, 32 - 16, 32 - 26, 32, 32, 32, 32, 32 + 16, 32 + 26, 32 + 16);
             IsColour(255, 0, 0, seen[0], "bottom-left corner");
             IsColour(0, 255, 0, seen[1], "left edge");
             IsColour(255, 255, 255, seen[2], "centre");
@@ -282,7 +213,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             frame.fillFraction = 0.6f;
             frame.SetSize(40, 40);
             frame.spriteName = "frame";
-            seen = Frames(2, 32 - 5, 32 + 5, 32 + 10, 32 + 10, 32 + 3, 32 - 16, 32 + 15, 32 - 5);
+            seen = Frames(2, Step, 32 - 5, 32 + 5, 32 + 10, 32 + 10, 32 + 3, 32 - 16, 32 + 15, 32 - 5);
             IsColour(255, 255, 255, seen[0], "top-left quarter");
             IsColour(0, 0, 255, seen[1], "top-right quarter, not filled");
             IsColour(0, 255, 0, seen[2], "the filled part of the bottom-right quarter (the frame's bottom edge)");
@@ -322,7 +253,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             label.color = new Color(1, 1, 0, 1);
             label.text = "ab";
             // a spans x -20..-12, b -6..2, both y 2..10.
-            byte[][] seen = Frames(3, 32 - 16, 32 + 6, 32 - 9, 32 + 6, 32 - 2, 32 + 6, 32 - 16, 32 - 2);
+            byte[][] seen = Frames(3, Step, 32 - 16, 32 + 6, 32 - 9, 32 + 6, 32 - 2, 32 + 6, 32 - 16, 32 - 2);
             Assert.AreEqual(8, label.geometry.positions.size, "filled");
             Assert.AreSame(panel, label.panel);
             Assert.AreEqual(1, UIRenderBatch.CountForPanel(panel));
@@ -347,7 +278,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             panel.clipTexture = mask;
             panel.clipRegion = new Vector4(0, 0, 40, 40);
             Sprite("red", panel.transform, 0, 0, 30, 30);
-            byte[][] seen = Frames(3, 32 - 8, 32, 32 + 8, 32);
+            byte[][] seen = Frames(3, Step, 32 - 8, 32, 32 + 8, 32);
             IsColour(0, 0, 255, seen[0], "under the mask's transparent half");
             IsColour(255, 0, 0, seen[1], "under its opaque half");
         }
@@ -369,7 +300,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             white.atlas = plainAtlas;
             white.spriteName = "white";
             white.depth = 1;
-            byte[][] seen = Frames(3, 32 - 10, 32, 32 + 10, 32);
+            byte[][] seen = Frames(3, Step, 32 - 10, 32, 32 + 10, 32);
             IsColour(255, 0, 0, seen[0], "the first batch's sprite");
             IsColour(255, 255, 255, seen[1], "the second's");
             Assert.AreEqual(2, UIRenderBatch.CountForPanel(panel));
@@ -408,9 +339,9 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             inner.clipSoftness = Vector2.zero;
             inner.clipRegion = new Vector4(0, 0, 20, 20);
             Sprite("red", inner.transform, 0, 0, 10, 10);
-            Frames(1);
+            Frames(1, Step);
             TestHost.BeginLogCapture();
-            Frames(2);
+            Frames(2, Step);
             string[] log = TestHost.EndLogCapture();
             Assert.AreEqual(warnings, log.Count(l => l.Contains("clips only by its turn about z")), string.Join("\n", log));
             Assert.AreEqual(1, UIRenderBatch.inUse.size);
@@ -435,7 +366,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             inner.clipRegion = new Vector4(15, 0, 20, 20);
             Sprite("red", inner.transform, 0, 0, 60, 60);
             // The inner region spans x 5..25, the outer one -20..20.
-            byte[][] seen = Frames(3, 32 + 7, 32, 32 + 22, 32, 32 + 2, 32, 32 + 17, 32 + 12);
+            byte[][] seen = Frames(3, Step, 32 + 7, 32, 32 + 22, 32, 32 + 2, 32, 32 + 17, 32 + 12);
             Assert.AreEqual(2, inner.GetClipCount());
             IsColour(255, 0, 0, seen[0], "inside both");
             IsColour(0, 0, 255, seen[1], "inside the inner region only");
@@ -500,7 +431,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 view.enabled = true;
 
                 // At the start the first row (red) fills the top of the view and the bar's upper third shows.
-                byte[][] seen = Frames(3, 22, 47, 58, 47, 58, 17);
+                byte[][] seen = Frames(3, Step, 22, 47, 58, 47, 58, 17);
                 IsColour(255, 0, 0, seen[0], "the first row at the top");
                 IsColour(255, 0, 0, seen[1], "the bar's region at its start");
                 IsColour(0, 0, 255, seen[2], "the rest of the bar");
@@ -509,7 +440,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 bar.value = 1;
                 // Rows 8 to 11 (white, red, green, white) now fill units 20 down to -20; row 7 above the
                 // region is cut off.
-                seen = Frames(3, 22, 47, 22, 37, 22, 27, 22, 17, 22, 56, 22, 8, 58, 47, 58, 17);
+                seen = Frames(3, Step, 22, 47, 22, 37, 22, 27, 22, 17, 22, 56, 22, 8, 58, 47, 58, 17);
                 IsColour(255, 255, 255, seen[0], "row 8");
                 IsColour(255, 0, 0, seen[1], "row 9");
                 IsColour(0, 255, 0, seen[2], "row 10");

@@ -45,10 +45,10 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             field.caretColor = Color.red;
             try
             {
-                Frames(1);
+                Frames(1, Step);
                 field.SetValue("aaaabbbb");
                 UICamera.SetSelection(go, UIInputScheme.Touch);
-                Frames(2);
+                Frames(2, Step);
                 Assert.IsTrue(field.isSelected);
                 TestHost.GUIKeyEvent(4, (int)KeyCode.End, 0);
                 Assert.AreEqual(8, field.selectionStart, "the caret at the end, nothing selected");
@@ -58,7 +58,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 // end of the line, 23: units 22..24.
                 Assert.AreEqual(4, UITextInput.drawStart);
                 Assert.AreEqual("bbbb", label.text);
-                byte[][] seen = Frames(3, 32 - 16, 32, 32 - 20, 32, 32 + 14, 32, 32 + 19, 32, 32 + 21, 32,
+                byte[][] seen = Frames(3, Step, 32 - 16, 32, 32 - 20, 32, 32 + 14, 32, 32 + 19, 32, 32 + 21, 32,
                     32 + 22, 32, 32 + 23, 32, 32 + 25, 32);
                 IsColour(0, 255, 0, seen[0], "the first 'b' shown");
                 IsColour(0, 0, 255, seen[1], "the rectangle's left, where the head would start");
@@ -73,17 +73,17 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 // from unit -23 (units -23..-15, -13..-5, ...), the caret at -23 (units -24..-22).
                 TestHost.GUIKeyEvent(4, (int)KeyCode.Home, 0);
                 Assert.AreEqual(0, UITextInput.drawStart);
-                seen = Frames(3, 32 - 20, 32, 32 - 14, 32, 32 - 16, 32);
+                seen = Frames(3, Step, 32 - 20, 32, 32 - 14, 32, 32 - 16, 32);
                 IsColour(0, 255, 0, seen[0], "the first 'a' from the left edge");
                 IsColour(0, 0, 255, seen[1], "the gap after it");
                 IsColour(0, 255, 0, seen[2], "inside the first 'a'");
-                seen = Frames(1, 32 - 24, 32);
+                seen = Frames(1, Step, 32 - 24, 32);
                 IsColour(255, 0, 0, seen[0], "the caret at the left edge");
             }
             finally
             {
                 UICamera.SetSelection(null, UIInputScheme.Touch);
-                Frames(1);
+                Frames(1, Step);
                 TouchScreenKeyboard.hideInput = false;
                 UITextInput.selection = null;
             }
