@@ -1033,7 +1033,9 @@ public class UIPanel : UIElement
     // Every batch made anew: runs of drawable widgets with equal material, texture and shader.
     public void FillAllBatches()
     {
-        for (int i = 0; i < drawBatches.Count; ++i)
+        // Last first: the pool hands the first batch back first, so a rebuild of the same widgets finds each
+        // batch's buffers already sized for it.
+        for (int i = drawBatches.Count - 1; i >= 0; --i)
             UIRenderBatch.Release(drawBatches[i]);
         drawBatches.Clear();
         Material material = null;

@@ -108,6 +108,26 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets
             CollectionAssert.IsEmpty(panel.drawBatches);
         }
 
+        // A widget that blinks at a batch's edge rebuilds the panel each time: the same widgets take the same
+        // batches back from the pool, whose buffers are sized for them already.
+        [Test]
+        public void ARebuildOfTheSameWidgetsGivesEachItsOwnBatchBack()
+        {
+            UIPanel panel = Panel("panel", 0);
+            ProbeWidget[] w = { Probe("1", panel.transform, NewMaterial(), 1),
+                Probe("2", panel.transform, NewMaterial(), 2), Probe("3", panel.transform, NewMaterial(), 3) };
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.AreEqual(3, panel.drawBatches.Count);
+            UIRenderBatch[] before = panel.drawBatches.ToArray();
+            for (int round = 0; round < 2; ++round)
+            {
+                panel.rebuildAll = true;
+                TestHost.DrivenFrameLoop(1, 0.02f);
+                for (int i = 0; i < 3; ++i)
+                    Assert.AreSame(before[i], w[i].drawBatch, "widget " + (i + 1) + " after rebuild " + (round + 1));
+            }
+        }
+
         [Test]
         public void AWidgetIsPlacedIntoTheBatchCoveringItsDepthOrForcesARebuild()
         {
