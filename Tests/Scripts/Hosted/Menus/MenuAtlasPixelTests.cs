@@ -15,7 +15,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
     {
         static readonly Color32 Fill = new Color32(230, 150, 40, 255);
         static readonly Color32 Edge = new Color32(250, 235, 200, 255);
-        static readonly Color32 Backdrop = new Color32(0, 0, 0, 255);
+        static readonly Color32 Cleared = new Color32(0, 0, 0, 255);
 
         static void IsColour(Color32 c, byte[] seen, string what)
         {
@@ -67,10 +67,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             IsColour(Edge, seen[k++], "the top rim");
             IsColour(Edge, seen[k++], "the top edge's third pixel, fill colour if stretched");
             IsColour(Fill, seen[k++], "the fifth pixel from the top");
-            IsColour(Backdrop, seen[k++], "outside the rounded bottom-left corner");
-            IsColour(Backdrop, seen[k++], "outside the rounded top-right corner");
-            IsColour(Backdrop, seen[k++], "left of the button");
-            IsColour(Backdrop, seen[k++], "above the button");
+            IsColour(Cleared, seen[k++], "outside the rounded bottom-left corner");
+            IsColour(Cleared, seen[k++], "outside the rounded top-right corner");
+            IsColour(Cleared, seen[k++], "left of the button");
+            IsColour(Cleared, seen[k++], "above the button");
         }
     }
 }

@@ -17,7 +17,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
         static readonly Color32 Red = new Color32(255, 0, 0, 255);
         static readonly Color32 Green = new Color32(0, 255, 0, 255);
         static readonly Color32 Blue = new Color32(0, 0, 255, 255);
-        static readonly Color32 Backdrop = new Color32(0, 0, 0, 255);
+        static readonly Color32 Cleared = new Color32(0, 0, 0, 255);
 
         [SetUp]
         public void MakeSprites()
@@ -99,21 +99,21 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             byte[][] seen = Frames(3,
                 25, 34, 29, 34, 36, 34, 41, 34, 50, 34, 53, 34, 34, 27, 34, 30, 34, 40, 34, 42,
                 78, 34, 82, 34, 98, 34, 104, 34, 106, 34);
-            IsColour(Backdrop, seen[0], "left trim");
+            IsColour(Cleared, seen[0], "left trim");
             IsColour(Red, seen[1], "first texels");
             IsColour(Red, seen[2], "red part");
             IsColour(Green, seen[3], "green part");
             IsColour(Green, seen[4], "last texels");
-            IsColour(Backdrop, seen[5], "right trim, one more for the odd width");
-            IsColour(Backdrop, seen[6], "bottom trim");
+            IsColour(Cleared, seen[5], "right trim, one more for the odd width");
+            IsColour(Cleared, seen[6], "bottom trim");
             IsColour(Red, seen[7], "above the bottom trim");
             IsColour(Red, seen[8], "below the top trim");
-            IsColour(Backdrop, seen[9], "top trim");
-            IsColour(Backdrop, seen[10], "mirrored: the right trim on the left");
+            IsColour(Cleared, seen[9], "top trim");
+            IsColour(Cleared, seen[10], "mirrored: the right trim on the left");
             IsColour(Green, seen[11], "mirrored: green first");
             IsColour(Red, seen[12], "mirrored: red last");
             IsColour(Red, seen[13], "mirrored: up to the left trim");
-            IsColour(Backdrop, seen[14], "mirrored: the left trim on the right");
+            IsColour(Cleared, seen[14], "mirrored: the left trim on the right");
         }
 
         [Test]
@@ -124,12 +124,12 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 0, 0, 100, 100, UIPivot.Center);
             w.fixedAspect = true;
             byte[][] seen = Frames(3, 64, 30, 64, 37, 64, 40, 64, 88, 64, 91, 64, 100, 15, 64, 113, 64);
-            IsColour(Backdrop, seen[0], "bottom quarter");
-            IsColour(Backdrop, seen[1], "just below");
+            IsColour(Cleared, seen[0], "bottom quarter");
+            IsColour(Cleared, seen[1], "just below");
             IsColour(Blue, seen[2], "bottom row");
             IsColour(Blue, seen[3], "top row");
-            IsColour(Backdrop, seen[4], "just above");
-            IsColour(Backdrop, seen[5], "top quarter");
+            IsColour(Cleared, seen[4], "just above");
+            IsColour(Cleared, seen[5], "top quarter");
             IsColour(Blue, seen[6], "the full width: left");
             IsColour(Blue, seen[7], "the full width: right");
         }

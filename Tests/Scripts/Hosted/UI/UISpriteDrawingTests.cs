@@ -131,7 +131,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 System.Math.Abs(c.b - seen[2]) <= 2, what + ": " + got + ", expected " + wanted);
         }
 
-        static readonly Color32 Backdrop = new Color32(0, 0, 0, 255);
+        static readonly Color32 Cleared = new Color32(0, 0, 0, 255);
 
         [Test]
         public void StretchedSlicedTiledAndMirroredSpritesShowTheirTexelsAtHandWorkedPixels()
@@ -165,7 +165,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(Cell32(0, 0), seen[k++], "sliced, bottom-left corner");
             IsColour(Cell32(0, 1), seen[k++], "sliced, left edge");
             IsColour(Cell32(1, 0), seen[k++], "sliced, bottom edge");
-            IsColour(Backdrop, seen[k++], "sliced, the centre left out");
+            IsColour(Cleared, seen[k++], "sliced, the centre left out");
             IsColour(Cell32(2, 2), seen[k++], "sliced, top-right corner");
             IsColour(Cell32(1, 2), seen[k++], "sliced, top edge");
             IsColour(Cell32(2, 1), seen[k++], "sliced, right edge");
@@ -178,8 +178,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(QuarterTopLeft, seen[k++], "third tile, top-left quarter");
             IsColour(QuarterBottomRight, seen[k++], "third tile, bottom-right quarter");
             IsColour(QuarterTopRight, seen[k++], "second tile, top-right quarter, 4 pixels above its seam");
-            IsColour(Backdrop, seen[k++], "left of every widget");
-            IsColour(Backdrop, seen[k++], "right of every widget");
+            IsColour(Cleared, seen[k++], "left of every widget");
+            IsColour(Cleared, seen[k++], "right of every widget");
         }
 
         [Test]
@@ -208,7 +208,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(new Color32(255, 255, 0, 255), seen[0], "drawn from B after the replacement");
             atlas.SetReplacement(null);
             seen = Frames(2, 64, 64);
-            IsColour(Backdrop, seen[0], "A gave up its material to B: nothing to draw");
+            IsColour(Cleared, seen[0], "A gave up its material to B: nothing to draw");
         }
 
         // A texture of two columns: left red, right green, width x height texels.
@@ -256,8 +256,8 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             IsColour(new Color32(0, 255, 0, 255), seen[2], "its middle");
             IsColour(new Color32(255, 0, 0, 255), seen[3], "the wide texture's left half");
             IsColour(new Color32(0, 255, 0, 255), seen[4], "its right half");
-            IsColour(Backdrop, seen[5], "the empty top quarter");
-            IsColour(Backdrop, seen[6], "the empty bottom quarter");
+            IsColour(Cleared, seen[5], "the empty top quarter");
+            IsColour(Cleared, seen[6], "the empty bottom quarter");
             IsColour(new Color32(255, 0, 0, 255), seen[7], "2 pixels above the bottom quarter");
             IsColour(new Color32(255, 0, 0, 255), seen[8], "2 pixels below the top quarter");
             Assert.AreEqual(new Vector4(0, 0.25f, 1, 0.75f), wide.drawRegion);
@@ -551,7 +551,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
                 Assert.Greater(left.r, 100, "the ring shows 3 left");
                 Color32 beyond = Composite(g, corners[2], corners[3], copies[1], pixels[ringAt + 12],
                     pixels[ringAt + 13]);
-                IsColour(Backdrop, new[] { beyond.r, beyond.g, beyond.b }, "nothing beyond the radius");
+                IsColour(Cleared, new[] { beyond.r, beyond.g, beyond.b }, "nothing beyond the radius");
                 int deepAt = ringAt + picks[1].Length;
                 Color32 depth = Composite(g, corners[4], corners[5], copies[2], pixels[deepAt + 2],
                     pixels[deepAt + 3]);
@@ -649,23 +649,23 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             Color32 red = new Color32(255, 0, 0, 255);
             IsColour(white, seen[k++], "shadowed glyph");
             IsColour(red, seen[k++], "its shadow, right and below");
-            IsColour(Backdrop, seen[k++], "left of it");
-            IsColour(Backdrop, seen[k++], "above it");
+            IsColour(Cleared, seen[k++], "left of it");
+            IsColour(Cleared, seen[k++], "above it");
             IsColour(white, seen[k++], "ringed glyph");
             IsColour(red, seen[k++], "the ring, 3 pixels left");
             IsColour(red, seen[k++], "the ring, 3 pixels above");
             IsColour(red, seen[k++], "the ring, 4 pixels right");
-            IsColour(Backdrop, seen[k++], "beyond the ring's radius");
+            IsColour(Cleared, seen[k++], "beyond the ring's radius");
             IsColour(white, seen[k++], "deep glyph");
             IsColour(new Color32(0, 0, 255, 255), seen[k++], "its depth copy 5 below, over the ring");
             IsColour(red, seen[k++], "the ring above the glyph, lowered by 2 to 66.9");
-            IsColour(Backdrop, seen[k++], "above the lowered ring (68.9 without the lowering)");
+            IsColour(Cleared, seen[k++], "above the lowered ring (68.9 without the lowering)");
             IsColour(new Color32(0, 255, 0, 255), seen[k++], "the replacement's glyph");
-            IsColour(Backdrop, seen[k++], "left of it: no effect");
+            IsColour(Cleared, seen[k++], "left of it: no effect");
             // The top row's centre lies 15.5 of 16 rows up the line, the bottom row's 0.5.
             IsColour(Blend(15.5f / 16), seen[k++], "the gradient's top row");
             IsColour(Blend(0.5f / 16), seen[k++], "the gradient's bottom row");
-            IsColour(Backdrop, seen[k++], "the black shadow below");
+            IsColour(Cleared, seen[k++], "the black shadow below");
         }
     }
 }

@@ -30,14 +30,6 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets.Drawing
             TestGraphics.ResizeMainSurface(Size, Size);
         }
 
-        GameObject Make(string name, Transform parent)
-        {
-            GameObject go = Make(name);
-            if (parent != null)
-                go.transform.parent = parent;
-            return go;
-        }
-
         [SetUp]
         public void MakeScene()
         {
