@@ -483,6 +483,18 @@ namespace SampleData
             return material;
         }
 
+        // A material of the shader drawing the texture as its main one.
+        Nerra::Material* MakeTexturedMaterial(FileBuilder& file, const char* name, Shader* shader, Texture* texture,
+            int local = 0)
+        {
+            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material, local));
+            material->SetName(name);
+            material->SetShader(shader);
+            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
+                PPtr<Texture>(texture);
+            return material;
+        }
+
         Nerra::GameObject* AddMeshObject(FileBuilder& file, const char* name, const PrimitiveGeometry& geometry,
             Nerra::Material& material, const Vector3f& position, const Vector3f& scale)
         {
@@ -1172,12 +1184,7 @@ namespace SampleData
                 error = "cannot make the flat sprites' texture";
                 return false;
             }
-            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
-            material->SetName("FlatSprites");
-            material->SetShader(tinted);
-            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
-                texture;
-            AddResource(resources, kFlatSpriteMaterial, *material);
+            AddResource(resources, kFlatSpriteMaterial, *MakeTexturedMaterial(file, "FlatSprites", tinted, texture));
             return true;
         }
 
@@ -1206,12 +1213,7 @@ namespace SampleData
                 error = "the celebration particles' fading shader or texture is missing";
                 return false;
             }
-            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
-            material->SetName("BurstFade");
-            material->SetShader(fade);
-            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
-                texture;
-            AddResource(resources, kBurstFadeMaterial, *material);
+            AddResource(resources, kBurstFadeMaterial, *MakeTexturedMaterial(file, "BurstFade", fade, texture));
             return true;
         }
 
@@ -1249,6 +1251,26 @@ namespace SampleData
             std::transform(path.begin(), path.end(), path.begin(),
                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
             return path;
+        }
+
+        // The resource at the path (in any case), or null.
+        Object* ResourceAt(ResourceManager& resources, const std::string& path)
+        {
+            const ResourceManager::Range found = resources.GetPathRange(LowerPath(path));
+            return found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
+        }
+
+        // The material at the path; null, the error starting with at, for anything else.
+        Nerra::Material* MaterialAt(ResourceManager& resources, const std::string& path, const std::string& at,
+            std::string& error)
+        {
+            Object* material = ResourceAt(resources, path);
+            if (material == nullptr || material->GetClassID() != ClassID::Material)
+            {
+                error = at + "no material at the resource path \"" + path + "\"";
+                return nullptr;
+            }
+            return static_cast<Nerra::Material*>(material);
         }
 
         // The managed objects a reference field can take from an object: the object itself, then each
@@ -1600,8 +1622,7 @@ namespace SampleData
                 // An engine object of the resources, by its path; at a prefab's path, the first of its root and
                 // the root's components that the field's type takes.
                 MonoClass* wanted = mono_class_from_mono_type(type);
-                const ResourceManager::Range found = resources.GetPathRange(LowerPath(field.value));
-                Object* resource = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
+                Object* resource = ResourceAt(resources, field.value);
                 MonoObject* wrapper = resource != nullptr ? GetOrCreateManagedWrapper(resource) : nullptr;
                 if (wrapper != nullptr && mono_object_isinst(wrapper, wanted) == nullptr && resource->GetClassID() == ClassID::GameObject)
                 {
@@ -1743,16 +1764,12 @@ namespace SampleData
                         // With a material's path the particles are drawn through it.
                         if (component.args.size() == 5)
                         {
-                            const ResourceManager::Range found = resources.GetPathRange(LowerPath(component.args[4]));
-                            Object* material = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
-                            if (material == nullptr || material->GetClassID() != ClassID::Material)
-                            {
-                                error = at + "no material at the resource path \"" + component.args[4] + "\"";
+                            Nerra::Material* material = MaterialAt(resources, component.args[4], at, error);
+                            if (material == nullptr)
                                 return false;
-                            }
                             auto* renderer = static_cast<ParticleSystemRenderer*>(file.Make(ClassID::ParticleSystemRenderer));
                             renderer->SetMaterialCount(1);
-                            renderer->SetMaterial(PPtr<Nerra::Material>(static_cast<Nerra::Material*>(material)), 0);
+                            renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
                             gameObject->AttachComponentSilently(*renderer);
                         }
                     }
@@ -1781,20 +1798,16 @@ namespace SampleData
                             error = at + "no built-in mesh \"" + component.args[0] + "\"";
                             return false;
                         }
-                        const ResourceManager::Range found = resources.GetPathRange(LowerPath(component.args[1]));
-                        Object* material = found.first != found.second ? static_cast<Object*>(found.first->second) : nullptr;
-                        if (material == nullptr || material->GetClassID() != ClassID::Material)
-                        {
-                            error = at + "no material at the resource path \"" + component.args[1] + "\"";
+                        Nerra::Material* material = MaterialAt(resources, component.args[1], at, error);
+                        if (material == nullptr)
                             return false;
-                        }
                         auto* filter = static_cast<MeshFilter*>(file.Make(ClassID::MeshFilter));
                         filter->SetSharedMesh(PPtr<Mesh>(
                             manager.GetInstanceIDFromPathAndFileID("Library/nerra default resources", local)));
                         gameObject->AttachComponentSilently(*filter);
                         auto* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
                         renderer->SetMaterialCount(1);
-                        renderer->SetMaterial(PPtr<Nerra::Material>(static_cast<Nerra::Material*>(material)), 0);
+                        renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
                         gameObject->AttachComponentSilently(*renderer);
                     }
                     else if (component.kind == "boxcollider")
@@ -1850,7 +1863,7 @@ namespace SampleData
             if (description.scene)
                 return true;
             const std::string path = PrefabCategoryFolder(description.category) + name;
-            if (resources.GetPathRange(LowerPath(path)).first != resources.GetPathRange(LowerPath(path)).second)
+            if (ResourceAt(resources, path) != nullptr)
             {
                 error = where + ":" + std::to_string(description.line) + ": a second resource at \"" + path + "\"";
                 return false;
@@ -2089,12 +2102,7 @@ namespace SampleData
             const size_t row = size_t(sheet.width) * 4;
             for (int y = 0; y < sheet.height; ++y)
                 std::memcpy(texture->GetRawImageData() + size_t(sheet.height - 1 - y) * row, &sheet.rgba[size_t(y) * row], row);
-            auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
-            material->SetName("MenuAtlas");
-            material->SetShader(tinted);
-            material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
-                texture;
-            AddResource(resources, kMenuAtlasMaterial, *material);
+            AddResource(resources, kMenuAtlasMaterial, *MakeTexturedMaterial(file, "MenuAtlas", tinted, texture));
 
             std::string text = std::string("prefab 0 ") + kMenuAtlasPrefab + "\nobject root\n  script UISpriteAtlas\n" +
                                "  field material " + kMenuAtlasMaterial + "\n";
@@ -2175,14 +2183,6 @@ namespace SampleData
                 error = "cannot make the demo textures";
                 return false;
             }
-            auto flatMaterial = [&](const char* name, Texture2D* texture) {
-                auto* material = static_cast<Nerra::Material*>(file.Make(ClassID::Material));
-                material->SetName(name);
-                material->SetShader(flat);
-                material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))]
-                    .m_Texture = PPtr<Texture>(texture);
-                return material;
-            };
 
             Nerra::GameObject* eye = file.MakeGameObject(kSampleCameraObject, nullptr);
             eye->GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, -10.0f));
@@ -2196,7 +2196,8 @@ namespace SampleData
             eye->AttachComponentSilently(*camera);
 
             Nerra::GameObject* sheetQuad = AddMeshObject(file, "SheetQuad", MakeQuadGeometry(),
-                *flatMaterial("DemoSheet", sheet), Vector3f(-0.6f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+                *MakeTexturedMaterial(file, "DemoSheet", flat, sheet), Vector3f(-0.6f, 0.0f, 0.0f),
+                Vector3f(1.0f, 1.0f, 1.0f));
             AddScript(file, *sheetQuad, "SpriteSheetAnimator", "Assembly-CSharp.dll");
             if (MonoBehaviour* animator = LastBehaviour(file))
             {
@@ -2206,7 +2207,8 @@ namespace SampleData
                 SetScriptField<int32_t>(*animator, "Mode", 1);
             }
             Nerra::GameObject* scrollQuad = AddMeshObject(file, "ScrollQuad", MakeQuadGeometry(),
-                *flatMaterial("DemoStripes", stripe), Vector3f(0.6f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f));
+                *MakeTexturedMaterial(file, "DemoStripes", flat, stripe), Vector3f(0.6f, 0.0f, 0.0f),
+                Vector3f(1.0f, 1.0f, 1.0f));
             AddScript(file, *scrollQuad, "TextureScroller", "Assembly-CSharp.dll");
 
             Nerra::GameObject* startup = file.MakeGameObject("DemoStartup", nullptr);
@@ -2316,11 +2318,8 @@ namespace SampleData
             return false;
         }
         texture->SetName("Font Texture");
-        auto* material = static_cast<Nerra::Material*>(resources.Make(ClassID::Material, kFontMaterialLocal));
-        material->SetName("Font Material");
-        material->SetShader(shader);
-        material->GetSavedProperties().m_TexEnvs[Prismal::SavedPropertyName(InternPropertyName("_MainTex"))].m_Texture =
-            texture;
+        Nerra::Material* material =
+            MakeTexturedMaterial(resources, "Font Material", shader, texture, kFontMaterialLocal);
         auto* font = static_cast<Font*>(resources.Make(ClassID::Font, kBuiltinFontLocal));
         font->SetName("Arial");
         font->SetConvertCase(Font::kDynamicFont);
