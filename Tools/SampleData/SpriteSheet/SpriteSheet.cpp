@@ -246,16 +246,12 @@ namespace SampleData
     bool PackSpritePictures(const std::vector<SpriteDescription>& sprites, const std::string& pictureFolder,
         SpriteSheet& sheet, std::string& error)
     {
-        struct Picture
-        {
-            const SpriteDescription* sprite;
-            std::vector<uint8_t> rgba;
-        };
-        std::vector<Picture> pictures;
+        // Each sprite's RGBA rows, top row first.
+        std::vector<std::vector<uint8_t>> pictures;
         for (const SpriteDescription& sprite : sprites)
         {
             const std::string path = pictureFolder + "/" + sprite.name + ".png";
-            Picture picture{ &sprite, {} };
+            std::vector<uint8_t> picture;
             int width = 0, height = 0;
             std::string reason;
             if (!std::filesystem::is_regular_file(path))
@@ -263,7 +259,7 @@ namespace SampleData
                 error = At(sprite) + "the picture " + path + " is missing";
                 return false;
             }
-            if (!ReadPNGFile(path, picture.rgba, width, height, reason))
+            if (!ReadPNGFile(path, picture, width, height, reason))
             {
                 error = At(sprite) + "the picture " + path + " does not decode (" + reason + ")";
                 return false;
@@ -277,25 +273,31 @@ namespace SampleData
             }
             pictures.push_back(std::move(picture));
         }
-        std::stable_sort(pictures.begin(), pictures.end(),
-            [](const Picture& a, const Picture& b) { return a.sprite->height > b.sprite->height; });
+        // Placed tallest first; the records stay in description order, as a widget without a sprite name shows
+        // the atlas's first.
+        std::vector<size_t> order(pictures.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return sprites[a].height > sprites[b].height; });
 
         sheet = SpriteSheet();
         sheet.width = kSpriteSheetWidth;
-        for (const Picture& picture : pictures)
-            sheet.width = std::max(sheet.width, picture.sprite->width + 2 * kSpriteSheetGap);
+        for (const SpriteDescription& s : sprites)
+            sheet.width = std::max(sheet.width, s.width + 2 * kSpriteSheetGap);
+        sheet.sprites.resize(sprites.size());
         // Shelves left to right, each as high as its first (tallest) sprite.
         int x = kSpriteSheetGap, y = kSpriteSheetGap, shelf = 0;
-        for (const Picture& picture : pictures)
+        for (size_t i : order)
         {
-            const SpriteDescription& s = *picture.sprite;
+            const SpriteDescription& s = sprites[i];
             if (x + s.width + kSpriteSheetGap > sheet.width)
             {
                 x = kSpriteSheetGap;
                 y += shelf + kSpriteSheetGap;
                 shelf = 0;
             }
-            PackedSprite packed;
+            PackedSprite& packed = sheet.sprites[i];
             packed.name = s.name;
             packed.x = x;
             packed.y = y;
@@ -305,25 +307,8 @@ namespace SampleData
             packed.borderBottom = s.borderBottom;
             packed.borderRight = s.borderRight;
             packed.borderTop = s.borderTop;
-            sheet.sprites.push_back(packed);
             x += s.width + kSpriteSheetGap;
             shelf = std::max(shelf, s.height);
-        }
-        // The records in description order: a widget without a sprite name shows the atlas's first.
-        std::vector<PackedSprite> placed = std::move(sheet.sprites);
-        std::vector<Picture> packedPictures = std::move(pictures);
-        sheet.sprites.clear();
-        pictures.clear();
-        for (const SpriteDescription& sprite : sprites)
-        {
-            for (size_t i = 0; i < placed.size(); ++i)
-            {
-                if (packedPictures[i].sprite == &sprite)
-                {
-                    sheet.sprites.push_back(placed[i]);
-                    pictures.push_back(std::move(packedPictures[i]));
-                }
-            }
         }
         sheet.height = 1;
         while (sheet.height < y + shelf + kSpriteSheetGap)
@@ -335,7 +320,7 @@ namespace SampleData
             const size_t row = size_t(packed.width) * 4;
             for (int r = 0; r < packed.height; ++r)
                 std::memcpy(&sheet.rgba[(size_t(packed.y + r) * size_t(sheet.width) + size_t(packed.x)) * 4],
-                    &pictures[i].rgba[size_t(r) * row], row);
+                    &pictures[i][size_t(r) * row], row);
         }
         return true;
     }
