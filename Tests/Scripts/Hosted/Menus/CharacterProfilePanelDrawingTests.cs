@@ -103,23 +103,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             s.spriteName = sprite;
         }
 
-        // Runs frames through the player loop, then reads the target at the (x, y) pairs.
-        byte[][] Frames(int frames, params int[] points)
-        {
-            TestHost.DrivenFrameLoop(frames, 0.05f);
-            byte[][] seen = new byte[points.Length / 2][];
-            RenderTexture.active = target;
-            for (int i = 0; i < seen.Length; ++i)
-                seen[i] = TestRendering.ReadPixel(points[2 * i], points[2 * i + 1]);
-            RenderTexture.active = null;
-            return seen;
-        }
-
-        static void IsColour(Color32 c, byte[] seen, string what)
-        {
-            Assert.IsTrue(Math.Abs(c.r - seen[0]) <= 2 && Math.Abs(c.g - seen[1]) <= 2 && Math.Abs(c.b - seen[2]) <= 2,
-                what + ": " + seen[0] + "," + seen[1] + "," + seen[2] + ", expected " + c.r + "," + c.g + "," + c.b);
-        }
+        protected override float FrameTime { get { return 0.05f; } }
 
         [Test]
         public void TheBarShowsTheLevelsPartAndTheAwardsEnd()

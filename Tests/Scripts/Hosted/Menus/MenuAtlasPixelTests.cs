@@ -17,14 +17,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         static readonly Color32 Edge = new Color32(250, 235, 200, 255);
         static readonly Color32 Cleared = new Color32(0, 0, 0, 255);
 
-        static void IsColour(Color32 c, byte[] seen, string what)
-        {
-            string got = seen[0] + "," + seen[1] + "," + seen[2];
-            string wanted = c.r + "," + c.g + "," + c.b;
-            Assert.IsTrue(System.Math.Abs(c.r - seen[0]) <= 2 && System.Math.Abs(c.g - seen[1]) <= 2 &&
-                System.Math.Abs(c.b - seen[2]) <= 2, what + ": " + got + ", expected " + wanted);
-        }
-
         [Test]
         public void TheShippedMenuButtonDrawsItsAtlasSpriteSlicedWithItsFillInsideAndItsEdgeAtTheRim()
         {
@@ -44,14 +36,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             button.transform.localScale = Vector3.one;
             button.SetSize(120, 40);
 
-            TestHost.DrivenFrameLoop(3, 0.02f);
-            int[] points = { 64, 64, 4, 64, 6, 64, 7, 64, 9, 64, 123, 64, 121, 64, 119, 64, 64, 44, 64, 46, 64, 48,
-                64, 83, 64, 81, 64, 79, 4, 44, 123, 83, 2, 64, 64, 86 };
-            byte[][] seen = new byte[points.Length / 2][];
-            RenderTexture.active = target;
-            for (int i = 0; i < seen.Length; ++i)
-                seen[i] = TestRendering.ReadPixel(points[2 * i], points[2 * i + 1]);
-            RenderTexture.active = null;
+            byte[][] seen = Frames(3, 64, 64, 4, 64, 6, 64, 7, 64, 9, 64, 123, 64, 121, 64, 119, 64, 64, 44, 64, 46,
+                64, 48, 64, 83, 64, 81, 64, 79, 4, 44, 123, 83, 2, 64, 64, 86);
             int k = 0;
             IsColour(Fill, seen[k++], "the middle");
             IsColour(Edge, seen[k++], "the left rim");

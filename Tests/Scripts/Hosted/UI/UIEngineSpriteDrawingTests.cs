@@ -61,26 +61,6 @@ namespace Nerra.Tests.Scripts.Hosted.UI.Drawing
             return s;
         }
 
-        // Runs the frames through the player loop, then reads the camera's target at (x, y) pairs.
-        byte[][] Frames(int frames, params int[] points)
-        {
-            TestHost.DrivenFrameLoop(frames, 0.02f);
-            byte[][] seen = new byte[points.Length / 2][];
-            RenderTexture.active = target;
-            for (int i = 0; i < seen.Length; ++i)
-                seen[i] = TestRendering.ReadPixel(points[2 * i], points[2 * i + 1]);
-            RenderTexture.active = null;
-            return seen;
-        }
-
-        static void IsColour(Color32 c, byte[] seen, string what)
-        {
-            string got = seen[0] + "," + seen[1] + "," + seen[2];
-            string wanted = c.r + "," + c.g + "," + c.b;
-            Assert.IsTrue(System.Math.Abs(c.r - seen[0]) <= 2 && System.Math.Abs(c.g - seen[1]) <= 2 &&
-                System.Math.Abs(c.b - seen[2]) <= 2, what + ": " + got + ", expected " + wanted);
-        }
-
         [Test]
         public void ATrimmedSpriteDrawsItsPixelsWhereItsTrimsPutThemAndMirroringSwapsTheTrims()
         {

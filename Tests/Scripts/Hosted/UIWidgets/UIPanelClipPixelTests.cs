@@ -62,18 +62,10 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets.Drawing
             TestGraphics.ResizeMainSurface(screenWidth, screenHeight);
         }
 
-        byte[] Read(int x, int y)
-        {
-            RenderTexture.active = target;
-            byte[] rgba = TestRendering.ReadPixel(x, y);
-            RenderTexture.active = null;
-            return rgba;
-        }
-
         // White over blue by the alpha a: (255 a, 255 a, 255), within 2.
         void IsBlend(float a, int x, int y, List<string> wrong)
         {
-            byte[] seen = Read(x, y);
+            byte[] seen = ReadTarget(x, y)[0];
             int e = Mathf.RoundToInt(255 * a);
             if (Mathf.Abs(seen[0] - e) > 2 || Mathf.Abs(seen[1] - e) > 2 || Mathf.Abs(seen[2] - 255) > 2)
                 wrong.Add("(" + x + ", " + y + "): " + seen[0] + "," + seen[1] + "," + seen[2] + " for alpha " + a);
