@@ -267,12 +267,13 @@ namespace nxbullet
         void ApplyGravity(const btVector3& gravity);
         void ApplySettings();
         void DestroyShape(ShapeCore* core);
+        // Moves the actor there at once, its velocities kept.
+        void SetActorPose(const btTransform& pose);
 
     private:
         bool RequireDynamic(const char* operation) const;
         void ApplyMassProperties();
         void ApplyBodyFlags(NxU32 old);
-        void SetActorPose(const btTransform& pose);
         void SetKinematicTarget(const btTransform& pose);
         void AddForceImpl(const btVector3& v, NxForceMode mode, bool wakeup, bool torque);
         void AddToWorld();

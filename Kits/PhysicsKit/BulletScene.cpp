@@ -462,6 +462,18 @@ namespace nxbullet
             if (joint->CheckBreak(dt, value))
                 m_PendingBreaks.push_back({ joint, value });
         }
+        if (!after)
+            return;
+        // Projection moves one body per joint; passes until nothing moves (at most one per joint) let a chain
+        // settle whatever the order of its joints.
+        for (size_t pass = 0; pass < m_Joints.size(); ++pass)
+        {
+            bool moved = false;
+            for (JointCore* joint : m_Joints)
+                moved = joint->Project() || moved;
+            if (!moved)
+                break;
+        }
     }
 
     void Scene::UnbindJoints(const Actor* actor)
