@@ -53,10 +53,11 @@ namespace nxbullet
             return v;
         }
 
-        // Bullet's limit rows let a body close this share of its distance to a stop per substep: its own 0.2 stops a
-        // body a degree short of a limit, so limits take more; a locked axis keeps Bullet's.
-        constexpr btScalar kHardStopERP = 0.8f;
-        constexpr btScalar kLockERP = 0.2f;
+        // Bullet's limit rows slow a body down before its stop and halt it dead where it would pass the stop within
+        // the substep, short of it by up to a substep's travel; its locked row, fully corrected, ends the substep
+        // on the stop.
+        constexpr btScalar kBulletStopERP = 0.2f;
+        constexpr btScalar kExactStopERP = 1;
 
         btScalar WrapAngle(btScalar a) { return std::atan2(std::sin(a), std::cos(a)); }
 
@@ -259,15 +260,13 @@ namespace nxbullet
 
     void JointCore::ApplyD6Limits()
     {
-        // Bullet measures the linear offset of the second body's frame in the first's; the kit gives actor 0
-        // relative to actor 1, so linear targets change sign. Its angles already count the first body's turn.
+        // Limited axes start as Bullet's limits; before each substep ApplyD6Substep decides how each one holds.
         auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get());
         const NxD6JointDesc& d = m_D6;
         const NxD6JointMotion linear[3] = { d.xMotion, d.yMotion, d.zMotion };
         for (int i = 0; i < 3; ++i)
         {
             const btScalar limit = d.linearLimit.value;
-            c->setParam(BT_CONSTRAINT_STOP_ERP, linear[i] == NX_D6JOINT_MOTION_LIMITED ? kHardStopERP : kLockERP, i);
             if (linear[i] == NX_D6JOINT_MOTION_LOCKED)
                 c->setLimit(i, 0, 0);
             else if (linear[i] == NX_D6JOINT_MOTION_LIMITED)
@@ -290,8 +289,6 @@ namespace nxbullet
         };
         for (int i = 0; i < 3; ++i)
         {
-            c->setParam(BT_CONSTRAINT_STOP_ERP,
-                angular[i].motion == NX_D6JOINT_MOTION_LIMITED ? kHardStopERP : kLockERP, 3 + i);
             if (angular[i].motion == NX_D6JOINT_MOTION_LOCKED)
                 c->setLimit(3 + i, 0, 0);
             else if (angular[i].motion == NX_D6JOINT_MOTION_LIMITED)
@@ -363,10 +360,28 @@ namespace nxbullet
             position[3 + i] = c->getAngle(i);
         }
 
-        // A soft limit is free inside its range; beyond it, Bullet's spring with the limit's stiffness and
-        // damping pulls the axis back to the limit. The twist has a spring at each end.
+        btRigidBody& a = BodyOf(0);
+        btRigidBody& b = BodyOf(1);
+        const btTransform& frameA = c->getCalculatedTransformA();
+        const btVector3 ra = frameA.getOrigin() - a.getCenterOfMassPosition();
+        const btVector3 rb = c->getCalculatedTransformB().getOrigin() - b.getCenterOfMassPosition();
+        // Each axis's rate in the kit's measure, with what gravity adds over the substep.
+        btScalar rate[6];
+        for (int i = 0; i < 3; ++i)
+        {
+            const btVector3 n = frameA.getBasis().getColumn(i);
+            rate[i] = (PredictedVelocity(a, ra, dt) - PredictedVelocity(b, rb, dt)).dot(n);
+            rate[3 + i] = (a.getAngularVelocity() - b.getAngularVelocity()).dot(c->getAxis(i));
+        }
+
+        // Limited axes, in the kit's measure. A soft limit is free inside its range; beyond it Bullet's spring
+        // with the limit's stiffness and damping pulls the axis back to the limit. A hard limit with restitution
+        // is Bullet's own, bounce and all; without, the axis is free until it would pass the limit within the
+        // substep, and is then held on the limit for the substep.
         const NxD6JointMotion motion[6] = { d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion,
             d.swing2Motion };
+        const btScalar s1 = btMin(btScalar(d.swing1Limit.value), kPi / 2 - 0.01f);
+        const btScalar s2 = btMin(btScalar(d.swing2Limit.value), kPi);
         for (int i = 0; i < 6; ++i)
         {
             if (motion[i] != NX_D6JOINT_MOTION_LIMITED)
@@ -387,52 +402,54 @@ namespace nxbullet
             }
             else
             {
-                const NxJointLimitSoftDesc& swing = i == 4 ? d.swing1Limit : d.swing2Limit;
-                low = -swing.value;
-                high = swing.value;
-                end = &swing;
+                const btScalar swing = i == 4 ? s1 : s2;
+                low = -swing;
+                high = swing;
+                end = i == 4 ? &d.swing1Limit : &d.swing2Limit;
             }
-            if (!(end->spring > 0))
-                continue;
-            c->setLimit(i, 1, -1);
-            const bool beyond = position[i] < low || position[i] > high;
-            c->enableSpring(i, beyond);
-            if (beyond)
+            // Bullet measures the linear axes the other way round; their range is symmetric.
+            const btScalar sign = i < 3 ? -1 : 1;
+            c->enableSpring(i, false);
+            if (end->spring > 0)
             {
-                // In Bullet's measure, which turns the linear axes round; their range is symmetric.
-                const btScalar boundary = position[i] < low ? low : high;
-                c->setStiffness(i, end->spring);
-                c->setDamping(i, end->damping);
-                c->setEquilibriumPoint(i, i < 3 ? -boundary : boundary);
+                c->setLimit(i, 1, -1);
+                if (position[i] < low || position[i] > high)
+                {
+                    c->enableSpring(i, true);
+                    c->setStiffness(i, end->spring);
+                    c->setDamping(i, end->damping);
+                    c->setEquilibriumPoint(i, sign * (position[i] < low ? low : high));
+                }
+                continue;
             }
+            if (end->restitution > 0)
+            {
+                c->setLimit(i, sign * (i < 3 ? high : low), sign * (i < 3 ? low : high));
+                c->setParam(BT_CONSTRAINT_STOP_ERP, kBulletStopERP, i);
+                continue;
+            }
+            const btScalar next = position[i] + rate[i] * dt;
+            if (next < low || next > high)
+            {
+                const btScalar stop = sign * (next < low ? low : high);
+                c->setLimit(i, stop, stop);
+                c->setParam(BT_CONSTRAINT_STOP_ERP, kExactStopERP, i);
+            }
+            else
+                c->setLimit(i, 1, -1);
         }
 
         // Position drives, implicit: the motor's target is the velocity that the spring and damper give the axis
         // by the end of the substep, from the velocity gravity leaves it (so a weight sags by m g / k), and the
         // force limit bounds the motor's impulse to force x substep.
-        btRigidBody& a = BodyOf(0);
-        btRigidBody& b = BodyOf(1);
-        const btTransform& frameA = c->getCalculatedTransformA();
-        const btVector3 ra = frameA.getOrigin() - a.getCenterOfMassPosition();
-        const btVector3 rb = c->getCalculatedTransformB().getOrigin() - b.getCenterOfMassPosition();
         for (int i = 0; i < 6; ++i)
         {
             const NxJointDriveDesc& drive = D6Drive(i);
             if (!(drive.driveType & NX_D6JOINT_DRIVE_POSITION))
                 continue;
-            btScalar rate, inverseMass;
-            if (i < 3)
-            {
-                const btVector3 n = frameA.getBasis().getColumn(i);
-                rate = (PredictedVelocity(a, ra, dt) - PredictedVelocity(b, rb, dt)).dot(n);
-                inverseMass = InverseMassAlong(a, ra, n) + InverseMassAlong(b, rb, n);
-            }
-            else
-            {
-                const btVector3 axis = c->getAxis(i - 3);
-                rate = (a.getAngularVelocity() - b.getAngularVelocity()).dot(axis);
-                inverseMass = InverseInertiaAbout(a, axis) + InverseInertiaAbout(b, axis);
-            }
+            const btVector3 n = i < 3 ? frameA.getBasis().getColumn(i) : c->getAxis(i - 3);
+            const btScalar inverseMass = i < 3 ? InverseMassAlong(a, ra, n) + InverseMassAlong(b, rb, n)
+                                               : InverseInertiaAbout(a, n) + InverseInertiaAbout(b, n);
             const btScalar gain = dt * drive.spring + drive.damping;
             if (!(gain > 0) || !(inverseMass > 0))
             {
@@ -445,7 +462,7 @@ namespace nxbullet
             const btScalar velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) ? D6TargetVelocity(i) : 0;
             const btScalar mass = 1 / inverseMass;
             c->enableMotor(i, true);
-            c->setTargetVelocity(i, (mass * rate + dt * (drive.spring * error + drive.damping * velocity)) / (mass + dt * gain));
+            c->setTargetVelocity(i, (mass * rate[i] + dt * (drive.spring * error + drive.damping * velocity)) / (mass + dt * gain));
         }
     }
 

@@ -247,7 +247,7 @@ namespace
 
 TEST_F(BulletJointKitTest, ASoftTwistLimitLetsAPendulumPastAndSpringsItBackWhereAHardOneStopsIt)
 {
-    // A rod of 1 kg and 1 long (I = 0.334 about its top) hangs from its top end, limited to +-30 degrees about the
+    // A rod of 1 kg and 1 long (I = 0.334 about its top, 8 solver iterations) hangs from its top end, limited to +-30 degrees about the
     // pivot's z axis, and is swung at 3.83 rad/s (freely it would reach 60 degrees). By hand: at 30 degrees it
     // still has 1.795 J; a spring of 100 per radian against gravity's 2.45 N m takes that in 0.167 rad, a peak of
     // 39.5 degrees without the damper; with the damper (a damping ratio of 0.43) about 35.5.
@@ -267,6 +267,7 @@ TEST_F(BulletJointKitTest, ASoftTwistLimitLetsAPendulumPastAndSpringsItBackWhere
         NxBoxShapeDesc box;
         box.dimensions = NxVec3(0.05f, 0.5f, 0.05f);
         NxBodyDesc body;
+        body.solverIterationCount = 8;
         NxActorDesc actorDesc;
         actorDesc.globalPose.t = NxVec3(0, -0.5f, 0);
         actorDesc.body = &body;
@@ -448,7 +449,7 @@ TEST_F(BulletJointKitTest, PointProjectionTurnsALockedJointBackWithinItsAngle)
     };
     const Case cases[] = {
         { "point projection, twist locked", NX_JPM_POINT_MINDIST, NX_D6JOINT_MOTION_LOCKED, 0 },
-        { "point projection, twist limited to 20", NX_JPM_POINT_MINDIST, NX_D6JOINT_MOTION_LIMITED, 20 },
+        { "point projection, twist limited to 20 with bounce", NX_JPM_POINT_MINDIST, NX_D6JOINT_MOTION_LIMITED, 20 },
         { "linear projection only", NX_JPM_LINEAR_MINDIST, NX_D6JOINT_MOTION_LOCKED, 60 },
     };
     for (const Case& c : cases)
@@ -457,8 +458,9 @@ TEST_F(BulletJointKitTest, PointProjectionTurnsALockedJointBackWithinItsAngle)
         NxActor* body = Ball(NxVec3(0, 0, 0), 1, 0.25f, NX_BF_DISABLE_GRAVITY);
         NxD6JointDesc desc = LockedD6(body, NxVec3(0, 0, 0), nullptr, NxVec3(0, 0, 0));
         desc.twistMotion = c.twist;
-        desc.twistLimit.low.value = -20 * kDegrees;
-        desc.twistLimit.high.value = 20 * kDegrees;
+        // A bouncing limit is Bullet's own, which corrects a fifth of the error per substep.
+        desc.twistLimit.low = { -20 * kDegrees, 0.5f, 0, 0 };
+        desc.twistLimit.high = { 20 * kDegrees, 0.5f, 0, 0 };
         desc.projectionMode = c.mode;
         desc.projectionAngle = 5 * kDegrees;
         NxJoint* joint = scene->createJoint(desc);
