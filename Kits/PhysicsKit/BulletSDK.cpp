@@ -51,7 +51,8 @@ namespace nxbullet
         }
 
         // Friction and restitution of a new contact point from the two shapes' materials: the larger
-        // combine mode of the two wins; a material without friction gives none.
+        // combine mode of the two wins; a material without friction gives none. Bullet scales the friction of an
+        // anisotropic material's body along its direction (Actor::ApplySettings).
         bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
             const btCollisionObjectWrapper* w1, int, int index1)
         {
@@ -67,7 +68,7 @@ namespace nxbullet
             if ((m0.flags | m1.flags) & NX_MF_DISABLE_FRICTION)
                 cp.m_combinedFriction = 0;
             else
-                cp.m_combinedFriction = Combine(m0.dynamicFriction, m1.dynamicFriction, frictionMode);
+                cp.m_combinedFriction = Combine(AnisotropicBase(m0), AnisotropicBase(m1), frictionMode);
             cp.m_combinedRestitution = Combine(m0.restitution, m1.restitution, restitutionMode);
             return true;
         }
