@@ -1,5 +1,6 @@
 // The SDK factory, the foundation object with Bullet's allocation hooks, global parameters and the
 // contact callbacks that Bullet calls for every world.
+#include "Kits/PhysicsKit/BulletCloth.h"
 #include "Kits/PhysicsKit/BulletKit.h"
 #include "Kits/PhysicsKit/BulletMeshes.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 namespace nxbullet
@@ -86,12 +88,22 @@ namespace nxbullet
             return s0->actor->GetScene().GroupsCollide(s0->group, s1->group);
         }
 
+        // A child shape of a compound against another object: a cloth meets the shapes its group collides with.
+        bool ChildAgainstObjectFilter(const btCollisionShape* other, const btCollisionShape* child)
+        {
+            if (other->getShapeType() != SOFTBODY_SHAPE_PROXYTYPE || !other->getUserPointer())
+                return true;
+            const ShapeCore* core = static_cast<const ShapeCore*>(child->getUserPointer());
+            return !core || static_cast<const Cloth*>(other->getUserPointer())->CollidesWith(*core);
+        }
+
         void SetBulletGlobalsOnce()
         {
             static std::once_flag once;
             std::call_once(once, [] {
                 gContactAddedCallback = ContactAdded;
                 gCompoundCompoundChildShapePairCallback = ChildPairFilter;
+                gCompoundChildShapePairCallback = ChildAgainstObjectFilter;
                 // A body falls asleep after this long below its sleep velocities (the default wake counter).
                 gDeactivationTime = NX_DEFAULT_WAKE_COUNTER;
             });
