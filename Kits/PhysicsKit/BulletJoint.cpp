@@ -298,18 +298,9 @@ namespace nxbullet
             c->setBounce(3 + i, angular[i].bounce);
         }
 
-        // Drives are Bullet motors on their axes: a velocity drive towards the target velocity with the force
-        // limit, a position drive set again before each substep (ApplyD6Substep).
+        // Bullet's springs stay off: drives and soft limits are its motors, set before each substep.
         for (int i = 0; i < 6; ++i)
-        {
-            const NxJointDriveDesc& drive = D6Drive(i);
-            const bool velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
-            const bool position = (drive.driveType & NX_D6JOINT_DRIVE_POSITION) != 0;
             c->enableSpring(i, false);
-            c->enableMotor(i, velocity || position);
-            c->setMaxMotorForce(i, btMin(btScalar(drive.forceLimit), btScalar(1e9f)));
-            c->setTargetVelocity(i, position ? 0 : D6TargetVelocity(i));
-        }
     }
 
     const NxJointDriveDesc& JointCore::D6Drive(int axis) const
@@ -365,23 +356,43 @@ namespace nxbullet
         const btTransform& frameA = c->getCalculatedTransformA();
         const btVector3 ra = frameA.getOrigin() - a.getCenterOfMassPosition();
         const btVector3 rb = c->getCalculatedTransformB().getOrigin() - b.getCenterOfMassPosition();
-        // Each axis's rate in the kit's measure, with what gravity adds over the substep.
-        btScalar rate[6];
-        for (int i = 0; i < 3; ++i)
+        // Each axis's rate in the kit's measure, with what gravity adds over the substep, and the mass the axis
+        // moves.
+        btScalar rate[6], mass[6];
+        for (int i = 0; i < 6; ++i)
         {
-            const btVector3 n = frameA.getBasis().getColumn(i);
-            rate[i] = (PredictedVelocity(a, ra, dt) - PredictedVelocity(b, rb, dt)).dot(n);
-            rate[3 + i] = (a.getAngularVelocity() - b.getAngularVelocity()).dot(c->getAxis(i));
+            const btVector3 n = i < 3 ? frameA.getBasis().getColumn(i) : c->getAxis(i - 3);
+            const btScalar inverseMass = i < 3 ? InverseMassAlong(a, ra, n) + InverseMassAlong(b, rb, n)
+                                               : InverseInertiaAbout(a, n) + InverseInertiaAbout(b, n);
+            rate[i] = i < 3 ? (PredictedVelocity(a, ra, dt) - PredictedVelocity(b, rb, dt)).dot(n)
+                            : (a.getAngularVelocity() - b.getAngularVelocity()).dot(n);
+            mass[i] = inverseMass > 0 ? 1 / inverseMass : 0;
         }
+        // A spring and damper on an axis as its motor, implicit: the target is the velocity they give the axis by
+        // the end of the substep, from the velocity gravity leaves it (so a weight sags by m g / k); the force
+        // limit bounds the motor's impulse to force x substep.
+        auto springMotor = [&](int i, btScalar error, btScalar velocity, btScalar spring, btScalar damping,
+                               btScalar forceLimit) {
+            const btScalar gain = dt * spring + damping;
+            if (!(gain > 0) || !(mass[i] > 0))
+            {
+                c->enableMotor(i, false);
+                return;
+            }
+            c->enableMotor(i, true);
+            c->setMaxMotorForce(i, btMin(forceLimit, btScalar(1e9f)));
+            c->setTargetVelocity(i, (mass[i] * rate[i] + dt * (spring * error + damping * velocity)) / (mass[i] + dt * gain));
+        };
 
-        // Limited axes, in the kit's measure. A soft limit is free inside its range; beyond it Bullet's spring
-        // with the limit's stiffness and damping pulls the axis back to the limit. A hard limit with restitution
-        // is Bullet's own, bounce and all; without, the axis is free until it would pass the limit within the
-        // substep, and is then held on the limit for the substep.
+        // Limited axes, in the kit's measure. A soft limit is free inside its range; beyond it its spring and
+        // damper take the axis's motor, towards the limit. A hard limit with restitution is Bullet's own, bounce
+        // and all; without, the axis is free until it would pass the limit within the substep, and is then held
+        // on the limit for the substep.
         const NxD6JointMotion motion[6] = { d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion,
             d.swing2Motion };
         const btScalar s1 = btMin(btScalar(d.swing1Limit.value), kPi / 2 - 0.01f);
         const btScalar s2 = btMin(btScalar(d.swing2Limit.value), kPi);
+        bool motorTaken[6] = {};
         for (int i = 0; i < 6; ++i)
         {
             if (motion[i] != NX_D6JOINT_MOTION_LIMITED)
@@ -409,16 +420,14 @@ namespace nxbullet
             }
             // Bullet measures the linear axes the other way round; their range is symmetric.
             const btScalar sign = i < 3 ? -1 : 1;
-            c->enableSpring(i, false);
             if (end->spring > 0)
             {
                 c->setLimit(i, 1, -1);
                 if (position[i] < low || position[i] > high)
                 {
-                    c->enableSpring(i, true);
-                    c->setStiffness(i, end->spring);
-                    c->setDamping(i, end->damping);
-                    c->setEquilibriumPoint(i, sign * (position[i] < low ? low : high));
+                    springMotor(i, (position[i] < low ? low : high) - position[i], 0, end->spring, end->damping,
+                        NX_MAX_REAL);
+                    motorTaken[i] = true;
                 }
                 continue;
             }
@@ -439,30 +448,25 @@ namespace nxbullet
                 c->setLimit(i, 1, -1);
         }
 
-        // Position drives, implicit: the motor's target is the velocity that the spring and damper give the axis
-        // by the end of the substep, from the velocity gravity leaves it (so a weight sags by m g / k), and the
-        // force limit bounds the motor's impulse to force x substep.
+        // Drives on the other motors: a velocity drive a motor towards its target velocity with the force limit,
+        // a position drive its spring and damper.
         for (int i = 0; i < 6; ++i)
         {
-            const NxJointDriveDesc& drive = D6Drive(i);
-            if (!(drive.driveType & NX_D6JOINT_DRIVE_POSITION))
+            if (motorTaken[i])
                 continue;
-            const btVector3 n = i < 3 ? frameA.getBasis().getColumn(i) : c->getAxis(i - 3);
-            const btScalar inverseMass = i < 3 ? InverseMassAlong(a, ra, n) + InverseMassAlong(b, rb, n)
-                                               : InverseInertiaAbout(a, n) + InverseInertiaAbout(b, n);
-            const btScalar gain = dt * drive.spring + drive.damping;
-            if (!(gain > 0) || !(inverseMass > 0))
+            const NxJointDriveDesc& drive = D6Drive(i);
+            const bool velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
+            if (drive.driveType & NX_D6JOINT_DRIVE_POSITION)
             {
-                c->enableMotor(i, false);
+                btScalar error = D6TargetPosition(i) - position[i];
+                if (i >= 3)
+                    error = WrapAngle(error);
+                springMotor(i, error, velocity ? D6TargetVelocity(i) : 0, drive.spring, drive.damping, drive.forceLimit);
                 continue;
             }
-            btScalar error = D6TargetPosition(i) - position[i];
-            if (i >= 3)
-                error = WrapAngle(error);
-            const btScalar velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) ? D6TargetVelocity(i) : 0;
-            const btScalar mass = 1 / inverseMass;
-            c->enableMotor(i, true);
-            c->setTargetVelocity(i, (mass * rate[i] + dt * (drive.spring * error + drive.damping * velocity)) / (mass + dt * gain));
+            c->enableMotor(i, velocity);
+            c->setMaxMotorForce(i, btMin(btScalar(drive.forceLimit), btScalar(1e9f)));
+            c->setTargetVelocity(i, velocity ? D6TargetVelocity(i) : 0);
         }
     }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The kit's joints over Bullet. A revolute joint is a btHingeConstraint about the joint axis, its spring an
 // implicit impulse applied before each substep; a D6 joint is a btGeneric6DofSpring2Constraint in the frame
-// (axis, normal, axis x normal) with its motions as Bullet limits (bounce from the restitution; a soft limit free
-// inside its range and Bullet's spring with its stiffness and damping beyond it) and its drives as Bullet motors (a position drive's spring and damper
-// set as the motor's target and softness before each substep, its force limit the motor's impulse bound), the
-// gear a btGearConstraint on the twist axis, and projection a move of the joint's body after each substep; a
-// distance joint is solved by impulses along the line between the anchors, implicit for the spring. Break limits
-// are checked from the constraint's feedback after each substep: the force on the first body and the torque it
-// takes about the anchor. Internal to Kits/PhysicsKit.
+// (axis, normal, axis x normal) with its motions as Bullet limits (a hard limit held on the limit, bounce from the
+// restitution; a soft limit free inside its range), its drives and the springs of soft limits beyond their range
+// as Bullet motors (an implicit spring and damper set as the motor's target before each substep, the force limit
+// the motor's impulse bound), the gear a btGearConstraint on the twist axis, and projection a move of the joint's
+// body after each substep; a distance joint is solved by impulses along the line between the anchors, implicit
+// for the spring. Break limits are checked from the constraint's feedback after each substep: the force on the
+// first body and the torque it takes about the anchor. Internal to Kits/PhysicsKit.
 
 #include <memory>
 
