@@ -228,6 +228,9 @@ void EdgeCollider2D::Create(Rigidbody2D* ignoredRigidbody)
     for (const Vector2f& point : m_Points)
     {
         const b2Vec2 mapped = MapShapePoint(shapeMatrix, point);
+        // Box2D refuses a chain with points that are not numbers (it stops the program).
+        if (!std::isfinite(mapped.x) || !std::isfinite(mapped.y))
+            continue;
         if (!kept.empty() && (mapped - kept.back()).LengthSquared() <= kEdgeWeldDistanceSquared)
             continue;
         kept.push_back(mapped);

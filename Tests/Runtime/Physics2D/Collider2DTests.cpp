@@ -3,6 +3,7 @@
 // with an edge line, and their binary forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -150,6 +151,11 @@ TEST_F(Collider2DTest, EdgesWeldNearPointsAndNeedTwo)
     EXPECT_EQ(backward.m_vertices[0].x, 1);
     EXPECT_EQ(backward.m_vertices[1].x, 0);
     EXPECT_EQ(forward.m_radius, b2_polygonRadius);
+
+    const Vector2f damaged[] = { Vector2f(0, 0), Vector2f(NAN, 0), Vector2f(1, INFINITY), Vector2f(1, 0) };
+    EXPECT_TRUE(edge.SetPoints(damaged, 4));
+    ASSERT_EQ(edge.GetFixtures().size(), 2u) << "points that are not numbers are left out";
+    EXPECT_EQ(static_cast<const b2ChainShape*>(edge.GetFixtures()[0]->GetShape())->m_count, 2);
 
     const Vector2f near[] = { Vector2f(0, 0), Vector2f(0.005f, 0.0f) };
     EXPECT_TRUE(edge.SetPoints(near, 2));
