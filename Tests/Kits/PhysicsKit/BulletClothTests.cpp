@@ -1,6 +1,7 @@
 // The kit's cloth over Bullet soft bodies, used directly: cooking and hostile cloth streams, descriptor
-// checks, receive buffers kept within their maxima, the mesh's reference count, and the flags, sleep and
-// external acceleration as the cloth falls.
+// checks, receive buffers kept within their maxima, the mesh's reference count, the flags, sleep and
+// external acceleration as the cloth falls, and what it simulates of self-collision, group filtering, one-way
+// collision and the attachment response.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The kit's Bullet backend on its own: falling, rolling, resting, triggers, contact events, group
-// filtering, queries, allocation and reports.
+// filtering, combine modes and anisotropic friction, queries, allocation and reports.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // The 3D joints: the base's frames, descriptor and kit-joint life against the recording kit, the hinge,
-// fixed and spring joints' descriptors, their transfers, and their motion on Bullet through the fixed step.
+// fixed and spring joints' descriptors, their transfers, and their motion on Bullet through the fixed step,
+// the configurable joint's soft limits, force-limited drives and projection among it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

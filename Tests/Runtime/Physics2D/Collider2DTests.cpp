@@ -1,6 +1,6 @@
 // The 2D colliders as engine components on the ground body: their shapes checked at chosen points through
 // OverlapPoint and by their fixture counts, rebuilds on transform changes, materials, collisions of a ball
-// with an edge line, and their binary forms.
+// with an edge line, a box sliding along an edge chain, and their binary forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
