@@ -8,6 +8,7 @@
 #include "Kits/PhysicsKit/NxStridedReads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <BulletSoftBody/btSoftBodyInternals.h>
@@ -370,6 +371,8 @@ namespace nxbullet
     void Cloth::setAttachmentTearFactor(NxReal factor) { m_Desc.attachmentTearFactor = btMax(NxReal(1), factor); }
     void Cloth::setAttachmentResponseCoefficient(NxReal coefficient)
     {
+        if (std::isnan(coefficient))
+            return;
         m_Desc.attachmentResponseCoefficient = btClamped(coefficient, NxReal(0), NxReal(1));
         RebuildAnchors();
     }

@@ -3,6 +3,7 @@
 // external acceleration as the cloth falls, and what it simulates of self-collision, group filtering, one-way
 // collision and the attachment response.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -511,6 +512,8 @@ TEST_F(BulletClothSheetTest, TheAttachmentResponseCoefficientIsTheShareOfTheClot
         NxCloth* cloth = MakeCloth(sheets, buffers, desc);
         ASSERT_NE(cloth, nullptr);
         cloth->attachToShape(bar->getShapes()[0], NX_CLOTH_ATTACHMENT_TWOWAY);
+        cloth->setAttachmentResponseCoefficient(NAN);
+        EXPECT_EQ(cloth->getAttachmentResponseCoefficient(), c.response) << "not a number changes nothing";
         Step(25);
         const NxReal speed = -bar->getLinearVelocity().y;
         if (c.speed > 0)
