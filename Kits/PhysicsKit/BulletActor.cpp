@@ -1280,8 +1280,33 @@ namespace nxbullet
         return true;
     }
 
+    void Actor::ApplyAnisotropy()
+    {
+        // Bullet scales a contact's friction direction by the body's anisotropic friction, per axis of the body's
+        // frame: the first anisotropic material among the shapes gives its two frictions' shares of the larger
+        // one, weighted onto the body's axes by its direction. Exact when the direction lies along a body axis.
+        for (const ShapeCore* core : m_Shapes)
+        {
+            const NxMaterialDesc& m = m_Scene.MaterialOrDefault(core->material);
+            if (!IsAnisotropic(m) || core->IsTrigger())
+                continue;
+            const btVector3 local = ToBt(m.dirOfAnisotropy);
+            const btScalar base = AnisotropicBase(m);
+            if (!(base > 0))
+                break;
+            const btVector3 d = (m_CMassLocal.getBasis().transpose() * core->localPose.getBasis() * local).normalized();
+            const btScalar along = btScalar(m.dynamicFrictionV) / base, across = btScalar(m.dynamicFriction) / base;
+            const btVector3 scale(across + (along - across) * d.x() * d.x(), across + (along - across) * d.y() * d.y(),
+                across + (along - across) * d.z() * d.z());
+            m_Body->setAnisotropicFriction(scale, btCollisionObject::CF_ANISOTROPIC_FRICTION);
+            return;
+        }
+        m_Body->setAnisotropicFriction(btVector3(1, 1, 1), btCollisionObject::CF_ANISOTROPIC_FRICTION_DISABLED);
+    }
+
     void Actor::ApplySettings()
     {
+        ApplyAnisotropy();
         if (!m_Dynamic)
             return;
         const NxReal linear =

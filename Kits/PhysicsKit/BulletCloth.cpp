@@ -8,7 +8,10 @@
 #include "Kits/PhysicsKit/NxStridedReads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include <BulletSoftBody/btSoftBodyInternals.h>
 
 namespace nxbullet
 {
@@ -102,6 +105,8 @@ namespace nxbullet
             m_Parents[i] = NxU32(i);
         m_Body.reset(new btSoftBody(&m_Info, int(m_Rest.size()), m_Rest.data(), nullptr));
         m_Body->setActivationState(DISABLE_DEACTIVATION);
+        // The scene's filter of pairs with the shapes of compounds finds the cloth by its shape.
+        m_Body->getCollisionShape()->setUserPointer(this);
         m_BendingMaterial = m_Body->appendMaterial();
         Rebuild();
         ApplyConfig();
@@ -166,6 +171,10 @@ namespace nxbullet
         if (m_Desc.flags & NX_CLF_BENDING)
             body.generateBendingConstraints(2, m_BendingMaterial);
         body.updateConstants();
+        // Self-collision: Bullet collides a soft body with itself cluster against cluster, skipping neighbours.
+        body.releaseClusters();
+        if (m_Desc.flags & NX_CLF_SELFCOLLISION)
+            body.generateClusters(0);
         UpdateMasses();
         RefreshLinkConstants();
     }
@@ -184,6 +193,12 @@ namespace nxbullet
         for (const Pin& pin : m_Pins)
             if (!pin.anchored)
                 m_Body->setMass(pin.node, 0);
+        // The clusters' masses follow their particles'.
+        if (m_Body->m_clusters.size())
+        {
+            m_Body->initializeClusters();
+            m_Body->updateClusters();
+        }
     }
 
     void Cloth::RebuildAnchors()
@@ -191,10 +206,80 @@ namespace nxbullet
         m_Body->m_anchors.clear();
         for (int i = 0; i < m_Body->m_nodes.size(); ++i)
             m_Body->m_nodes[i].m_battach = 0;
+        // The body takes the response coefficient's share of the pull; its stand-in holds the particle the rest
+        // of the way.
+        const btScalar response = m_Desc.attachmentResponseCoefficient;
         for (const Pin& pin : m_Pins)
             if (pin.anchored)
-                m_Body->appendAnchor(pin.node, pin.actor->Body(),
-                    pin.actor->Body()->getWorldTransform().invXform(pin.actor->ActorPose() * pin.local), false, 1);
+            {
+                btRigidBody& body = *pin.actor->Body();
+                const btVector3 local = body.getWorldTransform().invXform(pin.actor->ActorPose() * pin.local);
+                if (response > 0)
+                    m_Body->appendAnchor(pin.node, &body, local, false, response);
+                if (response < 1)
+                    m_Body->appendAnchor(pin.node, &StandIn(body), local, false, 1 - response);
+            }
+        m_StandIns.erase(std::remove_if(m_StandIns.begin(), m_StandIns.end(),
+                             [this](const StandInBody& s) {
+                                 for (const Pin& pin : m_Pins)
+                                     if (pin.anchored && pin.actor->Body() == s.body)
+                                         return false;
+                                 return true;
+                             }),
+            m_StandIns.end());
+    }
+
+    btRigidBody& Cloth::StandIn(btRigidBody& body)
+    {
+        for (StandInBody& s : m_StandIns)
+            if (s.body == &body)
+                return *s.standIn;
+        m_StandIns.push_back({ &body, std::unique_ptr<btRigidBody>(new btRigidBody(
+                                          btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr))) });
+        btRigidBody& standIn = *m_StandIns.back().standIn;
+        standIn.setWorldTransform(body.getWorldTransform());
+        return standIn;
+    }
+
+    void Cloth::SyncStandIns()
+    {
+        for (StandInBody& s : m_StandIns)
+        {
+            s.standIn->setWorldTransform(s.body->getWorldTransform());
+            s.standIn->setLinearVelocity(s.body->getLinearVelocity());
+            s.standIn->setAngularVelocity(s.body->getAngularVelocity());
+        }
+    }
+
+    bool Cloth::CollidesWith(const ShapeCore& shape) const
+    {
+        return !shape.IsTrigger() && m_Scene.GroupsCollide(m_Desc.collisionGroup, shape.group);
+    }
+
+    void Cloth::BeforeSoftSolve()
+    {
+        if (!m_InWorld)
+            return;
+        SyncStandIns();
+        if (m_Desc.flags & NX_CLF_COLLISION_TWOWAY)
+            return;
+        // One way: the particle alone gives way, and the stand-in takes the impulse the body would have.
+        const btScalar dt = m_Body->m_sst.sdt;
+        for (int i = 0; i < m_Body->m_rcontacts.size(); ++i)
+        {
+            btSoftBody::RContact& c = m_Body->m_rcontacts[i];
+            btRigidBody* body = const_cast<btRigidBody*>(btRigidBody::upcast(c.m_cti.m_colObj));
+            if (!body || !(body->getInvMass() > 0))
+                continue;
+            const btScalar ima = c.m_node->m_im;
+            const btScalar s = ima > 0 && dt > 0 ? 1 / (ima * dt) : 0;
+            c.m_c0 = btMatrix3x3(s, 0, 0, 0, s, 0, 0, 0, s);
+            btRigidBody& standIn = StandIn(*body);
+            standIn.setWorldTransform(body->getWorldTransform());
+            standIn.setLinearVelocity(body->getLinearVelocity());
+            standIn.setAngularVelocity(body->getAngularVelocity());
+            c.m_cti.m_colObj = &standIn;
+        }
     }
 
     void Cloth::ApplyConfig()
@@ -233,7 +318,7 @@ namespace nxbullet
     {
         const NxU32 old = m_Desc.flags;
         m_Desc.flags = flags;
-        if ((old ^ flags) & NX_CLF_BENDING)
+        if ((old ^ flags) & (NX_CLF_BENDING | NX_CLF_SELFCOLLISION))
             Rebuild();
         ApplyConfig();
         UpdateWorldMembership();
@@ -286,7 +371,10 @@ namespace nxbullet
     void Cloth::setAttachmentTearFactor(NxReal factor) { m_Desc.attachmentTearFactor = btMax(NxReal(1), factor); }
     void Cloth::setAttachmentResponseCoefficient(NxReal coefficient)
     {
+        if (std::isnan(coefficient))
+            return;
         m_Desc.attachmentResponseCoefficient = btClamped(coefficient, NxReal(0), NxReal(1));
+        RebuildAnchors();
     }
 
     void Cloth::setExternalAcceleration(const NxVec3& acceleration)
@@ -352,7 +440,12 @@ namespace nxbullet
         // Cached distances may name the actor's shapes.
         m_Info.m_sparsesdf.Reset();
         if (m_Pins.size() == before)
+        {
+            m_StandIns.erase(std::remove_if(m_StandIns.begin(), m_StandIns.end(),
+                                 [actor](const StandInBody& s) { return s.body == actor->Body(); }),
+                m_StandIns.end());
             return;
+        }
         UpdateMasses();
         RefreshLinkConstants();
         RebuildAnchors();
@@ -370,6 +463,7 @@ namespace nxbullet
                 }
         if (!m_InWorld)
             return;
+        SyncStandIns();
         // Bullet divides the pressure by the enclosed volume: an open or flat cloth encloses none.
         m_Body->m_cfg.kPR = 0;
         if ((m_Desc.flags & NX_CLF_PRESSURE) && btFabs(m_Body->getVolume()) > 1e-4f)
@@ -403,6 +497,13 @@ namespace nxbullet
         ReleaseTornPins();
         LimitStretch(dt);
         ApplyConstraints(dt);
+        // Bullet's world never dispatches a body's collision with itself (it takes cluster collision alone as
+        // its case): its cluster collider runs here, and the contacts it makes are solved in the next substep.
+        if ((m_Desc.flags & NX_CLF_SELFCOLLISION) && m_Body->m_clusters.size())
+        {
+            btSoftColliders::CollideCL_SS collide;
+            collide.ProcessSoftSoft(m_Body.get(), m_Body.get());
+        }
         m_Info.m_sparsesdf.GarbageCollect();
 
         // Sleep after the wake counter ran out with every particle slower than the threshold.

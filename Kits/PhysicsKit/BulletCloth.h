@@ -1,10 +1,15 @@
 #pragma once
 // The kit's cloth over Bullet soft bodies. A cloth is one btSoftBody in its scene's soft-rigid world:
 // one node per particle, a link per mesh edge (bending links two edges apart when bending is on), the
-// mesh's triangles as faces. It has its own world info, so that its gravity flag and external
-// acceleration reach only its own nodes. After every substep the kit tears over-stretched links, lets
-// tearable pins go and limits the stretch; a cloth whose particles all stay slow for its wake counter
-// falls asleep and, like a static one, leaves the world until woken.
+// mesh's triangles as faces, and with self-collision one Bullet cluster per face, Bullet's cluster collider run
+// on the cloth against itself after each substep. It
+// has its own world info, so that its gravity flag and external acceleration reach only its own nodes. Its
+// collision group meets the shapes' groups through the scene's group table. Without two-way collision its
+// contacts with moving bodies are turned, before Bullet solves them, to a stand-in body that moves alike and
+// takes no impulse; a two-way attachment to a moving body is a Bullet anchor to it with the attachment response
+// coefficient as its influence, the rest held by an anchor to the stand-in. After every substep the kit tears
+// over-stretched links, lets tearable pins go and limits the stretch; a cloth whose particles all stay slow for
+// its wake counter falls asleep and, like a static one, leaves the world until woken.
 // Internal to Kits/PhysicsKit.
 
 #include <memory>
@@ -89,6 +94,10 @@ namespace nxbullet
 
         // Backend side.
         void BeforeSubstep(NxReal dt);
+        // Inside the world's step, after Bullet found the contacts and before it solves the soft bodies.
+        void BeforeSoftSolve();
+        // Its collision group against the shape's, through the scene's group table; never a trigger.
+        bool CollidesWith(const ShapeCore& shape) const;
         void AfterSubstep(NxReal dt);
         void WriteResults();
         void DetachActor(const Actor* actor);
@@ -105,6 +114,11 @@ namespace nxbullet
             bool anchored;
         };
 
+        // A body that stands in for a moving one: the same pose and velocities, no mass, so that an impulse on it
+        // changes nothing.
+        btRigidBody& StandIn(btRigidBody& body);
+        void SyncStandIns();
+        bool AnchoredTo(const Actor& actor) const;
         void Rebuild();
         void RefreshLinkConstants();
         void UpdateMasses();
@@ -131,6 +145,12 @@ namespace nxbullet
         KitVector<Pin> m_Pins;
         KitVector<btVector3> m_ConstrainPositions, m_ConstrainNormals;
         KitVector<NxClothConstrainCoefficients> m_Coefficients;
+        struct StandInBody
+        {
+            btRigidBody* body;
+            std::unique_ptr<btRigidBody> standIn;
+        };
+        KitVector<StandInBody> m_StandIns;
         bool m_InWorld = false;
         bool m_Sleeping = false;
         NxReal m_WakeCounter;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletDynamics/ConstraintSolver/btGearConstraint.h>
+
 namespace nxbullet
 {
     namespace
@@ -49,6 +51,24 @@ namespace nxbullet
             if (Movable(body) && !body.isStaticOrKinematicObject())
                 v += body.getGravity() * dt;
             return v;
+        }
+
+        // Bullet's limit rows slow a body down before its stop and halt it dead where it would pass the stop within
+        // the substep, short of it by up to a substep's travel; its locked row, fully corrected, ends the substep
+        // on the stop.
+        constexpr btScalar kBulletStopERP = 0.2f;
+        constexpr btScalar kExactStopERP = 1;
+
+        btScalar WrapAngle(btScalar a) { return std::atan2(std::sin(a), std::cos(a)); }
+
+        // Rx(x) Ry(y) Rz(z).
+        btMatrix3x3 FromAnglesXYZ(btScalar x, btScalar y, btScalar z)
+        {
+            btMatrix3x3 rx, ry, rz;
+            rx.setRotation(btQuaternion(btVector3(1, 0, 0), x));
+            ry.setRotation(btQuaternion(btVector3(0, 1, 0), y));
+            rz.setRotation(btQuaternion(btVector3(0, 0, 1), z));
+            return rx * ry * rz;
         }
 
         const char* TypeName(NxJointType type)
@@ -174,8 +194,23 @@ namespace nxbullet
     {
         if (m_Constraint && m_InWorld)
             m_Scene.World().removeConstraint(m_Constraint.get());
+        if (m_Gear && m_InWorld)
+            m_Scene.World().removeConstraint(m_Gear.get());
         m_InWorld = false;
         m_Constraint.reset();
+        m_Gear.reset();
+    }
+
+    void JointCore::SetGearAxes()
+    {
+        // Bullet's gear holds wA . a + ratio wB . b at 0: with b the twist axis turned back, actor 0 turns
+        // about the twist axis at the ratio times actor 1's rate.
+        auto* gear = static_cast<btGearConstraint*>(m_Gear.get());
+        btVector3 a = BodyFrame(0).getBasis().getColumn(0);
+        btVector3 b = -BodyFrame(1).getBasis().getColumn(0);
+        gear->setAxisA(a);
+        gear->setAxisB(b);
+        gear->setRatio(m_D6.gearRatio);
     }
 
     void JointCore::Build()
@@ -193,6 +228,8 @@ namespace nxbullet
             case NX_JOINT_D6:
                 m_Constraint.reset(new btGeneric6DofSpring2Constraint(a, b, BodyFrame(0), BodyFrame(1), RO_XYZ));
                 ApplyD6Limits();
+                if (m_D6.flags & NX_D6JOINT_GEAR_ENABLED)
+                    m_Gear.reset(new btGearConstraint(a, b, btVector3(1, 0, 0), btVector3(1, 0, 0), m_D6.gearRatio));
                 break;
             default:
                 // Solved by impulses: no constraint, but the pair's collision filter follows the flag.
@@ -205,6 +242,11 @@ namespace nxbullet
         m_Feedback = btJointFeedback();
         const bool collide = (Desc().jointFlags & NX_JF_COLLISION_ENABLED) != 0;
         m_Scene.World().addConstraint(m_Constraint.get(), !collide);
+        if (m_Gear)
+        {
+            SetGearAxes();
+            m_Scene.World().addConstraint(m_Gear.get(), !collide);
+        }
         m_InWorld = true;
         Wake();
     }
@@ -218,8 +260,7 @@ namespace nxbullet
 
     void JointCore::ApplyD6Limits()
     {
-        // Bullet measures the linear offset of the second body's frame in the first's; the kit gives actor 0
-        // relative to actor 1, so linear targets change sign. Its angles already count the first body's turn.
+        // Limited axes start as Bullet's limits; before each substep ApplyD6Substep decides how each one holds.
         auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get());
         const NxD6JointDesc& d = m_D6;
         const NxD6JointMotion linear[3] = { d.xMotion, d.yMotion, d.zMotion };
@@ -257,42 +298,252 @@ namespace nxbullet
             c->setBounce(3 + i, angular[i].bounce);
         }
 
-        // Drives: a position drive is a spring towards the target, a velocity drive a motor towards the target
-        // velocity with the force limit; the slerp drive drives all three angles.
-        const bool slerp = (d.flags & NX_D6JOINT_SLERP_DRIVE) != 0;
-        const NxJointDriveDesc* drives[6] = { &d.xDrive, &d.yDrive, &d.zDrive, slerp ? &d.slerpDrive : &d.twistDrive,
-            slerp ? &d.slerpDrive : &d.swingDrive, slerp ? &d.slerpDrive : &d.swingDrive };
-        btScalar targets[6] = { d.drivePosition.x, d.drivePosition.y, d.drivePosition.z, 0, 0, 0 };
-        btScalar velocities[6] = { d.driveLinearVelocity.x, d.driveLinearVelocity.y, d.driveLinearVelocity.z,
+        // Bullet's springs stay off: drives and soft limits are its motors, set before each substep.
+        for (int i = 0; i < 6; ++i)
+            c->enableSpring(i, false);
+    }
+
+    const NxJointDriveDesc& JointCore::D6Drive(int axis) const
+    {
+        const NxD6JointDesc& d = m_D6;
+        if (axis < 3)
+            return axis == 0 ? d.xDrive : axis == 1 ? d.yDrive : d.zDrive;
+        if (d.flags & NX_D6JOINT_SLERP_DRIVE)
+            return d.slerpDrive;
+        return axis == 3 ? d.twistDrive : d.swingDrive;
+    }
+
+    btScalar JointCore::D6TargetVelocity(int axis) const
+    {
+        const NxD6JointDesc& d = m_D6;
+        const btScalar v[6] = { d.driveLinearVelocity.x, d.driveLinearVelocity.y, d.driveLinearVelocity.z,
             d.driveAngularVelocity.x, d.driveAngularVelocity.y, d.driveAngularVelocity.z };
+        return v[axis];
+    }
+
+    btScalar JointCore::D6TargetPosition(int axis) const
+    {
+        const NxD6JointDesc& d = m_D6;
+        if (axis < 3)
+            return axis == 0 ? d.drivePosition.x : axis == 1 ? d.drivePosition.y : d.drivePosition.z;
         btQuaternion orientation = ToBt(d.driveOrientation);
-        if (orientation.length2() > 1e-10f)
+        if (!(orientation.length2() > 1e-10f))
+            return 0;
+        btScalar yaw, pitch, roll;
+        btMatrix3x3(orientation.normalized()).getEulerZYX(yaw, pitch, roll);
+        return axis == 3 ? roll : axis == 4 ? pitch : yaw;
+    }
+
+    void JointCore::ApplyD6Substep(NxReal dt)
+    {
+        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get());
+        c->setFrames(BodyFrame(0), BodyFrame(1));
+        if (m_Gear)
+            SetGearAxes();
+        c->calculateTransforms();
+        const NxD6JointDesc& d = m_D6;
+        // The kit's measure of each axis: actor 0 relative to actor 1. Bullet's relative pivot is the second
+        // body's, its angles count the first body's turn already.
+        btScalar position[6];
+        for (int i = 0; i < 3; ++i)
         {
-            btScalar yaw, pitch, roll;
-            btMatrix3x3(orientation.normalized()).getEulerZYX(yaw, pitch, roll);
-            targets[3] = roll;
-            targets[4] = pitch;
-            targets[5] = yaw;
+            position[i] = -c->getRelativePivotPosition(i);
+            position[3 + i] = c->getAngle(i);
         }
+
+        btRigidBody& a = BodyOf(0);
+        btRigidBody& b = BodyOf(1);
+        const btTransform& frameA = c->getCalculatedTransformA();
+        const btVector3 ra = frameA.getOrigin() - a.getCenterOfMassPosition();
+        const btVector3 rb = c->getCalculatedTransformB().getOrigin() - b.getCenterOfMassPosition();
+        // Each axis's rate in the kit's measure, with what gravity adds over the substep, and the mass the axis
+        // moves.
+        btScalar rate[6], mass[6];
         for (int i = 0; i < 6; ++i)
         {
-            const NxJointDriveDesc& drive = *drives[i];
-            const bool position = (drive.driveType & NX_D6JOINT_DRIVE_POSITION) != 0;
-            const bool velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
-            c->enableSpring(i, position);
-            if (position)
+            const btVector3 n = i < 3 ? frameA.getBasis().getColumn(i) : c->getAxis(i - 3);
+            const btScalar inverseMass = i < 3 ? InverseMassAlong(a, ra, n) + InverseMassAlong(b, rb, n)
+                                               : InverseInertiaAbout(a, n) + InverseInertiaAbout(b, n);
+            rate[i] = i < 3 ? (PredictedVelocity(a, ra, dt) - PredictedVelocity(b, rb, dt)).dot(n)
+                            : (a.getAngularVelocity() - b.getAngularVelocity()).dot(n);
+            mass[i] = inverseMass > 0 ? 1 / inverseMass : 0;
+        }
+        // A spring and damper on an axis as its motor, implicit: the target is the velocity they give the axis by
+        // the end of the substep, from the velocity gravity leaves it (so a weight sags by m g / k); the force
+        // limit bounds the motor's impulse to force x substep.
+        auto springMotor = [&](int i, btScalar error, btScalar velocity, btScalar spring, btScalar damping,
+                               btScalar forceLimit) {
+            const btScalar gain = dt * spring + damping;
+            if (!(gain > 0) || !(mass[i] > 0))
             {
-                c->setStiffness(i, drive.spring);
-                c->setDamping(i, drive.damping);
-                c->setEquilibriumPoint(i, i < 3 ? -targets[i] : targets[i]);
+                c->enableMotor(i, false);
+                return;
+            }
+            c->enableMotor(i, true);
+            c->setMaxMotorForce(i, btMin(forceLimit, btScalar(1e9f)));
+            c->setTargetVelocity(i, (mass[i] * rate[i] + dt * (spring * error + damping * velocity)) / (mass[i] + dt * gain));
+        };
+
+        // Limited axes, in the kit's measure. A soft limit is free inside its range; beyond it its spring and
+        // damper take the axis's motor, towards the limit. A hard limit with restitution is Bullet's own, bounce
+        // and all; without, the axis is free until it would pass the limit within the substep, and is then held
+        // on the limit for the substep.
+        const NxD6JointMotion motion[6] = { d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion,
+            d.swing2Motion };
+        const btScalar s1 = btMin(btScalar(d.swing1Limit.value), kPi / 2 - 0.01f);
+        const btScalar s2 = btMin(btScalar(d.swing2Limit.value), kPi);
+        bool motorTaken[6] = {};
+        for (int i = 0; i < 6; ++i)
+        {
+            if (motion[i] != NX_D6JOINT_MOTION_LIMITED)
+                continue;
+            btScalar low, high;
+            const NxJointLimitSoftDesc* end;
+            if (i < 3)
+            {
+                low = -d.linearLimit.value;
+                high = d.linearLimit.value;
+                end = &d.linearLimit;
+            }
+            else if (i == 3)
+            {
+                low = d.twistLimit.low.value;
+                high = d.twistLimit.high.value;
+                end = position[i] < (low + high) / 2 ? &d.twistLimit.low : &d.twistLimit.high;
+            }
+            else
+            {
+                const btScalar swing = i == 4 ? s1 : s2;
+                low = -swing;
+                high = swing;
+                end = i == 4 ? &d.swing1Limit : &d.swing2Limit;
+            }
+            // Bullet measures the linear axes the other way round; their range is symmetric.
+            const btScalar sign = i < 3 ? -1 : 1;
+            if (end->spring > 0)
+            {
+                c->setLimit(i, 1, -1);
+                if (position[i] < low || position[i] > high)
+                {
+                    springMotor(i, (position[i] < low ? low : high) - position[i], 0, end->spring, end->damping,
+                        NX_MAX_REAL);
+                    motorTaken[i] = true;
+                }
+                continue;
+            }
+            if (end->restitution > 0)
+            {
+                c->setLimit(i, sign * (i < 3 ? high : low), sign * (i < 3 ? low : high));
+                c->setParam(BT_CONSTRAINT_STOP_ERP, kBulletStopERP, i);
+                continue;
+            }
+            const btScalar next = position[i] + rate[i] * dt;
+            if (next < low || next > high)
+            {
+                const btScalar stop = sign * (next < low ? low : high);
+                c->setLimit(i, stop, stop);
+                c->setParam(BT_CONSTRAINT_STOP_ERP, kExactStopERP, i);
+            }
+            else
+                c->setLimit(i, 1, -1);
+        }
+
+        // Drives on the other motors: a velocity drive a motor towards its target velocity with the force limit,
+        // a position drive its spring and damper.
+        for (int i = 0; i < 6; ++i)
+        {
+            if (motorTaken[i])
+                continue;
+            const NxJointDriveDesc& drive = D6Drive(i);
+            const bool velocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) != 0;
+            if (drive.driveType & NX_D6JOINT_DRIVE_POSITION)
+            {
+                btScalar error = D6TargetPosition(i) - position[i];
+                if (i >= 3)
+                    error = WrapAngle(error);
+                springMotor(i, error, velocity ? D6TargetVelocity(i) : 0, drive.spring, drive.damping, drive.forceLimit);
+                continue;
             }
             c->enableMotor(i, velocity);
-            if (velocity)
+            c->setMaxMotorForce(i, btMin(btScalar(drive.forceLimit), btScalar(1e9f)));
+            c->setTargetVelocity(i, velocity ? D6TargetVelocity(i) : 0);
+        }
+    }
+
+    bool JointCore::Project()
+    {
+        const NxD6JointDesc& d = m_D6;
+        if (m_Type != NX_JOINT_D6 || d.projectionMode == NX_JPM_NONE || m_State != NX_JS_SIMULATING || !m_Constraint)
+            return false;
+        // The joint's own body moves (actor 0), else the other one; bodies that do not simulate stay.
+        auto free = [this](int slot) {
+            return m_Actors[slot] && m_Actors[slot]->isDynamic() && !m_Actors[slot]->IsKinematic();
+        };
+        const int slot = free(0) ? 0 : free(1) ? 1 : -1;
+        if (slot < 0)
+            return false;
+        auto* c = static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get());
+        Actor& actor = *m_Actors[slot];
+        const btTransform frame = slot == 0 ? c->getFrameOffsetA() : c->getFrameOffsetB();
+        // Puts the moving body's joint frame at the world frame given, keeping the actor's own pose offset.
+        auto place = [&](const btTransform& jointFrame) {
+            const btTransform body = jointFrame * frame.inverse();
+            actor.SetActorPose(body * (actor.Body()->getWorldTransform().inverse() * actor.ActorPose()));
+        };
+
+        bool moved = false;
+        const NxD6JointMotion angularMotion[3] = { d.twistMotion, d.swing1Motion, d.swing2Motion };
+        if (d.projectionMode == NX_JPM_POINT_MINDIST)
+        {
+            c->calculateTransforms();
+            btScalar angles[3], allowed[3];
+            const btScalar low[3] = { d.twistLimit.low.value, -d.swing1Limit.value, -d.swing2Limit.value };
+            const btScalar high[3] = { d.twistLimit.high.value, d.swing1Limit.value, d.swing2Limit.value };
+            for (int i = 0; i < 3; ++i)
             {
-                c->setTargetVelocity(i, i < 3 ? -velocities[i] : velocities[i]);
-                c->setMaxMotorForce(i, btMin(btScalar(drive.forceLimit), btScalar(1e9f)));
+                angles[i] = allowed[i] = c->getAngle(i);
+                if (angularMotion[i] == NX_D6JOINT_MOTION_LOCKED)
+                    allowed[i] = 0;
+                else if (angularMotion[i] == NX_D6JOINT_MOTION_LIMITED)
+                    allowed[i] = btClamped(angles[i], low[i], high[i]);
+            }
+            btQuaternion wanted;
+            FromAnglesXYZ(allowed[0], allowed[1], allowed[2]).getRotation(wanted);
+            btQuaternion q;
+            FromAnglesXYZ(angles[0], angles[1], angles[2]).getRotation(q);
+            if (btFabs(q.angleShortestPath(wanted)) > d.projectionAngle)
+            {
+                const btTransform& a = c->getCalculatedTransformA();
+                const btTransform& b = c->getCalculatedTransformB();
+                // Bullet reads its angles from B^-1 A = Rx Ry Rz.
+                const btMatrix3x3 relative = FromAnglesXYZ(allowed[0], allowed[1], allowed[2]);
+                if (slot == 0)
+                    place(btTransform(b.getBasis() * relative, a.getOrigin()));
+                else
+                    place(btTransform(a.getBasis() * relative.transpose(), b.getOrigin()));
+                moved = true;
             }
         }
+
+        c->calculateTransforms();
+        const btTransform& a = c->getCalculatedTransformA();
+        const btTransform& b = c->getCalculatedTransformB();
+        const btVector3 offset = a.getBasis().transpose() * (b.getOrigin() - a.getOrigin());
+        const NxD6JointMotion linearMotion[3] = { d.xMotion, d.yMotion, d.zMotion };
+        btVector3 allowed = offset;
+        for (int i = 0; i < 3; ++i)
+            if (linearMotion[i] == NX_D6JOINT_MOTION_LOCKED)
+                allowed[i] = 0;
+            else if (linearMotion[i] == NX_D6JOINT_MOTION_LIMITED)
+                allowed[i] = btClamped(offset[i], btScalar(-d.linearLimit.value), btScalar(d.linearLimit.value));
+        if ((offset - allowed).length() <= d.projectionDistance)
+            return moved;
+        const btVector3 shift = a.getBasis() * (offset - allowed);
+        if (slot == 0)
+            place(btTransform(a.getBasis(), a.getOrigin() + shift));
+        else
+            place(btTransform(b.getBasis(), b.getOrigin() - shift));
+        return true;
     }
 
     void JointCore::BeforeSubstep(NxReal dt)
@@ -307,9 +558,7 @@ namespace nxbullet
                 static_cast<btHingeConstraint*>(m_Constraint.get())->setFrames(BodyFrame(0), BodyFrame(1));
                 ApplyRevolute(dt);
                 break;
-            case NX_JOINT_D6:
-                static_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get())->setFrames(BodyFrame(0), BodyFrame(1));
-                break;
+            case NX_JOINT_D6: ApplyD6Substep(dt); break;
             default: ApplyDistance(dt); break;
         }
     }

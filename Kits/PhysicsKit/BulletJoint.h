@@ -1,11 +1,13 @@
 #pragma once
 // The kit's joints over Bullet. A revolute joint is a btHingeConstraint about the joint axis, its spring an
 // implicit impulse applied before each substep; a D6 joint is a btGeneric6DofSpring2Constraint in the frame
-// (axis, normal, axis x normal) with its motions as Bullet limits (bounce from the restitution) and its drives as
-// Bullet springs and motors (soft limits' springs, the force limit of a position drive, projection and the gear are
-// kept but not used); a distance joint is solved by impulses along the line between the anchors,
-// implicit for the spring. Break limits are checked from the constraint's feedback after each substep: the
-// force on the first body and the torque it takes about the anchor. Internal to Kits/PhysicsKit.
+// (axis, normal, axis x normal) with its motions as Bullet limits (a hard limit held on the limit, bounce from the
+// restitution; a soft limit free inside its range), its drives and the springs of soft limits beyond their range
+// as Bullet motors (an implicit spring and damper set as the motor's target before each substep, the force limit
+// the motor's impulse bound), the gear a btGearConstraint on the twist axis, and projection a move of the joint's
+// body after each substep; a distance joint is solved by impulses along the line between the anchors, implicit
+// for the spring. Break limits are checked from the constraint's feedback after each substep: the force on the
+// first body and the torque it takes about the anchor. Internal to Kits/PhysicsKit.
 
 #include <memory>
 
@@ -42,6 +44,9 @@ namespace nxbullet
         void Unbind(const Actor* actor);
         // Wakes its moving actors.
         void Wake();
+        // After a substep: a D6 joint stretched past its projection distance or angle is put back; true when it
+        // moved a body.
+        bool Project();
 
     protected:
         NxD6JointDesc& D6() { return m_D6; }
@@ -57,6 +62,13 @@ namespace nxbullet
         void ApplyRevolute(NxReal dt);
         void ApplyDistance(NxReal dt);
         void ApplyD6Limits();
+        // Before each substep: the frames, the soft stops and the position drives' motors.
+        void ApplyD6Substep(NxReal dt);
+        void SetGearAxes();
+        const NxJointDriveDesc& D6Drive(int axis) const;
+        // The drive's targets on an axis, actor 0 relative to actor 1.
+        btScalar D6TargetVelocity(int axis) const;
+        btScalar D6TargetPosition(int axis) const;
 
         Scene& m_Scene;
         NxJointType m_Type;
@@ -68,6 +80,7 @@ namespace nxbullet
         // The world's side: a body of its own that never moves.
         std::unique_ptr<btRigidBody> m_WorldBody;
         std::unique_ptr<btTypedConstraint> m_Constraint;
+        std::unique_ptr<btTypedConstraint> m_Gear;  // a D6 joint's gear, when on
         btJointFeedback m_Feedback;
         bool m_InWorld = false;
         NxReal m_LastImpulse = 0;  // the distance joint's impulse of the last substep

@@ -65,6 +65,18 @@ namespace nxbullet
     inline btTransform ToBt(const NxMat34& p) { return btTransform(ToBt(p.M), ToBt(p.t)); }
     NxMat34 ToNx(const btTransform& t);
     inline btQuaternion ToBt(const NxQuat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+
+    inline bool IsAnisotropic(const NxMaterialDesc& m)
+    {
+        return (m.flags & NX_MF_ANISOTROPIC) && ToBt(m.dirOfAnisotropy).length2() > 0;
+    }
+
+    // The friction a contact combines for a material: an anisotropic one's larger friction, which the body's
+    // anisotropic friction then scales along and across the direction.
+    inline NxReal AnisotropicBase(const NxMaterialDesc& m)
+    {
+        return IsAnisotropic(m) ? btMax(m.dynamicFriction, m.dynamicFrictionV) : m.dynamicFriction;
+    }
     inline NxQuat ToNx(const btQuaternion& q) { return NxQuat(q.x(), q.y(), q.z(), q.w()); }
 
     // A skeleton: its mesh in the shape's frame and the radius of the sphere Bullet sweeps for it.
@@ -265,14 +277,17 @@ namespace nxbullet
         void StepWheels(NxReal dt);
         void AfterSimulate();
         void ApplyGravity(const btVector3& gravity);
+        // Before each simulate: sleep thresholds, swept collision and the body's anisotropic friction.
         void ApplySettings();
         void DestroyShape(ShapeCore* core);
+        // Moves the actor there at once, its velocities kept.
+        void SetActorPose(const btTransform& pose);
 
     private:
+        void ApplyAnisotropy();
         bool RequireDynamic(const char* operation) const;
         void ApplyMassProperties();
         void ApplyBodyFlags(NxU32 old);
-        void SetActorPose(const btTransform& pose);
         void SetKinematicTarget(const btTransform& pose);
         void AddForceImpl(const btVector3& v, NxForceMode mode, bool wakeup, bool torque);
         void AddToWorld();

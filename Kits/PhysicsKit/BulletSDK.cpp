@@ -1,5 +1,6 @@
 // The SDK factory, the foundation object with Bullet's allocation hooks, global parameters and the
 // contact callbacks that Bullet calls for every world.
+#include "Kits/PhysicsKit/BulletCloth.h"
 #include "Kits/PhysicsKit/BulletKit.h"
 #include "Kits/PhysicsKit/BulletMeshes.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 namespace nxbullet
@@ -51,7 +53,8 @@ namespace nxbullet
         }
 
         // Friction and restitution of a new contact point from the two shapes' materials: the larger
-        // combine mode of the two wins; a material without friction gives none.
+        // combine mode of the two wins; a material without friction gives none. Bullet scales the friction of an
+        // anisotropic material's body along its direction (Actor::ApplySettings).
         bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
             const btCollisionObjectWrapper* w1, int, int index1)
         {
@@ -67,7 +70,7 @@ namespace nxbullet
             if ((m0.flags | m1.flags) & NX_MF_DISABLE_FRICTION)
                 cp.m_combinedFriction = 0;
             else
-                cp.m_combinedFriction = Combine(m0.dynamicFriction, m1.dynamicFriction, frictionMode);
+                cp.m_combinedFriction = Combine(AnisotropicBase(m0), AnisotropicBase(m1), frictionMode);
             cp.m_combinedRestitution = Combine(m0.restitution, m1.restitution, restitutionMode);
             return true;
         }
@@ -85,12 +88,22 @@ namespace nxbullet
             return s0->actor->GetScene().GroupsCollide(s0->group, s1->group);
         }
 
+        // A child shape of a compound against another object: a cloth meets the shapes its group collides with.
+        bool ChildAgainstObjectFilter(const btCollisionShape* other, const btCollisionShape* child)
+        {
+            if (other->getShapeType() != SOFTBODY_SHAPE_PROXYTYPE || !other->getUserPointer())
+                return true;
+            const ShapeCore* core = static_cast<const ShapeCore*>(child->getUserPointer());
+            return !core || static_cast<const Cloth*>(other->getUserPointer())->CollidesWith(*core);
+        }
+
         void SetBulletGlobalsOnce()
         {
             static std::once_flag once;
             std::call_once(once, [] {
                 gContactAddedCallback = ContactAdded;
                 gCompoundCompoundChildShapePairCallback = ChildPairFilter;
+                gCompoundChildShapePairCallback = ChildAgainstObjectFilter;
                 // A body falls asleep after this long below its sleep velocities (the default wake counter).
                 gDeactivationTime = NX_DEFAULT_WAKE_COUNTER;
             });

@@ -1,5 +1,6 @@
 // Scenes: one Bullet world each, stepped on the caller's thread; contact and trigger tracking across
 // steps, reports delivered by fetchResults; ray casts and box overlaps.
+#include "Kits/PhysicsKit/BulletCloth.h"
 #include "Kits/PhysicsKit/BulletKit.h"
 #include "Kits/PhysicsKit/BulletJoint.h"
 
@@ -150,6 +151,13 @@ namespace nxbullet
         m_World.reset(new btSoftRigidDynamicsWorld(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
             m_Configuration.get()));
         m_World->setGravity(m_Gravity);
+        // Bullet calls the tick after its rigid step, before it solves the soft bodies.
+        m_World->setInternalTickCallback(
+            [](btDynamicsWorld* world, btScalar) {
+                for (Cloth* cloth : static_cast<Scene*>(world->getWorldUserInfo())->m_Cloths)
+                    cloth->BeforeSoftSolve();
+            },
+            this);
         for (NxU32& row : m_GroupCollision)
             row = 0xFFFFFFFFu;
         m_Materials.push_back(new Material(*this, 0, NxMaterialDesc()));
@@ -461,6 +469,18 @@ namespace nxbullet
             NxReal value = 0;
             if (joint->CheckBreak(dt, value))
                 m_PendingBreaks.push_back({ joint, value });
+        }
+        if (!after)
+            return;
+        // Projection moves one body per joint; passes until nothing moves (at most one per joint) let a chain
+        // settle whatever the order of its joints.
+        for (size_t pass = 0; pass < m_Joints.size(); ++pass)
+        {
+            bool moved = false;
+            for (JointCore* joint : m_Joints)
+                moved = joint->Project() || moved;
+            if (!moved)
+                break;
         }
     }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A 2D open line of segments. Box2D 2.4.1's chains collide on one side only; the line is built as one
-// two-sided edge per segment instead, which loses the chain's smoothing at the joints.
+// A 2D line of segments, closed into a loop when its last point comes back to the first. It collides on both
+// sides, smoothly over the joints: two one-sided Box2D chains with ghost vertices, one per face.
 
 #include "Runtime/Physics2D/Collider2D.h"
 

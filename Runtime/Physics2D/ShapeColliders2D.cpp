@@ -16,8 +16,8 @@
 #include "Runtime/Sprites/SpriteRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "box2d/b2_body.h"
+#include "box2d/b2_chain_shape.h"
 #include "box2d/b2_circle_shape.h"
-#include "box2d/b2_edge_shape.h"
 #include "box2d/b2_fixture.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(BoxCollider2D, "BoxCollider2D")
@@ -228,19 +228,34 @@ void EdgeCollider2D::Create(Rigidbody2D* ignoredRigidbody)
     for (const Vector2f& point : m_Points)
     {
         const b2Vec2 mapped = MapShapePoint(shapeMatrix, point);
+        // Box2D refuses a chain with points that are not numbers (it stops the program).
+        if (!std::isfinite(mapped.x) || !std::isfinite(mapped.y))
+            continue;
         if (!kept.empty() && (mapped - kept.back()).LengthSquared() <= kEdgeWeldDistanceSquared)
             continue;
         kept.push_back(mapped);
     }
     if (kept.size() < 2)
         return;
-    std::vector<b2EdgeShape> segments(kept.size() - 1);
-    dynamic_array<b2Shape*> shapes(segments.size(), kMemTempAlloc);
-    for (size_t i = 0; i < segments.size(); ++i)
+    // Points that come back to the first one close the outline into a loop.
+    const bool closed = kept.size() >= 4 && (kept.back() - kept.front()).LengthSquared() <= kEdgeWeldDistanceSquared;
+    if (closed)
+        kept.pop_back();
+    // Box2D's chain edges collide on their right side only: the points run both ways give the collider its two
+    // faces, each one chain whose ghost vertices let shapes slide over the joints.
+    b2ChainShape chains[2];
+    for (b2ChainShape& chain : chains)
     {
-        segments[i].SetTwoSided(kept[i], kept[i + 1]);
-        shapes[i] = &segments[i];
+        const size_t n = kept.size();
+        if (closed)
+            chain.CreateLoop(kept.data(), int32(n));
+        else
+            chain.CreateChain(kept.data(), int32(n), kept[0] + (kept[0] - kept[1]), kept[n - 1] + (kept[n - 1] - kept[n - 2]));
+        std::reverse(kept.begin(), kept.end());
     }
+    dynamic_array<b2Shape*> shapes(2, kMemTempAlloc);
+    shapes[0] = &chains[0];
+    shapes[1] = &chains[1];
     b2FixtureDef definition;
     CreateFixtures(definition, *body, &shapes);
 }

@@ -1,6 +1,9 @@
 // The kit's cloth over Bullet soft bodies, used directly: cooking and hostile cloth streams, descriptor
-// checks, receive buffers kept within their maxima, the mesh's reference count, and the flags, sleep and
-// external acceleration as the cloth falls.
+// checks, receive buffers kept within their maxima, the mesh's reference count, the flags, sleep and
+// external acceleration as the cloth falls, and what it simulates of self-collision, group filtering, one-way
+// collision and the attachment response.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -296,4 +299,229 @@ TEST_F(BulletClothTest, ConstraintsKeepEachParticleWithinItsDistanceOfItsPositio
     cloth->setFlags(cloth->getFlags() | NX_CLF_STATIC);
     Step();
     EXPECT_EQ(buffers.positions[7], NxVec3(1, 2, 3));
+}
+
+namespace
+{
+    // Cloth meshes of flat sheets: each a grid of n x n particles spaced by `step` along two directions.
+    struct Sheets
+    {
+        void Add(const NxVec3& origin, const NxVec3& u, const NxVec3& v, int n)
+        {
+            const NxU16 first = NxU16(points.size());
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i)
+                    points.push_back(origin + u * NxReal(i) + v * NxReal(j));
+            for (int j = 0; j + 1 < n; ++j)
+                for (int i = 0; i + 1 < n; ++i)
+                {
+                    const NxU16 a = NxU16(first + j * n + i), b = NxU16(a + 1), d = NxU16(a + n), e = NxU16(d + 1);
+                    for (NxU16 k : { a, d, b, b, d, e })
+                        triangles.push_back(k);
+                }
+        }
+        NxClothMeshDesc Desc() const
+        {
+            NxClothMeshDesc desc;
+            desc.numVertices = NxU32(points.size());
+            desc.numTriangles = NxU32(triangles.size() / 3);
+            desc.pointStrideBytes = 12;
+            desc.triangleStrideBytes = 6;
+            desc.points = points.data();
+            desc.triangles = triangles.data();
+            desc.flags = NxU32(NX_MF_16_BIT_INDICES);
+            return desc;
+        }
+        std::vector<NxVec3> points;
+        std::vector<NxU16> triangles;
+    };
+
+    class BulletClothSheetTest : public BulletClothTest
+    {
+    protected:
+        NxCloth* MakeCloth(const Sheets& sheets, Buffers& buffers, NxClothDesc desc)
+        {
+            Bytes stream;
+            EXPECT_TRUE(NxCookClothMesh(sheets.Desc(), stream));
+            desc.clothMesh = sdk->createClothMesh(stream);
+            desc.meshData = buffers.data;
+            return scene->createCloth(desc);
+        }
+        NxActor* Box(const NxVec3& at, const NxVec3& half, bool dynamic, NxCollisionGroup group = 0, NxU32 shapeFlags = 0)
+        {
+            NxBoxShapeDesc box;
+            box.dimensions = half;
+            box.group = group;
+            box.shapeFlags |= shapeFlags;
+            NxBodyDesc body;
+            body.flags = NX_BF_DISABLE_GRAVITY;
+            NxActorDesc actor;
+            actor.globalPose.t = at;
+            if (dynamic)
+                actor.body = &body;
+            actor.shapes.push_back(&box);
+            NxActor* a = scene->createActor(actor);
+            if (a && dynamic)
+                a->updateMassFromShapes(0, 1);
+            return a;
+        }
+    };
+}
+
+TEST_F(BulletClothSheetTest, SelfCollisionKeepsTheLayersOfAClothLyingOnItselfApart)
+{
+    // One cloth of two 1 x 1 layers, the upper 0.4 above the lower, dropped onto a floor. With self-collision
+    // no particle of the upper layer comes closer than the thickness to one of the lower; without, the upper
+    // layer falls through the lower onto the floor.
+    struct Case
+    {
+        const char* name;
+        NxU32 flags;
+        bool apart;
+    };
+    const Case cases[] = {
+        { "self-collision", NX_CLF_GRAVITY | NX_CLF_SELFCOLLISION, true },
+        { "without", NX_CLF_GRAVITY, false },
+    };
+    const int n = 6;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NxActor* floor = Box(NxVec3(0, -0.5f, 0), NxVec3(5, 0.5f, 5), false);
+        Sheets sheets;
+        sheets.Add(NxVec3(-0.5f, 0.05f, -0.5f), NxVec3(0.2f, 0, 0), NxVec3(0, 0, 0.2f), n);
+        sheets.Add(NxVec3(-0.5f, 0.45f, -0.5f), NxVec3(0.2f, 0, 0), NxVec3(0, 0, 0.2f), n);
+        Buffers buffers(2 * n * n, 2 * 6 * (n - 1) * (n - 1) * 3);
+        NxClothDesc desc;
+        desc.flags = c.flags;
+        desc.thickness = 0.04f;
+        NxCloth* cloth = MakeCloth(sheets, buffers, desc);
+        ASSERT_NE(cloth, nullptr);
+        Step(100);
+        NxReal closest = NX_MAX_REAL;
+        for (int i = 0; i < n * n; ++i)
+            for (int j = n * n; j < 2 * n * n; ++j)
+                closest = std::min(closest, (buffers.positions[size_t(i)] - buffers.positions[size_t(j)]).magnitude());
+        if (c.apart)
+            EXPECT_GE(closest, desc.thickness);
+        else
+            EXPECT_LT(closest, desc.thickness);
+        EXPECT_GT(buffers.positions[0].y, 0) << "the lower layer lies on the floor";
+        scene->releaseCloth(*cloth);
+        scene->releaseActor(*floor);
+    }
+}
+
+TEST_F(BulletClothSheetTest, TheClothMeetsOnlyTheShapesItsGroupCollidesWithAndNoTrigger)
+{
+    struct Case
+    {
+        const char* name;
+        bool groupsCollide;
+        NxU32 shapeFlags;
+        bool held;
+    };
+    const Case cases[] = {
+        { "groups collide", true, 0, true },
+        { "groups apart", false, 0, false },
+        { "a trigger", true, NX_TRIGGER_ENABLE, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene->setGroupCollisionFlag(3, 5, c.groupsCollide);
+        NxActor* floor = Box(NxVec3(0, -0.5f, 0), NxVec3(5, 0.5f, 5), false, 5, c.shapeFlags);
+        Sheets sheets;
+        sheets.Add(NxVec3(-0.5f, 0.5f, -0.5f), NxVec3(0.25f, 0, 0), NxVec3(0, 0, 0.25f), 5);
+        Buffers buffers(25, 96);
+        NxClothDesc desc;
+        desc.collisionGroup = 3;
+        NxCloth* cloth = MakeCloth(sheets, buffers, desc);
+        ASSERT_NE(cloth, nullptr);
+        Step(50);
+        if (c.held)
+            EXPECT_NEAR(buffers.positions[12].y, 0, 0.05f) << "on the floor";
+        else
+            EXPECT_LT(buffers.positions[12].y, -1) << "through the floor";
+        scene->releaseCloth(*cloth);
+        scene->releaseActor(*floor);
+    }
+}
+
+TEST_F(BulletClothSheetTest, WithoutTwoWayCollisionTheClothPushesNoBody)
+{
+    // A heavy cloth falls onto a floating 1 kg box: two-way it knocks the box down, one-way the box stays and
+    // the cloth still lies on it.
+    struct Case
+    {
+        const char* name;
+        NxU32 flags;
+        bool pushed;
+    };
+    const Case cases[] = {
+        { "two-way", NX_CLF_GRAVITY | NX_CLF_COLLISION_TWOWAY, true },
+        { "one-way", NX_CLF_GRAVITY, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NxActor* box = Box(NxVec3(0, 0, 0), NxVec3(1, 0.25f, 1), true);
+        Sheets sheets;
+        sheets.Add(NxVec3(-0.5f, 0.5f, -0.5f), NxVec3(0.25f, 0, 0), NxVec3(0, 0, 0.25f), 5);
+        Buffers buffers(25, 96);
+        NxClothDesc desc;
+        desc.flags = c.flags;
+        desc.density = 5;
+        NxCloth* cloth = MakeCloth(sheets, buffers, desc);
+        ASSERT_NE(cloth, nullptr);
+        Step(25);
+        const NxReal drop = -box->getGlobalPosition().y;
+        if (c.pushed)
+            EXPECT_GT(drop, 0.01f);
+        else
+        {
+            EXPECT_NEAR(drop, 0, 1e-5f);
+            EXPECT_NEAR(box->getLinearVelocity().magnitude(), 0, 1e-5f);
+        }
+        EXPECT_GT(buffers.positions[12].y, box->getGlobalPosition().y + 0.2f) << "the cloth lies on the box";
+        scene->releaseCloth(*cloth);
+        scene->releaseActor(*box);
+    }
+}
+
+TEST_F(BulletClothSheetTest, TheAttachmentResponseCoefficientIsTheShareOfTheClothsPullThatReachesTheBody)
+{
+    // A 1 kg cloth hangs from a floating 1 kg bar it is attached to two-way. The bar takes the share r of the
+    // pull: by hand it accelerates at r m g / (M + r m), 5 for r = 1 and 1.67 for r = 0.2, 0.83 after half a
+    // second; with r = 0 it stays.
+    struct Case
+    {
+        NxReal response;
+        NxReal speed;  // downwards after 0.5 s
+    };
+    const Case cases[] = { { 1, 2.5f }, { 0.2f, 0.833f }, { 0, 0 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.response);
+        NxActor* bar = Box(NxVec3(0, 0, 0), NxVec3(0.6f, 0.05f, 0.1f), true);
+        Sheets sheets;
+        sheets.Add(NxVec3(-0.5f, -1, 0), NxVec3(0.25f, 0, 0), NxVec3(0, 0.25f, 0), 5);
+        Buffers buffers(25, 96);
+        NxClothDesc desc;
+        desc.attachmentResponseCoefficient = c.response;
+        NxCloth* cloth = MakeCloth(sheets, buffers, desc);
+        ASSERT_NE(cloth, nullptr);
+        cloth->attachToShape(bar->getShapes()[0], NX_CLOTH_ATTACHMENT_TWOWAY);
+        cloth->setAttachmentResponseCoefficient(NAN);
+        EXPECT_EQ(cloth->getAttachmentResponseCoefficient(), c.response) << "not a number changes nothing";
+        Step(25);
+        const NxReal speed = -bar->getLinearVelocity().y;
+        if (c.speed > 0)
+            EXPECT_NEAR(speed, c.speed, 0.25f * c.speed);
+        else
+            EXPECT_NEAR(speed, 0, 1e-5f);
+        EXPECT_NEAR(buffers.positions[22].y, bar->getGlobalPosition().y, 0.02f) << "the top row stays with the bar";
+        scene->releaseCloth(*cloth);
+        scene->releaseActor(*bar);
+    }
 }

@@ -1,5 +1,5 @@
 // The kit's Bullet backend on its own: falling, rolling, resting, triggers, contact events, group
-// filtering, queries, allocation and reports.
+// filtering, combine modes and anisotropic friction, queries, allocation and reports.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -596,6 +596,56 @@ TEST_F(BulletKitTest, CombineModesDecideWhetherABoxSlidesDownASlope)
         else
             EXPECT_LT(moved, 0.02f) << c.mode;
         sdk->releaseScene(*s);
+    }
+}
+
+TEST_F(BulletKitTest, AnisotropicFrictionLetsABoxSlideFartherAlongItsDirection)
+{
+    // A flat box sent at 2 along x or along z over a floor, friction 1 across the material's direction x and 0.1 along
+    // it, multiplied with the floor's 1. By hand a slide of v^2 / (2 mu g): 2.04 along x, 0.204 across.
+    struct Case
+    {
+        const char* name;
+        bool onBox;         // the anisotropic material on the box, else on the floor
+        bool anisotropic;   // its flag
+        NxReal alongX, alongZ;
+    };
+    const Case cases[] = {
+        { "on the box", true, true, 2.04f, 0.204f },
+        { "on the floor", false, true, 2.04f, 0.204f },
+        { "flag cleared", true, false, 0.204f, 0.204f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NxReal slid[2];
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            NxScene* s = NewScene(NX_TIMESTEP_FIXED);
+            NxMaterialDesc plain, grooved;
+            plain.dynamicFriction = plain.staticFriction = 1;
+            plain.frictionCombineMode = NX_CM_MULTIPLY;
+            grooved = plain;
+            grooved.dynamicFrictionV = grooved.staticFrictionV = 0.1f;
+            grooved.dirOfAnisotropy = NxVec3(1, 0, 0);
+            grooved.flags = c.anisotropic ? NX_MF_ANISOTROPIC : 0;
+            const NxMaterialIndex plainIndex = s->createMaterial(plain)->getMaterialIndex();
+            const NxMaterialIndex groovedIndex = s->createMaterial(grooved)->getMaterialIndex();
+            StaticBox(s, At(0, -0.5f, 0), NxVec3(20, 0.5f, 20), 0, c.onBox ? plainIndex : groovedIndex);
+            NxBoxShapeDesc box;
+            box.dimensions = NxVec3(0.5f, 0.1f, 0.5f);  // flat, so that friction cannot tip it
+            box.materialIndex = c.onBox ? groovedIndex : plainIndex;
+            NxActor* block = DynamicShape(s, At(0, 0.1f, 0), box);
+            block->setLinearVelocity(axis == 0 ? NxVec3(2, 0, 0) : NxVec3(0, 0, 2));
+            Step(s, 0.02f, 150);
+            slid[axis] = NxVec3(block->getGlobalPosition().x, 0, block->getGlobalPosition().z).magnitude();
+            EXPECT_LT(block->getLinearVelocity().magnitude(), 1e-2f) << "it stopped";
+            sdk->releaseScene(*s);
+        }
+        EXPECT_NEAR(slid[0], c.alongX, 0.15f * c.alongX);
+        EXPECT_NEAR(slid[1], c.alongZ, 0.15f * c.alongZ);
+        if (c.anisotropic)
+            EXPECT_GE(slid[0], 5 * slid[1]);
     }
 }
 

@@ -1,5 +1,6 @@
 // The 3D joints: the base's frames, descriptor and kit-joint life against the recording kit, the hinge,
-// fixed and spring joints' descriptors, their transfers, and their motion on Bullet through the fixed step.
+// fixed and spring joints' descriptors, their transfers, and their motion on Bullet through the fixed step,
+// the configurable joint's soft limits, force-limited drives and projection among it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1310,6 +1311,128 @@ TEST_P(BulletJointTest, ATwistPositionDriveTurnsItsBodyByTheTargetRotation)
         FixedStep();
     const Quaternionf expected = AxisAngleToQuaternion(Vector3f(1, 0, 0), Radians(30));
     EXPECT_LT(AngleBetweenQuaternions(NerraTest::TransformOf(*go).GetRotation(), expected), Radians(1));
+}
+
+TEST_P(BulletJointTest, AConfigurableJointsSoftTwistLimitGivesAndSpringsBackWhereAHardOneStops)
+{
+    // A ball (I = 0.1) spun at 3 rad/s about its twist axis, limited to 30 degrees. By hand the soft limit
+    // (spring 100, damper 5: a damping ratio of 0.79) takes the 0.45 J in 2.3 degrees past the limit.
+    struct Case
+    {
+        const char* what;
+        SoftJointLimit limit;
+        float lowest, highest;  // of the peak, degrees
+    };
+    const Case cases[] = {
+        { "hard", { 30, 0, 0, 0 }, 29.5f, 30.5f },
+        { "soft", { 30, 0, 100, 5 }, 31.3f, 33.3f },
+    };
+    float x = 200;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Nerra::GameObject* go = Ball("Twisted", Vector3f(x += 5, 0, 0));
+        BodyOf(*go)->SetUseGravity(false);
+        Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+        joint->m_XMotion = joint->m_YMotion = joint->m_ZMotion = 0;
+        joint->m_AngularYMotion = joint->m_AngularZMotion = 0;
+        joint->m_AngularXMotion = 1;
+        joint->m_LowAngularXLimit = { -c.limit.limit, c.limit.bounciness, c.limit.spring, c.limit.damper };
+        joint->m_HighAngularXLimit = c.limit;
+        joint->Create();
+        BodyOf(*go)->SetAngularVelocity(Vector3f(3, 0, 0));
+        float peak = 0, last = 0;
+        for (int step = 0; step < 50; ++step)
+        {
+            FixedStep();
+            last = AngleAbout(NerraTest::TransformOf(*go).GetRotation(), Vector3f(1, 0, 0)) * 180 / kPi;
+            peak = std::max(peak, last);
+        }
+        EXPECT_GE(peak, c.lowest);
+        EXPECT_LE(peak, c.highest);
+        EXPECT_LE(last, 30.05f) << "back within the limit";
+    }
+}
+
+TEST_P(BulletJointTest, AConfigurableJointsPositionDriveLiftsOnlyWhatItsMaximumForceCarries)
+{
+    // A y drive to 1 above, spring 1000 and damper 60, its maximum force 20 N. By hand: 1 kg hangs at
+    // 1 - m g / k; 3 kg sinks at g - F / m, to -1.57 after 1 s.
+    struct Case
+    {
+        const char* what;
+        float mass;
+        float expected, tolerance;
+    };
+    const Case cases[] = {
+        { "light", 1, 1 - 9.81f / 1000, 0.03f },
+        { "heavy", 3, -0.5f * (9.81f - 20.0f / 3), 0.1f },
+    };
+    float x = 220;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Nerra::GameObject* go = Ball("Lifted", Vector3f(x += 5, 0, 0));
+        BodyOf(*go)->SetMass(c.mass);
+        Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*go);
+        joint->m_XMotion = joint->m_ZMotion = 0;
+        joint->m_AngularXMotion = joint->m_AngularYMotion = joint->m_AngularZMotion = 0;
+        joint->m_YDrive = { 1, 1000, 60, 20 };
+        joint->m_TargetPosition = Vector3f(0, 1, 0);
+        joint->Create();
+        for (int step = 0; step < 50; ++step)
+            FixedStep();
+        EXPECT_NEAR(NerraTest::TransformOf(*go).GetPosition().y, c.expected, c.tolerance);
+    }
+}
+
+TEST_P(BulletJointTest, ConfigurableJointProjectionPullsAStretchedChainBackInOneStep)
+{
+    // Five balls chained by configurable joints with links of 1.5 between their centres, pulled to twice that.
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool within;
+    };
+    const Case cases[] = { { "projection", 1, true }, { "none", 0, false } };
+    float x = 240;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        x += 10;
+        std::vector<Nerra::GameObject*> balls;
+        std::vector<Nerra::ConfigurableJoint*> joints;
+        for (int i = 0; i < 5; ++i)
+        {
+            // At rest each ball hangs 1.5 below the one before; the joint's anchor is 0.75 above its ball.
+            balls.push_back(Ball("Link", Vector3f(x, -1.5f * float(i + 1), 0)));
+            Nerra::ConfigurableJoint* joint = Add<Nerra::ConfigurableJoint>(*balls.back());
+            joint->m_XMotion = joint->m_YMotion = joint->m_ZMotion = 0;
+            joint->SetAnchor(Vector3f(0, 0.75f, 0));
+            joint->m_ProjectionMode = c.mode;
+            joint->m_ProjectionDistance = 0.1f;
+            if (i > 0)
+                joint->SetConnectedBody(BodyOf(*balls[size_t(i) - 1]));
+            joint->Create();
+            joints.push_back(joint);
+        }
+        for (int i = 0; i < 5; ++i)
+            NerraTest::TransformOf(*balls[size_t(i)]).SetPosition(Vector3f(x, -3.0f * float(i + 1), 0));
+        FixedStep();
+        float widest = 0;
+        for (int i = 0; i < 5; ++i)
+        {
+            const Vector3f own = NerraTest::TransformOf(*balls[size_t(i)]).GetPosition() + Vector3f(0, 0.75f, 0);
+            const Vector3f other = i > 0 ? NerraTest::TransformOf(*balls[size_t(i) - 1]).GetPosition() - Vector3f(0, 0.75f, 0)
+                                         : Vector3f(x, -0.75f, 0);
+            widest = std::max(widest, Magnitude(own - other));
+        }
+        if (c.within)
+            EXPECT_LE(widest, 0.1f + 1e-3f);
+        else
+            EXPECT_GT(widest, 0.1f);
+    }
 }
 
 TEST_P(FakeJointTest, LoadedValuesOutOfEveryRangeLeaveTheJointsWithoutKitJoints)

@@ -1017,3 +1017,47 @@ TEST_P(RigidbodyTest, AContactRecordTakesTheDynamicSidesVelocityAndANullCollider
     ExpectVec(record.contacts[2].normal, Vector3f(0, 0, -1));
     records.clear();
 }
+
+TEST_P(RigidbodyTest, AnAnisotropicMaterialLetsACrateSlideFartherAlongItsFrictionDirection)
+{
+    if (Fake())
+        GTEST_SKIP() << "needs the simulation";
+    // A flat crate sent at 2 over a floor, its material's friction 1 across x and 0.1 along it, multiplied with
+    // the floor's 1. By hand a slide of v^2 / (2 mu g): 2.04 along x, 0.204 along z.
+    NerraTest::ScopedSettingsManager<TimeManager, ManagerContext::kTimeManager> time;
+    time->SetFixedDeltaTime(0.02f);
+    auto grooved = NerraTest::MakeObject<PhysicMaterial>();
+    grooved->Reset();
+    grooved->dynamicFriction = grooved->staticFriction = 1;
+    grooved->dynamicFriction2 = grooved->staticFriction2 = 0.1f;
+    grooved->frictionDirection2 = Vector3f(2, 0, 0);
+    grooved->frictionCombine = 2;  // multiply
+    grooved->AwakeAfterLoad(0);
+    auto plain = NerraTest::MakeObject<PhysicMaterial>();
+    plain->Reset();
+    plain->dynamicFriction = plain->staticFriction = 1;
+    plain->AwakeAfterLoad(0);
+    Nerra::GameObject* floor = Make("Floor");
+    NerraTest::TransformOf(*floor).SetPosition(Vector3f(0, -0.5f, 0));
+    NerraTest::TransformOf(*floor).SetLocalScale(Vector3f(40, 1, 40));
+    Add<BoxCollider>(*floor)->SetMaterial(PPtr<PhysicMaterial>(plain->GetInstanceID()));
+    struct Case
+    {
+        Vector3f push;
+        float slide;
+    };
+    const Case cases[] = { { Vector3f(2, 0, 0), 2.04f }, { Vector3f(0, 0, 2), 0.204f } };
+    float x = -10;
+    for (const Case& c : cases)
+    {
+        Nerra::GameObject* crate = Make("Crate");
+        NerraTest::TransformOf(*crate).SetPosition(Vector3f(x += 10, 0.1f, 0));
+        NerraTest::TransformOf(*crate).SetLocalScale(Vector3f(1, 0.2f, 1));
+        Add<BoxCollider>(*crate)->SetMaterial(PPtr<PhysicMaterial>(grooved->GetInstanceID()));
+        Add<Rigidbody>(*crate)->SetVelocity(c.push);
+        for (int step = 0; step < 150; ++step)
+            GetPlayerLoopHooks().physicsSimulate();
+        const Vector3f moved = NerraTest::TransformOf(*crate).GetPosition() - Vector3f(x, 0.1f, 0);
+        EXPECT_NEAR(Magnitude(Vector3f(moved.x, 0, moved.z)), c.slide, 0.15f * c.slide) << c.push.x;
+    }
+}

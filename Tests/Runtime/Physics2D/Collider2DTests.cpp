@@ -1,8 +1,9 @@
 // The 2D colliders as engine components on the ground body: their shapes checked at chosen points through
 // OverlapPoint and by their fixture counts, rebuilds on transform changes, materials, collisions of a ball
-// with an edge line, and their binary forms.
+// with an edge line, a box sliding along an edge chain, and their binary forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,9 +28,11 @@
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "box2d/b2_body.h"
+#include "box2d/b2_chain_shape.h"
 #include "box2d/b2_circle_shape.h"
 #include "box2d/b2_edge_shape.h"
 #include "box2d/b2_fixture.h"
+#include "box2d/b2_polygon_shape.h"
 #include "box2d/b2_world.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
@@ -133,14 +136,26 @@ TEST_F(Collider2DTest, BoxesAndCirclesLieOnTheGroundInWorldSpaceAndRefuseDegener
 TEST_F(Collider2DTest, EdgesWeldNearPointsAndNeedTwo)
 {
     EdgeCollider2D& edge = Add<EdgeCollider2D>("Edge");
-    ASSERT_EQ(edge.GetFixtures().size(), 1u) << "the reset's line";
+    ASSERT_EQ(edge.GetFixtures().size(), 2u) << "the reset's line, one chain per face";
     const Vector2f three[] = { Vector2f(0, 0), Vector2f(0.001f, 0), Vector2f(1, 0) };
     EXPECT_TRUE(edge.SetPoints(three, 3));
-    ASSERT_EQ(edge.GetFixtures().size(), 1u);
-    const b2EdgeShape& segment = *static_cast<const b2EdgeShape*>(edge.GetFixtures()[0]->GetShape());
-    EXPECT_EQ(segment.m_vertex1.x, 0);
-    EXPECT_EQ(segment.m_vertex2.x, 1);
-    EXPECT_FALSE(segment.m_oneSided);
+    ASSERT_EQ(edge.GetFixtures().size(), 2u) << "one chain per face";
+    const b2ChainShape& forward = *static_cast<const b2ChainShape*>(edge.GetFixtures()[0]->GetShape());
+    const b2ChainShape& backward = *static_cast<const b2ChainShape*>(edge.GetFixtures()[1]->GetShape());
+    ASSERT_EQ(forward.m_count, 2);
+    EXPECT_EQ(forward.m_vertices[0].x, 0);
+    EXPECT_EQ(forward.m_vertices[1].x, 1);
+    EXPECT_EQ(forward.m_prevVertex.x, -1) << "the ghost vertices carry the line on";
+    EXPECT_EQ(forward.m_nextVertex.x, 2);
+    ASSERT_EQ(backward.m_count, 2);
+    EXPECT_EQ(backward.m_vertices[0].x, 1);
+    EXPECT_EQ(backward.m_vertices[1].x, 0);
+    EXPECT_EQ(forward.m_radius, b2_polygonRadius);
+
+    const Vector2f damaged[] = { Vector2f(0, 0), Vector2f(NAN, 0), Vector2f(1, INFINITY), Vector2f(1, 0) };
+    EXPECT_TRUE(edge.SetPoints(damaged, 4));
+    ASSERT_EQ(edge.GetFixtures().size(), 2u) << "points that are not numbers are left out";
+    EXPECT_EQ(static_cast<const b2ChainShape*>(edge.GetFixtures()[0]->GetShape())->m_count, 2);
 
     const Vector2f near[] = { Vector2f(0, 0), Vector2f(0.005f, 0.0f) };
     EXPECT_TRUE(edge.SetPoints(near, 2));
@@ -150,7 +165,77 @@ TEST_F(Collider2DTest, EdgesWeldNearPointsAndNeedTwo)
 
     const Vector2f zigzag[] = { Vector2f(-2, 0), Vector2f(0, 1), Vector2f(2, 0), Vector2f(4, 1) };
     EXPECT_TRUE(edge.SetPoints(zigzag, 4));
-    EXPECT_EQ(edge.GetFixtures().size(), 3u) << "one two-sided edge per segment";
+    ASSERT_EQ(edge.GetFixtures().size(), 2u);
+    EXPECT_EQ(edge.GetFixtures()[0]->GetShape()->GetChildCount(), 3) << "one chain of three segments";
+    ExpectProbes(edge, { { Vector2f(0, 0.5f), false } }, "a line holds no area");
+
+    // Back to the first point: a loop, its joint at the start as smooth as the others.
+    const Vector2f square[] = { Vector2f(0, 0), Vector2f(2, 0), Vector2f(2, 2), Vector2f(0, 2), Vector2f(0, 0.001f) };
+    EXPECT_TRUE(edge.SetPoints(square, 5));
+    ASSERT_EQ(edge.GetFixtures().size(), 2u);
+    const b2ChainShape& loop = *static_cast<const b2ChainShape*>(edge.GetFixtures()[0]->GetShape());
+    ASSERT_EQ(loop.m_count, 5) << "four corners and the closing one";
+    EXPECT_EQ(loop.GetChildCount(), 4);
+    EXPECT_EQ(loop.m_prevVertex.y, 2) << "the corner before the start";
+    EXPECT_EQ(loop.m_nextVertex.x, 2) << "the corner after the end";
+}
+
+TEST_F(Collider2DTest, ABoxSlidesAlongAChainOfSegmentsWithoutCatchingAtTheJointsOnEitherFace)
+{
+    // Ten collinear segments of 2; a frictionless box slides at 4 along them, resting on the face that its
+    // gravity presses it against. One Box2D chain alone would hold it on one face only.
+    struct Case
+    {
+        const char* name;
+        bool rightToLeft;
+        float side;  // +1 on top, -1 underneath (gravity reversed)
+    };
+    const Case cases[] = {
+        { "points left to right, on top", false, 1 },
+        { "points right to left, on top", true, 1 },
+        { "points left to right, underneath", false, -1 },
+        { "points right to left, underneath", true, -1 },
+    };
+    b2World& world = *GetPhysics2DWorld();
+    world.SetGravity(b2Vec2(0, -10));
+    float y = 0;  // each case on a line of its own
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        y += 10;
+        std::vector<Vector2f> points;
+        for (int i = 0; i <= 10; ++i)
+            points.push_back(Vector2f(c.rightToLeft ? 10.0f - 2 * i : -10.0f + 2 * i, y));
+        ASSERT_TRUE(Add<EdgeCollider2D>("Chain").SetPoints(points.data(), points.size()));
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(-9, y + c.side * (0.25f + b2_polygonRadius * 2));
+        def.linearVelocity.Set(4, 0);
+        def.gravityScale = c.side;
+        b2Body* box = world.CreateBody(&def);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.25f, 0.25f);
+        b2FixtureDef fixture;
+        fixture.shape = &shape;
+        fixture.density = 1;
+        fixture.friction = 0;
+        box->CreateFixture(&fixture);
+
+        float slowest = 4, fastest = 4;
+        for (int i = 0; i < 300 && box->GetPosition().x < 9; ++i)
+        {
+            GetPhysics2DManagerPtr()->StepWorld(0.02f, 8, 3);
+            if (i < 5)
+                continue;  // settling onto the face
+            slowest = std::min(slowest, box->GetLinearVelocity().x);
+            fastest = std::max(fastest, box->GetLinearVelocity().x);
+        }
+        EXPECT_GE(box->GetPosition().x, 9) << "it got along the whole chain";
+        EXPECT_GT(slowest, 4 * 0.99f);
+        EXPECT_LT(fastest, 4 * 1.01f);
+        EXPECT_NEAR(box->GetPosition().y, y + c.side * (0.25f + 2 * b2_polygonRadius), 0.02f) << "on its face";
+        world.DestroyBody(box);
+    }
 }
 
 TEST_F(Collider2DTest, PolygonsAreCutIntoConvexPiecesWithHolesAndDropBadPaths)
