@@ -53,13 +53,15 @@ highp vec4 Occlusion(int count) {
  highp float depth = Depth01(e);
  highp vec3 n = ViewNormal(e);
  highp vec3 centre = ViewPosition(uv, depth);
- highp float turn = 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
+ highp float first = 3.14159265 / float(count) + 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
  highp vec2 reach = _Params.x / (2.0 * max(depth, 1e-6) * _FarCorner.xy);
+ highp vec2 way = vec2(cos(first), sin(first));
+ highp vec2 turn = vec2(cos(6.2831853 / float(count)), sin(6.2831853 / float(count)));
  highp float sum = 0.0;
  for (int k = 0; k < 16; ++k) {
   if (k >= count) break;
-  highp float a = 6.2831853 * (float(k) + 0.5) / float(count) + turn;
-  highp vec2 p = uv + vec2(cos(a), sin(a)) * reach * (float(k) + 1.0) / float(count);
+  highp vec2 p = uv + way * reach * (float(k) + 1.0) / float(count);
+  way = vec2(way.x * turn.x - way.y * turn.y, way.x * turn.y + way.y * turn.x);
   highp vec3 v = ViewPosition(p, Depth01(TEX(_CameraDepthNormalsTexture, p))) - centre;
   highp float span = length(v);
   if (span > 0.0)
@@ -107,13 +109,15 @@ highp vec4 Occlusion(int count) {
  highp float depth = Depth01(e);
  highp vec3 n = ViewNormal(e);
  highp vec3 centre = ViewPosition(uv, depth);
- highp float turn = 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
+ highp float first = 3.14159265 / float(count) + 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
  highp vec2 reach = _Params.x / (2.0 * max(depth, 1e-6) * _FarCorner.xy);
+ highp vec2 way = vec2(cos(first), sin(first));
+ highp vec2 turn = vec2(cos(6.2831853 / float(count)), sin(6.2831853 / float(count)));
  highp float sum = 0.0;
  for (int k = 0; k < 16; ++k) {
   if (k >= count) break;
-  highp float a = 6.2831853 * (float(k) + 0.5) / float(count) + turn;
-  highp vec2 p = uv + vec2(cos(a), sin(a)) * reach * (float(k) + 1.0) / float(count);
+  highp vec2 p = uv + way * reach * (float(k) + 1.0) / float(count);
+  way = vec2(way.x * turn.x - way.y * turn.y, way.x * turn.y + way.y * turn.x);
   highp vec3 v = ViewPosition(p, Depth01(TEX(_CameraDepthNormalsTexture, p))) - centre;
   highp float span = length(v);
   if (span > 0.0)
@@ -166,13 +170,15 @@ highp vec4 Occlusion(int count) {
  highp float depth = Depth01(e);
  highp vec3 n = ViewNormal(e);
  highp vec3 centre = ViewPosition(uv, depth);
- highp float turn = 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
+ highp float first = 3.14159265 / float(count) + 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
  highp vec2 reach = _Params.x / (2.0 * max(depth, 1e-6) * _FarCorner.xy);
+ highp vec2 way = vec2(cos(first), sin(first));
+ highp vec2 turn = vec2(cos(6.2831853 / float(count)), sin(6.2831853 / float(count)));
  highp float sum = 0.0;
  for (int k = 0; k < 16; ++k) {
   if (k >= count) break;
-  highp float a = 6.2831853 * (float(k) + 0.5) / float(count) + turn;
-  highp vec2 p = uv + vec2(cos(a), sin(a)) * reach * (float(k) + 1.0) / float(count);
+  highp vec2 p = uv + way * reach * (float(k) + 1.0) / float(count);
+  way = vec2(way.x * turn.x - way.y * turn.y, way.x * turn.y + way.y * turn.x);
   highp vec3 v = ViewPosition(p, Depth01(TEX(_CameraDepthNormalsTexture, p))) - centre;
   highp float span = length(v);
   if (span > 0.0)
@@ -220,13 +226,15 @@ highp vec4 Occlusion(int count) {
  highp float depth = Depth01(e);
  highp vec3 n = ViewNormal(e);
  highp vec3 centre = ViewPosition(uv, depth);
- highp float turn = 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
+ highp float first = 3.14159265 / float(count) + 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
  highp vec2 reach = _Params.x / (2.0 * max(depth, 1e-6) * _FarCorner.xy);
+ highp vec2 way = vec2(cos(first), sin(first));
+ highp vec2 turn = vec2(cos(6.2831853 / float(count)), sin(6.2831853 / float(count)));
  highp float sum = 0.0;
  for (int k = 0; k < 16; ++k) {
   if (k >= count) break;
-  highp float a = 6.2831853 * (float(k) + 0.5) / float(count) + turn;
-  highp vec2 p = uv + vec2(cos(a), sin(a)) * reach * (float(k) + 1.0) / float(count);
+  highp vec2 p = uv + way * reach * (float(k) + 1.0) / float(count);
+  way = vec2(way.x * turn.x - way.y * turn.y, way.x * turn.y + way.y * turn.x);
   highp vec3 v = ViewPosition(p, Depth01(TEX(_CameraDepthNormalsTexture, p))) - centre;
   highp float span = length(v);
   if (span > 0.0)
@@ -279,13 +287,15 @@ highp vec4 Occlusion(int count) {
  highp float depth = Depth01(e);
  highp vec3 n = ViewNormal(e);
  highp vec3 centre = ViewPosition(uv, depth);
- highp float turn = 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
+ highp float first = 3.14159265 / float(count) + 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
  highp vec2 reach = _Params.x / (2.0 * max(depth, 1e-6) * _FarCorner.xy);
+ highp vec2 way = vec2(cos(first), sin(first));
+ highp vec2 turn = vec2(cos(6.2831853 / float(count)), sin(6.2831853 / float(count)));
  highp float sum = 0.0;
  for (int k = 0; k < 16; ++k) {
   if (k >= count) break;
-  highp float a = 6.2831853 * (float(k) + 0.5) / float(count) + turn;
-  highp vec2 p = uv + vec2(cos(a), sin(a)) * reach * (float(k) + 1.0) / float(count);
+  highp vec2 p = uv + way * reach * (float(k) + 1.0) / float(count);
+  way = vec2(way.x * turn.x - way.y * turn.y, way.x * turn.y + way.y * turn.x);
   highp vec3 v = ViewPosition(p, Depth01(TEX(_CameraDepthNormalsTexture, p))) - centre;
   highp float span = length(v);
   if (span > 0.0)
@@ -333,13 +343,15 @@ highp vec4 Occlusion(int count) {
  highp float depth = Depth01(e);
  highp vec3 n = ViewNormal(e);
  highp vec3 centre = ViewPosition(uv, depth);
- highp float turn = 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
+ highp float first = 3.14159265 / float(count) + 6.2831853 * TEX(_NoiseTex, uv * _NoiseScale.xy).r;
  highp vec2 reach = _Params.x / (2.0 * max(depth, 1e-6) * _FarCorner.xy);
+ highp vec2 way = vec2(cos(first), sin(first));
+ highp vec2 turn = vec2(cos(6.2831853 / float(count)), sin(6.2831853 / float(count)));
  highp float sum = 0.0;
  for (int k = 0; k < 16; ++k) {
   if (k >= count) break;
-  highp float a = 6.2831853 * (float(k) + 0.5) / float(count) + turn;
-  highp vec2 p = uv + vec2(cos(a), sin(a)) * reach * (float(k) + 1.0) / float(count);
+  highp vec2 p = uv + way * reach * (float(k) + 1.0) / float(count);
+  way = vec2(way.x * turn.x - way.y * turn.y, way.x * turn.y + way.y * turn.x);
   highp vec3 v = ViewPosition(p, Depth01(TEX(_CameraDepthNormalsTexture, p))) - centre;
   highp float span = length(v);
   if (span > 0.0)

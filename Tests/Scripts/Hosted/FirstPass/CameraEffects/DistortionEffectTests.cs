@@ -134,18 +134,21 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
 
         // Through the filter chain with the defaults: the middle of a quad keeps its colour, the corner the background.
         [Test]
-        public void TheCameraImageIsSwirledEachFrame()
+        public void TheCameraImageIsTurnedEachFrame()
         {
-            using (EffectCamera view = new EffectCamera())
+            foreach (bool spiral in new[] { false, true })
             {
-                GameObject quad = view.Quad(0, 0, new Color(1, 0, 0, 1));
-                SwirlDistortionEffect effect =
-                    (SwirlDistortionEffect)view.Camera.gameObject.AddComponent(typeof(SwirlDistortionEffect));
-                effect.shader = CameraEffectFixtures.Shipped("Hidden/SwirlDistortion");
-                Color[] colours = { new Color(1, 0, 0, 1), new Color(0, 1, 0, 1), new Color(0.2f, 0.4f, 0.6f, 1) };
-                CameraEffectFixtures.ThreeFrames(view, quad, colours, frame => new[] {
-                    CameraEffectFixtures.Byte(colours[frame].r), CameraEffectFixtures.Byte(colours[frame].g),
-                    CameraEffectFixtures.Byte(colours[frame].b), 0, 0, 0 }, 32, 32, 2, 2);
+                using (EffectCamera view = new EffectCamera())
+                {
+                    GameObject quad = view.Quad(0, 0, new Color(1, 0, 0, 1));
+                    CameraEffectBase effect = (CameraEffectBase)view.Camera.gameObject.AddComponent(
+                        spiral ? typeof(SpiralDistortionEffect) : typeof(SwirlDistortionEffect));
+                    effect.shader = CameraEffectFixtures.Shipped(spiral ? "Hidden/SpiralDistortion" : "Hidden/SwirlDistortion");
+                    Color[] colours = { new Color(1, 0, 0, 1), new Color(0, 1, 0, 1), new Color(0.2f, 0.4f, 0.6f, 1) };
+                    CameraEffectFixtures.ThreeFrames(view, quad, colours, frame => new[] {
+                        CameraEffectFixtures.Byte(colours[frame].r), CameraEffectFixtures.Byte(colours[frame].g),
+                        CameraEffectFixtures.Byte(colours[frame].b), 0, 0, 0 }, 32, 32, 2, 2);
+                }
             }
         }
     }

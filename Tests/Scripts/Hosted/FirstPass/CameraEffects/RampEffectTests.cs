@@ -108,22 +108,50 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             }
         }
 
-        // Through the filter chain: the grey quad and the black background through the ramp, a new grey each
-        // frame; then with an unsupported shader the frame keeps the quad's own colour.
+        // Through the filter chain: the grey quad and the black background through each effect, a new grey each
+        // frame (0.1, 0.4, 0.6: R0, R1, R2; the grey ramp shifted by 0.25 one texel further; the single
+        // material with the grey ramp's shader and a shift of 0.5 two further, R3 at the most).
         [Test]
-        public void TheCameraImageGoesThroughTheRampEachFrame()
+        public void TheCameraImageGoesThroughEachRampEachFrame()
         {
-            using (EffectCamera view = new EffectCamera())
+            Color[] ramp = { R0, R1, R2, R3 };
+            for (int kind = 0; kind < 3; ++kind)
             {
-                GameObject quad = view.Quad(0, 0, new Color(0.1f, 0.1f, 0.1f, 1));
-                ColorRampEffect effect = (ColorRampEffect)view.Camera.gameObject.AddComponent(typeof(ColorRampEffect));
-                effect.shader = CameraEffectFixtures.Shipped("Hidden/ColorRamp");
-                effect.ramp = CameraEffectFixtures.Ramp(R0, R1, R2, R3);
-                int[][] quadColours = { new[] { 255, 0, 0 }, new[] { 0, 255, 0 }, new[] { 0, 0, 255 } };
-                CameraEffectFixtures.ThreeFrames(view, quad,
-                    new[] { new Color(0.1f, 0.1f, 0.1f, 1), new Color(0.4f, 0.4f, 0.4f, 1), new Color(0.6f, 0.6f, 0.6f, 1) },
-                    frame => new[] { quadColours[frame][0], quadColours[frame][1], quadColours[frame][2], 255, 0, 0 },
-                    32, 32, 3, 3);
+                using (EffectCamera view = new EffectCamera())
+                {
+                    GameObject quad = view.Quad(0, 0, new Color(0.1f, 0.1f, 0.1f, 1));
+                    GameObject eye = view.Camera.gameObject;
+                    int shift = kind;
+                    if (kind == 0)
+                    {
+                        ColorRampEffect effect = (ColorRampEffect)eye.AddComponent(typeof(ColorRampEffect));
+                        effect.shader = CameraEffectFixtures.Shipped("Hidden/ColorRamp");
+                        effect.ramp = CameraEffectFixtures.Ramp(ramp);
+                    }
+                    else if (kind == 1)
+                    {
+                        RampGrayscaleEffect effect = (RampGrayscaleEffect)eye.AddComponent(typeof(RampGrayscaleEffect));
+                        effect.shader = CameraEffectFixtures.Shipped("Hidden/RampGrayscale");
+                        effect.ramp = CameraEffectFixtures.Ramp(ramp);
+                        effect.rampShift = 0.25f;
+                    }
+                    else
+                    {
+                        SingleMaterialEffect effect = (SingleMaterialEffect)eye.AddComponent(typeof(SingleMaterialEffect));
+                        effect.shader = CameraEffectFixtures.Shipped("Hidden/RampGrayscale");
+                        effect.material.SetTexture(CameraEffectProperties.Ramp, CameraEffectFixtures.Ramp(ramp));
+                        effect.material.SetFloat(CameraEffectProperties.RampShift, 0.5f);
+                    }
+                    CameraEffectFixtures.ThreeFrames(view, quad,
+                        new[] { new Color(0.1f, 0.1f, 0.1f, 1), new Color(0.4f, 0.4f, 0.4f, 1), new Color(0.6f, 0.6f, 0.6f, 1) },
+                        frame =>
+                        {
+                            Color quadTexel = ramp[System.Math.Min(3, frame + shift)], background = ramp[shift];
+                            return new[] { CameraEffectFixtures.Byte(quadTexel.r), CameraEffectFixtures.Byte(quadTexel.g),
+                                           CameraEffectFixtures.Byte(quadTexel.b), CameraEffectFixtures.Byte(background.r),
+                                           CameraEffectFixtures.Byte(background.g), CameraEffectFixtures.Byte(background.b) };
+                        }, 32, 32, 3, 3);
+                }
             }
         }
 
