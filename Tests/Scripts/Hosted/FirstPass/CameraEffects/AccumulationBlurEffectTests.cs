@@ -84,6 +84,7 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             Material material = effect.material;
             RenderTexture accumulation = effect.accumulation;
             Assert.IsNotNull(accumulation);
+            Assert.AreEqual(13, TestHost.HideFlagsOf(accumulation), "hidden and not saved");
             effect.enabled = false;
             Assert.IsTrue(material == null, "the material destroyed");
             Assert.IsTrue(accumulation == null, "the accumulation destroyed");

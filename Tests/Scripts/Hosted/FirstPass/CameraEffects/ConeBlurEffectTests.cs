@@ -99,6 +99,7 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             second.coneShader = first.coneShader;
             Material shared = first.material;
             Assert.IsNotNull(shared);
+            Assert.AreEqual(13, TestHost.HideFlagsOf(shared), "hidden and not saved");
             Assert.AreSame(shared, second.material, "one material for both");
             second.enabled = false;
             Assert.IsTrue(shared == null, "the other's disable destroyed it");

@@ -59,6 +59,7 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
                 Assert.IsNotNull(texture, "made on enable");
                 Assert.AreEqual(1, texture.width);
                 Assert.AreEqual(1, texture.height);
+                Assert.AreEqual(13, TestHost.HideFlagsOf(texture), "hidden and not saved");
             }
             EffectFixtures.RenderImage(effect, EffectFixtures.Filled(4, 4, new Color(0.5f, 0.5f, 0.5f, 1)),
                 EffectFixtures.Filled(4, 4, new Color(0, 0, 0, 1)));

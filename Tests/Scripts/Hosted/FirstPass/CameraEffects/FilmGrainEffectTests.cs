@@ -80,6 +80,7 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             Assert.IsTrue(effect.enabled);
             Assert.IsTrue(effect.yuvUnsupported);
             Assert.AreEqual(effect.rgbShader, effect.material.shader);
+            Assert.AreEqual(13, TestHost.HideFlagsOf(effect.material), "hidden and not saved");
             int[] want = Grey(0.4);
             EffectFixtures.ExpectRGB(Frame(effect, new Color(0.4f, 0.4f, 0.4f, 1)), want[0], want[1], want[2], "grey grain");
         }

@@ -65,13 +65,14 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
         }
 
         [Test]
-        public void TheMaterialIsMadeOnceAndDestroyedOnDisable()
+        public void TheMaterialIsHiddenMadeOnceAndDestroyedOnDisable()
         {
             ColorRampEffect effect = CameraEffectFixtures.Make<ColorRampEffect>(out holder);
             effect.shader = CameraEffectFixtures.Shipped("Hidden/ColorRamp");
             Material made = effect.material;
             Assert.IsNotNull(made);
             Assert.AreSame(made, effect.material, "made on first use, then kept");
+            Assert.AreEqual(13, TestHost.HideFlagsOf(made), "hidden and not saved");
             effect.enabled = false;
             Assert.IsTrue(made == null, "destroyed at once on disable");
             effect.enabled = true;

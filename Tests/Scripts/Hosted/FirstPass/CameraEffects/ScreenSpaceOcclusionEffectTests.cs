@@ -174,6 +174,7 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             effect.occlusionShader = CameraEffectFixtures.Shipped("Hidden/ScreenSpaceOcclusion");
             CameraEffectFixtures.Send(effect, "Start");
             Material material = effect.occlusionMaterial;
+            Assert.AreEqual(13, TestHost.HideFlagsOf(material), "hidden and not saved");
             Texture2D stripes = new Texture2D(8, 8, TextureFormat.RGBA32, false);
             stripes.filterMode = FilterMode.Point;
             for (int y = 0; y < 8; ++y)
