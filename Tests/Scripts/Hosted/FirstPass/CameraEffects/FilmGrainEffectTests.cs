@@ -108,6 +108,16 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             Assert.IsFalse(unsupported.enabled, "an unsupported RGB shader");
         }
 
+        // Without patterns the grain reads the shaders' grey defaults (no grain) and the frame still draws.
+        [Test]
+        public void MissingPatternsLeaveTheImage()
+        {
+            FilmGrainEffect effect = MakeEffect();
+            effect.grainPattern = null;
+            effect.scratchPattern = null;
+            EffectFixtures.ExpectRGB(Frame(effect, new Color(0.4f, 0.4f, 0.4f, 1)), 102, 102, 102, "no patterns");
+        }
+
         [Test]
         public void SettingsAreClampedAndStored()
         {

@@ -244,6 +244,18 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
         }
 
+        // Not usable (no start yet) at render: it disables itself and the frame still shows, unchanged.
+        [Test]
+        public void AtRenderAnUnusableEffectDisablesAndPassesTheImage()
+        {
+            ScreenSpaceOcclusionEffect effect = CameraEffectFixtures.Make<ScreenSpaceOcclusionEffect>(out holder);
+            effect.occlusionShader = CameraEffectFixtures.Shipped("Hidden/ScreenSpaceOcclusion");
+            RenderTexture destination = EffectFixtures.Filled(8, 8, new Color(1, 0, 1, 1));
+            EffectFixtures.RenderImage(effect, EffectFixtures.Filled(8, 8, Surface), destination);
+            Assert.IsFalse(effect.enabled);
+            EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 4, 4), 204, 153, 102, "the image unchanged");
+        }
+
         [Test]
         public void TinySourcesTakeOneTexelTemporariesAndWriteTheDestination()
         {
