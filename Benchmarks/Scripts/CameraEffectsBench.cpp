@@ -43,20 +43,24 @@ namespace
         finished(ours);
         finished(baseline);
         // Wall clock in alternate blocks: the device's drawing runs on the driver's threads, not this one.
-        double oursNs = 0.0, copyNs = 0.0;
+        // The calling thread's CPU time beside it: the script and engine side of the frames.
+        double oursNs = 0.0, copyNs = 0.0, oursCpuNs = 0.0, copyCpuNs = 0.0;
         for (auto _ : state)
         {
             NerraBench::Stopwatch first;
             finished(ours);
             oursNs += first.WallNanoseconds();
+            oursCpuNs += first.CpuNanoseconds();
             NerraBench::Stopwatch second;
             finished(baseline);
             copyNs += second.WallNanoseconds();
+            copyCpuNs += second.CpuNanoseconds();
         }
         const double frames = double(state.iterations()) * kFramesPerLoop;
         state.counters["ms_per_frame"] = oursNs / frames * 1e-6;
         state.counters["copy_ms_per_frame"] = copyNs / frames * 1e-6;
         state.counters["effect_over_copy"] = copyNs > 0 ? oursNs / copyNs : 0;
+        state.counters["thread_cpu_effect_over_copy"] = copyCpuNs > 0 ? oursCpuNs / copyCpuNs : 0;
     }
 
     void GlowAgainstCopy(benchmark::State& state) { EffectAgainstCopy(state, "GlowFrames"); }
