@@ -68,6 +68,13 @@ namespace Nerra.Tests.GameScripts.FirstPass.CameraEffects
             effect.monochromeGrain = false;
             want = Coloured(0.4);
             EffectFixtures.ExpectRGB(Frame(effect, new Color(0.4f, 0.4f, 0.4f, 1)), want[0], want[1], want[2], "coloured grain");
+            Material yuv = effect.material;
+            effect.monochromeGrain = true;
+            Material rgb = effect.material;
+            Assert.AreEqual(effect.yuvShader, yuv.shader);
+            Assert.AreEqual(effect.rgbShader, rgb.shader);
+            effect.enabled = false;
+            Assert.IsTrue(yuv == null && rgb == null, "both destroyed on disable");
         }
 
         [Test]
