@@ -28,6 +28,7 @@ namespace
         int shaderLevel = -1;
         int computeShaders = -1;
         int textures3D = -1;
+        int renderToTexture = -1;
     };
     CapsEdit s_Edit;
 
@@ -45,6 +46,8 @@ namespace
             caps.hasComputeShaders = s_Edit.computeShaders != 0;
         if (s_Edit.textures3D >= 0)
             caps.has3DTexture = s_Edit.textures3D != 0;
+        if (s_Edit.renderToTexture >= 0)
+            caps.hasRenderToTexture = s_Edit.renderToTexture != 0;
     }
 
     void EditCaps(const CapsEdit& edit)
@@ -125,6 +128,16 @@ namespace
         const bool before = Nerra::GetGraphicsCaps().has3DTexture;
         CapsEdit edit;
         edit.textures3D = supported ? 1 : 0;
+        EditCaps(edit);
+        return before ? 1 : 0;
+    }
+
+    // Answers whether the device could render to textures before.
+    MonoBoolean Graphics_SetRenderToTextureSupported(MonoBoolean supported)
+    {
+        const bool before = Nerra::GetGraphicsCaps().hasRenderToTexture;
+        CapsEdit edit;
+        edit.renderToTexture = supported ? 1 : 0;
         EditCaps(edit);
         return before ? 1 : 0;
     }
@@ -220,6 +233,8 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetComputeShadersSupported",
             Graphics_SetComputeShadersSupported),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::Set3DTexturesSupported", Graphics_Set3DTexturesSupported),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::SetRenderToTextureSupported",
+            Graphics_SetRenderToTextureSupported),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesTaken", Graphics_TemporariesTaken),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesCreated", Graphics_TemporariesCreated),
     };

@@ -3359,42 +3359,61 @@ namespace SampleData
                     AddSampleTrees(main, *treeShader);
                 }
             }
-            // The image effects' shaders, which scripts find by name.
+            // The image effects' shaders and the first-pass camera effects', which scripts find by name.
             if (written)
             {
+                const char* const kImageEffects = "Scripts/ImageEffects/Shaders";
+                const char* const kCameraEffects = "Scripts/FirstPass/CameraEffects/Shaders";
                 const struct
                 {
+                    const char* folder;
                     const char* source;
                     const char* name;
                 } effects[] = {
-                    { "TextureOverlay.shader", "Hidden/TextureOverlay" },
-                    { "DepthPass.shader", "Hidden/DepthPass" },
-                    { "DepthNormalsFilter.shader", "Hidden/DepthNormalsFilter" },
-                    { "AspectOffset.shader", "Hidden/AspectOffset" },
-                    { "FrustumFog.shader", "Hidden/FrustumFog" },
-                    { "OcclusionShading.shader", "Hidden/OcclusionShading" },
-                    { "VelocityBlur.shader", "Hidden/VelocityBlur" },
-                    { "VelocityBlurHighEnd.shader", "Hidden/VelocityBlurHighEnd" },
-                    { "VelocityBlurExclusion.shader", "Hidden/VelocityBlurExclusion" },
-                    { "LightShafts.shader", "Hidden/LightShafts" },
-                    { "LightShaftsBorder.shader", "Hidden/LightShaftsBorder" },
-                    { "GlowBright.shader", "Hidden/GlowBright" },
-                    { "GlowBlur.shader", "Hidden/GlowBlur" },
-                    { "GlowFlare.shader", "Hidden/GlowFlare" },
-                    { "GlowBlend.shader", "Hidden/GlowBlend" },
-                    { "GlowSeparableBlur.shader", "Hidden/GlowSeparableBlur" },
-                    { "GlowAdd.shader", "Hidden/GlowAdd" },
-                    { "GlowBrightMasked.shader", "Hidden/GlowBrightMasked" },
-                    { "GlowVignette.shader", "Hidden/GlowVignette" },
-                    { "ScatterDepthOfField.shader", "Hidden/ScatterDepthOfField" },
-                    { "ScatterBokeh.shader", "Hidden/ScatterBokeh" },
-                    { "LayeredDepthOfField.shader", "Hidden/LayeredDepthOfField" },
-                    { "LayeredDefocus.shader", "Hidden/LayeredDefocus" },
-                    { "LayeredBokeh.shader", "Hidden/LayeredBokeh" },
+                    { kImageEffects, "TextureOverlay.shader", "Hidden/TextureOverlay" },
+                    { kImageEffects, "DepthPass.shader", "Hidden/DepthPass" },
+                    { kImageEffects, "DepthNormalsFilter.shader", "Hidden/DepthNormalsFilter" },
+                    { kImageEffects, "AspectOffset.shader", "Hidden/AspectOffset" },
+                    { kImageEffects, "FrustumFog.shader", "Hidden/FrustumFog" },
+                    { kImageEffects, "OcclusionShading.shader", "Hidden/OcclusionShading" },
+                    { kImageEffects, "VelocityBlur.shader", "Hidden/VelocityBlur" },
+                    { kImageEffects, "VelocityBlurHighEnd.shader", "Hidden/VelocityBlurHighEnd" },
+                    { kImageEffects, "VelocityBlurExclusion.shader", "Hidden/VelocityBlurExclusion" },
+                    { kImageEffects, "LightShafts.shader", "Hidden/LightShafts" },
+                    { kImageEffects, "LightShaftsBorder.shader", "Hidden/LightShaftsBorder" },
+                    { kImageEffects, "GlowBright.shader", "Hidden/GlowBright" },
+                    { kImageEffects, "GlowBlur.shader", "Hidden/GlowBlur" },
+                    { kImageEffects, "GlowFlare.shader", "Hidden/GlowFlare" },
+                    { kImageEffects, "GlowBlend.shader", "Hidden/GlowBlend" },
+                    { kImageEffects, "GlowSeparableBlur.shader", "Hidden/GlowSeparableBlur" },
+                    { kImageEffects, "GlowAdd.shader", "Hidden/GlowAdd" },
+                    { kImageEffects, "GlowBrightMasked.shader", "Hidden/GlowBrightMasked" },
+                    { kImageEffects, "GlowVignette.shader", "Hidden/GlowVignette" },
+                    { kImageEffects, "ScatterDepthOfField.shader", "Hidden/ScatterDepthOfField" },
+                    { kImageEffects, "ScatterBokeh.shader", "Hidden/ScatterBokeh" },
+                    { kImageEffects, "LayeredDepthOfField.shader", "Hidden/LayeredDepthOfField" },
+                    { kImageEffects, "LayeredDefocus.shader", "Hidden/LayeredDefocus" },
+                    { kImageEffects, "LayeredBokeh.shader", "Hidden/LayeredBokeh" },
+                    { kCameraEffects, "ColorRamp.shader", "Hidden/ColorRamp" },
+                    { kCameraEffects, "RampGrayscale.shader", "Hidden/RampGrayscale" },
+                    { kCameraEffects, "SwirlDistortion.shader", "Hidden/SwirlDistortion" },
+                    { kCameraEffects, "SpiralDistortion.shader", "Hidden/SpiralDistortion" },
+                    { kCameraEffects, "ConeBlur.shader", "Hidden/ConeBlur" },
+                    { kCameraEffects, "AccumulationBlur.shader", "Hidden/AccumulationBlur" },
+                    { kCameraEffects, "FilmGrainRGB.shader", "Hidden/FilmGrainRGB" },
+                    { kCameraEffects, "FilmGrainYUV.shader", "Hidden/FilmGrainYUV" },
+                    { kCameraEffects, "ContrastLuminance.shader", "Hidden/ContrastLuminance" },
+                    { kCameraEffects, "ContrastReduce.shader", "Hidden/ContrastReduce" },
+                    { kCameraEffects, "ContrastAdapt.shader", "Hidden/ContrastAdapt" },
+                    { kCameraEffects, "ContrastApply.shader", "Hidden/ContrastApply" },
+                    { kCameraEffects, "GlowOverlayShrink.shader", "Hidden/GlowOverlayShrink" },
+                    { kCameraEffects, "GlowOverlayCone.shader", "Hidden/GlowOverlayCone" },
+                    { kCameraEffects, "GlowOverlayBlend.shader", "Hidden/GlowOverlayBlend" },
+                    { kCameraEffects, "ScreenSpaceOcclusion.shader", "Hidden/ScreenSpaceOcclusion" },
                 };
                 for (const auto& effect : effects)
                 {
-                    Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath("Scripts/ImageEffects/Shaders"), effect.source, 0, error);
+                    Shader* shader = MakeShaderFrom(main, NerraBuild::SourcePath(effect.folder), effect.source, 0, error);
                     written = shader != nullptr;
                     if (shader == nullptr)
                         break;

@@ -403,6 +403,54 @@ TEST(SampleScene, TheCircleMaskOnTheSampleCameraLeavesFourHolesInTheDarkenedFram
     EXPECT_GT(bright, 100) << "the points outside show something to darken";
 }
 
+// The colour ramp on the sample camera (nerra-sampledata --camera-script SampleColorRamp), on each device: its
+// ramp sends every channel through red = 1 - x, green = x, blue 0, so each pixel (r, g, b) of the plain run's
+// frame becomes (255 - r, g, 0).
+TEST(SampleScene, TheSampleColorRampMapsThePlainFrameThroughItsRamp)
+{
+    PlayerTest::EnsureEngine();
+    for (bool es3 : { false, true })
+    {
+        std::vector<uint8_t> frames[2];
+        int width = 0, height = 0;
+        for (int ramped : { 0, 1 })
+        {
+            NerraTest::TemporaryFolder bundle;
+            const std::string dataFolder = bundle.Join("Data");
+            const RunResult made = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + dataFolder +
+                                                 "' --sample-startup" + (es3 ? " --gles3" : "") +
+                                                 (ramped ? " --camera-script SampleColorRamp" : ""));
+            ASSERT_EQ(made.status, 0) << made.output;
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            const std::string shots = bundle.Join("shots");
+            const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data '" + dataFolder +
+                                                "' --frames 2 --screenshot-dir '" + shots + "'");
+            ASSERT_EQ(run.status, 0) << run.output;
+            const char* device = es3 ? "Creating OpenGL ES 3.0 graphics device" : "Creating OpenGLES2.0 graphics device";
+            EXPECT_NE(run.output.find(device), std::string::npos) << run.output;
+            for (const char* bad : { "Error", "Exception" })
+                EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+            std::string error;
+            ASSERT_TRUE(ReadPNGFile(shots + "/screenshot.png", frames[ramped], width, height, error)) << error;
+        }
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        int differing = 0;
+        for (int y = 40; y < height; y += 97)
+            for (int x = 20; x < width; x += 61)
+            {
+                const uint8_t* plain = &frames[0][(size_t(y) * size_t(width) + size_t(x)) * 4];
+                const uint8_t* ramped = &frames[1][(size_t(y) * size_t(width) + size_t(x)) * 4];
+                const int expected[3] = { 255 - plain[0], plain[1], 0 };
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(expected[c], ramped[c], 2) << (es3 ? "ES 3" : "ES 2") << " at (" << x << ", " << y
+                                                           << ") channel " << c;
+                differing += std::abs(int(plain[0]) - int(ramped[0])) > 8 || plain[2] > 8 ? 1 : 0;
+            }
+        EXPECT_GT(differing, 20) << "the ramp changed the frame";
+    }
+}
+
 // The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
 // of them outlast the opening and its overshoot. Settled, the flaps stand exactly at base + 90 and base - 90
 // degrees about x, and the script says so once.

@@ -60,6 +60,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool Set3DTexturesSupported(bool supported);
 
+        // Rendering into textures through the capability override; answers the value before.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetRenderToTextureSupported(bool supported);
+
         // The texel size the texture reports (a negative height: sampled upside down).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetTexelSize(NerraEngine.Texture texture, float x, float y);
