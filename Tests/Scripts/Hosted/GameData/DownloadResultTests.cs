@@ -230,6 +230,23 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 .All(r => r.ServerError == null && r.ServerMessage == null && r.HttpStatus == 0);
         }
 
+        // The shipped error route's failed fight set-up: the code whose text says the challenge is gone.
+        [Test]
+        public void TheErrorRoutesFightAnswerCarriesTheCodeOfAChallengeNoLongerAvailable()
+        {
+            string body = ServerAnswers.Shipped("GET", "/users/u-1/challenges/ch-4/fight", "run-answers-fight-error.txt").Body;
+            using (ScriptedServer server = new ScriptedServer((n, r) =>
+                       ScriptedServer.Reply(Response("500 Internal Server Error", "", body))))
+            {
+                TestHost.BeginLogCapture();
+                Answer answer = Send(RequestFactory.Get(new Uri("http://127.0.0.1:" + server.Port + "/users/u-1/challenges/ch-4/fight")));
+                TestHost.EndLogCapture();
+                Assert.That(answer.Result.ServerError, Is.SameAs(ErrorCode.Code6));
+                Assert.That(LocalizedText.Get(answer.Result.ServerError.MessageTextId),
+                    Is.EqualTo(LocalizedText.Get(TextId.ErrorCode6Message)));
+            }
+        }
+
         [Test]
         public void AFailedResponseIsLoggedByLengthsAndItsBodyCutInADebugBuild()
         {
