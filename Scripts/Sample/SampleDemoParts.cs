@@ -87,4 +87,33 @@ public static class SampleDemoParts
         material.mainTexture = texture;
         return material;
     }
+
+    // The engine's own flat shader, there in every level (the demo levels' flat shader is not in the sample's).
+    public const string BuiltinFlatShader = "UI/Default";
+
+    public static Material BuiltinFlatMaterial(Color colour)
+    {
+        Material material = new Material(Shader.Find(BuiltinFlatShader));
+        material.mainTexture = Flat(colour);
+        return material;
+    }
+
+    // A cube of the given edge at a point, drawn flat in the colour.
+    public static GameObject FlatCube(string name, Vector3 position, float edge, Color colour)
+    {
+        GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        cube.name = name;
+        cube.transform.position = position;
+        cube.transform.localScale = Vector3.one * edge;
+        cube.renderer.sharedMaterial = BuiltinFlatMaterial(colour);
+        return cube;
+    }
+
+    // Where the sample scene's camera shows a point, in screen pixels from the top left (as the GUI and input
+    // scripts count them).
+    public static Vector2 TopLeftPoint(Vector3 world)
+    {
+        Vector3 point = GameObject.Find("Camera").camera.WorldToScreenPoint(world);
+        return new Vector2(Mathf.Round(point.x), Mathf.Round(Screen.height - point.y));
+    }
 }

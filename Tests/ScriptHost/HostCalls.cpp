@@ -668,6 +668,12 @@ namespace
         return input && input->GetShouldQuit() ? 1 : 0;
     }
 
+    void Host_CancelQuit()
+    {
+        if (InputManager* input = GetInputManagerPtr())
+            input->SetShouldQuit(false);
+    }
+
     // -1 for no native operation.
     int Host_AsyncOperationState(MonoObject* operation)
     {
@@ -884,6 +890,7 @@ namespace
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::SetWorldPlaying", Host_SetWorldPlaying),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::PlayerPause", Host_PlayerPause),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::QuitRequested", Host_QuitRequested),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::CancelQuit", Host_CancelQuit),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AsyncOperationState", Host_AsyncOperationState),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::AsyncOperationReferences", Host_AsyncOperationReferences),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestHost::OpenStreamedLevelArchive", Host_OpenStreamedLevelArchive),

@@ -1132,8 +1132,9 @@ namespace
     };
 
     // The data tool's choice of level ("--first-level <level>" or "--script-class <class>", " --gles3" added for
-    // ES 3) under the input script's lines, none when empty.
-    DemoRun RunDemo(const std::string& selection, int frames, const std::string& input = "")
+    // ES 3) under the input script's lines, none when empty, with the player's further options.
+    DemoRun RunDemo(const std::string& selection, int frames, const std::string& input = "",
+        const std::string& playerOptions = "")
     {
         DemoRun demo;
         NerraTest::TemporaryFolder bundle;
@@ -1143,11 +1144,14 @@ namespace
         if (demo.run.status != 0)
             return demo;
         std::string player = NerraBuild::Path("player") + " --data " + bundle.Join("Data") + " --frames " +
-                             std::to_string(frames);
+                             std::to_string(frames) + (playerOptions.empty() ? "" : " " + playerOptions);
         if (!input.empty())
         {
             std::ofstream(bundle.Join("input.txt")) << input;
             player += " --input-script " + bundle.Join("input.txt");
+            // The script's own shots go where the player's are gathered.
+            if (input.find(" shot ") != std::string::npos)
+                player += " --screenshot-dir " + bundle.Join("xdg");
         }
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         demo.run = RunWithOutput(player);
@@ -1649,4 +1653,110 @@ TEST(SampleScene, TheCoverPanelDemoCoversTheViewAndClosesBackIntoItsFrame)
         { "coverpanel-1.png", 637, 1133, 255, 0, 0, "the other corner" },
         { "coverpanel-2.png", 320, 568, 64, 64, 64, "the quad hidden" },
     });
+}
+
+namespace
+{
+    // The lines a script logged after its "<name>: " prefix, in order.
+    std::vector<std::string> LoggedBy(const std::string& output, const std::string& name)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        const std::string prefix = name + ": ";
+        for (std::string line; std::getline(in, line);)
+        {
+            const size_t at = line.find(prefix);
+            if (at != std::string::npos)
+                lines.push_back(line.substr(at + prefix.size()));
+        }
+        return lines;
+    }
+
+    const uint8_t* ShotPixel(const std::vector<uint8_t>& rgba, int x, int y)
+    {
+        return &rgba[(size_t(y) * 640 + size_t(x)) * 4];
+    }
+
+    // The sample sky behind the panels: red (255, 0, 51 after the camera's overlay).
+    bool IsSky(const uint8_t* p)
+    {
+        return p[0] > 200 && p[1] < 60 && p[2] < 100;
+    }
+
+    // The GUI skin's buttons: a dark grey.
+    bool IsButton(const uint8_t* p)
+    {
+        return std::abs(int(p[0]) - int(p[1])) < 40 && std::abs(int(p[1]) - int(p[2])) < 40 && p[0] < 160;
+    }
+}
+
+// The object-count scene (five cyan cubes in a row, the object-count benchmark over them) at 30 frames a second:
+// its next-step button (70, 10, 50, 50) pressed and released two frames apart twice, then its previous-step
+// button (10, 10, 50, 50): the shots after each show 2, 3 and 2 cubes at the screen points the scene logged,
+// the others leave the background, and the frame counter's button stands at (640 - 130, 10).
+TEST(SampleScene, TheObjectCountScenesStepButtonsShowAndHideItsCubes)
+{
+    const DemoRun demo = RunDemo("--script-class SampleObjectCountScene", 28,
+        "10 down 0 95 35\n12 up 0 95 35\n14 shot one\n"
+        "16 down 0 95 35\n18 up 0 95 35\n20 shot two\n"
+        "22 down 0 35 35\n24 up 0 35 35\n26 shot three\n",
+        "--capture-framerate 30");
+    ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(demo));
+    std::vector<std::pair<int, int>> points;
+    std::vector<std::string> steps;
+    for (const std::string& line : LoggedBy(demo.run.output, "SampleObjectCountScene"))
+    {
+        int i = 0, x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "cube %d at %d %d", &i, &x, &y) == 3)
+            points.emplace_back(x, y);
+        else
+            steps.push_back(line);
+    }
+    ASSERT_EQ(points.size(), 5u) << demo.run.output;
+    EXPECT_EQ(points[2].first, 320) << "the middle cube before the camera";
+    const std::vector<std::string> expected = { "1 shown, counter at 510", "2 shown, counter at 510",
+        "3 shown, counter at 510", "2 shown, counter at 510" };
+    EXPECT_EQ(steps, expected) << demo.run.output;
+
+    const std::pair<const char*, int> shots[] = { { "one.png", 2 }, { "two.png", 3 }, { "three.png", 2 } };
+    for (const auto& shot : shots)
+    {
+        const auto found = demo.shots.find(shot.first);
+        ASSERT_NE(found, demo.shots.end()) << shot.first;
+        for (int i = 0; i < 5; ++i)
+        {
+            const uint8_t* p = ShotPixel(found->second, points[i].first, points[i].second);
+            const bool cyan = p[0] < 80 && p[1] > 200 && p[2] > 200;
+            EXPECT_EQ(cyan, i < shot.second) << shot.first << " cube " << i << ": " << int(p[0]) << " " << int(p[1])
+                                             << " " << int(p[2]);
+        }
+        EXPECT_TRUE(IsSky(ShotPixel(found->second, 505, 30))) << shot.first << ": left of the counter";
+        EXPECT_TRUE(IsButton(ShotPixel(found->second, 515, 30))) << shot.first << ": the counter's button";
+    }
+}
+
+// The turntable scene at 30 frames a second: a drag of 40 pixels to the left over three frames turns the cube by
+// 40 x 1/30 s x 30 = 40 degrees; a press and release two frames apart on the quit button (10, 10, 100, 50)
+// ends the run with status 0 before its shot at frame 40. Written as a release build, the button is not drawn
+// and the run reaches that shot.
+TEST(SampleScene, TheTurntableScenesDragTurnsItsCubeAndItsQuitButtonEndsOnlyADebugRun)
+{
+    const std::string input = "5 shot early\n10 down 0 400 700\n11 move 0 380 700\n12 move 0 360 700\n"
+                              "13 up 0 360 700\n20 down 0 60 35\n22 up 0 60 35\n40 shot last\n";
+    for (bool release : { false, true })
+    {
+        const DemoRun demo = RunDemo(std::string("--script-class SampleTurntableScene") + (release ? " --release" : ""),
+            44, input, "--capture-framerate 30");
+        ASSERT_NO_FATAL_FAILURE(ExpectCleanRun(demo));
+        const std::vector<std::string> logged = LoggedBy(demo.run.output, "SampleTurntableScene");
+        ASSERT_GE(logged.size(), 2u) << demo.run.output;
+        EXPECT_EQ(logged[0], "tuning 12 20 2");
+        EXPECT_EQ(logged[1], "turned 40.0") << demo.run.output;
+        for (size_t i = 2; i < logged.size(); ++i)
+            EXPECT_EQ(logged[i], "turned 0.0") << "the tap turns nothing";
+        const auto early = demo.shots.find("early.png");
+        ASSERT_NE(early, demo.shots.end());
+        EXPECT_EQ(IsButton(ShotPixel(early->second, 20, 20)), !release) << "the quit button";
+        EXPECT_EQ(demo.shots.count("last.png"), release ? 1u : 0u) << (release ? "runs on" : "quit before frame 40");
+    }
 }

@@ -161,6 +161,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool QuitRequested();
 
+        // Takes a quit request back, so that a test of a quit button leaves the host running on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CancelQuit();
+
         // The native operation of an AsyncOperation: 1 done, 0 running, -1 none; and its reference count.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int AsyncOperationState(AsyncOperation operation);
