@@ -205,13 +205,11 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(pointA.transform.position, shown.transform.position, "the character stands at A");
             Assert.IsTrue(Shown(shown.GearSlot1Items)[0], "gear 2 of the default gear");
             Assert.IsTrue(Shown(shown.GearSlot0Items)[0], "gear 1 of the default gear");
-            if (shown.GearSlot1Items.Length > 1)
-            {
-                ClickCentre(new Rect(70, 305, 60, 40));
-                CollectionAssert.AreEqual(new[] { false, true }, Shown(shown.GearSlot1Items).Take(2).ToArray(), "gear 5");
-                ClickCentre(new Rect(10, 440, 70, 40));
-                Assert.IsTrue(Shown(shown.GearSlot1Items)[0], "the default gear again");
-            }
+            Assert.GreaterOrEqual(shown.GearSlot1Items.Length, 2, "the fighter's slot 1 items");
+            ClickCentre(new Rect(70, 305, 60, 40));
+            CollectionAssert.AreEqual(new[] { false, true }, Shown(shown.GearSlot1Items).Take(2).ToArray(), "gear 5");
+            ClickCentre(new Rect(10, 440, 70, 40));
+            Assert.IsTrue(Shown(shown.GearSlot1Items)[0], "the default gear again");
 
             ClickCentre(new Rect(10, 10, 100, 40));
             Assert.AreEqual(1, viewer.SelectedCharacter);
