@@ -21,8 +21,9 @@ public class SampleCharacterViewer : MonoBehaviour
 
         GameObject eye = new GameObject("Viewer camera");
         eye.tag = "MainCamera";
-        eye.transform.position = new Vector3(0, 1.6f, -5);
-        eye.transform.rotation = Quaternion.Euler(10, 0, 0);
+        // Far enough back that stand point A shows between the buttons on the left and the animation list.
+        eye.transform.position = new Vector3(0, 2.5f, -14);
+        eye.transform.rotation = Quaternion.Euler(6, 0, 0);
         Camera camera = eye.AddComponent<Camera>();
         camera.fieldOfView = 40;
         camera.clearFlags = CameraClearFlags.SolidColor;
