@@ -143,10 +143,12 @@ public class CharacterTestViewer : ConfigurableBehaviourBase
         lastPointer = pointer;
     }
 
+    // A stage gone with a level load is not turned, nor are its stand points moved.
     void Rotate()
     {
         Vector3 pointer = Input.mousePosition;
-        stage.transform.Rotate(0.0f, (lastPointer.x - pointer.x) * RotateDegreesPerPixel, 0.0f);
+        if (stage != null)
+            stage.transform.Rotate(0.0f, (lastPointer.x - pointer.x) * RotateDegreesPerPixel, 0.0f);
         lastPointer = pointer;
     }
 
@@ -154,10 +156,12 @@ public class CharacterTestViewer : ConfigurableBehaviourBase
     {
         Vector3 pointer = Input.mousePosition;
         spacing = Mathf.Clamp(spacing + (pointer.y - lastPointer.y) * SpacingPerPixel, 0.0f, MaxSpacing);
+        lastPointer = pointer;
+        if (standPointA == null || standPointB == null)
+            return;
         Vector3 a = standPointA.transform.localPosition;
         standPointA.transform.localPosition = new Vector3(-spacing / 2.0f, a.y, a.z);
         standPointB.transform.localPosition = new Vector3(spacing / 2.0f, a.y, a.z);
-        lastPointer = pointer;
     }
 
     void OnGUI()
@@ -218,6 +222,8 @@ public class CharacterTestViewer : ConfigurableBehaviourBase
             PoolRegistry.CharacterPool.Despawn(character);
             character = null;
         }
+        if (standPointA == null)
+            return;
         CharacterData data = CharacterDatabase.Get()[(CharacterType)selectedCharacter];
         character = Character.Create(data, standPointA.transform, standPointA.layer);
         ShowDefaultGear();

@@ -162,6 +162,27 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             GameTouches.Release();
         }
 
+        // As after the request button's level load: the scene's stage is gone, the viewer stays.
+        [Test]
+        public void WithoutItsStageDragsAndCharacterButtonsChangeNothingAndRaiseNothing()
+        {
+            NerraEngine.Object.DestroyImmediate(stage);
+            TestHost.BeginLogCapture();
+            GameTouches.PressAt(new Vector2(300, 400));
+            GameTouches.MoveBy(30, 0);
+            GameTouches.MoveBy(30, 0);
+            GameTouches.Release();
+            GameTouches.PressAt(new Vector2(300, 400));
+            GameTouches.MoveBy(0, 30);
+            GameTouches.MoveBy(0, 30);
+            GameTouches.Release();
+            ClickCentre(new Rect(10, 10, 100, 40));
+            Clock.Step();
+            string[] raised = TestHost.EndLogCapture().Where(m => m.Contains("Exception")).ToArray();
+            Assert.AreEqual(0, raised.Length, string.Join("\n", raised));
+            Assert.IsNull(viewer.Character);
+        }
+
         // Gear 0..11 of the character get offers in their buttons' rows, model 1 + their column.
         CharacterData GiveGearOffers()
         {
