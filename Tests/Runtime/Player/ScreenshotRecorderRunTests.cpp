@@ -62,64 +62,68 @@ namespace
 // Presses of R three frames apart at a capture frame rate of 30: the first press alone starts nothing, the
 // second starts take 1, the stopping press ends it, the next press starts take 2 (the capture rate is back at 0
 // then, real frames, still well within a second) and the last ends it. Each take holds one readable PNG of the
-// screen's size a recorded frame, named by frame, showing the sample scene's sky and HUD.
+// screen's size a recorded frame, named by frame, showing the sample scene's sky and HUD, on each device.
 TEST(ScreenshotRecorderRun, TwoTakesOfTheSampleSceneAreWrittenUnderTheDocumentsFolder)
 {
-    NerraTest::TemporaryFolder bundle;
-    const PlayerTest::ProcessResult written = PlayerTest::RunProcess(NerraBuild::Path("sampledata") + " --managed " +
-            NerraTest::ManagedDirectory() + " --out " + bundle.Join("Data") +
-            " --script-class ScreenshotSequenceRecorder", true);
-    ASSERT_EQ(0, written.status) << written.output;
-    std::ofstream(bundle.Join("input.txt")) << "5 key 114 down\n6 key 114 up\n"
-                                               "8 key 114 down\n9 key 114 up\n"
-                                               "14 key 114 down\n15 key 114 up\n"
-                                               "17 key 114 down\n18 key 114 up\n"
-                                               "23 key 114 down\n24 key 114 up\n";
-    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-    const PlayerTest::ProcessResult run = PlayerTest::RunProcess(NerraBuild::Path("player") + " --data " +
-            bundle.Join("Data") + " --frames 30 --capture-framerate 30 --input-script " + bundle.Join("input.txt"), true);
-    ASSERT_EQ(0, run.status) << run.output;
-    for (const char* bad : { "Error", "Exception", "Failed to" })
-        EXPECT_EQ(std::string::npos, run.output.find(bad)) << bad << "\n" << run.output;
+    for (bool es3 : { false, true })
+    {
+        SCOPED_TRACE(es3 ? "ES 3" : "ES 2");
+        NerraTest::TemporaryFolder bundle;
+        const PlayerTest::ProcessResult written = PlayerTest::RunProcess(NerraBuild::Path("sampledata") + " --managed " +
+                NerraTest::ManagedDirectory() + " --out " + bundle.Join("Data") +
+                " --script-class ScreenshotSequenceRecorder" + (es3 ? " --gles3" : ""), true);
+        ASSERT_EQ(0, written.status) << written.output;
+        std::ofstream(bundle.Join("input.txt")) << "5 key 114 down\n6 key 114 up\n"
+                                                   "8 key 114 down\n9 key 114 up\n"
+                                                   "14 key 114 down\n15 key 114 up\n"
+                                                   "17 key 114 down\n18 key 114 up\n"
+                                                   "23 key 114 down\n24 key 114 up\n";
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const PlayerTest::ProcessResult run = PlayerTest::RunProcess(NerraBuild::Path("player") + " --data " +
+                bundle.Join("Data") + " --frames 30 --capture-framerate 30 --input-script " + bundle.Join("input.txt"), true);
+        ASSERT_EQ(0, run.status) << run.output;
+        for (const char* bad : { "Error", "Exception", "Failed to" })
+            EXPECT_EQ(std::string::npos, run.output.find(bad)) << bad << "\n" << run.output;
 
-    const std::map<int, Take> takes = ReadTakes(bundle.Join("xdg"));
-    ASSERT_EQ(2u, takes.size()) << run.output;
-    ASSERT_EQ(1, takes.begin()->first);
-    ASSERT_EQ(2, takes.rbegin()->first);
-    const Take& first = takes.at(1);
-    const Take& second = takes.at(2);
-    // Take 1 from the frame after the second press (script frame 8) to the frame before the stopping press
-    // (14); take 2 likewise from 18 to 22, five frames after take 1's last. The names are the engine's frame
-    // counts, which start before the script's first frame.
-    ASSERT_EQ(5u, first.frames.size()) << run.output;
-    ASSERT_EQ(5u, second.frames.size()) << run.output;
-    for (size_t i = 0; i < 5; ++i)
-    {
-        EXPECT_EQ(first.frames[0] + int(i), first.frames[i]);
-        EXPECT_EQ(first.frames[0] + 9 + int(i), second.frames[i]);
-    }
-    EXPECT_GE(first.frames[0], 9);
-    for (const Take* take : { &first, &second })
-    {
-        EXPECT_TRUE(take->readable);
-        EXPECT_EQ(640, take->width);
-        EXPECT_EQ(1136, take->height);
-        for (const auto& [frame, rgba] : take->pixels)
+        const std::map<int, Take> takes = ReadTakes(bundle.Join("xdg"));
+        ASSERT_EQ(2u, takes.size()) << run.output;
+        ASSERT_EQ(1, takes.begin()->first);
+        ASSERT_EQ(2, takes.rbegin()->first);
+        const Take& first = takes.at(1);
+        const Take& second = takes.at(2);
+        // Take 1 from the frame after the second press (script frame 8) to the frame before the stopping press
+        // (14); take 2 likewise from 18 to 22, five frames after take 1's last. The names are the engine's frame
+        // counts, which start before the script's first frame.
+        ASSERT_EQ(5u, first.frames.size()) << run.output;
+        ASSERT_EQ(5u, second.frames.size()) << run.output;
+        for (size_t i = 0; i < 5; ++i)
         {
-            const struct
+            EXPECT_EQ(first.frames[0] + int(i), first.frames[i]);
+            EXPECT_EQ(first.frames[0] + 9 + int(i), second.frames[i]);
+        }
+        EXPECT_GE(first.frames[0], 9);
+        for (const Take* take : { &first, &second })
+        {
+            EXPECT_TRUE(take->readable);
+            EXPECT_EQ(640, take->width);
+            EXPECT_EQ(1136, take->height);
+            for (const auto& [frame, rgba] : take->pixels)
             {
-                int x, y, r, g, b;
-                const char* what;
-            } points[] = {
-                { 500, 300, 255, 0, 51, "sky" },
-                { 140, 100, 242, 240, 89, "HUD middle" },
-            };
-            for (const auto& p : points)
-            {
-                const uint8_t* pixel = &rgba[(size_t(p.y) * 640 + size_t(p.x)) * 4];
-                EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
-                    << "frame " << frame << ": " << p.what << " " << int(pixel[0]) << " " << int(pixel[1]) << " "
-                    << int(pixel[2]);
+                const struct
+                {
+                    int x, y, r, g, b;
+                    const char* what;
+                } points[] = {
+                    { 500, 300, 255, 0, 51, "sky" },
+                    { 140, 100, 242, 240, 89, "HUD middle" },
+                };
+                for (const auto& p : points)
+                {
+                    const uint8_t* pixel = &rgba[(size_t(p.y) * 640 + size_t(p.x)) * 4];
+                    EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
+                        << "frame " << frame << ": " << p.what << " " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                        << int(pixel[2]);
+                }
             }
         }
     }
