@@ -115,7 +115,13 @@ public class ThreadPooling : MonoBehaviour
     // Makes a draining component under the root object, or at the top of the scene without one.
     public static void Initialize()
     {
-        UITools.AddChildWithComponent<ThreadPooling>(AppBootstrap.RootObject);
+        Initialize(AppBootstrap.RootObject);
+    }
+
+    // The draining component on a child of the parent (a root object without one).
+    public static void Initialize(GameObject parent)
+    {
+        UITools.AddChildWithComponent<ThreadPooling>(parent);
     }
 
     void Update()

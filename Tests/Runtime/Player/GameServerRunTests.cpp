@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -666,5 +667,93 @@ namespace
         EXPECT_NE(std::string::npos, failed.find("GameFlow: state 11")) << failed;
         EXPECT_EQ(std::string::npos, failed.find("SampleQuickStart: time scale")) << failed;
         EXPECT_EQ(std::string::npos, failed.find("practice fight current")) << failed;
+    }
+}
+
+namespace
+{
+    // One pixel of a shot of the 640 x 1136 surface (origin top left).
+    struct Shot
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0;
+        int height = 0;
+
+        std::vector<int> At(int x, int y) const
+        {
+            const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            return { p[0], p[1], p[2] };
+        }
+    };
+
+    std::string Text(const std::vector<int>& c)
+    {
+        return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+    }
+
+    // Red well above green and blue: the fighter's brown body, the stage's red front, the OK button's orange.
+    bool Reddish(const std::vector<int>& c)
+    {
+        return c[0] > 120 && c[0] > c[1] + 40 && c[0] > c[2] + 60;
+    }
+}
+
+// The character test screen (SampleCharacterViewer) against the stand-in, under taps of an input script on its
+// GUI: the third character button shows fighter 3 at stand point A (pixel 208, 560, empty before); a drag to the
+// right in the drag area turns the stage (its red front's left end at pixel 150, 698 moves away); the request
+// button (224, 19) asks the game server once more and loads the dojo stage in the viewer's scene's place.
+// Answered, no error screen shows; answered 503, the game flow's server error screen does (its blue panel at 100, 700, its orange OK button at 210, 890).
+TEST(PlayerGameServer, TheCharacterViewerShowsTheChosenFighterTurnsItsStageAndShowsAServerError)
+{
+    PlayerTest::EnsureEngine();
+    for (const char* status : { "200", "503" })
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::string log = bundle.Join("server.log");
+        StandInProcess server({ "--log", log, "--answer", "GET", "/gamedata/0", status, ServerAnswer("game-data") });
+        ASSERT_GT(server.Port(), 0);
+        const std::string data = bundle.Join("Data");
+        ASSERT_TRUE(WriteWithTool(data, nullptr, server.Address(), "SampleCharacterViewer"));
+        const bool answered = std::string(status) == "200";
+        const std::string input = bundle.Join("input.txt");
+        std::ofstream(input) << "15 shot before\n"
+                                "20 tap 0 60 110\n"
+                                "30 shot chosen\n"
+                                "35 down 0 280 600\n36 move 0 300 600\n37 move 0 330 600\n38 move 0 380 600\n39 up 0 380 600\n"
+                                "45 shot turned\n"
+                                "50 tap 0 224 19\n"
+                             << (answered ? "80 shot requested\n" : "after GameFlow: state 11 60\n20 shot requested\n");
+        const std::string output = RunPlayer(bundle.Path(), data,
+            "--screenshot-dir " + bundle.Join("shots") + " --input-script " + input, 120);
+        const std::string what = std::string("answer ") + status + "\n" + output;
+
+        // The sample's own two start-up requests and the button's (of the version an answer stored).
+        const std::vector<std::string> requests = RequestLines(log);
+        EXPECT_EQ(3, std::count_if(requests.begin(), requests.end(),
+                         [](const std::string& line) { return line.rfind("GET /gamedata/", 0) == 0; }))
+            << what;
+        EXPECT_EQ(answered ? 0u : 1u, output.find("GameFlow: state 11") != std::string::npos ? 1u : 0u) << what;
+        for (const char* bad : { "Exception", "Error", "couldn't be loaded" })
+            EXPECT_EQ(std::string::npos, output.find(bad)) << bad << "\n" << what;
+
+        std::map<std::string, Shot> shots;
+        for (const char* name : { "before", "chosen", "turned", "requested" })
+        {
+            Shot& shot = shots[name];
+            std::string error;
+            ASSERT_TRUE(ReadPNGFile(bundle.Join(std::string("shots/") + name + ".png"), shot.rgba, shot.width, shot.height,
+                error)) << name << ": " << error << "\n" << what;
+            ASSERT_EQ(640, shot.width);
+            ASSERT_EQ(1136, shot.height);
+        }
+        EXPECT_FALSE(Reddish(shots["before"].At(208, 560))) << Text(shots["before"].At(208, 560));
+        EXPECT_TRUE(Reddish(shots["chosen"].At(208, 560))) << "the fighter at A: " << Text(shots["chosen"].At(208, 560));
+        EXPECT_TRUE(Reddish(shots["chosen"].At(150, 698))) << "the stage's front: " << Text(shots["chosen"].At(150, 698));
+        EXPECT_FALSE(Reddish(shots["turned"].At(150, 698))) << "turned away: " << Text(shots["turned"].At(150, 698));
+        EXPECT_TRUE(Reddish(shots["turned"].At(208, 560))) << "the fighter still at A";
+        const std::vector<int> panel = shots["requested"].At(100, 700);
+        const std::vector<int> button = shots["requested"].At(210, 890);
+        EXPECT_EQ(!answered, panel[2] > panel[0] + 60) << "the error panel: " << Text(panel) << "\n" << what;
+        EXPECT_EQ(!answered, Reddish(button)) << "its OK button: " << Text(button);
     }
 }
