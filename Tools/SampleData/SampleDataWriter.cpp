@@ -100,6 +100,7 @@
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
+#include "Tools/SampleData/SoundText/SoundText.h"
 #include "Tools/SampleData/SpriteSheet/SpriteSheet.h"
 
 namespace SampleData
@@ -523,31 +524,10 @@ namespace SampleData
         // A sine of that frequency and amplitude as a WAV file: 16-bit mono at 44100 Hz.
         std::vector<uint8_t> ToneWav(double hertz, uint32_t frames, double amplitude)
         {
-            std::vector<uint8_t> out;
-            const auto put = [&out](uint32_t value, int bytes) {
-                for (int i = 0; i < bytes; ++i)
-                    out.push_back(uint8_t(value >> (8 * i)));
-            };
-            const auto text = [&out](const char* four) { out.insert(out.end(), four, four + 4); };
-            text("RIFF");
-            put(36 + frames * 2, 4);
-            text("WAVE");
-            text("fmt ");
-            put(16, 4);
-            put(1, 2);
-            put(1, 2);
-            put(44100, 4);
-            put(44100 * 2, 4);
-            put(2, 2);
-            put(16, 2);
-            text("data");
-            put(frames * 2, 4);
+            std::vector<int16_t> samples(frames);
             for (uint32_t n = 0; n < frames; ++n)
-            {
-                const double v = amplitude * std::sin(2.0 * 3.14159265358979323846 * hertz * n / 44100.0);
-                put(uint16_t(int16_t(std::lround(v * 32767.0))), 2);
-            }
-            return out;
+                samples[n] = int16_t(std::lround(amplitude * std::sin(2.0 * 3.14159265358979323846 * hertz * n / 44100.0) * 32767.0));
+            return Pcm16Wav(samples);
         }
 
         // The tone: one second of 441 Hz.
@@ -2159,81 +2139,43 @@ namespace SampleData
             return made;
         }
 
-        // The loop table the sounds manager loads: a prefab whose SoundLibrary lists one short tone per id,
-        // each its own clip. Without the game's scripts the behaviour is written without entries.
-        bool AddSoundLibrary(FileBuilder& file, ResourceManager& resources, std::string& error)
+        // The game's sounds: each description of the content's Sounds folder rendered to a clip at its resource
+        // path, and the loops among them listed by id, in description order, in the sound library the sounds
+        // manager loads (a prefab of the game's SoundLibrary). Content without a Sounds folder has no sounds.
+        bool AddSounds(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, std::string& error)
         {
-            Nerra::GameObject* root = file.MakeGameObject(kSoundLibraryName, nullptr);
-            MonoBehaviour* behaviour = AddScript(file, *root, "SoundLibrary", "Assembly-CSharp.dll");
-            AddResource(resources, kSoundLibraryPath, *root);
-            MonoObject* instance = behaviour->GetInstance();
-            if (instance == nullptr)
-                return true;
-            MonoClass* libraryClass = mono_object_get_class(instance);
-            MonoImage* image = mono_class_get_image(libraryClass);
-            MonoClass* soundClass = mono_class_from_name(image, "", "LoopableSound");
-            MonoClass* clipClass = mono_class_from_name(image, "", "LoopClip");
-            MonoClassField* entriesField = mono_class_get_field_from_name(libraryClass, "Entries");
-            if (soundClass == nullptr || clipClass == nullptr || entriesField == nullptr)
-            {
-                error = "the game's SoundLibrary, LoopableSound or LoopClip is not as the sample data expects";
+            namespace fs = std::filesystem;
+            const fs::path folder = fs::path(ContentFolder()) / kSoundFolder;
+            std::vector<SoundDescription> sounds;
+            std::error_code code;
+            if (fs::is_directory(folder, code) &&
+                !ReadSoundDescriptions(folder.string(), std::string(kSoundFolder) + "/", sounds, error))
                 return false;
-            }
-            MonoClass* listClass = mono_class_from_mono_type(mono_field_get_type(entriesField));
-            MonoMethod* add = mono_class_get_method_from_name(listClass, "Add", 1);
-            MonoObject* list = NewManaged(listClass);
-            if (add == nullptr || list == nullptr)
+            std::string text = std::string("prefab 0 ") + kSoundLibraryPath + "\nobject root\n  script SoundLibrary\n";
+            int entries = 0;
+            for (const SoundDescription& sound : sounds)
             {
-                error = "cannot make the sound library's entry list";
-                return false;
-            }
-            for (const LoopSoundRecord& record : kLoopSounds)
-            {
-                auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
-                clip->SetName(record.clip);
-                clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
-                const std::vector<uint8_t> wav = ToneWav(record.hertz, uint32_t(record.seconds * 44100.0), 0.5);
-                clip->SetAudioData(wav.data(), wav.size());
-                MonoObject* loopClip = NewManaged(clipClass);
-                MonoObject* sound = NewManaged(soundClass);
-                MonoObject* clipWrapper = GetOrCreateManagedWrapper(clip);
-                if (loopClip == nullptr || sound == nullptr || clipWrapper == nullptr)
+                if (ResourceAt(resources, sound.path) != nullptr)
                 {
-                    error = "cannot make the sound library's entry " + std::to_string(record.id);
+                    error = sound.source + ":" + std::to_string(sound.line) + ": a second resource at \"" + sound.path + "\"";
                     return false;
                 }
-                int32_t timing = record.timingMs;
-                int32_t id = record.id;
-                mono_field_set_value(loopClip, mono_class_get_field_from_name(clipClass, "Clip"), clipWrapper);
-                mono_field_set_value(loopClip, mono_class_get_field_from_name(clipClass, "TimingMs"), &timing);
-                mono_field_set_value(sound, mono_class_get_field_from_name(soundClass, "Sound"), loopClip);
-                mono_field_set_value(sound, mono_class_get_field_from_name(soundClass, "Id"), &id);
-                void* arguments[] = { sound };
-                MonoObject* thrown = nullptr;
-                mono_runtime_invoke(add, list, arguments, &thrown);
-                if (thrown != nullptr)
-                {
-                    error = "cannot add the sound library's entry " + std::to_string(record.id);
-                    return false;
-                }
-            }
-            mono_field_set_value(instance, entriesField, list);
-            return true;
-        }
-
-        // The effect clips the game plays by resource path.
-        bool AddEffectSounds(FileBuilder& file, ResourceManager& resources)
-        {
-            for (const EffectSoundRecord& record : kEffectSounds)
-            {
                 auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
-                clip->SetName(record.clip);
+                clip->SetName(sound.name.c_str());
                 clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
-                const std::vector<uint8_t> wav = ToneWav(record.hertz, uint32_t(record.seconds * 44100.0), 0.5);
+                const std::vector<uint8_t> wav = Pcm16Wav(RenderSound(sound));
                 clip->SetAudioData(wav.data(), wav.size());
-                AddResource(resources, record.path, *clip);
+                AddResource(resources, sound.path, *clip);
+                if (sound.loopId < 0)
+                    continue;
+                const std::string entry = "  field Entries[" + std::to_string(entries++) + "].";
+                text += entry + "Id " + std::to_string(sound.loopId) + "\n" + entry + "Sound.Clip " + sound.path + "\n" +
+                    entry + "Sound.TimingMs " + std::to_string(sound.loopTimingMs) + "\n";
             }
-            return true;
+            std::vector<PrefabDescription> library;
+            const std::string where = std::string(kSoundFolder) + " (the sound library)";
+            return ParsePrefabText(text, where, library, error) &&
+                AddPrefab(file, manager, resources, library[0], kSoundLibraryPath, where, error);
         }
 
         // The descriptions of one text file, read into out; false with the fault in error.
@@ -3770,8 +3712,7 @@ namespace SampleData
                     AddMenuAtlas(texts, uiTinted, *manager, *resourceManager, error) &&
                     AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
-                    AddSoundLibrary(texts, *resourceManager, error) &&
-                    AddEffectSounds(texts, *resourceManager) &&
+                    AddSounds(texts, *manager, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddToolkitTable(texts, *resourceManager, error) &&
