@@ -3641,7 +3641,7 @@ namespace SampleData
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
-                // The UI toolkit's widget shader and its clipping variants.
+                // The UI toolkit's widget shaders (tinted, premultiplied-alpha, packed-font) and their clipping variants.
                 const struct
                 {
                     const char* source;
@@ -3653,6 +3653,18 @@ namespace SampleData
                     { "UIToolkitTinted3.shader", "Hidden/UI/Toolkit Tinted 3" },
                     { "UIToolkitTintedMask.shader", "Hidden/UI/Toolkit Tinted (Mask)" },
                     { "UIToolkitTintedOffsetClip.shader", "UI/Toolkit Tinted (Offset Clip)" },
+                    { "UIToolkitPremultiplied.shader", "UI/Toolkit Premultiplied" },
+                    { "UIToolkitPremultiplied1.shader", "Hidden/UI/Toolkit Premultiplied 1" },
+                    { "UIToolkitPremultiplied2.shader", "Hidden/UI/Toolkit Premultiplied 2" },
+                    { "UIToolkitPremultiplied3.shader", "Hidden/UI/Toolkit Premultiplied 3" },
+                    { "UIToolkitPremultipliedMask.shader", "Hidden/UI/Toolkit Premultiplied (Mask)" },
+                    { "UIToolkitPremultipliedOffsetClip.shader", "UI/Toolkit Premultiplied (Offset Clip)" },
+                    { "UIToolkitPackedFont.shader", "UI/Toolkit Packed Font" },
+                    { "UIToolkitPackedFont1.shader", "Hidden/UI/Toolkit Packed Font 1" },
+                    { "UIToolkitPackedFont2.shader", "Hidden/UI/Toolkit Packed Font 2" },
+                    { "UIToolkitPackedFont3.shader", "Hidden/UI/Toolkit Packed Font 3" },
+                    { "UIToolkitPackedFontMask.shader", "Hidden/UI/Toolkit Packed Font (Mask)" },
+                    { "UIToolkitPackedFontOffsetClip.shader", "UI/Toolkit Packed Font (Offset Clip)" },
                 };
                 for (const auto& ui : uiShaders)
                 {
