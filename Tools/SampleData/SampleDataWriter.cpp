@@ -1,5 +1,6 @@
 #include "Tools/SampleData/SampleDataWriter.h"
 #include "Tools/SampleData/PrefabText/PrefabText.h"
+#include "Tools/SampleData/LayoutCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -110,6 +111,9 @@ namespace SampleData
         // The content folder of the write in progress.
         std::string s_ContentFolder;
         std::string s_SpritePictureFolder;
+
+        // The prefabs made, for the layout check; null when the write does not check.
+        std::vector<LaidOutPrefab>* s_LaidOutPrefabs = nullptr;
 
         std::string ContentFolder()
         {
@@ -2127,6 +2131,8 @@ namespace SampleData
                 return false;
             }
             AddResource(resources, path, *root);
+            if (s_LaidOutPrefabs != nullptr)
+                s_LaidOutPrefabs->push_back({ where, name, description, objects });
             return true;
         }
 
@@ -2176,6 +2182,19 @@ namespace SampleData
             const std::string where = std::string(kSoundFolder) + " (the sound library)";
             return ParsePrefabText(text, where, library, error) &&
                 AddPrefab(file, manager, resources, library[0], kSoundLibraryPath, where, error);
+        }
+
+        // The layout check of the prefabs made: false with every fault, one a line, in error.
+        bool CheckWrittenLayouts(std::string& error)
+        {
+            if (s_LaidOutPrefabs == nullptr)
+                return true;
+            const std::vector<std::string> faults = CheckLayouts(*s_LaidOutPrefabs, error);
+            if (!error.empty())
+                return false;
+            for (const std::string& fault : faults)
+                error += (error.empty() ? "" : "\n") + fault;
+            return faults.empty();
         }
 
         // The descriptions of one text file, read into out; false with the fault in error.
@@ -3094,7 +3113,8 @@ namespace SampleData
             { "firstLevel", &Options::firstLevel, nullptr, nullptr },
             { "contentFolder", &Options::contentFolder, nullptr, nullptr },
             { "spritePictureFolder", &Options::spritePictureFolder, nullptr, nullptr },
-            { "gameStartup", nullptr, &Options::gameStartup, nullptr } };
+            { "gameStartup", nullptr, &Options::gameStartup, nullptr },
+            { "checkLayout", nullptr, &Options::checkLayout, nullptr } };
         constexpr const char* kLevelField = "level";
         constexpr const char* kServiceSettingField = "serviceSetting";
 
@@ -3431,6 +3451,8 @@ namespace SampleData
         if (process.IsParent())
             return process.Wait(data, error);
         PrepareObjectModel();
+        std::vector<LaidOutPrefab> laidOut;
+        s_LaidOutPrefabs = options.checkLayout ? &laidOut : nullptr;
         // The child ends with the files written: its objects and managers go with it.
         PathNamePersistentManager* manager = new PathNamePersistentManager(2);
         bool written;
@@ -3726,6 +3748,7 @@ namespace SampleData
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddSounds(texts, *manager, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
+                    (!options.checkLayout || CheckWrittenLayouts(error)) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddToolkitTable(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&

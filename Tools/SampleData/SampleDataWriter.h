@@ -171,6 +171,9 @@ namespace SampleData
         // flow and so loads the title stage a frame later; false: the sample start-up, which sets the services
         // up and leaves the level in place (for tests of what stands on it). The tool writes the game's.
         bool gameStartup = false;
+        // The layout check (LayoutCheck.h) of the screens and popups once the prefabs are made: its faults fail the
+        // write, one a line.
+        bool checkLayout = false;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;
