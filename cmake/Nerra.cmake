@@ -24,26 +24,31 @@ set(NERRA_GTEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunGoogleTest.sh)
 set(NERRA_NUNIT_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunNUnit.sh)
 file(MAKE_DIRECTORY ${NERRA_MANAGED_DIR})
 
-# Seconds the longest tests take in the sanitized build (measured on 15 cores under load). ctest starts
-# the costliest tests first; a fresh clone has no timings of its own, and a long test that started last
-# would keep a machine of few cores waiting for it alone.
-set(NERRA_TEST_COSTS
-  nerra_runtime_player_tests=285 GameScriptHostTests.PendingReceiptStoreTests=150 GameScriptHostTests=146
-  nerra_runtime_camera_tests=127 GameScriptHostTests.GameSettingsFileTests=119 ScriptBindingsTests=71
-  GameScriptHostTests.ImageEffectsOnES3=65 nerra_runtime_gfxdevice_tests=53 nerra_runtime_text_tests=51
-  ScriptBindingsTests.SkinnedRenderersOnES3=28 CameraRenderTests=25 CameraRenderTests.OnES3=24 ImmediateGUITests=23
-  MemoryManagerLinkedIntoEveryExecutable=23 nerra_runtime_navigation_tests=22
-  GameScriptHostTests.UserManagerStoredIdTests=22 ImmediateGUITests.OnES3=21 nerra_runtime_filters_tests=21)
+# Seconds each test takes (NERRA_TEST_COSTS, written by Tools/TestCosts/write-test-costs.sh from a real run).
+# ctest starts the costliest tests first; a fresh clone has no timings of its own, and a long test that
+# started last would keep a machine of few cores waiting for it alone.
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
 
-# nerra_test_cost(<test>): gives a test of the current folder its cost from NERRA_TEST_COSTS.
-function(nerra_test_cost name)
+# nerra_test_costs(): gives each test of the current folder its cost from NERRA_TEST_COSTS once the folder is
+# configured. The helpers below call it for the folders they add tests to; a folder that adds tests of its
+# own with add_test alone calls it too.
+function(nerra_test_costs)
+  get_property(deferred DIRECTORY PROPERTY NERRA_TEST_COSTS_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY NERRA_TEST_COSTS_DEFERRED ON)
+    cmake_language(DEFER CALL _nerra_apply_test_costs)
+  endif()
+endfunction()
+
+function(_nerra_apply_test_costs)
+  get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(entry IN LISTS NERRA_TEST_COSTS)
     string(FIND "${entry}" "=" at REVERSE)
     string(SUBSTRING "${entry}" 0 ${at} test)
-    if(test STREQUAL name)
+    if(test IN_LIST tests)
       math(EXPR at "${at} + 1")
       string(SUBSTRING "${entry}" ${at} -1 cost)
-      set_tests_properties(${name} PROPERTIES COST ${cost})
+      set_tests_properties(${test} PROPERTIES COST ${cost})
     endif()
   endforeach()
 endfunction()
@@ -93,7 +98,7 @@ function(nerra_component target)
       add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
-      nerra_test_cost(${target}_tests)
+      nerra_test_costs()
     endif()
   endif()
 
@@ -164,7 +169,7 @@ function(nerra_nunit_test name)
               ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
               -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml ${NERRA_MANAGED_DIR}/${name}.dll)
     set_tests_properties(${name} PROPERTIES LABELS managed)
-    nerra_test_cost(${name})
+    nerra_test_costs()
   endif()
 endfunction()
 
@@ -182,7 +187,7 @@ function(nerra_script_test name)
               $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -exclude=OwnHost
               -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml)
     set_tests_properties(${name} PROPERTIES LABELS managed)
-    nerra_test_cost(${name})
+    nerra_test_costs()
     foreach(fixture IN LISTS ARG_OWN_HOST)
       string(REGEX REPLACE ".*\\." "" short ${fixture})
       add_test(NAME ${name}.${short}
@@ -190,7 +195,6 @@ function(nerra_script_test name)
                 $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -run=${fixture}
                 -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.${short}.xml)
       set_tests_properties(${name}.${short} PROPERTIES LABELS managed)
-      nerra_test_cost(${name}.${short})
     endforeach()
   endif()
 endfunction()
@@ -217,6 +221,7 @@ function(nerra_fuzz_target name)
     endif()
     add_test(NAME fuzz_${name} COMMAND ${name} ${limit} ${ARG_CORPUS})
     set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
+    nerra_test_costs()
   endif()
 endfunction()
 
@@ -257,7 +262,7 @@ function(nerra_link_memory_manager_everywhere)
     add_test(NAME MemoryManagerLinkedIntoEveryExecutable
       COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckMemoryManagerLinked.cmake)
     set_tests_properties(MemoryManagerLinkedIntoEveryExecutable PROPERTIES LABELS nerra_runtime_allocator)
-    nerra_test_cost(MemoryManagerLinkedIntoEveryExecutable)
+    nerra_test_costs()
   endif()
 endfunction()
 
