@@ -307,6 +307,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test, TestCaseSource("HandMadeFiles")]
+        [Category("SecondHost")]
         public void AHandMadeFileIsReadOrReplaced(string name, byte[] block, string key, Outcome outcome)
         {
             FileStore.Save(file, block, key, 0, -1, 0, 0, null, 0, 0);
@@ -393,6 +394,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // The settings file's name taken by a folder: no save can succeed (whoever runs the test), so the
         // defaults stay in memory and the class is still usable.
         [Test]
+        [Category("SecondHost")]
         public void WhenNoSaveCanSucceedTheDefaultsStayInMemory()
         {
             Directory.CreateDirectory(file);

@@ -187,6 +187,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         [TestCase(false)]
         [TestCase(true)]
+        [Category("SecondHost")]
         public void ContinueReportsTheMatchBehindTheBlockerAndARetryReportsAgain(bool failFirst)
         {
             FightToResult(true);
@@ -236,6 +237,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // Meanwhile the service object's match value holds the fight's second value until the screen closes.
         [TestCase(false)]
         [TestCase(true)]
+        [Category("SecondHost")]
         public void TheDebugButtonsOnlyInADevelopmentBuildForceTheResult(bool expand)
         {
             bool debugBefore = Debug.isDebugBuild;

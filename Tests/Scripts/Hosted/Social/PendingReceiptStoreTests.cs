@@ -92,6 +92,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         };
 
         [Test, TestCaseSource("InvalidSlots")]
+        [Category("SecondHost")]
         public void ASlotThatDoesNotReadIsKeptAndNeverWritten(string slot)
         {
             ChildRun run = RunWithSlot("handmade", slot);
@@ -151,6 +152,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         }
 
         [Test]
+        [Category("SecondHost")]
         public void VolumesClampTellAndPersist()
         {
             ChildRun set = Run("volumes");
