@@ -204,11 +204,11 @@ function(nerra_nunit_test name)
 endfunction()
 
 # nerra_script_test(<name> SOURCES_DIR <dir> [REFS ...] [SYSTEM_REFS ...] [OWN_HOST <fixtures...>]
-#                   [SECOND_HOST <fixtures...>] [PARTS <part>=<namespace>[,<namespace>...]...])
+#                   [MORE_HOSTS <fixture>=<n>...] [PARTS <part>=<namespace>[,<namespace>...]...])
 #   The test assembly's run in the script test host. Fixtures of the category "OwnHost" are left out of
 #   that run; each fixture named by OWN_HOST runs in a host process of its own (entry <name>.<fixture>).
-#   SECOND_HOST: of these fixtures, the tests of the category "SecondHost" run in a second host process
-#   (entry <name>.<fixture>.2).
+#   MORE_HOSTS: such a fixture's tests of the categories "Host2" to "Host<n>" run in hosts of their own
+#   (entries <name>.<fixture>.2 to .<n>), the others in the first.
 #   PARTS: the run is made in one host process per part (entry <name>.<part>), each running its
 #   namespaces (with those below them); every namespace of the sources must belong to exactly one part.
 function(_nerra_script_test_entry name entry)
@@ -260,7 +260,7 @@ function(_nerra_check_script_test_parts name dir)
 endfunction()
 
 function(nerra_script_test name)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS;OWN_HOST;SECOND_HOST;PARTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS;OWN_HOST;MORE_HOSTS;PARTS" ${ARGN})
   nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR}
     REFS ${NUNIT_FRAMEWORK} NerraEngine NerraScriptTestHost ${ARG_REFS} SYSTEM_REFS ${ARG_SYSTEM_REFS})
   if(NERRA_TESTS)
@@ -275,18 +275,27 @@ function(nerra_script_test name)
     else()
       _nerra_script_test_entry(${name} ${name} -exclude=OwnHost)
     endif()
+    set(split)
+    foreach(entry IN LISTS ARG_MORE_HOSTS)
+      string(REGEX MATCH "^([A-Za-z0-9_.]+)=([2-9])$" matched "${entry}")
+      if(NOT matched OR NOT CMAKE_MATCH_1 IN_LIST ARG_OWN_HOST)
+        message(FATAL_ERROR "${name}: MORE_HOSTS takes <fixture of OWN_HOST>=<2 to 9>, not ${entry}")
+      endif()
+      list(APPEND split ${CMAKE_MATCH_1})
+      set(hosts_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endforeach()
     foreach(fixture IN LISTS ARG_OWN_HOST)
       string(REGEX REPLACE ".*\\." "" short ${fixture})
-      if(fixture IN_LIST ARG_SECOND_HOST)
-        _nerra_script_test_entry(${name} ${name}.${short} -run=${fixture} -exclude=SecondHost)
-        _nerra_script_test_entry(${name} ${name}.${short}.2 -run=${fixture} -include=SecondHost)
+      if(fixture IN_LIST split)
+        set(others)
+        foreach(host RANGE 2 ${hosts_${fixture}})
+          list(APPEND others Host${host})
+          _nerra_script_test_entry(${name} ${name}.${short}.${host} -run=${fixture} -include=Host${host})
+        endforeach()
+        list(JOIN others "," others)
+        _nerra_script_test_entry(${name} ${name}.${short} -run=${fixture} -exclude=${others})
       else()
         _nerra_script_test_entry(${name} ${name}.${short} -run=${fixture})
-      endif()
-    endforeach()
-    foreach(fixture IN LISTS ARG_SECOND_HOST)
-      if(NOT fixture IN_LIST ARG_OWN_HOST)
-        message(FATAL_ERROR "${name}: ${fixture} has a second host but no host of its own (OWN_HOST)")
       endif()
     endforeach()
     nerra_test_costs()

@@ -181,6 +181,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test]
+        [Category("Host3")]
         public void TheFirstUseWritesTheDefaultsAndAChangeReachesTheNextProcess()
         {
             long before = DateTime.UtcNow.Ticks;
@@ -273,7 +274,15 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             return new object[] { name, block, key, outcome };
         }
 
-        static IEnumerable<object[]> HandMadeFiles()
+        // The cases run in two hosts of their own, alternately (categories "Host2" and "Host4").
+        static IEnumerable<TestCaseData> HandMadeFiles()
+        {
+            int index = 0;
+            foreach (object[] arguments in HandMadeFileCases())
+                yield return new TestCaseData(arguments).SetCategory(index++ % 2 == 0 ? "Host2" : "Host4");
+        }
+
+        static IEnumerable<object[]> HandMadeFileCases()
         {
             byte[] valid = ValidBlock("kept");
             byte[] truncated = new byte[valid.Length - 3];
@@ -307,7 +316,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test, TestCaseSource("HandMadeFiles")]
-        [Category("SecondHost")]
         public void AHandMadeFileIsReadOrReplaced(string name, byte[] block, string key, Outcome outcome)
         {
             FileStore.Save(file, block, key, 0, -1, 0, 0, null, 0, 0);
@@ -376,6 +384,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // Each save writes the file and the older copy: the copies hold the last two saves, so a damaged file and
         // a damaged newest copy still leave the save before.
         [Test]
+        [Category("Host3")]
         public void TheCopiesHoldTheLastTwoSaves()
         {
             ChildRun.Start("addReceipt", dataHome);
@@ -394,7 +403,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // The settings file's name taken by a folder: no save can succeed (whoever runs the test), so the
         // defaults stay in memory and the class is still usable.
         [Test]
-        [Category("SecondHost")]
         public void WhenNoSaveCanSucceedTheDefaultsStayInMemory()
         {
             Directory.CreateDirectory(file);
