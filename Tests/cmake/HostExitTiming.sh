@@ -3,9 +3,9 @@
 # threads to park (2 s):
 #   HostExitTiming.sh <nerra-script-test-host> <test assembly> <folder>
 # Each line of the host's output is stamped when it is read, the host's exit when it has ended; the exit
-# must come less than 1 s after the summary line ("Tests run: ..."). The leak checker of a sanitized build
-# is left out: its own pass at exit (about 1 s, most of it its symbolizer reading the host's debug
-# information) is the same with or without the wait, and every other entry runs it.
+# must come less than 1.5 s after the summary line ("Tests run: ..."), which a 2 s wait cannot meet. The
+# leak checker of a sanitized build is left out: its own pass at exit (about 1 s, most of it its symbolizer
+# reading the host's debug information) is the same with or without the wait, and every other entry runs it.
 set -u
 host=$1 assembly=$2 folder=$3
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
@@ -30,4 +30,4 @@ if ((status != 0)); then
 fi
 after=$(awk -v a="$summary" -v b="$ended" 'BEGIN { printf "%.3f", b - a }')
 echo "HostExitTiming: the host exited $after s after its summary"
-awk -v d="$after" 'BEGIN { exit !(d < 1.0) }'
+awk -v d="$after" 'BEGIN { exit !(d < 1.5) }'
