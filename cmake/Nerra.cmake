@@ -1,10 +1,13 @@
 # Helpers that make adding a component, an assembly or a fuzz target one line.
 #
 # nerra_component(<target> [DEPS <targets...>] [TEST_DEPS <libs...>] [TEST_ASSEMBLIES <assemblies...>]
-#                 [TEST_DEFS <defs...>] [BENCH_DEPS <libs...>])
+#                 [TEST_DEFS <defs...>] [TEST_PARTS <suite>=<n>...] [BENCH_DEPS <libs...>])
 #   Builds the .cpp files of the current source folder into a static library <target>.
 #   The tests in Tests/<same relative folder> become the GoogleTest executable <target>_tests,
 #   the benchmarks in Benchmarks/<same relative folder> the executable <target>_bench.
+#   TEST_PARTS: the executable runs in several ctest entries: the tests of each named suite in <n> entries
+#   <target>_tests.<suite>.<i> (each process taking every n-th of them, GoogleTest's sharding), all other
+#   tests in <target>_tests.others.
 #
 # nerra_csharp_library(<name> SOURCES_DIR <dir> [EXCLUDE_DIRS <dirs...>] [REFS <assemblies...>]
 #                      [DEPENDS <targets...>])
@@ -17,33 +20,39 @@
 #
 # nerra_script_test(<name> SOURCES_DIR <dir> [REFS ...] [SYSTEM_REFS ...])
 #   A managed test assembly that needs the engine: run by nunit-console inside the script test host
-#   (Tests/ScriptHost), on the main thread of a started engine; one ctest test per assembly.
+#   (Tests/ScriptHost), on the main thread of a started engine; one ctest test per assembly, per part of
+#   it or per fixture of its own host (see below).
 
 set(NERRA_MANAGED_DIR ${CMAKE_BINARY_DIR}/Managed CACHE INTERNAL "Compiled assemblies")
 set(NERRA_GTEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunGoogleTest.sh)
 set(NERRA_NUNIT_RUNNER ${CMAKE_CURRENT_LIST_DIR}/RunNUnit.sh)
 file(MAKE_DIRECTORY ${NERRA_MANAGED_DIR})
 
-# Seconds the longest tests take in the sanitized build (measured on 15 cores under load). ctest starts
-# the costliest tests first; a fresh clone has no timings of its own, and a long test that started last
-# would keep a machine of few cores waiting for it alone.
-set(NERRA_TEST_COSTS
-  nerra_runtime_player_tests=285 GameScriptHostTests.PendingReceiptStoreTests=150 GameScriptHostTests=146
-  nerra_runtime_camera_tests=127 GameScriptHostTests.GameSettingsFileTests=119 ScriptBindingsTests=71
-  GameScriptHostTests.ImageEffectsOnES3=65 nerra_runtime_gfxdevice_tests=53 nerra_runtime_text_tests=51
-  ScriptBindingsTests.SkinnedRenderersOnES3=28 CameraRenderTests=25 CameraRenderTests.OnES3=24 ImmediateGUITests=23
-  MemoryManagerLinkedIntoEveryExecutable=23 nerra_runtime_navigation_tests=22
-  GameScriptHostTests.UserManagerStoredIdTests=22 ImmediateGUITests.OnES3=21 nerra_runtime_filters_tests=21)
+# Seconds each test takes (NERRA_TEST_COSTS, written by Tools/TestCosts/write-test-costs.sh from a real run).
+# ctest starts the costliest tests first; a fresh clone has no timings of its own, and a long test that
+# started last would keep a machine of few cores waiting for it alone.
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
 
-# nerra_test_cost(<test>): gives a test of the current folder its cost from NERRA_TEST_COSTS.
-function(nerra_test_cost name)
+# nerra_test_costs(): gives each test of the current folder its cost from NERRA_TEST_COSTS once the folder is
+# configured. The helpers below call it for the folders they add tests to; a folder that adds tests of its
+# own with add_test alone calls it too.
+function(nerra_test_costs)
+  get_property(deferred DIRECTORY PROPERTY NERRA_TEST_COSTS_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY NERRA_TEST_COSTS_DEFERRED ON)
+    cmake_language(DEFER CALL _nerra_apply_test_costs)
+  endif()
+endfunction()
+
+function(_nerra_apply_test_costs)
+  get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(entry IN LISTS NERRA_TEST_COSTS)
     string(FIND "${entry}" "=" at REVERSE)
     string(SUBSTRING "${entry}" 0 ${at} test)
-    if(test STREQUAL name)
+    if(test IN_LIST tests)
       math(EXPR at "${at} + 1")
       string(SUBSTRING "${entry}" ${at} -1 cost)
-      set_tests_properties(${name} PROPERTIES COST ${cost})
+      set_tests_properties(${test} PROPERTIES COST ${cost})
     endif()
   endforeach()
 endfunction()
@@ -54,7 +63,7 @@ function(_nerra_relative_dir out)
 endfunction()
 
 function(nerra_component target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS;BENCH_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ASSEMBLIES;TEST_DEFS;TEST_PARTS;BENCH_DEPS" ${ARGN})
   _nerra_relative_dir(rel)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(sources)
@@ -88,12 +97,38 @@ function(nerra_component target)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS ${target})
     else()
-      # The whole binary once in one process: every case runs once, a test that leaves state behind for
-      # the next shows, and the sanitized start-up is paid once per binary, not once per case.
-      add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
-      nerra_test_cost(${target}_tests)
+      # The whole binary once in one process (or in TEST_PARTS processes): every case runs once, a test
+      # that leaves state behind for the next shows, and the sanitized start-up is paid once per process,
+      # not once per case.
+      if(ARG_TEST_PARTS)
+        set(named)
+        foreach(part IN LISTS ARG_TEST_PARTS)
+          string(REGEX MATCH "^([A-Za-z0-9_]+)=([0-9]+)$" matched "${part}")
+          if(NOT matched)
+            message(FATAL_ERROR "${target}: TEST_PARTS takes <suite>=<n>, not ${part}")
+          endif()
+          set(suite ${CMAKE_MATCH_1})
+          set(shards ${CMAKE_MATCH_2})
+          list(APPEND named ${suite}.*)
+          foreach(shard RANGE 1 ${shards})
+            math(EXPR index "${shard} - 1")
+            set(entry ${target}_tests.${suite}.${shard})
+            add_test(NAME ${entry} COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
+              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+            set_tests_properties(${entry} PROPERTIES LABELS "${target};whole"
+              ENVIRONMENT "GTEST_FILTER=${suite}.*;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+          endforeach()
+        endforeach()
+        list(JOIN named ":" named)
+        add_test(NAME ${target}_tests.others COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${target}_tests.others PROPERTIES LABELS "${target};whole" ENVIRONMENT "GTEST_FILTER=-${named}")
+      else()
+        add_test(NAME ${target}_tests COMMAND ${NERRA_GTEST_RUNNER} $<TARGET_FILE:${target}_tests>
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${target}_tests PROPERTIES LABELS "${target};whole")
+      endif()
+      nerra_test_costs()
     endif()
   endif()
 
@@ -164,34 +199,106 @@ function(nerra_nunit_test name)
               ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
               -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml ${NERRA_MANAGED_DIR}/${name}.dll)
     set_tests_properties(${name} PROPERTIES LABELS managed)
-    nerra_test_cost(${name})
+    nerra_test_costs()
   endif()
 endfunction()
 
-# nerra_script_test(<name> SOURCES_DIR <dir> [REFS ...] [SYSTEM_REFS ...] [OWN_HOST <fixtures...>])
+# nerra_script_test(<name> SOURCES_DIR <dir> [REFS ...] [SYSTEM_REFS ...] [OWN_HOST <fixtures...>]
+#                   [MORE_HOSTS <fixture>=<n>...] [PARTS <part>=<namespace>[,<namespace>...]...])
 #   The test assembly's run in the script test host. Fixtures of the category "OwnHost" are left out of
-#   that run; each fixture named by OWN_HOST runs in a host process of its own.
+#   that run; each fixture named by OWN_HOST runs in a host process of its own (entry <name>.<fixture>).
+#   MORE_HOSTS: such a fixture's tests of the categories "Host2" to "Host<n>" run in hosts of their own
+#   (entries <name>.<fixture>.2 to .<n>), the others in the first.
+#   PARTS: the run is made in one host process per part (entry <name>.<part>), each running its
+#   namespaces (with those below them); every namespace of the sources must belong to exactly one part.
+function(_nerra_script_test_entry name entry)
+  add_test(NAME ${entry}
+    COMMAND ${NERRA_NUNIT_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${entry}.xml
+            $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll ${ARGN}
+            -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${entry}.xml)
+  set_tests_properties(${entry} PROPERTIES LABELS managed)
+endfunction()
+
+# Stops the configuration when a namespace of the C# files below <dir> belongs to no part or to two, or a
+# file with a fixture declares none.
+function(_nerra_check_script_test_parts name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cs)
+  set(namespaces)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} declared REGEX "^namespace [A-Za-z0-9_.]+")
+    if(NOT declared)
+      file(STRINGS ${source} fixtures REGEX "\\[TestFixture")
+      if(fixtures)
+        message(FATAL_ERROR "${name}: ${source} declares a fixture outside a namespace, which no part runs")
+      endif()
+    endif()
+    foreach(line IN LISTS declared)
+      string(REGEX REPLACE "^namespace ([A-Za-z0-9_.]+).*" "\\1" namespace "${line}")
+      list(APPEND namespaces ${namespace})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES namespaces)
+  foreach(namespace IN LISTS namespaces)
+    set(owners)
+    foreach(part IN LISTS ARGN)
+      string(REGEX REPLACE "=.*" "" part_name "${part}")
+      string(REGEX REPLACE "^[^=]*=" "" run "${part}")
+      string(REPLACE "," ";" run "${run}")
+      foreach(prefix IN LISTS run)
+        string(LENGTH "${prefix}." length)
+        string(SUBSTRING "${namespace}." 0 ${length} head)
+        if(head STREQUAL "${prefix}.")
+          list(APPEND owners ${part_name})
+        endif()
+      endforeach()
+    endforeach()
+    list(LENGTH owners count)
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "${name}: the namespace ${namespace} belongs to ${count} parts (${owners}); give it to one")
+    endif()
+  endforeach()
+endfunction()
+
 function(nerra_script_test name)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS;OWN_HOST" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR" "REFS;SYSTEM_REFS;OWN_HOST;MORE_HOSTS;PARTS" ${ARGN})
   nerra_csharp_library(${name} SOURCES_DIR ${ARG_SOURCES_DIR}
     REFS ${NUNIT_FRAMEWORK} NerraEngine NerraScriptTestHost ${ARG_REFS} SYSTEM_REFS ${ARG_SYSTEM_REFS})
   if(NERRA_TESTS)
     # Judged by the result file, as the plain NUnit runs are.
-    add_test(NAME ${name}
-      COMMAND ${NERRA_NUNIT_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.xml
-              $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -exclude=OwnHost
-              -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml)
-    set_tests_properties(${name} PROPERTIES LABELS managed)
-    nerra_test_cost(${name})
+    if(ARG_PARTS)
+      _nerra_check_script_test_parts(${name} ${ARG_SOURCES_DIR} ${ARG_PARTS})
+      foreach(part IN LISTS ARG_PARTS)
+        string(REGEX REPLACE "=.*" "" part_name "${part}")
+        string(REGEX REPLACE "^[^=]*=" "" run "${part}")
+        _nerra_script_test_entry(${name} ${name}.${part_name} -run=${run} -exclude=OwnHost)
+      endforeach()
+    else()
+      _nerra_script_test_entry(${name} ${name} -exclude=OwnHost)
+    endif()
+    set(split)
+    foreach(entry IN LISTS ARG_MORE_HOSTS)
+      string(REGEX MATCH "^([A-Za-z0-9_.]+)=([2-9])$" matched "${entry}")
+      if(NOT matched OR NOT CMAKE_MATCH_1 IN_LIST ARG_OWN_HOST)
+        message(FATAL_ERROR "${name}: MORE_HOSTS takes <fixture of OWN_HOST>=<2 to 9>, not ${entry}")
+      endif()
+      list(APPEND split ${CMAKE_MATCH_1})
+      set(hosts_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endforeach()
     foreach(fixture IN LISTS ARG_OWN_HOST)
       string(REGEX REPLACE ".*\\." "" short ${fixture})
-      add_test(NAME ${name}.${short}
-        COMMAND ${NERRA_NUNIT_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.${short}.xml
-                $<TARGET_FILE:nerra-script-test-host> ${NERRA_MANAGED_DIR}/${name}.dll -run=${fixture}
-                -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.${short}.xml)
-      set_tests_properties(${name}.${short} PROPERTIES LABELS managed)
-      nerra_test_cost(${name}.${short})
+      if(fixture IN_LIST split)
+        set(others)
+        foreach(host RANGE 2 ${hosts_${fixture}})
+          list(APPEND others Host${host})
+          _nerra_script_test_entry(${name} ${name}.${short}.${host} -run=${fixture} -include=Host${host})
+        endforeach()
+        list(JOIN others "," others)
+        _nerra_script_test_entry(${name} ${name}.${short} -run=${fixture} -exclude=${others})
+      else()
+        _nerra_script_test_entry(${name} ${name}.${short} -run=${fixture})
+      endif()
     endforeach()
+    nerra_test_costs()
   endif()
 endfunction()
 
@@ -217,6 +324,7 @@ function(nerra_fuzz_target name)
     endif()
     add_test(NAME fuzz_${name} COMMAND ${name} ${limit} ${ARG_CORPUS})
     set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
+    nerra_test_costs()
   endif()
 endfunction()
 
@@ -257,7 +365,7 @@ function(nerra_link_memory_manager_everywhere)
     add_test(NAME MemoryManagerLinkedIntoEveryExecutable
       COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -P ${CMAKE_SOURCE_DIR}/cmake/CheckMemoryManagerLinked.cmake)
     set_tests_properties(MemoryManagerLinkedIntoEveryExecutable PROPERTIES LABELS nerra_runtime_allocator)
-    nerra_test_cost(MemoryManagerLinkedIntoEveryExecutable)
+    nerra_test_costs()
   endif()
 endfunction()
 

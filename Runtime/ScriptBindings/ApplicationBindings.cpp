@@ -48,8 +48,19 @@ namespace
 
     // A new managed AsyncOperation, made without its constructor, owning the caller's reference; without
     // the managed class the reference is given back and the answer is null.
+    // The registry kind of the operations the wrappers hold a reference to: one whose wrapper is never finalised
+    // (the process ends without the runtime's clean-up) is released at shutdown.
+    const char kWrappedOperation = 0;
+
+    void ReleaseWrappedOperation(void* record)
+    {
+        static_cast<AsyncOperation*>(record)->Release();
+    }
+
     MonoObject* WrapAsyncOperation(AsyncOperation* operation)
     {
+        static const bool deleterSet = (SetLiveRecordDeleter(&kWrappedOperation, &ReleaseWrappedOperation), true);
+        (void)deleterSet;
         if (operation == nullptr)
             return nullptr;
         ScriptingManager* scripting = GetScriptingManagerIfAvailable();
@@ -60,6 +71,7 @@ namespace
             operation->Release();
             return nullptr;
         }
+        RegisterLiveRecord(operation, &kWrappedOperation);
         SetHandleObjectAddress(wrapper, operation);
         return wrapper;
     }
@@ -384,10 +396,11 @@ namespace
     }
 
     // Runs from finalisers too: an operation made by a script's constructor has none, and a released one
-    // none any more; both return quietly.
+    // none any more (nor one that shutdown released); all return quietly.
     void AsyncOperation_InternalDestroy(MonoObject* self)
     {
-        if (AsyncOperation* operation = static_cast<AsyncOperation*>(TakeHandleObjectAddress(self)))
+        AsyncOperation* operation = static_cast<AsyncOperation*>(TakeHandleObjectAddress(self));
+        if (operation != nullptr && UnregisterLiveRecord(operation, &kWrappedOperation))
             operation->Release();
     }
 

@@ -12,6 +12,15 @@ namespace
 {
     typedef ScriptRecords::TouchScreenKeyboard_InternalConstructorHelperArguments ConstructorArguments;
 
+    // The registry kind of the keyboards the wrappers own: one whose wrapper is never finalised (the process ends
+    // without the runtime's clean-up) is freed at shutdown.
+    const char kKeyboardRecord = 0;
+
+    void DeleteKeyboard(void* record)
+    {
+        delete static_cast<OnScreenKeyboard*>(record);
+    }
+
     OnScreenKeyboard* GetKeyboard(MonoObject* self)
     {
         return static_cast<OnScreenKeyboard*>(GetHandleObjectAddress(self));
@@ -20,17 +29,23 @@ namespace
     void TouchScreenKeyboard_InternalConstructorHelper(MonoObject* self, const ConstructorArguments* arguments,
         MonoString* text, MonoString* placeholder)
     {
+        static const bool deleterSet = (SetLiveRecordDeleter(&kKeyboardRecord, &DeleteKeyboard), true);
+        (void)deleterSet;
         if (self == nullptr || arguments == nullptr)
             return;
-        SetHandleObjectAddress(self, new OnScreenKeyboard(arguments->keyboardType, arguments->autocorrection != 0,
+        OnScreenKeyboard* keyboard = new OnScreenKeyboard(arguments->keyboardType, arguments->autocorrection != 0,
             arguments->multiline != 0, arguments->secure != 0, arguments->alert != 0, ScriptingStringToCpp(text),
-            ScriptingStringToCpp(placeholder)));
+            ScriptingStringToCpp(placeholder));
+        RegisterLiveRecord(keyboard, &kKeyboardRecord);
+        SetHandleObjectAddress(self, keyboard);
     }
 
-    // Also the finaliser's call: the record is taken atomically and freed once.
+    // Also the finaliser's call: the record is taken atomically and freed once (not again when shutdown freed it).
     void TouchScreenKeyboard_Destroy(MonoObject* self)
     {
-        delete static_cast<OnScreenKeyboard*>(TakeHandleObjectAddress(self));
+        OnScreenKeyboard* keyboard = static_cast<OnScreenKeyboard*>(TakeHandleObjectAddress(self));
+        if (keyboard != nullptr && UnregisterLiveRecord(keyboard, &kKeyboardRecord))
+            delete keyboard;
     }
 
     MonoString* TouchScreenKeyboard_get_text(MonoObject* self)

@@ -24,10 +24,11 @@ public class ShopCatalogFeed
     public const string RewardKey = "reward";
     public const string ConsumableKey = "consumable";
 
-    public const string NoRequestText = "ShopCatalogFeed: no request came back";
-    public const string DownloadFailedText = "ShopCatalogFeed: the catalogue could not be downloaded";
-    public const string FormatText = "ShopCatalogFeed: the catalogue cannot be read: ";
-    public const string NoAddressText = "ShopCatalogFeed: the game server's address is not set or not accepted";
+    // Each failure's text says it is an error: a release player's log prints every log type alike.
+    public const string NoRequestText = "ShopCatalogFeed: error: no request came back";
+    public const string DownloadFailedText = "ShopCatalogFeed: error: the catalogue could not be downloaded";
+    public const string FormatText = "ShopCatalogFeed: error: the catalogue cannot be read: ";
+    public const string NoAddressText = "ShopCatalogFeed: error: the game server's address is not set or not accepted";
 
     public List<StoreProduct> Items;
     public Action<bool, List<StoreProduct>> Changed;

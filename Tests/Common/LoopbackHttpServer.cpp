@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -117,6 +118,13 @@ namespace NerraTest
         }
 
         // The next waiting connection, or -1 when none comes within a short wait (so the caller can check stop).
+        // OpenSSL writes to its socket with write(): a peer that closes mid-handshake (a client refusing the
+        // certificate) would end the test's process with SIGPIPE instead of failing the write.
+        void IgnoreBrokenPipes()
+        {
+            std::signal(SIGPIPE, SIG_IGN);
+        }
+
         int AcceptPending(int listener)
         {
             pollfd poll{listener, POLLIN, 0};
@@ -135,6 +143,7 @@ namespace NerraTest
     LoopbackHttpServer::LoopbackHttpServer(Handler handler, const std::string& chainFile, const std::string& keyFile)
         : m_Handler(std::move(handler))
     {
+        IgnoreBrokenPipes();
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
         if (SSL_CTX_use_certificate_chain_file(context, chainFile.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
@@ -301,6 +310,7 @@ namespace NerraTest
 {
     LoopbackSelfSignedTlsServer::LoopbackSelfSignedTlsServer()
     {
+        IgnoreBrokenPipes();
         SSL_CTX* context = SSL_CTX_new(TLS_server_method());
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* certificate = X509_new();

@@ -180,8 +180,8 @@ int main(int argc, char** argv)
         InstallHostArrayCounter();
 
     // NERRA_SCRIPT_HOST_CHILD=1: a host that a test starts ends with its process as the player does, without
-    // the runtime's final clean-up (it only waits 2 s for threads that never park in this runtime build);
-    // the host of each test assembly still runs it.
+    // the runtime's final clean-up (it only waits 2 s for threads that never park in this runtime build),
+    // however its run ends.
     const char* child = std::getenv("NERRA_SCRIPT_HOST_CHILD");
     if (child != nullptr && std::strcmp(child, "1") == 0)
         SetMonoRuntimeEndsWithProcess(true);
@@ -228,6 +228,8 @@ int main(int argc, char** argv)
     }
     const int status = RunNUnit(testAssembly, argc - 2, argv + 2);
     std::fflush(nullptr);
+    // Once nunit-console has returned the process ends as well.
+    SetMonoRuntimeEndsWithProcess(true);
     StopWebHostServer();
     StopAudioHostMixing();
     // The shell's clean-up, with the host's own shell resources (the device and its context) released

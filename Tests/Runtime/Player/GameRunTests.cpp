@@ -5,11 +5,8 @@
 // title through the error screen.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -18,10 +15,14 @@
 
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
 {
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+
     struct Colour
     {
         float red, green, blue;
@@ -95,29 +96,6 @@ namespace
     // The second run: the stand-in fails the fight request; the error screen's popup leads back to the title.
     const std::vector<int> kErrorRoute = { 1, 2, 4, 3, 11, 1 };
 
-    struct RunResult
-    {
-        int status = -1;
-        std::string output;
-    };
-
-    RunResult RunGame(const std::string& folder, const std::string& options = std::string())
-    {
-        RunResult result;
-        const std::string command = NerraBuild::SourcePath("Tools/SampleData/run-game.sh") + " " + options + " '" +
-                                    NerraBuild::Path("build") + "' '" + folder + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return result;
-        char buffer[512];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.output.append(buffer, count);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-
     std::vector<int> States(const std::string& output)
     {
         std::vector<int> states;
@@ -155,7 +133,8 @@ namespace
 
     void ExpectCleanOutput(const RunResult& run)
     {
-        for (const char* bad : { "Exception", "GameFlow: there is no state", "input script line" })
+        EXPECT_TRUE(GameRunTest::LogsNoError(run));
+        for (const char* bad : { "GameFlow: there is no state", "input script line" })
             EXPECT_EQ(std::string::npos, run.output.find(bad)) << bad << "\n" << run.output;
     }
 
@@ -341,4 +320,27 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     Shot title;
     ASSERT_TRUE(ReadShot(folder, "title-again", title));
     ExpectPixels(title, "title-again", { { 320, 100, kBodyStone, "the backdrop" }, { 600, 1100, kBodyStone, "the backdrop" } });
+}
+
+// The log check over the route's start (the title shows while the saved player signs in and the shop reads its
+// catalogue): with a catalogue the game reads the log tells of no error; with one it cannot read, the check
+// names the catalogue's line.
+TEST(GameRun, TheLogCheckNamesAnUnreadableCatalogue)
+{
+    const std::string fixtures = NerraBuild::SourcePath("Tests/Runtime/Player/GameRun/");
+    const std::string input = " --input '" + fixtures + "title-input.txt'";
+    NerraTest::TemporaryFolder readable;
+    const RunResult clean = RunGame(readable.Path(), "--answers '" + fixtures + "catalogue-readable.txt'" + input, "--frames 150");
+    ASSERT_EQ(0, clean.status) << clean.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(clean)) << clean.output;
+    const std::vector<std::string> heard = Heard(readable.Join("requests.log"));
+    EXPECT_NE(heard.end(), std::find(heard.begin(), heard.end(), "GET /shop/catalogue")) << ::testing::PrintToString(heard);
+
+    NerraTest::TemporaryFolder unreadable;
+    const RunResult planted = RunGame(unreadable.Path(), "--answers '" + fixtures + "catalogue-unreadable.txt'" + input, "--frames 150");
+    ASSERT_EQ(0, planted.status) << planted.output;
+    const std::string found = GameRunTest::ErrorLines(planted.output);
+    EXPECT_NE(std::string::npos, found.find(": ShopCatalogFeed: error: the catalogue cannot be read: the body is not a list\n")) << found;
+    EXPECT_EQ(1, std::count(found.begin(), found.end(), '\n')) << found;
+    EXPECT_FALSE(GameRunTest::LogsNoError(planted));
 }

@@ -181,6 +181,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         }
 
         [Test]
+        [Category("Host3")]
         public void TheFirstUseWritesTheDefaultsAndAChangeReachesTheNextProcess()
         {
             long before = DateTime.UtcNow.Ticks;
@@ -273,7 +274,15 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             return new object[] { name, block, key, outcome };
         }
 
-        static IEnumerable<object[]> HandMadeFiles()
+        // The cases run in two hosts of their own, alternately (categories "Host2" and "Host4").
+        static IEnumerable<TestCaseData> HandMadeFiles()
+        {
+            int index = 0;
+            foreach (object[] arguments in HandMadeFileCases())
+                yield return new TestCaseData(arguments).SetCategory(index++ % 2 == 0 ? "Host2" : "Host4");
+        }
+
+        static IEnumerable<object[]> HandMadeFileCases()
         {
             byte[] valid = ValidBlock("kept");
             byte[] truncated = new byte[valid.Length - 3];
@@ -375,6 +384,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
         // Each save writes the file and the older copy: the copies hold the last two saves, so a damaged file and
         // a damaged newest copy still leave the save before.
         [Test]
+        [Category("Host3")]
         public void TheCopiesHoldTheLastTwoSaves()
         {
             ChildRun.Start("addReceipt", dataHome);

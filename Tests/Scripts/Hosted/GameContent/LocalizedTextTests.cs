@@ -9,7 +9,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
 {
     // The text table over the language texts the sample data packs into the resources, and over text
     // assets of the test's own in the resource container.
-    [TestFixture]
+    [TestFixture, Category("OwnHost")]
     public class LocalizedTextTests
     {
         static readonly string[] PackedLanguages = { "English", "German" };

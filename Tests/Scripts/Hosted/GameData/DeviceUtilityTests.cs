@@ -11,7 +11,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
 {
     // The device facade through the real entry points, each case in a host of its own (the implementation is
     // chosen once per process, by the sample start-up script) reporting the platform code of the case.
-    [TestFixture]
+    [TestFixture, Category("OwnHost")]
     public class DeviceUtilityTests
     {
         public const string PlatformVariable = "NERRA_SCRIPT_HOST_PLATFORM";

@@ -256,6 +256,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        [Category("Host2")]
         public void BackFromTheBackgroundMidFightOpensThePauseBoxAndWithTheScreenOffUnpauses()
         {
             StartFight();
@@ -301,6 +302,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        [Category("Host2")]
         public void EachSpotlightStopsGameTimeAndUndoesEverythingTheRightOneGoesBackOnce()
         {
             StartFight();
@@ -382,6 +384,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        [Category("Host2")]
         public void ASkipMidSpotlightUndoesItBeforeTheFaderUncoversAndTheFightStillEnds()
         {
             UseUser(3, 1);

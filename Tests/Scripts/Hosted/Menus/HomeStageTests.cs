@@ -740,6 +740,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // the fanfare began, and at every level the flow saves and leaves; from level 2 the screen comes back first.
         [TestCase(1)]
         [TestCase(3)]
+        [Category("Host2")]
         public void AnObtainedFighterIsCelebratedForSevenSecondsOfGameTimeThenSavedAndTheFlowAdvances(int level)
         {
             UserInformation user = UserManager.CurrentUser;
@@ -829,6 +830,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // An award that fills two levels: two celebrations, each one's effect when its overlay completes, the
         // next step 7 s of game time later; the fade widget goes out and comes back around each.
         [Test]
+        [Category("Host2")]
         public void AnAwardWithTwoLevelUpsCelebratesTwiceAndTheFadeWidgetGoesOutAndBack()
         {
             // The data's levels end at 2: a level 2 of 200 goes before the open last one.

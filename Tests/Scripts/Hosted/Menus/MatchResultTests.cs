@@ -122,6 +122,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         [TestCase(true, (int)TextId.ResultWon)]
         [TestCase(false, (int)TextId.ResultLost)]
+        [Category("Host4")]
         public void TheResultPosesTheFighterAtTheScreensCentreAndFadesTheCaptionInWithTheIntro(bool leftWins, int caption)
         {
             List<string> poses = FightToResult(true);
@@ -187,6 +188,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         [TestCase(false)]
         [TestCase(true)]
+        [Category("Host2")]
         public void ContinueReportsTheMatchBehindTheBlockerAndARetryReportsAgain(bool failFirst)
         {
             FightToResult(true);
@@ -236,6 +238,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // Meanwhile the service object's match value holds the fight's second value until the screen closes.
         [TestCase(false)]
         [TestCase(true)]
+        [Category("Host3")]
         public void TheDebugButtonsOnlyInADevelopmentBuildForceTheResult(bool expand)
         {
             bool debugBefore = Debug.isDebugBuild;

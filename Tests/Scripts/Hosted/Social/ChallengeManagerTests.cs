@@ -17,7 +17,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
     // The challenge manager and the tutorial's manager against the game-server stand-in, frames driven by the
     // test: the lists per category, the cached list, the statistics cache, the random-opponent search and its
     // polls, the scripted tutorial.
-    [TestFixture]
+    [TestFixture, Category("OwnHost")]
     public class ChallengeManagerTests
     {
         // Frames of a quarter second: twenty seconds are exactly eighty of them.

@@ -48,6 +48,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         }
 
         [Test]
+        [Category("Host4")]
         public void ReceiptsComeBackInOrderInANewProcess()
         {
             ChildRun add = Run("add");
@@ -91,7 +92,14 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             "[3]",
         };
 
-        [Test, TestCaseSource("InvalidSlots")]
+        // The cases run in two hosts of their own, alternately (categories "Host2" and "Host5").
+        static IEnumerable<TestCaseData> InvalidSlotCases()
+        {
+            for (int i = 0; i < InvalidSlots.Length; ++i)
+                yield return new TestCaseData(InvalidSlots[i]).SetCategory(i % 2 == 0 ? "Host2" : "Host5");
+        }
+
+        [Test, TestCaseSource("InvalidSlotCases")]
         public void ASlotThatDoesNotReadIsKeptAndNeverWritten(string slot)
         {
             ChildRun run = RunWithSlot("handmade", slot);
@@ -115,6 +123,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         };
 
         [Test, TestCaseSource("ValidSlots")]
+        [Category("Host3")]
         public void HandMadeSlotsRead(string slot, string expected)
         {
             ChildRun run = RunWithSlot("handmade", slot);

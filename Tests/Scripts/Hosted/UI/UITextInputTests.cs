@@ -22,7 +22,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
 
     // Text fields on the input camera's scene, focused by the input camera, typed into through the shell's
     // keyboard or the engine's typed characters, and given keys through the GUI pass.
-    [TestFixture]
+    [TestFixture, Category("OwnHost")]
     public class UITextInputTests : UICameraSceneFixture
     {
         const int KeyDown = 4;
