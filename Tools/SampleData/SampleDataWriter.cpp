@@ -2,6 +2,7 @@
 #include "Tools/SampleData/PrefabText/PrefabText.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +62,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Rotation.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -1280,6 +1282,17 @@ namespace SampleData
             return static_cast<Nerra::Material*>(material);
         }
 
+        // Whether the script runtime holds the engine's and the game's assemblies.
+        bool AreGameScriptsLoaded()
+        {
+            if (!IsMonoManagerAvailable())
+                return false;
+            MonoManager& scripts = GetMonoManager();
+            const int game = scripts.GetAssemblyIndex("Assembly-CSharp.dll");
+            return scripts.GetAssemblyImage(MonoManager::kEngineAssembly) != nullptr && game >= 0 &&
+                scripts.GetAssemblyImage(game) != nullptr;
+        }
+
         // The managed objects a reference field can take from an object: the object itself, then each
         // of its components in order.
         std::vector<MonoObject*> ReferenceCandidates(Nerra::GameObject& gameObject)
@@ -1299,74 +1312,372 @@ namespace SampleData
             return candidates;
         }
 
-        // An array or list field of references: for each named object the first of it and its components that
-        // the element type takes, in order.
-        bool SetPrefabReferences(MonoObject* instance, MonoClassField* slot, const PrefabField& field,
-            const std::map<std::string, Nerra::GameObject*>& objects, const std::string& at, std::string& error)
+        // One value of a field as the script instance takes it: the bytes of a value type, or an object.
+        struct FieldValue
         {
-            MonoClass* fieldClass = mono_class_from_mono_type(mono_field_get_type(slot));
-            const bool isArray = mono_type_get_type(mono_field_get_type(slot)) == MONO_TYPE_SZARRAY;
-            MonoMethod* add = isArray ? nullptr : mono_class_get_method_from_name(fieldClass, "Add", 1);
-            MonoClass* element = nullptr;
-            if (isArray)
-                element = mono_class_get_element_class(fieldClass);
-            else if (add != nullptr)
+            std::vector<char> bytes;
+            MonoObject* object = nullptr;
+        };
+
+        // The engine's value types the description sets from numbers, by name: how many numbers each takes.
+        struct EngineValueType
+        {
+            const char* name;
+            int numbers;
+        };
+        constexpr EngineValueType kEngineValueTypes[] = { { "Vector2", 2 }, { "Vector3", 3 }, { "Vector4", 4 },
+            { "Rect", 4 }, { "Quaternion", 3 }, { "Color", 4 }, { "Color32", 4 } };
+
+        bool IsEngineClass(MonoClass* klass, const char* name)
+        {
+            return klass != nullptr && std::strcmp(mono_class_get_namespace(klass), "NerraEngine") == 0 &&
+                std::strcmp(mono_class_get_name(klass), name) == 0;
+        }
+
+        // Whether the class is an engine object's (NerraEngine.Object or one of its kinds).
+        bool IsEngineObjectClass(MonoClass* klass)
+        {
+            for (MonoClass* k = klass; k != nullptr; k = mono_class_get_parent(k))
             {
-                void* iterator = nullptr;
-                if (MonoType* parameter = mono_signature_get_params(mono_method_signature(add), &iterator))
-                    element = mono_class_from_mono_type(parameter);
+                if (IsEngineClass(k, "Object"))
+                    return true;
             }
-            if (element == nullptr)
+            return false;
+        }
+
+        // The words of a field's values split into tokens, each comma a token of its own.
+        std::vector<std::string> ValueTokens(const PrefabField& field)
+        {
+            const std::vector<std::string> words = field.values.empty() ? std::vector<std::string>{ field.value } :
+                field.values;
+            if (field.values.empty())
+                return words;
+            std::vector<std::string> tokens;
+            for (const std::string& word : words)
             {
-                error = at + "the field \"" + field.name + "\" takes no objects";
+                size_t start = 0;
+                for (size_t comma = word.find(','); comma != std::string::npos; comma = word.find(',', start))
+                {
+                    if (comma > start)
+                        tokens.push_back(word.substr(start, comma - start));
+                    tokens.emplace_back(",");
+                    start = comma + 1;
+                }
+                if (start < word.size())
+                    tokens.push_back(word.substr(start));
+            }
+            return tokens;
+        }
+
+        // Reads the values of one field from its tokens, in order.
+        class FieldValueReader
+        {
+        public:
+            FieldValueReader(const PrefabField& field, ResourceManager& resources, const std::string& at,
+                std::string& error)
+                : m_Tokens(ValueTokens(field)), m_Field(field), m_Resources(resources), m_At(at), m_Error(error)
+            {
+            }
+
+            bool AtEnd() const { return m_Next >= m_Tokens.size(); }
+
+            // Past a comma between two elements of a list; false for a comma with no element after it.
+            bool SkipSeparator()
+            {
+                if (!AtEnd() && m_Tokens[m_Next] == ",")
+                {
+                    ++m_Next;
+                    if (AtEnd())
+                        return Fail("a list ends in a comma");
+                }
+                return true;
+            }
+
+            // One value of the class from the next tokens.
+            bool Read(MonoClass* klass, FieldValue& out)
+            {
+                if (AtEnd())
+                    return Fail("\"" + m_Field.name + "\" takes a value of the type " + mono_class_get_name(klass) +
+                        ", and the line ends");
+                MonoType* type = mono_class_get_type(klass);
+                int kind = mono_type_get_type(type);
+                const bool enumeration = kind == MONO_TYPE_VALUETYPE && mono_class_is_enum(klass);
+                if (enumeration)
+                    kind = mono_type_get_type(mono_class_enum_basetype(klass));
+                const std::string& token = m_Tokens[m_Next];
+                if (kind == MONO_TYPE_I4)
+                {
+                    char* end = nullptr;
+                    errno = 0;
+                    const long value = std::strtol(token.c_str(), &end, 10);
+                    if (errno != 0 || token.empty() || *end != 0 || value < INT32_MIN || value > INT32_MAX)
+                        return Misfit(token);
+                    return Put(out, int32_t(value));
+                }
+                if (kind == MONO_TYPE_R4)
+                {
+                    float value = 0.0f;
+                    return Number(token, value) ? Put(out, value) : Misfit(token);
+                }
+                if (kind == MONO_TYPE_BOOLEAN)
+                {
+                    if (token != "true" && token != "false")
+                        return Misfit(token);
+                    return Put(out, MonoBoolean(token == "true"));
+                }
+                if (kind == MONO_TYPE_STRING)
+                {
+                    ++m_Next;
+                    out.object = reinterpret_cast<MonoObject*>(mono_string_new(mono_domain_get(), token.c_str()));
+                    return true;
+                }
+                if (kind == MONO_TYPE_VALUETYPE)
+                    return ReadEngineValue(klass, out);
+                if (kind == MONO_TYPE_CLASS && IsEngineClass(klass, "AnimationCurve"))
+                    return ReadCurve(klass, out);
+                if (kind == MONO_TYPE_CLASS && IsEngineObjectClass(klass))
+                    return ReadResource(klass, out);
+                return Fail("the field \"" + m_Field.name + "\" is of a type the description cannot set");
+            }
+
+            bool Fail(const std::string& reason)
+            {
+                m_Error = m_At + reason;
                 return false;
             }
-            const std::vector<std::string> names = field.references.empty() ? std::vector<std::string>{ field.value } :
-                field.references;
-            std::vector<MonoObject*> found;
-            for (const std::string& name : names)
+
+        private:
+            template <typename Value>
+            bool Put(FieldValue& out, Value value)
             {
-                auto target = objects.find(name);
-                if (target == objects.end())
+                out.bytes.resize(sizeof(Value));
+                std::memcpy(out.bytes.data(), &value, sizeof(Value));
+                ++m_Next;
+                return true;
+            }
+
+            bool Misfit(const std::string& token)
+            {
+                return Fail("\"" + token + "\" does not fit the field \"" + m_Field.name + "\"");
+            }
+
+            static bool Number(const std::string& token, float& value)
+            {
+                char* end = nullptr;
+                value = std::strtof(token.c_str(), &end);
+                return !token.empty() && *end == 0 && std::isfinite(value);
+            }
+
+            // A vector, rectangle, Euler rotation or colour: its numbers (a colour also "#rrggbbaa").
+            bool ReadEngineValue(MonoClass* klass, FieldValue& out)
+            {
+                const EngineValueType* found = nullptr;
+                for (const EngineValueType& value : kEngineValueTypes)
                 {
-                    error = at + "the prefab has no object \"" + name + "\"";
-                    return false;
+                    if (IsEngineClass(klass, value.name))
+                        found = &value;
                 }
-                MonoObject* match = nullptr;
-                for (MonoObject* candidate : ReferenceCandidates(*target->second))
+                if (found == nullptr)
+                    return Fail("the field \"" + m_Field.name + "\" is of a type the description cannot set");
+                const std::string name = found->name;
+                const bool colour = name == "Color" || name == "Color32";
+                float numbers[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+                const std::string& first = m_Tokens[m_Next];
+                if (colour && !first.empty() && first[0] == '#')
                 {
-                    if (mono_object_isinst(candidate, element) != nullptr)
+                    if (first.size() != 9 || first.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+                        return Fail("\"" + first + "\" is no colour \"#rrggbbaa\" of the field \"" + m_Field.name + "\"");
+                    for (int i = 0; i < 4; ++i)
+                        numbers[i] = float(std::strtol(first.substr(size_t(1 + 2 * i), 2).c_str(), nullptr, 16)) / 255.0f;
+                    ++m_Next;
+                }
+                else
+                {
+                    for (int i = 0; i < found->numbers; ++i)
                     {
-                        match = candidate;
-                        break;
+                        if (m_Next >= m_Tokens.size() || !Number(m_Tokens[m_Next], numbers[i]))
+                        {
+                            const std::string shape = name == "Quaternion" ? "3 Euler angles in degrees" :
+                                colour ? "4 numbers from 0 to 1 (red, green, blue, alpha) or \"#rrggbbaa\"" :
+                                name == "Rect" ? "4 numbers (x, y, width, height)" :
+                                std::to_string(found->numbers) + " numbers";
+                            return Fail("the field \"" + m_Field.name + "\" takes " + shape);
+                        }
+                        if (colour && (numbers[i] < 0.0f || numbers[i] > 1.0f))
+                            return Fail("a colour's numbers run from 0 to 1, not " + m_Tokens[m_Next] + " (the field \"" +
+                                m_Field.name + "\")");
+                        ++m_Next;
                     }
                 }
-                if (match == nullptr)
+                if (name == "Quaternion")
                 {
-                    error = at + "the object \"" + name + "\" has nothing of the type " + mono_class_get_name(element);
-                    return false;
+                    const float toRadians = 3.14159265358979323846f / 180.0f;
+                    const Quaternionf q =
+                        EulerToQuaternion(Vector3f(numbers[0] * toRadians, numbers[1] * toRadians, numbers[2] * toRadians));
+                    numbers[0] = q.x;
+                    numbers[1] = q.y;
+                    numbers[2] = q.z;
+                    numbers[3] = q.w;
                 }
-                found.push_back(match);
+                if (name == "Color32")
+                {
+                    out.bytes.resize(4);
+                    for (int i = 0; i < 4; ++i)
+                        out.bytes[size_t(i)] = char(uint8_t(std::lround(numbers[i] * 255.0f)));
+                    return true;
+                }
+                const size_t count = name == "Vector2" ? 2 : name == "Vector3" ? 3 : 4;
+                out.bytes.resize(count * sizeof(float));
+                std::memcpy(out.bytes.data(), numbers, count * sizeof(float));
+                return true;
             }
-            MonoDomain* domain = mono_domain_get();
-            if (isArray)
+
+            // "curve t v [in out], t v [in out], ...": the keys, in time order, each of 2 or 4 numbers.
+            bool ReadCurve(MonoClass* curveClass, FieldValue& out)
             {
-                MonoArray* array = mono_array_new(domain, element, found.size());
-                for (size_t i = 0; i < found.size(); ++i)
-                    mono_array_setref(array, i, found[i]);
+                const std::string usage = "the field \"" + m_Field.name +
+                    "\" takes a curve: \"curve <time> <value> [<in slope> <out slope>], ...\", the keys in time order";
+                if (m_Tokens[m_Next] != "curve")
+                    return Fail(usage);
+                ++m_Next;
+                std::vector<std::array<float, 4>> keys;
+                std::vector<float> numbers;
+                const auto endKey = [&]() {
+                    if (numbers.size() != 2 && numbers.size() != 4)
+                        return false;
+                    if (!keys.empty() && !(numbers[0] > keys.back()[0]))
+                        return false;
+                    keys.push_back({ numbers[0], numbers[1], numbers.size() == 4 ? numbers[2] : 0.0f,
+                        numbers.size() == 4 ? numbers[3] : 0.0f });
+                    numbers.clear();
+                    return true;
+                };
+                while (m_Next < m_Tokens.size() && m_Tokens[m_Next] != "curve")
+                {
+                    const std::string& token = m_Tokens[m_Next];
+                    float value = 0.0f;
+                    if (token == ",")
+                    {
+                        // A comma after a whole key ends it; after a curve's last key it ends the curve (in a list).
+                        if (numbers.empty())
+                            break;
+                        if (!endKey())
+                            return Fail(usage);
+                        const bool nextIsKey = m_Next + 1 < m_Tokens.size() && m_Tokens[m_Next + 1] != "curve";
+                        if (!nextIsKey)
+                            break;
+                        ++m_Next;
+                        continue;
+                    }
+                    if (!Number(token, value))
+                        return Fail(usage);
+                    numbers.push_back(value);
+                    ++m_Next;
+                }
+                if (!numbers.empty() && !endKey())
+                    return Fail(usage);
+                if (keys.empty())
+                    return Fail(usage);
+                MonoClass* keyClass = mono_class_from_name(mono_class_get_image(curveClass), "NerraEngine", "Keyframe");
+                MonoMethod* make = mono_class_get_method_from_name(curveClass, ".ctor", 1);
+                if (keyClass == nullptr || make == nullptr || mono_class_value_size(keyClass, nullptr) != 16)
+                    return Fail("the engine's AnimationCurve or Keyframe is not as the description expects");
+                MonoArray* array = mono_array_new(mono_domain_get(), keyClass, keys.size());
+                for (size_t i = 0; i < keys.size(); ++i)
+                    std::memcpy(mono_array_addr_with_size(array, 16, i), keys[i].data(), 16);
+                MonoObject* curve = mono_object_new(mono_domain_get(), curveClass);
+                void* arguments[] = { array };
+                MonoObject* thrown = nullptr;
+                mono_runtime_invoke(make, curve, arguments, &thrown);
+                if (curve == nullptr || thrown != nullptr)
+                    return Fail("cannot make the curve of the field \"" + m_Field.name + "\"");
+                out.object = curve;
+                return true;
+            }
+
+            // An engine object of the resources by its path; at a prefab's path, the first of its root and the
+            // root's components that the class takes.
+            bool ReadResource(MonoClass* wanted, FieldValue& out)
+            {
+                const std::string& path = m_Tokens[m_Next];
+                Object* resource = ResourceAt(m_Resources, path);
+                MonoObject* wrapper = resource != nullptr ? GetOrCreateManagedWrapper(resource) : nullptr;
+                if (wrapper != nullptr && mono_object_isinst(wrapper, wanted) == nullptr &&
+                    resource->GetClassID() == ClassID::GameObject)
+                {
+                    wrapper = nullptr;
+                    for (MonoObject* candidate : ReferenceCandidates(*static_cast<Nerra::GameObject*>(resource)))
+                    {
+                        if (mono_object_isinst(candidate, wanted) != nullptr)
+                        {
+                            wrapper = candidate;
+                            break;
+                        }
+                    }
+                }
+                if (wrapper == nullptr || mono_object_isinst(wrapper, wanted) == nullptr)
+                    return Fail("no " + std::string(mono_class_get_name(wanted)) + " at the resource path \"" + path + "\"");
+                out.object = wrapper;
+                ++m_Next;
+                return true;
+            }
+
+            std::vector<std::string> m_Tokens;
+            size_t m_Next = 0;
+            const PrefabField& m_Field;
+            ResourceManager& m_Resources;
+            const std::string& m_At;
+            std::string& m_Error;
+        };
+
+        // The element class of an array or List<> field, and the list's Add; null for any other field.
+        MonoClass* CollectionElement(MonoClassField* slot, MonoMethod*& add)
+        {
+            MonoType* type = mono_field_get_type(slot);
+            MonoClass* fieldClass = mono_class_from_mono_type(type);
+            add = nullptr;
+            if (mono_type_get_type(type) == MONO_TYPE_SZARRAY)
+                return mono_class_get_element_class(fieldClass);
+            if (mono_type_get_type(type) != MONO_TYPE_GENERICINST)
+                return nullptr;
+            add = mono_class_get_method_from_name(fieldClass, "Add", 1);
+            void* iterator = nullptr;
+            MonoType* parameter = add != nullptr ? mono_signature_get_params(mono_method_signature(add), &iterator) : nullptr;
+            return parameter != nullptr ? mono_class_from_mono_type(parameter) : nullptr;
+        }
+
+        // The array or list of the values, in order, set into the field.
+        bool SetCollection(MonoObject* instance, MonoClassField* slot, MonoClass* element, MonoMethod* add,
+            const std::vector<FieldValue>& values, const std::string& at, const std::string& name, std::string& error)
+        {
+            MonoDomain* domain = mono_domain_get();
+            const bool valueType = mono_class_is_valuetype(element);
+            if (add == nullptr)
+            {
+                const int size = valueType ? mono_class_array_element_size(element) : int(sizeof(void*));
+                MonoArray* array = mono_array_new(domain, element, values.size());
+                for (size_t i = 0; i < values.size(); ++i)
+                {
+                    if (valueType)
+                        std::memcpy(mono_array_addr_with_size(array, size, i), values[i].bytes.data(),
+                            std::min(values[i].bytes.size(), size_t(size)));
+                    else
+                        mono_array_setref(array, i, values[i].object);
+                }
                 mono_field_set_value(instance, slot, array);
                 return true;
             }
-            MonoObject* list = mono_object_new(domain, fieldClass);
+            MonoObject* list = mono_object_new(domain, mono_class_from_mono_type(mono_field_get_type(slot)));
             mono_runtime_object_init(list);
-            for (MonoObject* item : found)
+            for (const FieldValue& value : values)
             {
-                void* arguments[] = { item };
+                std::vector<char> bytes = value.bytes;
+                void* arguments[] = { valueType ? static_cast<void*>(bytes.data()) : static_cast<void*>(value.object) };
                 MonoObject* raised = nullptr;
                 mono_runtime_invoke(add, list, arguments, &raised);
                 if (raised != nullptr)
                 {
-                    error = at + "the list \"" + field.name + "\" takes no more objects";
+                    error = at + "the list \"" + name + "\" takes no more values";
                     return false;
                 }
             }
@@ -1374,53 +1685,71 @@ namespace SampleData
             return true;
         }
 
-        // An array field of ints or floats from its values, in order.
-        bool SetPrefabNumbers(MonoObject* instance, MonoClassField* slot, const PrefabField& field,
-            const std::string& at, std::string& error)
+        // A reference's target: the object named, or with ":<type>" its first component of that class (or a
+        // class derived from it).
+        MonoObject* ReferenceTarget(const std::string& reference, MonoClass* wanted,
+            const std::map<std::string, Nerra::GameObject*>& objects, const std::string& at, std::string& error)
         {
-            MonoClass* element = mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(slot)));
-            const int kind = mono_type_get_type(mono_class_get_type(element));
-            if (kind != MONO_TYPE_I4 && kind != MONO_TYPE_R4)
+            const size_t colon = reference.find(':');
+            const std::string name = reference.substr(0, colon);
+            const std::string typeName = colon == std::string::npos ? std::string() : reference.substr(colon + 1);
+            auto target = objects.find(name);
+            if (target == objects.end())
             {
-                error = at + "the field \"" + field.name + "\" takes no numbers";
-                return false;
+                error = at + "the prefab has no object \"" + name + "\"";
+                return nullptr;
             }
-            const std::vector<std::string> values = field.values.empty() ? std::vector<std::string>{ field.value } :
-                field.values;
-            MonoArray* array = mono_array_new(mono_domain_get(), element, values.size());
-            for (size_t i = 0; i < values.size(); ++i)
+            if (colon != std::string::npos && typeName.empty())
             {
-                char* end = nullptr;
-                errno = 0;
-                if (kind == MONO_TYPE_I4)
-                {
-                    const long value = std::strtol(values[i].c_str(), &end, 10);
-                    if (errno != 0 || *end != 0 || value < INT32_MIN || value > INT32_MAX)
-                    {
-                        error = at + "\"" + values[i] + "\" does not fit the field \"" + field.name + "\"";
-                        return false;
-                    }
-                    mono_array_set(array, int32_t, i, int32_t(value));
-                }
-                else
-                {
-                    const float value = std::strtof(values[i].c_str(), &end);
-                    if (*end != 0 || !std::isfinite(value))
-                    {
-                        error = at + "\"" + values[i] + "\" does not fit the field \"" + field.name + "\"";
-                        return false;
-                    }
-                    mono_array_set(array, float, i, value);
-                }
+                error = at + "\"@" + reference + "\" names no type: \"@<object>:<type>\"";
+                return nullptr;
             }
-            mono_field_set_value(instance, slot, array);
-            return true;
+            for (MonoObject* candidate : ReferenceCandidates(*target->second))
+            {
+                if (mono_object_isinst(candidate, wanted) == nullptr)
+                    continue;
+                bool named = typeName.empty();
+                for (MonoClass* k = mono_object_get_class(candidate); k != nullptr && !named; k = mono_class_get_parent(k))
+                    named = typeName == mono_class_get_name(k);
+                if (named)
+                    return candidate;
+            }
+            error = at + "the object \"" + name + "\" has nothing of the type " +
+                (typeName.empty() ? std::string(mono_class_get_name(wanted)) : typeName) +
+                (typeName.empty() || typeName == mono_class_get_name(wanted) ? std::string() :
+                    std::string(" that is a ") + mono_class_get_name(wanted));
+            return nullptr;
         }
 
-        // A field of the behaviour's script instance from its text: an int (or int enumeration), float, bool or
-        // string field, or a reference to an object of the prefab (the first of the object and its components
-        // that the field's type takes), or an array or list of such references. Without a script instance the behaviour
-        // is written without fields.
+        // An array or list field of references: for each named object the first of it and its components that
+        // the element type takes (of the named type with ":<type>"), in order.
+        bool SetPrefabReferences(MonoObject* instance, MonoClassField* slot, const PrefabField& field,
+            const std::map<std::string, Nerra::GameObject*>& objects, const std::string& at, std::string& error)
+        {
+            MonoMethod* add = nullptr;
+            MonoClass* element = CollectionElement(slot, add);
+            if (element == nullptr || mono_class_is_valuetype(element))
+            {
+                error = at + "the field \"" + field.name + "\" takes no objects";
+                return false;
+            }
+            const std::vector<std::string> names = field.references.empty() ? std::vector<std::string>{ field.value } :
+                field.references;
+            std::vector<FieldValue> found(names.size());
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                found[i].object = ReferenceTarget(names[i], element, objects, at, error);
+                if (found[i].object == nullptr)
+                    return false;
+            }
+            return SetCollection(instance, slot, element, add, found, at, field.name, error);
+        }
+
+        // A field of the behaviour's script instance from its text: an int (or int enumeration), float, bool,
+        // string, vector, rectangle, rotation, colour or curve, an engine object of the resources by path, or a
+        // reference to an object of the prefab (the first of the object and its components that the field's type
+        // takes), or an array or list of any of these. Without a script instance the behaviour is written without
+        // fields.
         bool SetPrefabField(MonoBehaviour& behaviour, const PrefabField& field,
             const std::map<std::string, Nerra::GameObject*>& objects, ResourceManager& resources, const std::string& where,
             std::string& error)
@@ -1558,106 +1887,48 @@ namespace SampleData
             }
             MonoType* type = mono_field_get_type(slot);
             const int kind = mono_type_get_type(type);
-            if (field.reference && (kind == MONO_TYPE_SZARRAY || kind == MONO_TYPE_GENERICINST))
+            MonoMethod* add = nullptr;
+            MonoClass* element = kind == MONO_TYPE_SZARRAY || kind == MONO_TYPE_GENERICINST ? CollectionElement(slot, add) : nullptr;
+            if (field.reference && element != nullptr)
                 return SetPrefabReferences(instance, slot, field, objects, at, error);
-            if (!field.reference && kind == MONO_TYPE_SZARRAY)
-                return SetPrefabNumbers(instance, slot, field, at, error);
-            if (!field.references.empty() || !field.values.empty())
-            {
-                error = at + "the field \"" + field.name + "\" takes one value, not a list";
-                return false;
-            }
             if (field.reference)
             {
+                if (!field.references.empty())
+                {
+                    error = at + "the field \"" + field.name + "\" takes one value, not a list";
+                    return false;
+                }
                 if (kind != MONO_TYPE_CLASS)
                 {
                     error = at + "the field \"" + field.name + "\" takes no object";
                     return false;
                 }
-                auto target = objects.find(field.value);
-                if (target == objects.end())
+                MonoObject* target = ReferenceTarget(field.value, mono_class_from_mono_type(type), objects, at, error);
+                if (target != nullptr)
+                    mono_field_set_value(instance, slot, target);
+                return target != nullptr;
+            }
+            FieldValueReader reader(field, resources, at, error);
+            if (element != nullptr)
+            {
+                // An array or list of any of the values below, in order.
+                std::vector<FieldValue> values;
+                while (!reader.AtEnd())
                 {
-                    error = at + "the prefab has no object \"" + field.value + "\"";
-                    return false;
+                    values.emplace_back();
+                    if (!reader.Read(element, values.back()) || !reader.SkipSeparator())
+                        return false;
                 }
-                MonoClass* wanted = mono_class_from_mono_type(type);
-                for (MonoObject* candidate : ReferenceCandidates(*target->second))
-                {
-                    if (mono_object_isinst(candidate, wanted) != nullptr)
-                    {
-                        mono_field_set_value(instance, slot, candidate);
-                        return true;
-                    }
-                }
-                error = at + "the object \"" + field.value + "\" has nothing of the type " + mono_class_get_name(wanted);
+                return SetCollection(instance, slot, element, add, values, at, field.name, error);
+            }
+            FieldValue value;
+            if (!reader.Read(mono_class_from_mono_type(type), value))
                 return false;
-            }
-            bool read = true;
-            // An enumeration over a 32-bit integer takes its number.
-            MonoClass* valueClass = kind == MONO_TYPE_VALUETYPE ? mono_class_from_mono_type(type) : nullptr;
-            const bool intEnum = valueClass != nullptr && mono_class_is_enum(valueClass) &&
-                mono_type_get_type(mono_class_enum_basetype(valueClass)) == MONO_TYPE_I4;
-            if (kind == MONO_TYPE_I4 || intEnum)
-            {
-                char* end = nullptr;
-                errno = 0;
-                const long value = std::strtol(field.value.c_str(), &end, 10);
-                read = errno == 0 && !field.value.empty() && *end == 0 && value >= INT32_MIN && value <= INT32_MAX;
-                int32_t narrow = int32_t(value);
-                if (read)
-                    mono_field_set_value(instance, slot, &narrow);
-            }
-            else if (kind == MONO_TYPE_R4)
-            {
-                char* end = nullptr;
-                const float value = std::strtof(field.value.c_str(), &end);
-                read = !field.value.empty() && *end == 0 && std::isfinite(value);
-                if (read)
-                    mono_field_set_value(instance, slot, const_cast<float*>(&value));
-            }
-            else if (kind == MONO_TYPE_BOOLEAN)
-            {
-                MonoBoolean value = field.value == "true";
-                read = value || field.value == "false";
-                if (read)
-                    mono_field_set_value(instance, slot, &value);
-            }
-            else if (kind == MONO_TYPE_STRING)
-                mono_field_set_value(instance, slot, mono_string_new(mono_domain_get(), field.value.c_str()));
-            else if (kind == MONO_TYPE_CLASS)
-            {
-                // An engine object of the resources, by its path; at a prefab's path, the first of its root and
-                // the root's components that the field's type takes.
-                MonoClass* wanted = mono_class_from_mono_type(type);
-                Object* resource = ResourceAt(resources, field.value);
-                MonoObject* wrapper = resource != nullptr ? GetOrCreateManagedWrapper(resource) : nullptr;
-                if (wrapper != nullptr && mono_object_isinst(wrapper, wanted) == nullptr && resource->GetClassID() == ClassID::GameObject)
-                {
-                    wrapper = nullptr;
-                    for (MonoObject* candidate : ReferenceCandidates(*static_cast<Nerra::GameObject*>(resource)))
-                    {
-                        if (mono_object_isinst(candidate, wanted) != nullptr)
-                        {
-                            wrapper = candidate;
-                            break;
-                        }
-                    }
-                }
-                if (wrapper == nullptr || mono_object_isinst(wrapper, wanted) == nullptr)
-                {
-                    error = at + "no " + mono_class_get_name(wanted) + " at the resource path \"" + field.value + "\"";
-                    return false;
-                }
-                mono_field_set_value(instance, slot, wrapper);
-            }
-            else
-            {
-                error = at + "the field \"" + field.name + "\" is of a type the description cannot set";
-                return false;
-            }
-            if (!read)
-                error = at + "\"" + field.value + "\" does not fit the field \"" + field.name + "\"";
-            return read;
+            if (!reader.AtEnd())
+                return reader.Fail("the field \"" + field.name + "\" takes one value, not a list");
+            mono_field_set_value(instance, slot, value.object != nullptr ? static_cast<void*>(value.object) :
+                static_cast<void*>(value.bytes.data()));
+            return true;
         }
 
         // A particle system without a renderer: scalar start lifetime, speed and size, a steady emission rate,
@@ -1763,7 +2034,14 @@ namespace SampleData
                         const size_t dot = full.rfind('.');
                         const std::string className = dot == std::string::npos ? full : full.substr(dot + 1);
                         const std::string space = dot == std::string::npos ? std::string() : full.substr(0, dot);
-                        scripts.emplace_back(AddScript(file, *gameObject, className, "Assembly-CSharp.dll", space), &component);
+                        MonoBehaviour* behaviour = AddScript(file, *gameObject, className, "Assembly-CSharp.dll", space);
+                        // With the game's scripts loaded, a class they do not hold is a fault of the description.
+                        if (behaviour->GetInstance() == nullptr && AreGameScriptsLoaded())
+                        {
+                            error = at + "the game's scripts have no class \"" + full + "\"";
+                            return false;
+                        }
+                        scripts.emplace_back(behaviour, &component);
                     }
                     else if (component.kind == "particles")
                     {
@@ -3507,9 +3785,9 @@ namespace SampleData
                     AddMenuAtlas(texts, uiTinted, *manager, *resourceManager, error) &&
                     AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
-                    AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddSoundLibrary(texts, *resourceManager, error) &&
                     AddEffectSounds(texts, *resourceManager) &&
+                    AddGamePrefabs(texts, *manager, *resourceManager, error) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddToolkitTable(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&

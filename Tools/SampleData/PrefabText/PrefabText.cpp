@@ -1,5 +1,6 @@
 #include "Tools/SampleData/PrefabText/PrefabText.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -41,6 +42,18 @@ namespace SampleData
         }
     }
 
+    // The length of a colour word at the position: '#' and one hex digit or more up to a blank or the end; 0 for
+    // anything else.
+    static size_t ColourWordLength(const std::string& line, size_t at)
+    {
+        size_t end = at + 1;
+        while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
+            ++end;
+        const bool ends = end == line.size() || line[end] == ' ' || line[end] == '\t' || line[end] == '\r' ||
+            line[end] == ',';
+        return end > at + 1 && ends ? end - at : 0;
+    }
+
     bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted)
     {
         size_t i = 0;
@@ -52,7 +65,10 @@ namespace SampleData
                 ++i;
                 continue;
             }
-            if (c == '#')
+            // A word of '#' and hex digits up to a blank is a colour ("#rrggbbaa"); any other '#' starts a comment.
+            const bool wordStart = i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t' || line[i - 1] == '\r';
+            const size_t colour = c == '#' && wordStart ? ColourWordLength(line, i) : 0;
+            if (c == '#' && colour == 0)
                 break;
             if (c == '"')
             {
@@ -64,7 +80,7 @@ namespace SampleData
                 i = end + 1;
                 continue;
             }
-            size_t end = i;
+            size_t end = i + colour;
             while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
                    line[end] != '#')
                 ++end;

@@ -73,7 +73,8 @@ namespace SampleData
     };
 
     // The words of a description line split at blanks; a word in double quotes keeps its blanks (no escapes).
-    // A '#' outside quotes starts a comment. False for an unclosed quote.
+    // A '#' outside quotes starts a comment, but for a colour word: '#' and hex digits up to a blank. False for an
+    // unclosed quote.
     bool SplitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted);
     // A whole decimal int of the text; false for anything else.
     bool ReadInt(const std::string& text, int& value);

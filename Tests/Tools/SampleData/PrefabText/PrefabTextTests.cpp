@@ -217,6 +217,32 @@ namespace
         EXPECT_EQ(std::vector<std::string>{ "0.8" }, objects[1].components[2].args);
     }
 
+    // A '#' of hex digits up to a blank (or a comma) is a colour word; any other '#' starts a comment.
+    TEST(PrefabText, AHashOfHexDigitsIsAColourWordAndAnyOtherStartsAComment)
+    {
+        const struct
+        {
+            const char* line;
+            std::vector<std::string> words;
+        } cases[] = {
+            { "field tint #ff8000c0", { "field", "tint", "#ff8000c0" } },
+            { "field tints #ff0000ff, #00ff00ff # two", { "field", "tints", "#ff0000ff,", "#00ff00ff" } },
+            { "field tint #ff8000", { "field", "tint", "#ff8000" } },
+            { "field tint #notes", { "field", "tint" } },
+            { "field tint # note", { "field", "tint" } },
+            { "field tint 1#ff", { "field", "tint", "1" } },
+            { "#ff", { "#ff" } },
+            { "#", {} },
+        };
+        for (const auto& c : cases)
+        {
+            std::vector<std::string> words;
+            std::vector<bool> quoted;
+            ASSERT_TRUE(SampleData::SplitWords(c.line, words, quoted)) << c.line;
+            EXPECT_EQ(c.words, words) << c.line;
+        }
+    }
+
     TEST(PrefabText, CategoriesSixToEightShareOneFolderAndOthersHaveNone)
     {
         EXPECT_EQ("Effects/", SampleData::PrefabCategoryFolder(4));
