@@ -265,10 +265,17 @@ public class MenuScreenManager
         return screen;
     }
 
-    // The T on the named screen, made and kept on first use without opening it.
+    // The T on the named screen, made and kept on first use without opening it: inactive until it is opened.
     public T GetScreen<T>(string name) where T : Component
     {
-        return FindOrCreateScreen(name).GetComponent<T>();
+        MenuScreen screen;
+        if (!screens.TryGetValue(name, out screen))
+        {
+            screen = CreateScreen(name);
+            screen.gameObject.SetActive(false);
+            screens[name] = screen;
+        }
+        return screen.GetComponent<T>();
     }
 
     MenuScreen FindOrCreateScreen(string name)

@@ -104,6 +104,9 @@ public class CharacterTeamPickUI : MenuScreen
 
     void ShowSides(UserInformation user, Challenge match)
     {
+        // Names come from the server or the social network: their markup is printed as typed.
+        playerNameLabel.encodingEnabled = false;
+        opponentNameLabel.encodingEnabled = false;
         playerNameLabel.SetText(user != null ? user.GetDisplayName() : string.Empty);
         opponentNameLabel.SetText(match != null ? match.Participant.GetDisplayName() : string.Empty);
         // Titles need the server's rank brackets.

@@ -64,10 +64,14 @@ public class CoinCounter : ShowHideBehaviour
             collider.enabled = enabled;
     }
 
+    // Jumps to the balance: changes still queued or counting are dropped, so that later ones play.
     public override void Show()
     {
         base.Show();
         floatingLabel.Stop();
+        StopCoroutine(CountRoutine);
+        queue.Clear();
+        tickSounds = false;
         buttonTransform.localScale = Vector3.one;
         if (particles != null && particles.isPlaying)
         {

@@ -50,8 +50,11 @@ public class MeterPanel : ShowHideBehaviour
         secondBar.SetHeight(BarHeight(value));
     }
 
+    // A value that is no finite number (a failed division upstream) shows an empty bar.
     public static int BarHeight(float value)
     {
+        if (float.IsNaN(value) || float.IsInfinity(value))
+            return 0;
         return (int)(FullBarHeight * Mathf.Clamp01(value));
     }
 

@@ -101,9 +101,11 @@ public class CameraMoveRunner : MonoBehaviour
     }
 
     // A shake of strengthPercent % of a unit that fades out over duration seconds (1 when not above 0),
-    // replacing the key's running shake.
+    // replacing the key's running shake. A missing or destroyed key does nothing.
     public static void Shake(NerraEngine.Object key, int strengthPercent, float duration)
     {
+        if (key == null)
+            return;
         Action old;
         if (shakes.TryGetValue(key, out old))
         {

@@ -19,6 +19,8 @@ public static class UserManager
     public const string PushTokenFailedText = "UserManager: the server did not take the device token of length ";
     public const string RegistrationIdFailedText = "UserManager: the server did not take the registration id of length ";
     public const string NoUserForTokenText = "UserManager: the device token came before a sign-in; the game server does not get it";
+    public const string NoTokenText = "UserManager: the notification registration gave no device token: ";
+    public const string TokenWaitEndedText = "the wait for it ran out";
     public const string LogInEvent = "user_logged_in";
     public const string BalanceParameter = "balance";
     public const string JourneyRewardEvent = "journey_reward";
@@ -374,9 +376,17 @@ public static class UserManager
 
     // The token to the game server, then the registration id when the service has one; the token also goes
     // to the registration service, which waits for a request under way and then synchronises. The token is
-    // an address for pushes: only its length is logged.
+    // an address for pushes: only its length is logged. An empty token goes nowhere.
     static void OnDeviceToken(string token)
     {
+        // A registration that failed or ran out of time has no address to send.
+        if (string.IsNullOrEmpty(token))
+        {
+            INotificationService service = Notifications.Instance;
+            string error = service != null ? service.RegistrationError : null;
+            Debug.LogWarning(NoTokenText + (string.IsNullOrEmpty(error) ? TokenWaitEndedText : error));
+            return;
+        }
         // The token may come before anyone signed in: the game server then has no user path for it.
         if (currentUser == null)
             Debug.LogWarning(NoUserForTokenText);

@@ -39,9 +39,11 @@ public class LightFade : MonoBehaviour
         float t = elapsed / duration;
         if (t < 1)
         {
-            if (light != null)
-                light.intensity = Mathf.Lerp(startIntensity, endIntensity, Mathf.ClampUnit(t));
             elapsed += dt;
+            // The step that completes the fade lands on the end intensity.
+            if (light != null)
+                light.intensity = elapsed >= duration ? endIntensity
+                                                      : Mathf.Lerp(startIntensity, endIntensity, Mathf.ClampUnit(t));
         }
         else if (destroyAtEnd)
         {

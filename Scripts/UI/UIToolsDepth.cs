@@ -302,6 +302,13 @@ public static partial class UITools
     // camera; the content's tree, when given, goes under that panel or gets a panel of its own.
     public static UIPanel CreateUIRoot(Transform content, bool advanced3D, int layer)
     {
+        // The default layer is resolved first, so that a root made on it is found again.
+        if (layer == -1)
+            layer = LayerMask.NameToLayer(UILayerName);
+        if (layer == -1)
+            layer = LayerMask.NameToLayer(FallbackLayerName);
+        if (layer < 0)
+            layer = 0;
         UIScaleRoot root = null;
         if (content != null)
             root = FindUpwards<UIScaleRoot>(content.gameObject);
@@ -331,12 +338,6 @@ public static partial class UITools
         {
             GameObject go = AddChild(null, false);
             root = go.AddComponent<UIScaleRoot>();
-            if (layer == -1)
-                layer = LayerMask.NameToLayer(UILayerName);
-            if (layer == -1)
-                layer = LayerMask.NameToLayer(FallbackLayerName);
-            if (layer < 0)
-                layer = 0;
             go.layer = layer;
             if (advanced3D)
             {

@@ -236,12 +236,13 @@ public partial class FacebookFriendManager : FriendManager<FacebookFriendManager
         return user;
     }
 
-    // The address of a user's picture; null without a graph address. The id is escaped as one path segment.
+    // The address of a user's picture; null without a graph address. The id is escaped as one path segment,
+    // joined to the address by one "/" whether or not the address ends with one.
     public string PictureUrl(User user, int width, int height)
     {
         if (string.IsNullOrEmpty(graphAddress))
             return null;
-        return graphAddress + Uri.EscapeDataString(user.Id) + PicturePath + width.ToString(CultureInfo.InvariantCulture) +
+        return graphAddress.TrimEnd('/') + "/" + Uri.EscapeDataString(user.Id) + PicturePath + width.ToString(CultureInfo.InvariantCulture) +
                PictureHeightLabel + height.ToString(CultureInfo.InvariantCulture);
     }
 

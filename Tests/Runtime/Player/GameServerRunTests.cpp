@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -79,17 +81,39 @@ namespace
 
         ~StandInProcess()
         {
+            Quit();
+        }
+
+        // Sends "quit" and waits for the program's end; one that has not ended within the seconds given is
+        // killed, and false answered.
+        bool Quit(int seconds = 600)
+        {
             if (m_Input >= 0)
             {
                 const char quit[] = "quit\n";
                 (void)!write(m_Input, quit, sizeof(quit) - 1);
                 close(m_Input);
+                m_Input = -1;
             }
+            bool ended = true;
             if (m_Child > 0)
             {
                 int status = 0;
-                waitpid(m_Child, &status, 0);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+                while (waitpid(m_Child, &status, WNOHANG) == 0)
+                {
+                    if (std::chrono::steady_clock::now() > deadline)
+                    {
+                        kill(m_Child, SIGKILL);
+                        waitpid(m_Child, &status, 0);
+                        ended = false;
+                        break;
+                    }
+                    usleep(10000);
+                }
+                m_Child = -1;
             }
+            return ended;
         }
 
         int Port() const { return m_Port; }
@@ -357,6 +381,59 @@ namespace
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << output;
         EXPECT_NE(std::string::npos, output.find("answers line 2: the status '700' is not a number from 100 to 599"))
             << output;
+        EXPECT_TRUE(output.rfind("port ", 0) != 0 && output.find("\nport ") == std::string::npos) << "it did not listen";
+    }
+
+    // Connections that send nothing hold neither the program's quit nor its answers to others.
+    TEST(PlayerGameServer, TheStandInProgramQuitsPromptlyWithIdleConnectionsOpen)
+    {
+        NerraTest::TemporaryFolder folder;
+        StandInProcess server(folder.Join("log.txt"));
+        ASSERT_GT(server.Port(), 0);
+        std::vector<int> idle;
+        for (int i = 0; i < 3; ++i)
+        {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(uint16_t(server.Port()));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(0, connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+            idle.push_back(socket);
+        }
+        EXPECT_EQ(0u, Exchange(server.Port(), "GET", "/gamedata/0").find("HTTP/1.1 200 OK"));
+        // Well under the program's read time-out of ten seconds, far under thirty seconds a connection.
+        EXPECT_TRUE(server.Quit(5)) << "the program did not end after its quit";
+        for (int socket : idle)
+            close(socket);
+    }
+
+    // The log may be a stream that cannot seek; a log that cannot be opened is a usage error.
+    TEST(PlayerGameServer, TheStandInProgramLogsToAnyWritableFileAndNamesOneItCannotOpen)
+    {
+        NerraTest::TemporaryFolder folder;
+        const std::string program = NerraTest::ManagedDirectory() + "/nerra-gameserver-standin.dll";
+        const auto run = [&](const std::string& log, std::string& output) {
+            FILE* pipe = popen(("echo quit | mono '" + program + "' --log '" + log + "' 2>&1").c_str(), "r");
+            if (pipe == nullptr)
+                return -1;
+            char buffer[256];
+            size_t count;
+            while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+                output.append(buffer, count);
+            const int status = pclose(pipe);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        for (const std::string log : { "/dev/stdout", "/dev/null" })
+        {
+            std::string output;
+            EXPECT_EQ(0, run(log, output)) << log << ": " << output;
+            EXPECT_EQ(0u, output.rfind("port ", 0)) << log << ": " << output;
+        }
+        std::string output;
+        EXPECT_EQ(2, run(folder.Path(), output)) << output;
+        EXPECT_NE(std::string::npos, output.find("nerra-gameserver-standin: cannot open the log " + folder.Path())) << output;
+        EXPECT_NE(std::string::npos, output.find("usage: nerra-gameserver-standin")) << output;
         EXPECT_TRUE(output.rfind("port ", 0) != 0 && output.find("\nport ") == std::string::npos) << "it did not listen";
     }
 

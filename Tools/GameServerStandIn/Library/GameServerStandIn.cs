@@ -14,7 +14,8 @@ namespace Nerra.Tools.GameServer
     public sealed class StandInAnswer
     {
         public int Status = 200;
-        public string Reason = "OK";
+        // Null sends the standard phrase of the status.
+        public string Reason;
         // Sent as JSON; null sends no body.
         public string Body = string.Empty;
         // Before the answer is written.
@@ -37,7 +38,47 @@ namespace Nerra.Tools.GameServer
 
         public static StandInAnswer Failure(int status, string body)
         {
-            return new StandInAnswer { Status = status, Reason = "Failed", Body = body };
+            return new StandInAnswer { Status = status, Body = body };
+        }
+
+        // The standard reason phrase of a status; "Unknown" for one without.
+        public static string ReasonPhrase(int status)
+        {
+            switch (status)
+            {
+            case 100: return "Continue";
+            case 101: return "Switching Protocols";
+            case 200: return "OK";
+            case 201: return "Created";
+            case 202: return "Accepted";
+            case 204: return "No Content";
+            case 301: return "Moved Permanently";
+            case 302: return "Found";
+            case 303: return "See Other";
+            case 304: return "Not Modified";
+            case 307: return "Temporary Redirect";
+            case 308: return "Permanent Redirect";
+            case 400: return "Bad Request";
+            case 401: return "Unauthorized";
+            case 403: return "Forbidden";
+            case 404: return "Not Found";
+            case 405: return "Method Not Allowed";
+            case 408: return "Request Timeout";
+            case 409: return "Conflict";
+            case 410: return "Gone";
+            case 413: return "Content Too Large";
+            case 415: return "Unsupported Media Type";
+            case 422: return "Unprocessable Content";
+            case 426: return "Upgrade Required";
+            case 429: return "Too Many Requests";
+            case 500: return "Internal Server Error";
+            case 501: return "Not Implemented";
+            case 502: return "Bad Gateway";
+            case 503: return "Service Unavailable";
+            case 504: return "Gateway Timeout";
+            case 505: return "HTTP Version Not Supported";
+            default: return "Unknown";
+            }
         }
     }
 
@@ -101,12 +142,14 @@ namespace Nerra.Tools.GameServer
     // The game server as the game's calls see it, on 127.0.0.1: per "METHOD /path" (the path without its
     // query) a queue of answers used once each in order, then a standing answer, a default answer for the
     // rest, and the log of every request in arrival order. One request per connection, each connection
-    // served on a thread of its own, so that an answer held by its gate or its frames holds no other.
+    // served on a thread of its own, so that an answer held by its gate or its frames holds no other. A
+    // connection that sends no whole request within ReadTimeout is closed; disposing closes every open one.
     public class GameServerStandIn : IDisposable
     {
         public const string VersionHeaderName = "X-Protocol-Version";
         const int MaxHeadBytes = 64 * 1024;
         const int MaxBodyBytes = 16 * 1024 * 1024;
+        public const int ReadTimeoutMilliseconds = 10000;
 
         readonly TcpListener listener;
         readonly Thread thread;
@@ -114,6 +157,8 @@ namespace Nerra.Tools.GameServer
         readonly Dictionary<string, Queue<StandInAnswer>> queued = new Dictionary<string, Queue<StandInAnswer>>();
         readonly List<StandInRequest> log = new List<StandInRequest>();
         readonly List<Thread> connections = new List<Thread>();
+        readonly List<TcpClient> clients = new List<TcpClient>();
+        readonly ManualResetEvent stopped = new ManualResetEvent(false);
         readonly object frameLock = new object();
         int frame;
         volatile bool stopping;
@@ -238,8 +283,14 @@ namespace Nerra.Tools.GameServer
                 connection.IsBackground = true;
                 lock (connections)
                 {
+                    if (stopping)
+                    {
+                        client.Close();
+                        return;
+                    }
                     connections.RemoveAll(done => !done.IsAlive);
                     connections.Add(connection);
+                    clients.Add(client);
                 }
                 connection.Start();
             }
@@ -251,6 +302,7 @@ namespace Nerra.Tools.GameServer
             {
                 try
                 {
+                    client.ReceiveTimeout = ReadTimeoutMilliseconds;
                     NetworkStream stream = client.GetStream();
                     StandInRequest request = Read(stream);
                     if (request == null)
@@ -281,14 +333,23 @@ namespace Nerra.Tools.GameServer
                 catch (ObjectDisposedException)
                 {
                 }
+                catch (InvalidOperationException)
+                {
+                    // Closed by Dispose before the stream was taken.
+                }
+                finally
+                {
+                    lock (connections)
+                        clients.Remove(client);
+                }
             }
         }
 
         // False when the stand-in stops first.
         bool Hold(StandInAnswer answer, int arrived)
         {
-            if (answer.DelaySeconds > 0)
-                Thread.Sleep(TimeSpan.FromSeconds(answer.DelaySeconds));
+            if (answer.DelaySeconds > 0 && stopped.WaitOne(TimeSpan.FromSeconds(answer.DelaySeconds)))
+                return false;
             if (answer.DelayFrames > 0)
             {
                 lock (frameLock)
@@ -311,7 +372,7 @@ namespace Nerra.Tools.GameServer
                 body = body.Take(body.Length / 2).ToArray();
             StringBuilder head = new StringBuilder();
             head.Append("HTTP/1.1 ").Append(answer.Status.ToString(CultureInfo.InvariantCulture)).Append(' ')
-                .Append(answer.Reason).Append("\r\n");
+                .Append(answer.Reason ?? StandInAnswer.ReasonPhrase(answer.Status)).Append("\r\n");
             if (answer.Body != null)
                 head.Append("Content-Type: application/json; charset=utf-8\r\n");
             if (answer.Version != null)
@@ -366,15 +427,37 @@ namespace Nerra.Tools.GameServer
             return request;
         }
 
-        // Answers still held are dropped.
+        // A shutdown first wakes a thread blocked reading the socket.
+        static void Close(TcpClient client)
+        {
+            try
+            {
+                client.Client.Shutdown(SocketShutdown.Both);
+            }
+            catch (SocketException)
+            {
+            }
+            catch (ObjectDisposedException)
+            {
+            }
+            client.Close();
+        }
+
+        // Answers still held are dropped, and connections still reading are closed.
         public virtual void Dispose()
         {
-            stopping = true;
-            listener.Stop();
-            thread.Join(TimeSpan.FromSeconds(30));
             Thread[] open;
             lock (connections)
+            {
+                stopping = true;
                 open = connections.ToArray();
+                foreach (TcpClient client in clients)
+                    Close(client);
+                clients.Clear();
+            }
+            stopped.Set();
+            listener.Stop();
+            thread.Join(TimeSpan.FromSeconds(30));
             foreach (Thread connection in open)
                 connection.Join(TimeSpan.FromSeconds(30));
         }

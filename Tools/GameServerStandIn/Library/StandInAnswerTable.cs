@@ -82,7 +82,7 @@ namespace Nerra.Tools.GameServer
                 reason = "the status '" + statusText + "' is not a number from 100 to 599";
                 return false;
             }
-            StandInAnswer answer = new StandInAnswer { Status = status, Reason = status < 400 ? "OK" : "Failed" };
+            StandInAnswer answer = new StandInAnswer { Status = status };
             while (true)
             {
                 string saved = rest;

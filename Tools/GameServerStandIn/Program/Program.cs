@@ -23,6 +23,28 @@ namespace Nerra.Tools.GameServer
             return 2;
         }
 
+        // Appends to a file, and writes to what cannot seek (a pipe, a terminal, /dev/stdout) as it is; null with
+        // the reason when it cannot be opened for writing.
+        static TextWriter OpenLog(string path, out string error)
+        {
+            error = null;
+            try
+            {
+                FileStream stream = new FileStream(path, FileMode.OpenOrCreate, FileAccess.Write, FileShare.ReadWrite);
+                if (stream.CanSeek)
+                    stream.Seek(0, SeekOrigin.End);
+                return new StreamWriter(stream, new UTF8Encoding(false));
+            }
+            catch (Exception e)
+            {
+                if (!(e is IOException || e is UnauthorizedAccessException || e is NotSupportedException ||
+                      e is ArgumentException || e is System.Security.SecurityException))
+                    throw;
+                error = "cannot open the log " + path + ": " + e.Message;
+                return null;
+            }
+        }
+
         static int Main(string[] args)
         {
             int port = 0;
@@ -52,6 +74,14 @@ namespace Nerra.Tools.GameServer
                     else
                         i += 4;
                 }
+                TextWriter log = Console.Out;
+                if (logPath != null)
+                {
+                    string error;
+                    log = OpenLog(logPath, out error);
+                    if (log == null)
+                        return Usage(error);
+                }
                 server = new GameServerStandIn(port);
                 for (int i = 0; i < args.Length; ++i)
                 {
@@ -70,7 +100,6 @@ namespace Nerra.Tools.GameServer
                 }
                 if (table != null)
                     StandInAnswerTable.Apply(table, server);
-                TextWriter log = logPath != null ? new StreamWriter(logPath, true, new UTF8Encoding(false)) : Console.Out;
                 object logLock = new object();
                 server.Logged = request =>
                 {

@@ -387,6 +387,20 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges
         }
 
         [Test]
+        public void ThePictureAddressJoinsTheGraphAddressWithOneSlash()
+        {
+            Make();
+            FacebookFriendManager.User user = new FacebookFriendManager.User { Id = "a" };
+            foreach (string address in new[] { "http://graph.test/v2", "http://graph.test/v2/", "http://graph.test/v2//" })
+            {
+                manager.GraphAddress = address;
+                Assert.AreEqual("http://graph.test/v2/a/picture?width=50&height=40", manager.PictureUrl(user, 50, 40), address);
+            }
+            manager.GraphAddress = "http://graph.test";
+            Assert.AreEqual("http://graph.test/a/picture?width=1&height=2", manager.PictureUrl(user, 1, 2));
+        }
+
+        [Test]
         public void ASecondPictureRunStopsTheFirstAfterItsCurrentPicture()
         {
             ServeFriends("{\"data\":[{\"id\":\"f1\",\"installed\":true},{\"id\":\"f2\",\"installed\":true},{\"id\":\"f3\",\"installed\":true}]}");

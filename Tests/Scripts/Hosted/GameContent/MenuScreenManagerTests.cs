@@ -231,11 +231,14 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.IsFalse(second.HasScreen("MissionsScreen"));
             MenuScreen screen = second.GetScreen<MenuScreen>("MissionsScreen");
             Assert.IsTrue(second.HasScreen("MissionsScreen"));
-            Assert.IsTrue(screen.gameObject.activeSelf, "as the prefab was saved");
+            Assert.IsFalse(screen.gameObject.activeSelf, "not open, so not shown");
             Assert.AreSame(second.layerA.transform, screen.transform.parent);
             Assert.IsNull(second.Current);
             Assert.AreSame(screen, second.GetScreen<MenuScreen>("MissionsScreen"), "kept");
             Assert.IsNull(second.GetScreen<UIPanel>("MissionsScreen"), "the T on the screen's object");
+            Assert.AreSame(screen, second.Open("MissionsScreen"));
+            Assert.IsTrue(screen.gameObject.activeSelf, "shown once opened");
+            second.CloseCurrent(false);
         }
 
         [Test]

@@ -79,10 +79,10 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             server.QueueAnswer("POST", "/users/u-1", StandInAnswer.Ok("\"post\""));
             Assert.AreEqual(3, server.QueuedCount);
             Assert.AreEqual("HTTP/1.1 200 OK|\"first\"", Exchange("GET", "/users/u-1?x=1"));
-            Assert.AreEqual("HTTP/1.1 503 Failed|\"second\"", Exchange("GET", "/users/u-1"));
+            Assert.AreEqual("HTTP/1.1 503 Service Unavailable|\"second\"", Exchange("GET", "/users/u-1"));
             Assert.AreEqual("HTTP/1.1 200 OK|\"standing\"", Exchange("GET", "/users/u-1"));
             Assert.AreEqual("HTTP/1.1 200 OK|\"standing\"", Exchange("GET", "/users/u-1"));
-            Assert.AreEqual("HTTP/1.1 404 Failed|{}", Exchange("GET", "/other"));
+            Assert.AreEqual("HTTP/1.1 404 Not Found|{}", Exchange("GET", "/other"));
             Assert.AreEqual("HTTP/1.1 200 OK|\"post\"", Exchange("POST", "/users/u-1", "{\"a\":1}"));
             Assert.AreEqual(0, server.QueuedCount);
             CollectionAssert.AreEqual(new[] { "GET /users/u-1", "GET /users/u-1", "GET /users/u-1", "GET /users/u-1",
@@ -128,7 +128,7 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
         {
             server.QueueAnswer("GET", "/drop", new StandInAnswer { NoAnswer = true });
             Assert.IsNull(Exchange("GET", "/drop"));
-            Assert.AreEqual("HTTP/1.1 404 Failed|{}", Exchange("GET", "/drop"));
+            Assert.AreEqual("HTTP/1.1 404 Not Found|{}", Exchange("GET", "/drop"));
         }
 
         // Stopping the stand-in drops what it still holds: neither a closed gate nor missing frames hang it.
@@ -143,6 +143,39 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             server.Dispose();
             Assert.IsNull(Reply(gated));
             Assert.IsNull(Reply(framed));
+        }
+
+        // Idle connections, a long delay, a closed gate: none of them holds the stop.
+        [Test]
+        public void DisposingClosesIdleConnectionsAndWakesADelayAtOnce()
+        {
+            server.QueueAnswer("GET", "/slow", new StandInAnswer { DelaySeconds = 60 });
+            TcpClient delayed = Send("GET", "/slow");
+            UntilLogged(1);
+            TcpClient[] idle = Enumerable.Range(0, 3).Select(i => new TcpClient("127.0.0.1", server.Port)).ToArray();
+            // The connections' threads are reading before the stop comes.
+            Thread.Sleep(100);
+            System.Diagnostics.Stopwatch watch = System.Diagnostics.Stopwatch.StartNew();
+            server.Dispose();
+            watch.Stop();
+            Assert.IsNull(Reply(delayed), "the delayed answer is dropped");
+            foreach (TcpClient client in idle)
+                Assert.IsNull(Reply(client), "an idle connection is closed");
+            Assert.Less(watch.Elapsed.TotalSeconds, 10.0, "the stop waits for no connection");
+        }
+
+        [TestCase(200, "OK")]
+        [TestCase(404, "Not Found")]
+        [TestCase(500, "Internal Server Error")]
+        [TestCase(503, "Service Unavailable")]
+        [TestCase(599, "Unknown")]
+        public void AnAnswerCarriesTheReasonPhraseOfItsStatus(int status, string reason)
+        {
+            string error;
+            StandInAnswerTable.Apply(StandInAnswerTable.Parse("GET /s " + status + " {}", out error), server);
+            Assert.AreEqual("HTTP/1.1 " + status + " " + reason + "|{}", Exchange("GET", "/s"));
+            server.SetAnswer("GET", "/own", new StandInAnswer { Status = status, Reason = "Own words", Body = "1" });
+            Assert.AreEqual("HTTP/1.1 " + status + " Own words|1", Exchange("GET", "/own"));
         }
 
         [Test]

@@ -280,6 +280,29 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual("155", counter.label.text);
         }
 
+        // A show while a gain floats, and one while a loss counts: each drops what was under way, and the
+        // changes after it play.
+        [Test]
+        public void ASecondShowDropsTheChangeUnderWayAndLaterChangesPlay()
+        {
+            UserManager.ChangeBalance(50);
+            Frame();
+            counter.Show();
+            Assert.AreEqual(0, counter.queue.Count);
+            Assert.AreEqual("150 - flat", State());
+            UserManager.ChangeBalance(-10);
+            Frame();
+            Frame();
+            Assert.AreEqual(1, counter.queue.Count, "counting down");
+            counter.Show();
+            Assert.AreEqual("140 - flat", State());
+            UserManager.ChangeBalance(20);
+            List<string> seen = PlayOut(80);
+            Assert.AreEqual("140 +20 flat", seen[0], string.Join(" | ", seen.ToArray()));
+            Assert.AreEqual("160 - flat", State());
+            Assert.IsFalse(counter.tickSounds);
+        }
+
         [Test]
         public void ACounterOutOfTheHierarchyTakesTheChangeWithoutACount()
         {

@@ -225,10 +225,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
-        public void BarsAreTheirShareOf286TruncatedAndClampedToTheUnitRange()
+        public void BarsAreTheirShareOf286TruncatedAndClampedToTheUnitRangeAndEmptyForNoNumber()
         {
-            float[] values = { 1.5f, 1, 0.5f, 0.333f, 0.001f, 0, -1 };
-            int[] heights = { 286, 286, 143, 95, 0, 0, 0 };
+            float[] values = { 1.5f, 1, 0.5f, 0.333f, 0.001f, 0, -1, float.NaN, float.PositiveInfinity, float.NegativeInfinity };
+            int[] heights = { 286, 286, 143, 95, 0, 0, 0, 0, 0, 0 };
             for (int i = 0; i < values.Length; ++i)
                 Assert.AreEqual(heights[i], MeterPanel.BarHeight(values[i]), "value " + values[i]);
             meter.SetFirstBar(1.5f);

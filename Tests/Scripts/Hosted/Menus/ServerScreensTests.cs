@@ -231,6 +231,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Transform shared = screen.transform.Find(ServerWaitScreen.SharedElementName);
             Assert.IsNotNull(shared, "the shared element lies under the screen");
             Assert.AreEqual(new Vector3(0, 100, 0), shared.localPosition);
+            // Drawn by layer A's camera alone, under the popups of the layers above.
+            int layer = menus.layerA.layer;
+            Assert.AreNotEqual(0, menus.cameraA.cullingMask & (1 << layer));
+            foreach (Transform part in screen.GetComponentsInChildren<Transform>(true))
+                Assert.AreEqual(layer, part.gameObject.layer, part.name);
             RunUntilLeft(200);
         }
 

@@ -73,8 +73,13 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // selected, and waits until the versus panel has played in.
         Screen Open(string selected, params ChallengeEntry[] rounds)
         {
+            return Open(selected, "Ann", rounds);
+        }
+
+        Screen Open(string selected, string opponent, params ChallengeEntry[] rounds)
+        {
             ChallengeManager.CurrentChallenge = new Challenge("ch-1", (ChallengeStatus)2,
-                new ChallengeOpponent("ref-2", "Ann", 40), rounds.ToList(), null);
+                new ChallengeOpponent("ref-2", opponent, 40), rounds.ToList(), null);
             CharacterSelection.Current = Owned(selected);
             GameFlow.SetState(5);
             Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "the team pick");
@@ -165,6 +170,15 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreSame(screen.pickerPanelTweener.transform, screen.characterPicker.transform.parent);
             Assert.AreEqual(1, TestAds.AnalyticsRecord().Count(e => e.StartsWith("event " + AnalyticsEvents.ScreenTeamShown,
                 StringComparison.Ordinal)));
+        }
+
+        [Test]
+        public void TheTwoNamesPrintTheirMarkupAsTyped()
+        {
+            Screen screen = Open("c-1", "[ff0000]Ann[-]");
+            Assert.AreEqual("[FF0000]ANN[-]", screen.opponentNameLabel.text);
+            Assert.IsFalse(screen.opponentNameLabel.encodingEnabled, "the opponent's name");
+            Assert.IsFalse(screen.playerNameLabel.encodingEnabled, "the player's name");
         }
 
         [Test]

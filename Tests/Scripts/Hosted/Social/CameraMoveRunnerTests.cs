@@ -161,6 +161,18 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         }
 
         [Test]
+        public void AShakeWithoutALiveKeyChangesNothing()
+        {
+            CameraMoveRunner.Shake(null, 50, 1.0f);
+            GameObject gone = new GameObject("Gone key");
+            Transform destroyed = gone.transform;
+            NerraEngine.Object.DestroyImmediate(gone);
+            CameraMoveRunner.Shake(destroyed, 50, 1.0f);
+            Assert.AreEqual(0, CameraMoveRunner.RunningShakes);
+            Assert.IsFalse(CameraMoveRunner.HasSubscribers);
+        }
+
+        [Test]
         public void ASecondShakeOfAKeyRestartsAtItsStrengthAndOthersRunBeside()
         {
             Transform key = rig.Point("Shake key", Vector3.zero);

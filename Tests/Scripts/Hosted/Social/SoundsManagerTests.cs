@@ -93,31 +93,70 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             return n;
         }
 
+        // The manager's pool as a fresh host has it: the sources earlier tests grew are set aside meanwhile,
+        // since a pool past the sound kit's 100 channels cannot have all its sources playing at once.
+        sealed class FreshEffectPool : IDisposable
+        {
+            readonly List<AudioSource> live = (List<AudioSource>)typeof(SoundsManager)
+                .GetField("effectSources", BindingFlags.NonPublic | BindingFlags.Static).GetValue(null);
+            readonly List<AudioSource> earlier;
+
+            public FreshEffectPool()
+            {
+                earlier = new List<AudioSource>(live);
+                live.Clear();
+            }
+
+            public void Dispose()
+            {
+                foreach (AudioSource source in live)
+                    if (source != null)
+                        NerraEngine.Object.DestroyImmediate(source.gameObject);
+                live.Clear();
+                live.AddRange(earlier);
+            }
+        }
+
         [Test]
         public void APoolWhoseSourcesAllPlayGrowsByANamedSourceAndAFinishedOneIsReused()
         {
             AudioClip clip = Level("pool", 1.0f, 0.5f);
-            IList<AudioSource> pool = SoundsManager.EffectSources;
-            int before = pool.Count;
-            // Every source the pool has, then two more: each effect of one frame on a source of its own.
-            for (int i = 0; i < before + 2; ++i)
+            using (new FreshEffectPool())
+            {
+                IList<AudioSource> pool = SoundsManager.EffectSources;
+                Assert.AreEqual(0, pool.Count);
+                // Two effects of one frame, each on a source of its own.
                 SoundsManager.PlayEffect(clip, 1.0f);
-            Assert.AreEqual(Math.Max(before, 0) + 2, pool.Count);
-            Assert.AreEqual(pool.Count, Playing(pool), "all busy, none shared");
-            int third = pool.Count;
-            SoundsManager.PlayEffect(clip, 1.0f);
-            Assert.AreEqual(third + 1, pool.Count);
-            AudioSource grown = pool[third];
-            Assert.AreEqual("Sound " + third, grown.gameObject.name);
-            Assert.AreSame(SoundsManager.Holder.transform, grown.transform.parent);
-            Assert.IsNotNull(grown.GetComponent<SoundFader>());
-            if (before == 0)
+                SoundsManager.PlayEffect(clip, 1.0f);
+                Assert.AreEqual(2, pool.Count);
+                Assert.AreEqual(2, Playing(pool), "all busy, none shared");
+                SoundsManager.PlayEffect(clip, 1.0f);
+                Assert.AreEqual(3, pool.Count);
+                AudioSource grown = pool[2];
                 Assert.AreEqual("Sound 2", grown.gameObject.name, "the third source of a fresh pool");
+                Assert.AreSame(SoundsManager.Holder.transform, grown.transform.parent);
+                Assert.IsNotNull(grown.GetComponent<SoundFader>());
 
-            pool[1].Stop();
-            SoundsManager.PlayEffect(clip, 1.0f);
-            Assert.AreEqual(third + 1, pool.Count, "the finished source is taken again");
-            Assert.IsTrue(pool[1].isPlaying);
+                pool[1].Stop();
+                SoundsManager.PlayEffect(clip, 1.0f);
+                Assert.AreEqual(3, pool.Count, "the finished source is taken again");
+                Assert.IsTrue(pool[1].isPlaying);
+            }
+        }
+
+        // What a long run of effects leaves: a pool of more sources than the kit has channels. A fresh pool's
+        // test is not disturbed by them.
+        [Test]
+        public void APoolGrownPastTheKitsChannelsLeavesTheFreshPoolTestAlone()
+        {
+            // The source that finds every channel taken steals one, so the pool ends one past the channels.
+            AudioClip clip = Level("crowd", 0.2f, 0.1f);
+            for (int i = 0; i < 150; ++i)
+                SoundsManager.PlayEffectDelayed(clip, 10.0f, 1.0f);
+            Assert.Greater(SoundsManager.EffectSources.Count, 100);
+            foreach (AudioSource source in SoundsManager.EffectSources)
+                source.Stop();
+            APoolWhoseSourcesAllPlayGrowsByANamedSourceAndAFinishedOneIsReused();
         }
 
         [Test]

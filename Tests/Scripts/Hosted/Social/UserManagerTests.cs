@@ -543,6 +543,38 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         }
 
         [Test]
+        public void AFailedRegistrationSendsNoTokenAndLogsItsError()
+        {
+            using (UserManagerServer server = new UserManagerServer())
+            using (ScriptedServer registration = new ScriptedServer((n, r) =>
+                       ScriptedServer.Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")))
+            {
+                ServerRegistration.Configure(new Uri("http://127.0.0.1:" + registration.Port + "/register"),
+                    new Uri("http://127.0.0.1:" + registration.Port + "/unregister"));
+                // The engine's registration, whose error does not outlive it.
+                TestShell.OfferUserNotificationSettings(false);
+                UserManager.CurrentUser = Profile(0, 0);
+                UserManager.EnableNotifications();
+                TestHost.DrivenFrameLoop(2, 0.01f);
+                TestHost.BeginLogCapture();
+                TestShell.AnswerRegistration(null, "no network");
+                TestHost.DrivenFrameLoop(2, 0.01f);
+                // Time for a request that should not come to arrive.
+                for (int i = 0; i < 20; ++i)
+                {
+                    TestHost.DrivenFrameLoop(1, 0.001f);
+                    Thread.Sleep(5);
+                }
+                string[] log = TestHost.EndLogCapture();
+                Assert.That(log, Has.Member(UserManager.NoTokenText + "no network"));
+                Assert.That(server.Lines, Is.Empty, "no empty token for the game server");
+                Assert.That(registration.Requests, Is.Empty);
+                // A new engine registration forgets the error, which later tests would otherwise meet.
+                NotificationServices.RegisterForRemoteNotificationTypes(7);
+            }
+        }
+
+        [Test]
         public void EnablingTwiceMakesOneServiceOneHostAndOneRegistration()
         {
             TestAds.SetPlatform(8);

@@ -177,6 +177,25 @@ namespace Nerra.Tests.Scripts.Hosted.UI
                 go.SetActive(false);
             }
         }
+
+        // A pooled copy is not destroyed at the end, so its last intensity is what stays lit.
+        [Test]
+        public void TheFrameThatCompletesTheFadeWritesTheEndIntensity()
+        {
+            GameObject go = Make("pooled flash");
+            go.SetActive(false);
+            Light light = go.AddComponent<Light>();
+            light.intensity = 2;
+            LightFade fade = go.AddComponent<LightFade>();
+            fade.duration = 0.32f;
+            fade.endIntensity = 0.5f;
+            go.SetActive(true);
+            Frames(7);
+            Assert.AreEqual(0.5f, light.intensity, 1e-6f, "the end intensity, not the step before it");
+            Assert.IsTrue(go, "kept for the pool");
+            Frames(3);
+            Assert.AreEqual(0.5f, light.intensity, 1e-6f, "and it stays there");
+        }
     }
 
     [TestFixture]

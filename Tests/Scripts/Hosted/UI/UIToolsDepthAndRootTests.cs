@@ -227,6 +227,22 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(0, camera.cullingMask & (1 << RootLayer), "the first camera no longer draws the layer");
         }
 
+        // The default layer is the UI layer, for the search as for the new root.
+        [Test]
+        public void TwoCallsOnTheDefaultLayerMakeOneRootAndOneCamera()
+        {
+            int roots = RootCount();
+            UIPanel first = UITools.CreateUIRoot(false);
+            int layer = first.gameObject.layer;
+            Assert.AreNotEqual(0, layer, "the UI layer");
+            Camera camera = RootCamera(first);
+            UIPanel second = UITools.CreateUIRoot(false);
+            Assert.AreSame(first, second);
+            Assert.AreEqual(roots + 1, RootCount());
+            Assert.AreEqual(1, first.GetComponentsInChildren<UICamera>().Length, "one input camera");
+            Assert.AreEqual(1 << layer, camera.cullingMask, "the first camera still draws the layer");
+        }
+
         [Test]
         public void TheCameraClearsDepthAfterACameraThatClearsAndComesAboveIt()
         {
