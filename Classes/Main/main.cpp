@@ -14,7 +14,8 @@
 // every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine.
 // The device is a phone of 320 x 568 points at scale 2 (a view of 640 x 1136 pixels, turned to 1136 x 640 by a
 // landscape game); --resolution WxH makes its screen W x H pixels, upright (the narrower side across), at the
-// same scale. --frame-cpu F writes each frame's process CPU time to F, one "<frame> <microseconds>" line each.
+// same scale. --frame-cpu F writes each frame's process CPU time to F, one "<frame> <microseconds>" line each,
+// followed by the name of the input script's shot of that frame, if it took one.
 
 #include "Classes/Main/InputScript.h"
 #include "Classes/Main/ShellProcess.h"
@@ -336,7 +337,11 @@ int main(int argc, char** argv)
             {
                 const long long now = ProcessCpuMicroseconds();
                 if (frame > 1)
-                    std::fprintf(frameCpu, "%d %lld\n", frame - 1, now - lastCpu);
+                {
+                    const std::string shot = inputScript.ShotTakenIn(frame - 1);
+                    std::fprintf(frameCpu, "%d %lld%s%s\n", frame - 1, now - lastCpu, shot.empty() ? "" : " ",
+                        shot.c_str());
+                }
                 lastCpu = now;
             }
             if (!scripted || running == nullptr || !scriptFailure.empty())
