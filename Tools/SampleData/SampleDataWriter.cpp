@@ -1,5 +1,6 @@
 #include "Tools/SampleData/SampleDataWriter.h"
 #include "Tools/SampleData/PrefabText/PrefabText.h"
+#include "Tools/SampleData/LayoutCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -100,6 +101,7 @@
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleData/PrimitiveMeshes.h"
+#include "Tools/SampleData/SoundText/SoundText.h"
 #include "Tools/SampleData/SpriteSheet/SpriteSheet.h"
 
 namespace SampleData
@@ -109,6 +111,9 @@ namespace SampleData
         // The content folder of the write in progress.
         std::string s_ContentFolder;
         std::string s_SpritePictureFolder;
+
+        // The prefabs made, for the layout check; null when the write does not check.
+        std::vector<LaidOutPrefab>* s_LaidOutPrefabs = nullptr;
 
         std::string ContentFolder()
         {
@@ -533,31 +538,10 @@ namespace SampleData
         // A sine of that frequency and amplitude as a WAV file: 16-bit mono at 44100 Hz.
         std::vector<uint8_t> ToneWav(double hertz, uint32_t frames, double amplitude)
         {
-            std::vector<uint8_t> out;
-            const auto put = [&out](uint32_t value, int bytes) {
-                for (int i = 0; i < bytes; ++i)
-                    out.push_back(uint8_t(value >> (8 * i)));
-            };
-            const auto text = [&out](const char* four) { out.insert(out.end(), four, four + 4); };
-            text("RIFF");
-            put(36 + frames * 2, 4);
-            text("WAVE");
-            text("fmt ");
-            put(16, 4);
-            put(1, 2);
-            put(1, 2);
-            put(44100, 4);
-            put(44100 * 2, 4);
-            put(2, 2);
-            put(16, 2);
-            text("data");
-            put(frames * 2, 4);
+            std::vector<int16_t> samples(frames);
             for (uint32_t n = 0; n < frames; ++n)
-            {
-                const double v = amplitude * std::sin(2.0 * 3.14159265358979323846 * hertz * n / 44100.0);
-                put(uint16_t(int16_t(std::lround(v * 32767.0))), 2);
-            }
-            return out;
+                samples[n] = int16_t(std::lround(amplitude * std::sin(2.0 * 3.14159265358979323846 * hertz * n / 44100.0) * 32767.0));
+            return Pcm16Wav(samples);
         }
 
         // The tone: one second of 441 Hz.
@@ -2154,6 +2138,8 @@ namespace SampleData
                 return false;
             }
             AddResource(resources, path, *root);
+            if (s_LaidOutPrefabs != nullptr)
+                s_LaidOutPrefabs->push_back({ where, name, description, objects });
             return true;
         }
 
@@ -2166,81 +2152,56 @@ namespace SampleData
             return made;
         }
 
-        // The loop table the sounds manager loads: a prefab whose SoundLibrary lists one short tone per id,
-        // each its own clip. Without the game's scripts the behaviour is written without entries.
-        bool AddSoundLibrary(FileBuilder& file, ResourceManager& resources, std::string& error)
+        // The game's sounds: each description of the content's Sounds folder rendered to a clip at its resource
+        // path, and the loops among them listed by id, in description order, in the sound library the sounds
+        // manager loads (a prefab of the game's SoundLibrary). Content without a Sounds folder has no sounds.
+        bool AddSounds(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, std::string& error)
         {
-            Nerra::GameObject* root = file.MakeGameObject(kSoundLibraryName, nullptr);
-            MonoBehaviour* behaviour = AddScript(file, *root, "SoundLibrary", "Assembly-CSharp.dll");
-            AddResource(resources, kSoundLibraryPath, *root);
-            MonoObject* instance = behaviour->GetInstance();
-            if (instance == nullptr)
-                return true;
-            MonoClass* libraryClass = mono_object_get_class(instance);
-            MonoImage* image = mono_class_get_image(libraryClass);
-            MonoClass* soundClass = mono_class_from_name(image, "", "LoopableSound");
-            MonoClass* clipClass = mono_class_from_name(image, "", "LoopClip");
-            MonoClassField* entriesField = mono_class_get_field_from_name(libraryClass, "Entries");
-            if (soundClass == nullptr || clipClass == nullptr || entriesField == nullptr)
-            {
-                error = "the game's SoundLibrary, LoopableSound or LoopClip is not as the sample data expects";
+            namespace fs = std::filesystem;
+            const fs::path folder = fs::path(ContentFolder()) / kSoundFolder;
+            std::vector<SoundDescription> sounds;
+            std::error_code code;
+            if (fs::is_directory(folder, code) &&
+                !ReadSoundDescriptions(folder.string(), std::string(kSoundFolder) + "/", sounds, error))
                 return false;
-            }
-            MonoClass* listClass = mono_class_from_mono_type(mono_field_get_type(entriesField));
-            MonoMethod* add = mono_class_get_method_from_name(listClass, "Add", 1);
-            MonoObject* list = NewManaged(listClass);
-            if (add == nullptr || list == nullptr)
+            std::string text = std::string("prefab 0 ") + kSoundLibraryPath + "\nobject root\n  script SoundLibrary\n";
+            int entries = 0;
+            for (const SoundDescription& sound : sounds)
             {
-                error = "cannot make the sound library's entry list";
-                return false;
-            }
-            for (const LoopSoundRecord& record : kLoopSounds)
-            {
+                if (ResourceAt(resources, sound.path) != nullptr)
+                {
+                    error = sound.source + ":" + std::to_string(sound.line) + ": a second resource at \"" + sound.path + "\"";
+                    return false;
+                }
                 auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
-                clip->SetName(record.clip);
+                clip->SetName(sound.name.c_str());
                 clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
-                const std::vector<uint8_t> wav = ToneWav(record.hertz, uint32_t(record.seconds * 44100.0), 0.5);
+                const std::vector<uint8_t> wav = Pcm16Wav(RenderSound(sound));
                 clip->SetAudioData(wav.data(), wav.size());
-                MonoObject* loopClip = NewManaged(clipClass);
-                MonoObject* sound = NewManaged(soundClass);
-                MonoObject* clipWrapper = GetOrCreateManagedWrapper(clip);
-                if (loopClip == nullptr || sound == nullptr || clipWrapper == nullptr)
-                {
-                    error = "cannot make the sound library's entry " + std::to_string(record.id);
-                    return false;
-                }
-                int32_t timing = record.timingMs;
-                int32_t id = record.id;
-                mono_field_set_value(loopClip, mono_class_get_field_from_name(clipClass, "Clip"), clipWrapper);
-                mono_field_set_value(loopClip, mono_class_get_field_from_name(clipClass, "TimingMs"), &timing);
-                mono_field_set_value(sound, mono_class_get_field_from_name(soundClass, "Sound"), loopClip);
-                mono_field_set_value(sound, mono_class_get_field_from_name(soundClass, "Id"), &id);
-                void* arguments[] = { sound };
-                MonoObject* thrown = nullptr;
-                mono_runtime_invoke(add, list, arguments, &thrown);
-                if (thrown != nullptr)
-                {
-                    error = "cannot add the sound library's entry " + std::to_string(record.id);
-                    return false;
-                }
+                AddResource(resources, sound.path, *clip);
+                if (sound.loopId < 0)
+                    continue;
+                const std::string entry = "  field Entries[" + std::to_string(entries++) + "].";
+                text += entry + "Id " + std::to_string(sound.loopId) + "\n" + entry + "Sound.Clip " + sound.path + "\n" +
+                    entry + "Sound.TimingMs " + std::to_string(sound.loopTimingMs) + "\n";
             }
-            mono_field_set_value(instance, entriesField, list);
-            return true;
+            std::vector<PrefabDescription> library;
+            const std::string where = std::string(kSoundFolder) + " (the sound library)";
+            return ParsePrefabText(text, where, library, error) &&
+                AddPrefab(file, manager, resources, library[0], kSoundLibraryPath, where, error);
         }
 
-        // The effect clips the game plays by resource path.
-        bool AddEffectSounds(FileBuilder& file, ResourceManager& resources)
+        // The layout check of the prefabs made: false with every fault, one a line, in error.
+        bool CheckWrittenLayouts(std::string& error)
         {
-            for (const EffectSoundRecord& record : kEffectSounds)
-            {
-                auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
-                clip->SetName(record.clip);
-                clip->SetStoredFormat(FMOD::kTypeWav, FMOD::kFormatPcm16, false, false, AudioClip::kDecompressOnLoad);
-                const std::vector<uint8_t> wav = ToneWav(record.hertz, uint32_t(record.seconds * 44100.0), 0.5);
-                clip->SetAudioData(wav.data(), wav.size());
-                AddResource(resources, record.path, *clip);
-            }
-            return true;
+            if (s_LaidOutPrefabs == nullptr)
+                return true;
+            const std::vector<std::string> faults = CheckLayouts(*s_LaidOutPrefabs, error);
+            if (!error.empty())
+                return false;
+            for (const std::string& fault : faults)
+                error += (error.empty() ? "" : "\n") + fault;
+            return faults.empty();
         }
 
         // The descriptions of one text file, read into out; false with the fault in error.
@@ -3168,7 +3129,8 @@ namespace SampleData
             { "firstLevel", &Options::firstLevel, nullptr, nullptr },
             { "contentFolder", &Options::contentFolder, nullptr, nullptr },
             { "spritePictureFolder", &Options::spritePictureFolder, nullptr, nullptr },
-            { "gameStartup", nullptr, &Options::gameStartup, nullptr } };
+            { "gameStartup", nullptr, &Options::gameStartup, nullptr },
+            { "checkLayout", nullptr, &Options::checkLayout, nullptr } };
         constexpr const char* kLevelField = "level";
         constexpr const char* kServiceSettingField = "serviceSetting";
 
@@ -3505,6 +3467,8 @@ namespace SampleData
         if (process.IsParent())
             return process.Wait(data, error);
         PrepareObjectModel();
+        std::vector<LaidOutPrefab> laidOut;
+        s_LaidOutPrefabs = options.checkLayout ? &laidOut : nullptr;
         // The child ends with the files written: its objects and managers go with it.
         PathNamePersistentManager* manager = new PathNamePersistentManager(2);
         bool written;
@@ -3714,7 +3678,7 @@ namespace SampleData
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
-                // The UI toolkit's widget shader and its clipping variants.
+                // The UI toolkit's widget shaders (tinted, premultiplied-alpha, packed-font) and their clipping variants.
                 const struct
                 {
                     const char* source;
@@ -3726,6 +3690,18 @@ namespace SampleData
                     { "UIToolkitTinted3.shader", "Hidden/UI/Toolkit Tinted 3" },
                     { "UIToolkitTintedMask.shader", "Hidden/UI/Toolkit Tinted (Mask)" },
                     { "UIToolkitTintedOffsetClip.shader", "UI/Toolkit Tinted (Offset Clip)" },
+                    { "UIToolkitPremultiplied.shader", "UI/Toolkit Premultiplied" },
+                    { "UIToolkitPremultiplied1.shader", "Hidden/UI/Toolkit Premultiplied 1" },
+                    { "UIToolkitPremultiplied2.shader", "Hidden/UI/Toolkit Premultiplied 2" },
+                    { "UIToolkitPremultiplied3.shader", "Hidden/UI/Toolkit Premultiplied 3" },
+                    { "UIToolkitPremultipliedMask.shader", "Hidden/UI/Toolkit Premultiplied (Mask)" },
+                    { "UIToolkitPremultipliedOffsetClip.shader", "UI/Toolkit Premultiplied (Offset Clip)" },
+                    { "UIToolkitPackedFont.shader", "UI/Toolkit Packed Font" },
+                    { "UIToolkitPackedFont1.shader", "Hidden/UI/Toolkit Packed Font 1" },
+                    { "UIToolkitPackedFont2.shader", "Hidden/UI/Toolkit Packed Font 2" },
+                    { "UIToolkitPackedFont3.shader", "Hidden/UI/Toolkit Packed Font 3" },
+                    { "UIToolkitPackedFontMask.shader", "Hidden/UI/Toolkit Packed Font (Mask)" },
+                    { "UIToolkitPackedFontOffsetClip.shader", "UI/Toolkit Packed Font (Offset Clip)" },
                 };
                 for (const auto& ui : uiShaders)
                 {
@@ -3785,9 +3761,9 @@ namespace SampleData
                     AddMenuAtlas(texts, uiTinted, *manager, *resourceManager, error) &&
                     AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
-                    AddSoundLibrary(texts, *resourceManager, error) &&
-                    AddEffectSounds(texts, *resourceManager) &&
+                    AddSounds(texts, *manager, *resourceManager, error) &&
                     AddGamePrefabs(texts, *manager, *resourceManager, error) &&
+                    (!options.checkLayout || CheckWrittenLayouts(error)) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddToolkitTable(texts, *resourceManager, error) &&
                     AddTrustedRoots(texts, *resourceManager, options, error) &&

@@ -171,6 +171,9 @@ namespace SampleData
         // flow and so loads the title stage a frame later; false: the sample start-up, which sets the services
         // up and leaves the level in place (for tests of what stands on it). The tool writes the game's.
         bool gameStartup = false;
+        // The layout check (LayoutCheck.h) of the screens and popups once the prefabs are made: its faults fail the
+        // write, one a line.
+        bool checkLayout = false;
         // Further levels after level 0, by name: level n is the file "level<n-1>" with one root game
         // object named after the level.
         std::vector<std::string> levels;
@@ -321,54 +324,15 @@ namespace SampleData
     constexpr double kSampleToneAmplitude = 0.5;
     constexpr float kSampleToneVolume = 0.6f;
 
-    // The sounds manager's loop table among the resources: a prefab whose SoundLibrary holds one entry per
-    // loop id the game plays (the title's, the menu backdrop's pair, the game flow's), each a short tone of
-    // its own pitch, at amplitude 0.5.
     // The source folder of the stage scenes below Content, written as levels after Options::levels.
     constexpr const char* kStageFolder = "Stages";
     // The tag the sample data adds, the first user tag: the objects of the tagged-material animator.
     constexpr const char* kCurveAnimatedTag = "CurveAnimated";
+    // The source folder of the game's sound descriptions below Content, each rendered to a clip at its resource
+    // path; the sounds manager's loop table among the resources, a prefab whose SoundLibrary holds an entry per
+    // loop the descriptions give an id.
+    constexpr const char* kSoundFolder = "Sounds";
     constexpr const char* kSoundLibraryPath = "Audio/SoundLibrary";
-    constexpr const char* kSoundLibraryName = "SoundLibrary";
-    struct LoopSoundRecord
-    {
-        int id;
-        const char* clip;
-        double hertz;
-        double seconds;
-        int timingMs;
-    };
-    inline constexpr LoopSoundRecord kLoopSounds[] = {
-        { 13, "TitleLoop", 882.0, 1.0, 0 },
-        { 24, "MenuLoopA", 660.0, 1.0, 800 },
-        { 25, "MenuLoopB", 550.0, 1.0, 0 },
-        { 27, "GameLoop", 495.0, 1.0, 0 },
-    };
-    // Effect clips among the resources, each loaded by its path through the sounds manager: the menu items'
-    // appear sounds, the popups' open and close sounds, the buttons' click sounds and the fight's two cheers and
-    // start sound, short tones of their own pitch at amplitude 0.5.
-    struct EffectSoundRecord
-    {
-        const char* path;
-        const char* clip;
-        double hertz;
-        double seconds;
-    };
-    inline constexpr EffectSoundRecord kEffectSounds[] = {
-        { "Sounds/ItemAppearA", "ItemAppearA", 1320.0, 0.25 },
-        { "Sounds/ItemAppearB", "ItemAppearB", 1480.0, 0.25 },
-        { "Sounds/ItemAppearC", "ItemAppearC", 1760.0, 0.25 },
-        { "Audio/PopupOpen1", "PopupOpen1", 660.0, 0.2 },
-        { "Audio/PopupOpen2", "PopupOpen2", 770.0, 0.2 },
-        { "Audio/PopupClose1", "PopupClose1", 440.0, 0.2 },
-        { "Audio/PopupClose2", "PopupClose2", 330.0, 0.2 },
-        { "Sounds/ButtonClickA", "ButtonClickA", 2000.0, 0.05 },
-        { "Sounds/ButtonClickB", "ButtonClickB", 2200.0, 0.05 },
-        { "Sounds/ButtonClickC", "ButtonClickC", 2400.0, 0.05 },
-        { "Sounds/CheerA", "CheerA", 587.0, 0.4 },
-        { "Sounds/CheerB", "CheerB", 698.0, 0.4 },
-        { "Sounds/FightStart", "FightStart", 1175.0, 0.3 },
-    };
     // Left of the cube, behind the sign, a 33 x 33 terrain over x 14..18, z 10..14 ramping from 0 to 8 along z,
     // drawn with one layer of a solid colour through the splat first pass (unlit), casting no shadows.
     constexpr const char* kSampleTerrainObject = "Terrain";

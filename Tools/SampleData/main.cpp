@@ -2,7 +2,7 @@
 // [--script-class <class>] [--camera-script <class>] [--script-assembly <path>] [--gles3] [--gpu-skinning]
 // [--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|ListDemo|
 // CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|QuickStartDemo]
-// [--sample-startup] [--content <folder>] [--sprite-pictures <folder>] [--release]
+// [--sample-startup] [--content <folder>] [--sprite-pictures <folder>] [--release] [--check-layout]
 // nerra-sampledata --draw-sprites <description folder> <picture folder> draws the sprites of a folder's
 // descriptions (Content/Sprites) as "<name>.png" files, which --out packs from the build's Sprites folder or from
 // the --sprite-pictures folder.
@@ -11,14 +11,19 @@
 // The game's descriptions come from the source tree's Content unless --content names another folder of them.
 // --gles3 lets the player make an OpenGL ES 3 device; --gpu-skinning does too, as it skins on ES 3.
 // --release writes a release build (the engine's debug flag off: the game leaves out its developer buttons).
+// --check-layout lays each screen and popup out at 1136 x 640 and 1024 x 768 once the prefabs are made, printing
+// "<file>:<line>: <object>: <reason>" for each fault (status 1); without --out it writes into a scratch folder.
 // nerra-sampledata --options-from-input reads all the options, as the writer formats them, from standard input
 // (how a process that runs a script runtime of its own has a folder written).
 
 #include "Tools/SampleData/SampleDataWriter.h"
 #include "Tools/SampleData/SpriteSheet/SpriteSheet.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include "Tools/BuildPaths/BuildPaths.h"
@@ -79,11 +84,26 @@ int main(int argc, char** argv)
             sampleStartup = true;
         else if (std::strcmp(argv[i], "--release") == 0)
             options.debugBuild = false;
+        else if (std::strcmp(argv[i], "--check-layout") == 0)
+            options.checkLayout = true;
         else
         {
             usage = true;
             break;
         }
+    }
+    // The layout check alone writes into a folder of its own, removed afterwards.
+    std::string scratch;
+    if (!usage && options.checkLayout && options.dataFolder.empty())
+    {
+        char folder[] = "/tmp/nerra-check-layout-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+        {
+            std::fprintf(stderr, "cannot make a folder for the layout check: %s\n", std::strerror(errno));
+            return 1;
+        }
+        scratch = folder;
+        options.dataFolder = scratch + "/Data";
     }
     if (usage || options.dataFolder.empty())
     {
@@ -93,17 +113,26 @@ int main(int argc, char** argv)
                              "[--trusted-roots <folder of .pem files>] [--first-level SpriteSheetDemo|UIDemo|ShadowDemo|EffectDemo|"
                              "ListDemo|CoverPanelDemo|AtlasViewportDemo|TrailSamplesDemo|BlitEffectDemo|TestFightDemo|GameFlowDemo|"
                              "QuickStartDemo] [--sample-startup] [--content <folder>] [--sprite-pictures <folder>] "
-                             "[--release]\n"
+                             "[--release] [--check-layout]\n"
                              "       nerra-sampledata --draw-sprites <description folder> <picture folder>\n");
         return 2;
     }
     options.gameStartup = !sampleStartup && options.scriptClass == SampleData::kSampleScriptClass &&
         options.cameraScript.empty();
-    if (!SampleData::WriteSampleDataFolder(options, error))
+    const bool written = SampleData::WriteSampleDataFolder(options, error);
+    if (!scratch.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    }
+    if (!written)
     {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::printf("Sample data written to %s\n", options.dataFolder.c_str());
+    if (options.checkLayout)
+        std::printf("Every screen and popup fits the views of 1136 x 640 and 1024 x 768\n");
+    if (scratch.empty())
+        std::printf("Sample data written to %s\n", options.dataFolder.c_str());
     return 0;
 }

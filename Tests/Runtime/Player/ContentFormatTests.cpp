@@ -144,3 +144,117 @@ namespace
         }
     }
 }
+
+namespace
+{
+    // A screen of its own in a copy of Content/ without the shipped screens and popups (laid out by their own
+    // check), under a UI root scaler fixed at 768 UI units high: 1363 wide at 1136 x 640, 1024 at 1024 x 768.
+    const char* const kLayoutScreen =
+        "prefab 1 CheckScreen\n"
+        "object root\n"
+        "  inactive\n"
+        "  script MoveTweener\n"
+        "  field target @Drawer\n"
+        "object Title under root\n"
+        "  position 0 300 0\n"
+        "  script UITextWidget\n"
+        "  field mWidth 400\n"
+        "  field mHeight 60\n"
+        "  field mFontSize 32\n"
+        "  field mText \"Check\"\n"
+        "object Left under root\n"
+        "  position -150 0 0\n"
+        "  script UITextWidget\n"
+        "  field mWidth 200\n"
+        "  field mHeight 40\n"
+        "object Right under root\n"
+        "  position 150 0 0\n"
+        "  script UITextWidget\n"
+        "  field mWidth 200\n"
+        "  field mHeight 40\n"
+        "object Edge under root\n"
+        "  position 400 -200 0\n"
+        "  script UISpriteWidget\n"
+        "  field mWidth 100\n"
+        "  field mHeight 100\n"
+        "object Drawer under root\n"
+        "  position 900 0 0\n"
+        "  script UISpriteWidget\n"
+        "object Parked under root\n"
+        "  inactive\n"
+        "  position 3000 0 0\n"
+        "  script UISpriteWidget\n"
+        "object Dimmer under root\n"
+        "  script UISpriteWidget\n"
+        "  field mWidth 3000\n"
+        "  field mHeight 3000\n";
+
+    std::string LayoutContent(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& changes)
+    {
+        const std::string content = folder + "/Content";
+        fs::create_directories(folder);
+        fs::copy(NerraBuild::SourcePath("Content"), content, fs::copy_options::recursive);
+        for (const char* shipped : { "Screens", "Popups" })
+        {
+            for (const fs::directory_entry& entry : fs::directory_iterator(content + "/Prefabs/" + shipped))
+                fs::remove(entry.path());
+        }
+        // The scaler's settings after the rig's own.
+        std::ifstream in(content + "/Prefabs/UIRig.prefab");
+        std::string rig((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string scaler = "  script UIScaleRoot\n";
+        const size_t at = rig.find(scaler);
+        EXPECT_NE(std::string::npos, at);
+        if (at != std::string::npos)
+            rig.insert(at + scaler.size(), "  field scalingStyle 1\n  field manualWidth 1363\n  field manualHeight 768\n"
+                                           "  field fitWidth false\n  field fitHeight true\n");
+        std::ofstream(content + "/Prefabs/UIRig.prefab") << rig;
+        std::string screen = kLayoutScreen;
+        for (const auto& [from, to] : changes)
+        {
+            const size_t found = screen.find(from);
+            EXPECT_NE(std::string::npos, found) << from;
+            if (found != std::string::npos)
+                screen.replace(found, from.size(), to);
+        }
+        std::ofstream(content + "/Prefabs/Screens/CheckScreen.prefab") << screen;
+        return content;
+    }
+
+    // The laid-out screen passes; moved past the view's edge, one label is named for the narrower view only, two
+    // others moved over each other are named together, a text longer than its box and a screen saved active are
+    // named; each with the file, the line and the object, status 1. A widget a named tween moves in, one saved
+    // inactive and a backdrop over the whole view are no fault.
+    TEST(ContentFormat, TheLayoutCheckNamesEachObjectOutsideTheViewOrOverAnotherLabel)
+    {
+        NerraTest::TemporaryFolder folder;
+        const std::string good = LayoutContent(folder.Join("Good"), {});
+        const ProcessResult passed = RunProcess(Tool() + " --check-layout --content '" + good + "'", true);
+        EXPECT_EQ(0, passed.status) << passed.output;
+        EXPECT_NE(std::string::npos, passed.output.find("Every screen and popup fits")) << passed.output;
+
+        const std::string damaged = LayoutContent(folder.Join("Damaged"), {
+            { "  position 0 300 0\n", "  position 400 300 0\n" },
+            { "  position 150 0 0\n", "  position 0 10 0\n" },
+            { "\"Check\"", "\"A title far too long for its box\"" },
+            { "  inactive\n  script MoveTweener", "  script MoveTweener" },
+        });
+        const ProcessResult stopped = RunProcess(Tool() + " --check-layout --content '" + damaged + "'", true);
+        EXPECT_EQ(1, stopped.status) << stopped.output;
+        const std::string file = "Prefabs/Screens/CheckScreen.prefab:";
+        const char* const expected[] = {
+            ":2: CheckScreen: the screen is saved active, but the game flow opens TitleMenu first",
+            ":5: Title: outside the 1024 x 768 view (1024 x 768 UI units, x -512 to 512, y -384 to 384): it spans x 200 "
+            "to 600, y 270 to 330",
+            ":5: Title: its text \"A title far too long for its box\" at size 32 takes ",
+            ":12: Left: overlaps the label Right (line 17): x -250 to -50, y -20 to 20 and x -100 to 100, y -10 to 30",
+        };
+        for (const char* line : expected)
+            EXPECT_NE(std::string::npos, stopped.output.find(file.substr(0, file.size() - 1) + line))
+                << line << "\n" << stopped.output;
+        EXPECT_EQ(std::string::npos, stopped.output.find("Title: outside the 1136 x 640")) << stopped.output;
+        for (const char* fine : { "Edge:", "Drawer:", "Parked:", "Dimmer:" })
+            EXPECT_EQ(std::string::npos, stopped.output.find(fine)) << fine << "\n" << stopped.output;
+    }
+}

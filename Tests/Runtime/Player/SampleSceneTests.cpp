@@ -24,6 +24,7 @@
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/SampleData/SoundText/SoundText.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
 namespace
@@ -744,9 +745,15 @@ TEST(SampleScene, TheStartUpsTitleLoopIsInTheMix)
         }
         return loudest;
     };
-    const SampleData::LoopSoundRecord& title = SampleData::kLoopSounds[0];
-    ASSERT_EQ(title.id, 13);
-    const double heard = amplitude(title.hertz);
+    // The title loop's description (loop 13): its first tone.
+    std::vector<SampleData::SoundDescription> sounds;
+    std::string error;
+    ASSERT_TRUE(SampleData::ReadSoundDescriptions(NerraBuild::SourcePath("Content/Sounds"), "", sounds, error)) << error;
+    const auto title = std::find_if(sounds.begin(), sounds.end(), [](const auto& sound) { return sound.loopId == 13; });
+    ASSERT_NE(title, sounds.end());
+    ASSERT_FALSE(title->steps.empty());
+    ASSERT_GE(title->steps[0].seconds, 0.2) << "a whole window of the first tone";
+    const double heard = amplitude(title->steps[0].hertz);
     EXPECT_GT(heard, 0.05) << "the title loop is heard";
     EXPECT_LT(amplitude(700.0), heard / 10.0) << "no tone the data does not hold";
 }
