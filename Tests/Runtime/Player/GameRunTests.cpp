@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ namespace
             { 1, "title", { { 100, 100, kBodyStone, "the backdrop" }, { 1036, 600, kBodyStone, "the backdrop" } } },
             { 2, nullptr, {} },
             { 4, "home", { { 1000, 400, kBodyStone, "the backdrop" }, { 741, 380, kOutfitMira, "the selected fighter" } } },
-            // Home's challenge button (at 1023, 50) leads on: the game selection's flat backdrop covers the view,
+            // Home's challenge button (at 978, 55) leads on: the game selection's flat backdrop covers the view,
             // where home's fighter stood too.
             { 3, "selection", { { 100, 100, kFlatSprite, "the backdrop" }, { 741, 420, kFlatSprite, "the backdrop where home's fighter stood" },
                                 { 680, 232, kRowEven, "the row's background beside its action button" },
@@ -333,7 +334,7 @@ TEST(GameRun, StartUpHomeFightAndBack)
         }
     }
     // Home's challenge button below its caption; at home again's shot it is not in place yet.
-    ExpectPixels(home, "home", { { 960, 72, kMainButton, "the challenge button below its caption" } });
+    ExpectPixels(home, "home", { { 930, 78, kMainButton, "the challenge button below its caption" } });
     // Nothing of home reaches the view's edges: its outer 6 columns and rows show the backdrop alone.
     EXPECT_EQ(0, PixelsOtherThan(home, kBodyStone, EdgeStrips(6))) << "home's edges";
     // The fighter stands inside the stage between the side panel, the bars and the slot row (UI units 440 from
@@ -370,6 +371,39 @@ TEST(GameRun, StartUpHomeFightAndBack)
         << "a sample script's line: " << sampleLine.str();
     EXPECT_FALSE(std::filesystem::exists(folder.Join("xdg/data")) &&
         FilesNamed(folder.Join("xdg/data"), "particles.png") > 0) << "the sample's picture was written";
+}
+
+// Every screen and popup the game ships fits the landscape view and the 1024 x 768 one: the data tool's layout
+// check finds no widget outside a view, no overlapping labels and no text too long for its box in Content/ as
+// it stands. The screens the menu screen manager makes at its start stay saved active, as their set-up runs
+// when they wake (the manager leaves them inactive until the flow opens them): the check's one remark is theirs.
+TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
+{
+    const std::string command = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() +
+                                "' --check-layout 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    char buffer[512];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, count);
+    pclose(pipe);
+    const std::regex fault("^Prefabs/[^\n]*\.prefab:\d+: [^\n]*$");
+    const std::regex wokenScreen("^Prefabs/Screens/(HomeScreen|GameSelectionUI|CharacterTeamPickUI|MenuScreens)\.prefab:"
+                                 "\d+: \w+: the screen is saved active, but the game flow opens TitleMenu first$");
+    std::istringstream lines(output);
+    int faults = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!std::regex_match(line, fault))
+            continue;
+        ++faults;
+        EXPECT_TRUE(std::regex_match(line, wokenScreen)) << line;
+    }
+    EXPECT_TRUE(faults == 0 || faults == 4) << output;
+    EXPECT_EQ(std::string::npos, output.find("outside the")) << output;
+    EXPECT_EQ(std::string::npos, output.find("overlaps the label")) << output;
 }
 
 // A new player's run: the title, the welcome screen and the sign-in screen show their own labels and none of
