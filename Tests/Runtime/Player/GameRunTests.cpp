@@ -66,7 +66,7 @@ namespace
             { 1, "title", { { 100, 100, kBodyStone, "the backdrop" }, { 1036, 600, kBodyStone, "the backdrop" } } },
             { 2, nullptr, {} },
             { 4, "home", { { 1000, 400, kBodyStone, "the backdrop" }, { 741, 380, kOutfitMira, "the selected fighter" } } },
-            // Home's challenge button (at 978, 55) leads on: the game selection's flat backdrop covers the view,
+            // Home's challenge button (at 698, 50) leads on: the game selection's flat backdrop covers the view,
             // where home's fighter stood too.
             { 3, "selection", { { 100, 100, kFlatSprite, "the backdrop" }, { 741, 420, kFlatSprite, "the backdrop where home's fighter stood" },
                                 { 680, 232, kRowEven, "the row's background beside its action button" },
@@ -334,7 +334,7 @@ TEST(GameRun, StartUpHomeFightAndBack)
         }
     }
     // Home's challenge button below its caption; at home again's shot it is not in place yet.
-    ExpectPixels(home, "home", { { 930, 78, kMainButton, "the challenge button below its caption" } });
+    ExpectPixels(home, "home", { { 650, 74, kMainButton, "the challenge button below its caption" } });
     // Nothing of home reaches the view's edges: its outer 6 columns and rows show the backdrop alone.
     EXPECT_EQ(0, PixelsOtherThan(home, kBodyStone, EdgeStrips(6))) << "home's edges";
     // The fighter stands inside the stage between the side panel, the bars and the slot row (UI units 440 from
