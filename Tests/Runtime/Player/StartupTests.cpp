@@ -1043,6 +1043,7 @@ namespace
         options.firstLevel = SampleData::kUIDemoLevel;
         options.contentFolder = "content";
         options.gameStartup = true;
+        options.checkLayout = true;
         options.levels = { "Second", "", "Third\\" };
         options.serviceSettings = { { "FlurryApiKey", "" }, { "GameServerAddress", "http://a\tb" } };
         const std::string text = SampleData::FormatOptions(options);
@@ -1066,6 +1067,7 @@ namespace
         EXPECT_EQ(options.firstLevel, read.firstLevel);
         EXPECT_EQ(options.contentFolder, read.contentFolder);
         EXPECT_TRUE(read.gameStartup);
+        EXPECT_TRUE(read.checkLayout);
         EXPECT_EQ(options.levels, read.levels);
         EXPECT_EQ(options.serviceSettings, read.serviceSettings);
         EXPECT_EQ(text, SampleData::FormatOptions(read));

@@ -173,17 +173,18 @@ namespace SampleData
             for (size_t i = first; i < out.size(); ++i)
             {
                 const SoundDescription& sound = out[i];
-                const std::string at = sound.source + ":" + std::to_string(sound.line) + ": ";
+                const std::string place = sound.source + ":" + std::to_string(sound.line);
+                const std::string at = place + ": ";
                 // Resource paths are found in any case.
                 std::string lower = sound.path;
                 std::transform(lower.begin(), lower.end(), lower.begin(),
                     [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-                if (!paths.emplace(lower, at).second)
+                if (!paths.emplace(lower, place).second)
                 {
                     error = at + "the sound \"" + sound.path + "\" is described before, at " + paths[lower];
                     return false;
                 }
-                if (sound.loopId >= 0 && !loops.emplace(sound.loopId, at).second)
+                if (sound.loopId >= 0 && !loops.emplace(sound.loopId, place).second)
                 {
                     error = at + "the loop id " + std::to_string(sound.loopId) + " is described before, at " +
                         loops[sound.loopId];

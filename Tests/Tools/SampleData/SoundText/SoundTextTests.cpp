@@ -227,8 +227,8 @@ namespace
         namespace fs = std::filesystem;
         const fs::path folder = fs::temp_directory_path() / ("nerra-sounds-" + std::to_string(::getpid()));
         for (const auto& [second, expected] : std::vector<std::pair<std::string, std::string>>{
-                 { "sound sounds/a\n  rest 1\n", "x/b.txt:1: the sound \"sounds/a\" is described before, at x/a.txt:1: " },
-                 { "sound Sounds/B\n  loop 3\n  rest 1\n", "x/b.txt:1: the loop id 3 is described before, at x/a.txt:1: " } })
+                 { "sound sounds/a\n  rest 1\n", "x/b.txt:1: the sound \"sounds/a\" is described before, at x/a.txt:1" },
+                 { "sound Sounds/B\n  loop 3\n  rest 1\n", "x/b.txt:1: the loop id 3 is described before, at x/a.txt:1" } })
         {
             fs::remove_all(folder);
             fs::create_directories(folder);
