@@ -281,7 +281,8 @@ public class GameSelectionChallengeRow : MonoBehaviour
             text = string.Empty;
         ChallengeStatusStyle style = ChallengeStatusStyles.GetStyle(status, text);
         hintLabel.SetText(LocalizedText.Get(noId ? TextId.ChallengeTapToSend : TextId.ChallengeTapToPlay));
-        if (IsReservedOpponent(challenge))
+        // Neither the tutorial's opponent nor a finished challenge of the friends' list offers the second button.
+        if (IsReservedOpponent(challenge) || (challenge.Category == ChallengeCategory.First && status == -4))
             style.secondFlag = false;
         statusLabel.SetText(style.message);
         statusLabel.SetStyleId(style.labelStyle);

@@ -30,8 +30,6 @@ public static class DownloadResultHandler
     public const string LengthText = " bytes";
     public const string ConversionFailedText = "the answer could not be read: ";
     public const string NoPopupText = "no error popup is installed for ";
-    // Bodies and response texts may carry tokens and ids: they are logged only in a debug build, cut to this.
-    public const int LoggedTextLimit = 512;
     public const float SimulatedDelaySeconds = 2.0f;
 
     // While not equal to the success result, every call is answered with it instead of being sent.
@@ -250,13 +248,14 @@ public static class DownloadResultHandler
         return line;
     }
 
+    // Bodies and response texts may carry tokens and ids: they are logged only in a debug build, as an excerpt.
     static string Described(string label, string text)
     {
         if (string.IsNullOrEmpty(text))
             return string.Empty;
         string line = label + text.Length.ToString(CultureInfo.InvariantCulture) + LengthText;
         if (Debug.isDebugBuild)
-            line += Separator + (text.Length > LoggedTextLimit ? text.Substring(0, LoggedTextLimit) : text);
+            line += Separator + HttpResponse.Excerpt(text);
         return line;
     }
 

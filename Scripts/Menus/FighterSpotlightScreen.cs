@@ -19,6 +19,8 @@ public class FighterSpotlightScreen : MenuScreen
     public const float PulseScale = 1.3f;
     public const float LeftSecondShotFieldOfView = 30.0f;
     public const int SkipStage = 3;
+    // The game flow's state of a running fight.
+    public const int FightState = 7;
 
     public UITextWidget[] nameLabels;
     public UITextWidget[] levelLabels;
@@ -132,13 +134,21 @@ public class FighterSpotlightScreen : MenuScreen
             FinishSkip(null);
     }
 
+    // Moves the flow on once a spotlight is over. A fight's state has no state before it to go back to, so
+    // there the fight simply plays on, without the flow's complaint.
+    public static void Continue()
+    {
+        if (GameFlow.State != FightState)
+            GameFlow.Back();
+    }
+
     public void FinishSkip(Action continuation)
     {
         Action pending = cleanupActions;
         cleanupActions = null;
         GameUtils.InvokeIfSet(pending);
         BattleReplay.Skip();
-        GameFlow.Back();
+        Continue();
         skipActions -= skipRequested;
         GameUtils.InvokeIfSet(continuation);
     }
@@ -326,7 +336,7 @@ public class SpotlightRun
             return;
         RunCleanup();
         if (right)
-            GameFlow.Back();
+            FighterSpotlightScreen.Continue();
     }
 
     public void RunCleanup()

@@ -144,7 +144,7 @@ namespace Vintar.HTTP
                     return string.Format(ErrorFormat, exception.GetType().Name, exception.Message);
                 IResponse response = Response;
                 if (response != null)
-                    return string.Format(ErrorFormat, response.StatusCode, response.Reason);
+                    return string.Format(ErrorFormat, response.StatusCode, HttpResponse.Excerpt(response.Reason));
                 return state.ToString();
             }
         }

@@ -47,6 +47,8 @@ namespace Vintar.HTTP
 
         // The most chunks a chunked body may hold, empty ones included.
         public const int MaxChunks = 1 << 16;
+        // How much of a line that cannot be read goes into an error's text.
+        public const int ExcerptBytes = 200;
 
         // Bytes read and inflated at a time.
         public const int GunzipBlockBytes = 1024;
@@ -81,6 +83,32 @@ namespace Vintar.HTTP
             return Enum.IsDefined(typeof(StatusClass), digit) ? (StatusClass)digit : 0;
         }
 
+        // Text from the wire as a log may hold it: its first ExcerptBytes characters (one byte each on the wire),
+        // printable ASCII kept, a backslash doubled and any other character written as \xHH (\uHHHH above 0xFF);
+        // "..." and the full length after a cut.
+        public static string Excerpt(string text)
+        {
+            if (text == null)
+                return string.Empty;
+            StringBuilder escaped = new StringBuilder();
+            int kept = Math.Min(text.Length, ExcerptBytes);
+            for (int i = 0; i < kept; ++i)
+            {
+                char c = text[i];
+                if (c == '\\')
+                    escaped.Append("\\\\");
+                else if (c >= ' ' && c <= '~')
+                    escaped.Append(c);
+                else if (c <= 0xFF)
+                    escaped.Append("\\x").Append(((int)c).ToString("X2", CultureInfo.InvariantCulture));
+                else
+                    escaped.Append("\\u").Append(((int)c).ToString("X4", CultureInfo.InvariantCulture));
+            }
+            if (text.Length > kept)
+                escaped.Append("... (").Append(text.Length.ToString(CultureInfo.InvariantCulture)).Append(" bytes)");
+            return escaped.ToString();
+        }
+
         // Reads the status line, the headers and the body. Damaged input raises: HttpException for a malformed
         // status or header line, a digest mismatch or anything beyond the bounds above; the end-of-stream
         // error when the stream ends before the blank line after the headers (or the trailers) or inside the body; a format or overflow error for a bad chunk size; an
@@ -96,7 +124,7 @@ namespace Vintar.HTTP
             string[] parts = statusLine.Split(' ');
             int code;
             if (parts.Length < 2 || !int.TryParse(parts[1], NumberStyles.Integer, CultureInfo.InvariantCulture, out code))
-                throw new HttpException(MalformedStatusText + statusLine);
+                throw new HttpException(MalformedStatusText + Excerpt(statusLine));
             StatusCode = code;
             Reason = parts.Length > 2 ? string.Join(" ", parts, 2, parts.Length - 2) : string.Empty;
 
@@ -141,7 +169,7 @@ namespace Vintar.HTTP
                     throw new HttpException("More than " + MaxHeaderLines + " header lines");
                 int colon = line.IndexOf(':');
                 if (colon < 0)
-                    throw new HttpException(MalformedHeaderText + line);
+                    throw new HttpException(MalformedHeaderText + Excerpt(line));
                 Headers.Add(line.Substring(0, colon).Trim(), line.Substring(colon + 1).Trim());
             }
         }
@@ -164,7 +192,7 @@ namespace Vintar.HTTP
                     break;
                 int size = int.Parse(sizeLine, NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture);
                 if (size < 0)
-                    throw new HttpException("A negative chunk size: " + sizeLine);
+                    throw new HttpException("A negative chunk size: " + Excerpt(sizeLine));
                 if (size > MaxBodyBytes - total)
                     throw new HttpException("A chunked body above the limit of " + MaxBodyBytes + " bytes");
                 if (received.Count == MaxChunks)

@@ -162,6 +162,24 @@ namespace
             EXPECT_EQ(std::string::npos, run.output.find(bad)) << bad << "\n" << run.output;
     }
 
+    // No line of the errors the route's services log: the flow's, the shop's start-up, the user's and the
+    // requests' (but for a failure the route asks for, whose lines name the failing address).
+    void ExpectNoErrorLines(const RunResult& run, const std::string& expectedFailure = "")
+    {
+        static const char* const kErrorStarts[] = { "GameFlow: there is no", "GameFlow: the current challenge cannot",
+            "ShopCatalogFeed: ", "UserManager: the server did not", "UserManager: the notification registration",
+            "CoroutineJobs: Request failed", "DownloadResultHandler: ", "FacebookFriendManager: " };
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            for (const char* start : kErrorStarts)
+            {
+                if (line.rfind(start, 0) == 0)
+                    EXPECT_TRUE(!expectedFailure.empty() && line.find(expectedFailure) != std::string::npos) << line;
+            }
+        }
+    }
+
     struct Shot
     {
         std::vector<uint8_t> rgba;
@@ -298,6 +316,7 @@ TEST(GameRun, StartUpHomeFightAndBack)
         expected.push_back(step.state);
     EXPECT_EQ(expected, States(run.output)) << run.output;
     ExpectCleanOutput(run);
+    ExpectNoErrorLines(run);
 
     const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
     EXPECT_TRUE(HeardInOrder(heard, kRequests));
@@ -439,6 +458,7 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(kErrorRoute, States(run.output)) << run.output;
     ExpectCleanOutput(run);
+    ExpectNoErrorLines(run, "/users/u-1/challenges/ch-4/fight ");
     const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
     EXPECT_TRUE(HeardInOrder(heard, { "GET /gamedata/0", "GET /users/u-1", "GET /users/u-1/challenges/",
         "GET /users/u-1/challenges/ch-4/fight" }));

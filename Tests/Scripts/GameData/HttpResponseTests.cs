@@ -39,6 +39,43 @@ namespace Nerra.Tests.Scripts.GameData
             Assert.That(e.Message, Is.StringStarting(HttpResponse.MalformedStatusText));
         }
 
+        [TestCase("plain text", "plain text")]
+        [TestCase("a\u0001b\u001b[2J\\c\u007f", "a\\x01b\\x1B[2J\\\\c\\x7F")]
+        [TestCase("\u00e9\u20ac", "\\xE9\\u20AC")]
+        [TestCase("", "")]
+        [TestCase(null, "")]
+        public void AnExcerptEscapesWhatIsNoPrintableAscii(string text, string excerpt)
+        {
+            Assert.That(HttpResponse.Excerpt(text), Is.EqualTo(excerpt));
+        }
+
+        [Test]
+        public void AnExcerptKeepsTheFirst200BytesAndNamesTheLength()
+        {
+            string text = new string('x', 199) + "yz" + new string('q', 99);
+            Assert.That(HttpResponse.Excerpt(text), Is.EqualTo(new string('x', 199) + "y... (300 bytes)"));
+            Assert.That(HttpResponse.Excerpt(new string('x', 200)), Is.EqualTo(new string('x', 200)), "no cut at the limit");
+        }
+
+        // Random bytes for a status or header line reach the error's text, and so the log, only as an excerpt.
+        [Test]
+        public void AnUnreadableLineIsQuotedAsAnEscapedExcerpt()
+        {
+            byte[] noise = new byte[3000];
+            for (int i = 0; i < noise.Length; ++i)
+                noise[i] = (byte)((i * 37 + 11) % 256 == '\n' ? 0 : (i * 37 + 11) % 256);
+            HttpException status = Assert.Throws<HttpException>(() => F.Read(noise.Concat(F.Ascii("\r\n\r\n")).ToArray()));
+            HttpException header = Assert.Throws<HttpException>(() =>
+                F.Read(F.Ascii("HTTP/1.1 200 OK\r\n").Concat(noise.Where(b => b != ':'))
+                    .Concat(F.Ascii("\r\n\r\n")).ToArray()));
+            foreach (HttpException e in new[] { status, header })
+            {
+                Assert.That(e.Message.All(c => c >= ' ' && c <= '~'), Is.True, e.Message);
+                Assert.That(e.Message.Length, Is.LessThan(HttpResponse.MalformedHeaderText.Length + 4 * 200 + 20), e.Message);
+                Assert.That(e.Message, Is.StringEnding(" bytes)"));
+            }
+        }
+
         [Test]
         public void AnEmptyStreamEndsBeforeTheStatusLine()
         {

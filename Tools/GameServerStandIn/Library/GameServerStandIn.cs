@@ -143,7 +143,8 @@ namespace Nerra.Tools.GameServer
     // query) a queue of answers used once each in order, then a standing answer, a default answer for the
     // rest, and the log of every request in arrival order. One request per connection, each connection
     // served on a thread of its own, so that an answer held by its gate or its frames holds no other. A
-    // connection that sends no whole request within ReadTimeout is closed; disposing closes every open one.
+    // connection that sends no whole request within ReadTimeoutMilliseconds is closed; disposing closes every
+    // open one.
     public class GameServerStandIn : IDisposable
     {
         public const string VersionHeaderName = "X-Protocol-Version";

@@ -37,7 +37,12 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         // Refreshes and runs frames until the feed told its listeners or logged an error of its own.
         void Download(string body)
         {
-            server.SetAnswer("GET", "/shop/catalogue", body == null ? StandInAnswer.Failure(500, "") : StandInAnswer.Ok(body));
+            DownloadAnswer(body == null ? StandInAnswer.Failure(500, "") : StandInAnswer.Ok(body));
+        }
+
+        void DownloadAnswer(StandInAnswer answer)
+        {
+            server.SetAnswer("GET", "/shop/catalogue", answer);
             int before = told.Count;
             bool logged = false;
             Application.SetLogCallback((text, stack, type) =>
@@ -101,6 +106,19 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             Assert.IsFalse(belt.IsMarked);
             Assert.AreEqual(0, belt.SortIndex);
             Assert.IsNull(feed.FindItem("n1"), "found by product id only");
+        }
+
+        // The catalogue the shipped route's stand-in answers reads without a complaint.
+        [Test]
+        public void TheShippedRoutesCatalogueIsItsThreePacks()
+        {
+            DownloadAnswer(Nerra.Tests.Scripts.Hosted.GameData.ServerAnswers.Shipped("GET", "/shop/catalogue"));
+            CollectionAssert.AreEqual(new[] { "True 3" }, told);
+            Assert.IsFalse(lastLog.Any(line => line.StartsWith("ShopCatalogFeed: ")), string.Join("\n", lastLog));
+            CollectionAssert.AreEqual(new[] { "com.nerra.small", "com.nerra.medium", "com.nerra.large" },
+                feed.GetItems().Select(item => item.ProductId).ToArray());
+            CollectionAssert.AreEqual(new[] { 20, 60, 100 }, feed.GetItems().Select(item => item.Amount).ToArray());
+            Assert.IsTrue(feed.GetItems().All(item => item.Consumable && item.RewardKey.Length > 0));
         }
 
         [Test]

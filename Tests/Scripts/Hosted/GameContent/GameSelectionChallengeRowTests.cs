@@ -261,6 +261,25 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual(1, row.actionButton.transform.childCount, "one marker, made once");
         }
 
+        // The second button of a finished challenge (-4) is offered in the rivals' list only; status 2 keeps it in both.
+        [Test]
+        public void AFinishedChallengeOfTheFriendsListOffersNoSecondButton()
+        {
+            Fill(Make("ch-0", 0, "o0"));
+            GameSelectionChallengeRow row = Row(0);
+            foreach (ChallengeCategory category in new[] { ChallengeCategory.First, ChallengeCategory.Second })
+            {
+                foreach (int status in new[] { -4, 2 })
+                {
+                    Challenge challenge = Make("ch-" + status, status, "o1");
+                    challenge.Category = category;
+                    row.Show(new Entry(challenge, adapter));
+                    Assert.AreEqual(status != -4 || category != ChallengeCategory.First, row.secondButton.activeSelf,
+                        category + " " + status);
+                }
+            }
+        }
+
         [Test]
         public void TheWaitingTextGainsADotEveryHalfSecondUpToThree()
         {

@@ -230,6 +230,46 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 .All(r => r.ServerError == null && r.ServerMessage == null && r.HttpStatus == 0);
         }
 
+        // The shipped error route's failed fight set-up: the code whose text says the challenge is gone.
+        [Test]
+        public void TheErrorRoutesFightAnswerCarriesTheCodeOfAChallengeNoLongerAvailable()
+        {
+            string body = ServerAnswers.Shipped("GET", "/users/u-1/challenges/ch-4/fight", "run-answers-fight-error.txt").Body;
+            using (ScriptedServer server = new ScriptedServer((n, r) =>
+                       ScriptedServer.Reply(Response("500 Internal Server Error", "", body))))
+            {
+                TestHost.BeginLogCapture();
+                Answer answer = Send(RequestFactory.Get(new Uri("http://127.0.0.1:" + server.Port + "/users/u-1/challenges/ch-4/fight")));
+                TestHost.EndLogCapture();
+                Assert.That(answer.Result.ServerError, Is.SameAs(ErrorCode.Code6));
+                Assert.That(LocalizedText.Get(answer.Result.ServerError.MessageTextId),
+                    Is.EqualTo(LocalizedText.Get(TextId.ErrorCode6Message)));
+            }
+        }
+
+        // A hostile answer's control characters and bulk reach the log only as a short escaped excerpt.
+        [Test]
+        public void AnUnreadableAnswerIsLoggedAsAShortEscapedExcerpt()
+        {
+            string noise = string.Concat(Enumerable.Range(0, 400).Select(i => (char)(i % 2 == 0 ? 0x1b : 'a' + i % 26)));
+            foreach (string reply in new[] { "HTTP/1.1 \u0007" + noise + "\r\n\r\n", "HTTP/1.1 200 OK\r\n" + noise + "\r\n\r\n",
+                         "HTTP/1.1 500 \u0001" + noise + "\r\nContent-Length: 0\r\n\r\n" })
+            {
+                using (ScriptedServer server = new ScriptedServer((n, r) => ScriptedServer.Reply(reply)))
+                {
+                    TestHost.BeginLogCapture();
+                    Send(RequestFactory.Get(new Uri("http://127.0.0.1:" + server.Port + "/noise")));
+                    string[] log = TestHost.EndLogCapture();
+                    Assert.That(log.Any(line => line.Contains("Request failed")), Is.True, string.Join("\n", log));
+                    foreach (string line in log)
+                    {
+                        Assert.That(line.All(c => c >= ' ' && c <= '~' || c == '\n'), Is.True, line);
+                        Assert.That(line.Length, Is.LessThan(HttpResponse.ExcerptBytes * 4 + 300), line);
+                    }
+                }
+            }
+        }
+
         [Test]
         public void AFailedResponseIsLoggedByLengthsAndItsBodyCutInADebugBuild()
         {

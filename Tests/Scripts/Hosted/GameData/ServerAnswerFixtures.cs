@@ -4,6 +4,7 @@ using System.IO;
 using System.Runtime.CompilerServices;
 using System.Text;
 using Nerra.Tests.Host;
+using Nerra.Tools.GameServer;
 using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.GameData
@@ -34,6 +35,38 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         public static object Tree(string json)
         {
             return JsonCodec.Deserialize(json);
+        }
+
+        // The answer tables of the shipped routes (Content/Server), read as the stand-in program reads them, in
+        // order: a later table's answer to a request replaces an earlier one.
+        public static List<StandInAnswerTable.Entry> ShippedTables(string[] names, [CallerFilePath] string here = "")
+        {
+            string content = Path.GetFullPath(Path.Combine(Path.GetDirectoryName(here), "..", "..", "..", "..", "Content", "Server"));
+            List<StandInAnswerTable.Entry> entries = new List<StandInAnswerTable.Entry>();
+            foreach (string name in names)
+            {
+                string error;
+                List<StandInAnswerTable.Entry> table =
+                    StandInAnswerTable.Parse(File.ReadAllText(Path.Combine(content, name), Encoding.UTF8), out error);
+                Assert.IsNotNull(table, name + ": " + error);
+                entries.AddRange(table);
+            }
+            return entries;
+        }
+
+        // The standing answer of the shipped tables to a request.
+        public static StandInAnswer Shipped(string method, string path, params string[] moreTables)
+        {
+            List<string> names = new List<string> { "run-answers.txt" };
+            names.AddRange(moreTables);
+            StandInAnswer answer = null;
+            foreach (StandInAnswerTable.Entry entry in ShippedTables(names.ToArray()))
+            {
+                if (!entry.Once && entry.Method == method && entry.Path == path)
+                    answer = entry.Answer;
+            }
+            Assert.IsNotNull(answer, "the shipped answer to " + method + " " + path);
+            return answer;
         }
 
         // The object at the path of keys (an integer part indexes a list).

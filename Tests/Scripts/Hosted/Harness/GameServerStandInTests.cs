@@ -42,14 +42,25 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             return client;
         }
 
-        // The status line and the body, or null when the connection closed without an answer.
+        // The status line and the body, or null when the connection closed (or was reset) without an answer.
         static string Reply(TcpClient client)
         {
             using (client)
             {
                 client.ReceiveTimeout = 30000;
                 StreamReader reader = new StreamReader(client.GetStream(), Encoding.UTF8);
-                string text = reader.ReadToEnd();
+                string text;
+                try
+                {
+                    text = reader.ReadToEnd();
+                }
+                catch (IOException e)
+                {
+                    SocketException reset = e.InnerException as SocketException;
+                    if (reset == null || reset.SocketErrorCode != SocketError.ConnectionReset)
+                        throw;
+                    return null;
+                }
                 if (text.Length == 0)
                     return null;
                 int headEnd = text.IndexOf("\r\n\r\n", StringComparison.Ordinal);

@@ -343,8 +343,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.IsFalse(used.gameObject.activeSelf);
                 Assert.IsFalse(screen.marker.gameObject.activeSelf);
                 Assert.IsFalse(screen.enabled);
-                int backs = log.Lines.Count(l => l.Contains(GameFlow.NoBackLog + 7));
-                Assert.AreEqual(right ? 1 : 0, backs, "the flow's Back by the second shot's end");
+                Assert.IsFalse(log.Lines.Any(l => l.Contains(GameFlow.NoBackLog)), "the fight plays on without the flow's complaint");
+                Assert.AreEqual(7, GameFlow.State);
             }
             Clock.RunUntil(() => raised.Contains("ended"), MaxFrames, "the fight's end");
         }
@@ -407,7 +407,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Clock.RunUntil(() => atUncover.Count > 0, 200, "the fader's uncover");
                 CollectionAssert.AreEqual(new[] { "speed 1 layer 0 effects 0" }, atUncover);
                 Assert.IsNull(screen.cleanupActions);
-                Assert.IsTrue(log.Any(GameFlow.NoBackLog + 7), "the flow's Back");
+                Assert.IsFalse(log.Any(GameFlow.NoBackLog), "no complaint of the flow's");
             }
             finally
             {

@@ -252,6 +252,21 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual(AbstractSocialManager.ServerLogInState.LoggedIn, manager.State);
         }
 
+        // The player the shipped route signs in carries the social id its social log-in compares.
+        [Test]
+        public void TheShippedRoutesPlayerIsTheKnownUserOfItsSocialAccount()
+        {
+            DataParser.ParseGameData((Dictionary<string, object>)ServerAnswers.Tree(ServerAnswers.Shipped("GET", "/gamedata/0").Body));
+            string body = ServerAnswers.Shipped("GET", "/users/u-1").Body;
+            UserManager.StoredUserId = "u-1";
+            UserManager.CurrentUser = DataParser.ParseUserInformation(ServerAnswers.Tree(body) as Dictionary<string, object>,
+                DataParser.UserAnswerKeySets);
+            Assert.AreEqual("s-1", UserManager.CurrentUser.socialId);
+            MakeReady();
+            LogIn();
+            CollectionAssert.AreEqual(new[] { "LoggedInKnownUser|" }, answers);
+        }
+
         [Test]
         public void AStoredUserOfAnotherSocialIdLogsOutWithTheMismatchText()
         {
