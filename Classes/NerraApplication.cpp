@@ -2,10 +2,12 @@
 
 #include "Classes/NerraAppController.h"
 #include "Classes/Nerra/NotificationCenter.h"
+#include "Classes/Nerra/ShellGlue.h"
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Runtime/Graphics/ScreenManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 namespace Nerra
 {
@@ -48,10 +51,29 @@ namespace Nerra
         UIScreen::setMainScreen(m_MainScreen);
         SetMainBundlePath(m_Options.bundlePath);
         m_Controller->applicationDidFinishLaunchingWithOptions(NerraLaunchOptions());
+        ApplyBundleOrientations();
         PostApplicationNotification(UIApplicationDidFinishLaunchingNotification);
         m_Launched = true;
         setActive(true);
         return true;
+    }
+
+    void NerraApplication::ApplyBundleOrientations()
+    {
+        // The build writes the player settings' orientations into the bundle's Info.plist: the one the game
+        // starts in, or with auto rotation those it may turn to.
+        const int requested = ShellGetRequestedOrientation();
+        std::vector<std::string> names;
+        for (int orientation = 1; orientation <= 4; ++orientation)
+        {
+            const bool listed = requested >= 1 && requested <= 4
+                ? orientation == requested
+                : requested == kAutoRotation && ShellIsOrientationEnabled(ScreenManagerOrientationMaskBit(orientation));
+            if (listed)
+                names.push_back(InterfaceOrientationName(orientation));
+        }
+        if (!names.empty())
+            SetSupportedInterfaceOrientations(names);
     }
 
     void NerraApplication::setActive(bool active)

@@ -53,6 +53,8 @@ namespace Nerra
 
     private:
         void PollWindowEvents();
+        // Once launched: the bundle's supported orientations from the player settings.
+        void ApplyBundleOrientations();
         // The application's own notifications, posted after the delegate handled the event.
         void PostApplicationNotification(const char* name);
 

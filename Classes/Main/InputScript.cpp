@@ -267,6 +267,7 @@ namespace Nerra
                     if (m_LastShotFrame == frame)
                         break;
                     m_LastShotFrame = frame;
+                    m_LastShotName = event.text;
                 }
                 due.push_back(&event);
             }

@@ -78,6 +78,9 @@ namespace Nerra
         // "input script line N: ..." in error, once an "after" has waited past its limit.
         bool FeedFrame(int frame, NerraView* view, const std::string& screenshotFolder, std::string& error);
 
+        // The name of the shot taken in this frame; empty when it took none.
+        std::string ShotTakenIn(int frame) const { return frame == m_LastShotFrame ? m_LastShotName : std::string(); }
+
         // False, with "input script line N: ..." in error, while an "after" has not found its text: the run
         // ended before the script did.
         bool Finished(std::string& error) const;
@@ -93,6 +96,7 @@ namespace Nerra
         std::vector<InputScriptWait> m_Waits;
         size_t m_Next = 0;
         int m_LastShotFrame = 0;
+        std::string m_LastShotName;
         // Guard what the log may reach from other threads.
         mutable std::mutex m_Mutex;
         int m_CurrentFrame = 0;

@@ -1,6 +1,7 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
 //                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
-//                          [--capture-framerate C] [-fmoddebuglevel L] [-fmodprofiler]
+//                          [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [-fmoddebuglevel L]
+//                          [-fmodprofiler]
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
 // "SocialGraphAddress" (none: they fail).
@@ -11,6 +12,10 @@
 // line. The input script S (Classes/Main/InputScript.h)
 // feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up. With C
 // every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine.
+// The device is a phone of 320 x 568 points at scale 2 (a view of 640 x 1136 pixels, turned to 1136 x 640 by a
+// landscape game); --resolution WxH makes its screen W x H pixels, upright (the narrower side across), at the
+// same scale. --frame-cpu F writes each frame's process CPU time to F, one "<frame> <microseconds>" line each,
+// followed by the name of the input script's shot of that frame, if it took one.
 
 #include "Classes/Main/InputScript.h"
 #include "Classes/Main/ShellProcess.h"
@@ -31,12 +36,14 @@
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -49,7 +56,7 @@ namespace
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
                              " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
-                             " [--input-script S] [--capture-framerate C]"
+                             " [--input-script S] [--capture-framerate C] [--resolution WxH] [--frame-cpu F]"
                              " [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
@@ -77,6 +84,24 @@ namespace
             return false;
         count = int(value);
         return true;
+    }
+
+    // A screen size "<width>x<height>" in pixels, each side 1 to 8192.
+    bool ParseResolution(const char* text, int& width, int& height)
+    {
+        const char* cross = text != nullptr ? std::strchr(text, 'x') : nullptr;
+        if (cross == nullptr)
+            return false;
+        const std::string first(text, cross);
+        return ParseCount(first.c_str(), 8192, width) && ParseCount(cross + 1, 8192, height);
+    }
+
+    // The process CPU time, in microseconds.
+    long long ProcessCpuMicroseconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
     }
 
     // A value of the service settings file ("key=value" lines; "#" comments), trimmed; empty when absent.
@@ -115,8 +140,9 @@ namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath;
+    std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath, frameCpuPath;
     int frames = 0;
+    int screenWidth = 0, screenHeight = 0;
     int captureFramerate = 0;
     bool windowed = false;
     for (int i = 1; i < argc; ++i)
@@ -146,6 +172,13 @@ int main(int argc, char** argv)
             audioWav = argv[++i];
         else if (std::strcmp(argv[i], "--input-script") == 0 && hasValue && argv[i + 1][0] != '\0')
             inputScriptPath = argv[++i];
+        else if (std::strcmp(argv[i], "--resolution") == 0 && hasValue)
+        {
+            if (!ParseResolution(argv[++i], screenWidth, screenHeight))
+                return Usage();
+        }
+        else if (std::strcmp(argv[i], "--frame-cpu") == 0 && hasValue && argv[i + 1][0] != '\0')
+            frameCpuPath = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else if (std::strcmp(argv[i], "-fmoddebuglevel") == 0 && hasValue)
@@ -270,6 +303,21 @@ int main(int argc, char** argv)
     Nerra::NerraApplicationOptions options;
     options.windowed = windowed;
     options.bundlePath = bundle;
+    if (screenWidth > 0)
+    {
+        options.screenWidth = float(std::min(screenWidth, screenHeight)) / options.screenScale;
+        options.screenHeight = float(std::max(screenWidth, screenHeight)) / options.screenScale;
+    }
+    std::FILE* frameCpu = nullptr;
+    if (!frameCpuPath.empty())
+    {
+        frameCpu = std::fopen(frameCpuPath.c_str(), "w");
+        if (frameCpu == nullptr)
+        {
+            std::fprintf(stderr, "cannot write the frame CPU record %s\n", frameCpuPath.c_str());
+            return 2;
+        }
+    }
     SetDeviceScreenScale(options.screenScale);
     Nerra::NerraApplication* running = nullptr;
     // An input script whose wait ran out ends the run with status 3.
@@ -279,9 +327,24 @@ int main(int argc, char** argv)
         s_WatchingScript = &inputScript;
         AddLogListener(&ShowLogToInputScript);
     }
-    if (!inputScript.Events().empty() || !inputScript.Waits().empty())
-        options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure](int frame) {
-            if (running == nullptr || !scriptFailure.empty())
+    const bool scripted = !inputScript.Events().empty() || !inputScript.Waits().empty();
+    long long lastCpu = ProcessCpuMicroseconds();
+    if (scripted || frameCpu != nullptr)
+        options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure, scripted, frameCpu,
+                               &lastCpu](int frame) {
+            // The time since the frame before began is the frame just done.
+            if (frameCpu != nullptr)
+            {
+                const long long now = ProcessCpuMicroseconds();
+                if (frame > 1)
+                {
+                    const std::string shot = inputScript.ShotTakenIn(frame - 1);
+                    std::fprintf(frameCpu, "%d %lld%s%s\n", frame - 1, now - lastCpu, shot.empty() ? "" : " ",
+                        shot.c_str());
+                }
+                lastCpu = now;
+            }
+            if (!scripted || running == nullptr || !scriptFailure.empty())
                 return;
             if (!inputScript.FeedFrame(frame, running->controller().nerraView(), screenshots, scriptFailure))
             {
@@ -308,6 +371,8 @@ int main(int argc, char** argv)
         // A run that sells a catalogue says how often the store was asked for products.
         if (!catalogue.empty())
             std::printf("Store stand-in: %zu products requests\n", Kit::StoreKit::Get().Service().productsRequests.size());
+        if (frameCpu != nullptr)
+            std::fclose(frameCpu);
         // The clean-up waited for the writer: a shot asked for on the command line that was not stored
         // (its message is in the log) fails the run.
         if (!screenshots.empty() && status == 0 && GetScreenshotFailureCount() > 0)

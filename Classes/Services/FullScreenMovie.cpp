@@ -12,8 +12,10 @@ namespace Nerra
     {
         bool g_IsPlaying = false;
         MoviePlayerContext* g_CurrentContext = nullptr;
-        // The context of the last request: kept until the next one replaces it.
+        // The context of the last request: kept until its movie has finished or the next request replaces it.
         std::unique_ptr<MoviePlayerContext> g_LastContext;
+        // Counts the requests, so that a release deferred for one context never takes a later one.
+        unsigned g_ContextGeneration = 0;
 
         const int kControlStyle[4] = {2, 1, 0, 0};
         const bool kCancelOnTouch[4] = {false, false, true, false};
@@ -127,6 +129,12 @@ namespace Nerra
                 [controller = std::shared_ptr<NerraVideoViewController>(movieController.release())] {});
         }
         g_IsPlaying = false;
+        // A finished movie's context goes on the next turn, once the callback that finished it has returned.
+        if (g_LastContext.get() == this)
+            NSRunLoop::currentRunLoop().performAfterDelay([generation = g_ContextGeneration] {
+                if (generation == g_ContextGeneration && !g_IsPlaying)
+                    g_LastContext.reset();
+            });
     }
 
     MoviePlayerContext::~MoviePlayerContext()
@@ -157,6 +165,7 @@ namespace Nerra
         const ColorRGBAf colour{color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f};
         if (KeyboardIsActive())
             KeyboardHide();
+        ++g_ContextGeneration;
         g_LastContext = std::make_unique<MoviePlayerContext>();
         g_LastContext->initAndPlay(address, !isURL, colour, kControlStyle[controlMode], scalingMode,
                                    kCancelOnTouch[controlMode]);

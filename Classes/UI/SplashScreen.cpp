@@ -37,6 +37,45 @@ namespace Nerra
         return plist;
     }
 
+    const char* InterfaceOrientationName(int orientation)
+    {
+        switch (orientation)
+        {
+        case 1: return "UIInterfaceOrientationPortrait";
+        case 2: return "UIInterfaceOrientationPortraitUpsideDown";
+        case 3: return "UIInterfaceOrientationLandscapeLeft";
+        case 4: return "UIInterfaceOrientationLandscapeRight";
+        default: return "";
+        }
+    }
+
+    void SetSupportedInterfaceOrientations(const std::vector<std::string>& names)
+    {
+        GetInfoPlist().supportedInterfaceOrientations = names;
+        SplashScreenController* controller = g_SplashController;
+        if (controller == nullptr)
+            return;
+        controller->supportsPortrait = Supports("UIInterfaceOrientationPortrait");
+        controller->supportsPortraitUpsideDown = Supports("UIInterfaceOrientationPortraitUpsideDown");
+        controller->supportsLandscapeRight = Supports("UIInterfaceOrientationLandscapeRight");
+        controller->supportsLandscapeLeft = Supports("UIInterfaceOrientationLandscapeLeft");
+        const int current = controller->interfaceOrientation();
+        if ((controller->supportedInterfaceOrientations() & OSOrientationMaskBit(current)) != 0)
+            return;
+        for (const std::string& name : names)
+        {
+            for (int orientation = 1; orientation <= 4; ++orientation)
+            {
+                if (name != InterfaceOrientationName(orientation))
+                    continue;
+                controller->willRotateToInterfaceOrientation(orientation, 0.0);
+                controller->setInterfaceOrientation(orientation);
+                controller->didRotateFromInterfaceOrientation(current);
+                return;
+            }
+        }
+    }
+
     float GetSystemVersion() { return g_SystemVersion; }
     void SetSystemVersion(float version) { g_SystemVersion = version; }
     void SetMainBundlePath(const std::string& path) { g_BundlePath = path; }

@@ -24,6 +24,12 @@ namespace Nerra
         std::optional<int> loadingActivityIndicatorStyle;
     };
     NerraInfoPlist& GetInfoPlist();
+    // The bundle's supported orientations become these (names as in the Info.plist, in its order), as the
+    // build writes them from the player settings; the OS turns the splash controller, when it stands in an
+    // orientation no longer supported, to the first of them.
+    void SetSupportedInterfaceOrientations(const std::vector<std::string>& names);
+    // The Info.plist name of an orientation 1 to 4 (empty for any other value).
+    const char* InterfaceOrientationName(int orientation);
 
     // The OS release the shell behaves as (7.0 and later name launch images with "-700").
     float GetSystemVersion();

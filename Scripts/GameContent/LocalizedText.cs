@@ -260,6 +260,8 @@ public enum TextId
     IntroContinueCaption = 181,
     NotSignedInMessage = 346,
     NotSignedInTitle = 347,
+    TitleGameName = 348,
+    TitleTapToStart = 349,
     ShopCatalogueFailed = 310,
     ShopOfferTitle = 337,
     ShopPendingCount = 338,

@@ -18,8 +18,17 @@ public static class UILayoutMetrics
     public static int SidePanelGap = 94;
     public static int LayoutSpacing = 80;
     public static int LayoutSize = 100;
-    // Where the home screen's character stage stands, in UI units.
-    public static Vector3 ModelStagePosition = new Vector3(-120.0f, -220.0f, -200.0f);
+    // Where the home screen's character stage stands, in UI units: across, the middle of the width the side
+    // panel and the gap beside the right edge leave free; down and back, in proportion to the UI height.
+    public static Vector3 ModelStagePosition
+    {
+        get
+        {
+            float height = GetActiveHeight();
+            return new Vector3(SidePanelWidth - (SidePanelWidth + SidePanelGap) / 2.0f, -200.0f * height / 768.0f,
+                240.0f * height / 768.0f);
+        }
+    }
     // How far tall-screen layouts move widgets down, and how much taller they make them.
     public const int TallShift = 20;
     public const int TallExtraHeight = 84;

@@ -88,9 +88,11 @@ public class ChallengesScreen : ShowHideBehaviour
         captionC.SetText(LocalizedText.Get(TextId.ChallengesCaptionC));
         logInButton.SetActive(false);
 
-        // The parked copy is the template the list clones when the player pulls.
+        // The parked copy is the template the list clones when the player pulls (the prefab's own is saved
+        // inactive).
         GameObject header = UITools.AddChild(listView.gameObject, headerPrefab);
         header.transform.localPosition = new Vector3(HeaderParkX, 0, 0);
+        header.SetActive(true);
         refreshHeader = header.GetComponent<ChallengeListHeader>();
         listView.HeaderTemplate = header;
 

@@ -414,6 +414,8 @@ public partial class GameSelectionChallenges
     {
         LoadingOverlay holder = new LoadingOverlay();
         holder.spawned = UITools.AddChild(loadingOverlayParent, loadingOverlayPrefab);
+        // The template is saved inactive; its copy shows.
+        holder.spawned.SetActive(true);
         Vintar.Plugins.Flurry.FlurryPlugin.StartTimedEvent(ListLoadEvent);
         holder.screen = challengeListScreen;
         holder.remove = holder.Remove;

@@ -171,6 +171,16 @@ namespace SampleData
                     settings->gpuSkinning = options.gpuSkinning;
                     // 1 allows ES 2 only, 2 ES 3 as well.
                     settings->targetGlesGraphics = options.allowGLES3 || options.gpuSkinning ? 2 : 1;
+                    // The game plays in landscape, turning between its two sides only; the samples keep the
+                    // default auto rotation.
+                    if (options.gameStartup)
+                    {
+                        settings->defaultScreenOrientation = kGameScreenOrientation;
+                        settings->allowedAutorotateToPortrait = false;
+                        settings->allowedAutorotateToPortraitUpsideDown = false;
+                        settings->allowedAutorotateToLandscapeRight = true;
+                        settings->allowedAutorotateToLandscapeLeft = true;
+                    }
                 }
                 if (classID == ClassID::MonoManager)
                 {
@@ -540,13 +550,11 @@ namespace SampleData
             return ToneWav(441.0, 44100, kSampleToneAmplitude);
         }
 
-        // The camera's listener with its measuring script (not in the game's level: it runs script code on the
-        // mixer thread for every block), and the source of the looping tone beside it.
-        void AddSampleSound(FileBuilder& file, Nerra::GameObject& camera, const Options& options)
+        // The camera's listener with its measuring script, and the source of the looping tone beside it.
+        void AddSampleSound(FileBuilder& file, Nerra::GameObject& camera)
         {
             camera.AttachComponentSilently(*static_cast<AudioListener*>(file.Make(ClassID::AudioListener)));
-            if (!options.gameStartup)
-                AddScript(file, camera, kSampleEarScriptClass, "Assembly-CSharp.dll");
+            AddScript(file, camera, kSampleEarScriptClass, "Assembly-CSharp.dll");
 
             auto* clip = static_cast<AudioClip*>(file.Make(ClassID::AudioClip));
             clip->SetName(kSampleToneClip);
@@ -1006,9 +1014,8 @@ namespace SampleData
                 *groundMaterial, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
             static_cast<MeshRenderer*>(ground->GetComponentExact(ClassID::MeshRenderer))->SetCastShadows(false);
 
-            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera. The game's
-            // start-up level has none: the menus' backdrop and the fight stages bring their own.
-            Nerra::GameObject* sun = options.gameStartup ? nullptr : file.MakeGameObject(kSampleSunObject, nullptr);
+            // The sun shines along (0.6, -0.64, 0.48): from the left, above and behind the camera.
+            Nerra::GameObject* sun = file.MakeGameObject(kSampleSunObject, nullptr);
             if (sun != nullptr)
             {
                 const Vector3f axis = Normalize(Vector3f(0.64f, 0.6f, 0.0f));
@@ -1040,7 +1047,7 @@ namespace SampleData
             AddScript(file, *eye, kSampleOverlayScriptClass, "Assembly-CSharp.dll");
             if (!options.cameraScript.empty() && !AddCameraScript(file, *eye, options, error))
                 return false;
-            AddSampleSound(file, *eye, options);
+            AddSampleSound(file, *eye);
 
             Nerra::Material* particleMaterial = nullptr;
             if (!AddSampleParticles(file, options, error, particleMaterial))
@@ -2493,6 +2500,19 @@ namespace SampleData
             return true;
         }
 
+        // The game's level 0: its one start-up object, which starts the game's own services and its outside
+        // ones; the title stage and the menus come after it.
+        bool AddGameStartupLevel(FileBuilder& file, const Options& options, std::string& error, Shader*& lit)
+        {
+            lit = MakeShader(file, options, "Lit.shader", 0, error);
+            if (lit == nullptr)
+                return false;
+            Nerra::GameObject* startup = file.MakeGameObject(kSampleStartupObject, nullptr);
+            AddScript(file, *startup, kGameStartupScriptClass, "Assembly-CSharp.dll");
+            AddScript(file, *startup, kGameServicesScriptClass, "Assembly-CSharp.dll");
+            return true;
+        }
+
         void AddLevelObjects(FileBuilder& file, const Options& options)
         {
             Nerra::GameObject* root = file.MakeGameObject("Main", nullptr);
@@ -2502,11 +2522,8 @@ namespace SampleData
             AddScript(file, *fighter, kSampleFighterScriptClass, "Assembly-CSharp.dll");
 
             // The sample script on the root object, and the in-game log console, hidden until its key is pressed.
-            // The game's level has neither: the sample's own script logs on every frame, and the console keeps
-            // every line the log shows and lays its window out on every frame.
-            if (!options.gameStartup || options.scriptClass != kSampleScriptClass)
-                AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
-            if (options.logConsole && !options.gameStartup)
+            AddScript(file, *root, options.scriptClass, ScriptAssemblyName(options));
+            if (options.logConsole)
                 AddScript(file, *root, kSampleConsoleScriptClass, "Assembly-CSharp.dll", kSampleConsoleScriptNamespace);
             // The start-up of the game's outside services.
             Nerra::GameObject* services = file.MakeGameObject(kSampleServicesObject, nullptr);
@@ -2514,8 +2531,7 @@ namespace SampleData
 
             // The start-up of the game's own services.
             Nerra::GameObject* startup = file.MakeGameObject(kSampleStartupObject, nullptr);
-            AddScript(file, *startup, options.gameStartup ? kGameStartupScriptClass : kSampleStartupScriptClass,
-                "Assembly-CSharp.dll");
+            AddScript(file, *startup, kSampleStartupScriptClass, "Assembly-CSharp.dll");
         }
     }
 
@@ -3483,7 +3499,7 @@ namespace SampleData
             const bool effectDemo = options.firstLevel == kEffectDemoLevel;
             const char* scriptDemo = ScriptDemoClass(options.firstLevel);
             const bool demo = sheetDemo || uiDemo || shadowDemo || effectDemo || scriptDemo != nullptr;
-            if (!demo)
+            if (!demo && !options.gameStartup)
                 AddLevelObjects(main, options);
             AddBuiltinMeshes(resources);
             AddSharedAssets(shared);
@@ -3520,12 +3536,11 @@ namespace SampleData
             else if (scriptDemo != nullptr)
                 written = written &&
                     AddStartupLevel(main, options, error, lit, (options.firstLevel + "Startup").c_str(), scriptDemo);
+            else if (options.gameStartup)
+                written = written && AddGameStartupLevel(main, options, error, lit);
             else
-            {
-                // The walker reports its steps on every frame: the game's level goes without it.
-                written = written && AddSampleSprite(main, *manager, error) &&
-                    (options.gameStartup || AddWalker(main, error)) && AddSampleScene(main, options, error, lit);
-            }
+                written = written && AddSampleSprite(main, *manager, error) && AddWalker(main, error) &&
+                    AddSampleScene(main, options, error, lit);
             // The name map names the shaders that scripts can find.
             if (written && mapper != nullptr)
                 mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(diffuse), "Diffuse");

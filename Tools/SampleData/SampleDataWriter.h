@@ -424,6 +424,10 @@ namespace SampleData
     constexpr const char* kSampleStartupObject = "Startup";
     constexpr const char* kSampleStartupScriptClass = "SampleStartup";
     constexpr const char* kGameStartupScriptClass = "AppBootstrap";
+    // The start-up of the game's outside services, beside the game's start-up.
+    constexpr const char* kGameServicesScriptClass = "OutsideServices";
+    // The game's start orientation in the player settings: landscape left.
+    constexpr int kGameScreenOrientation = 3;
 
     // The game's language texts (the source folder of that name, one "<language>Texts.txt" per language),
     // packed as text assets into a resource file of their own and named in mainData's resource manager.

@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Plays the game as ./run.sh does, on a build's tools:
-#   run-game.sh [--answers <table>]... [--input <script>] <build folder> <output folder> [player arguments...]
+#   run-game.sh [--answers <table>]... [--input <script>] [--new-player] <build folder> <output folder>
+#               [player arguments...]
 # Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
 # the answers of Content/Server/run-answers.txt and then of each --answers table in order (a later table's
 # answer to a request replaces an earlier one; the stand-in's request log: <output>/requests.log), points the
 # bundle's "GameServerAddress" at it, saves the player "u-1" in fresh settings (<output>/xdg, through the sample
-# level SampleSavedPlayer of <output>/Seed) and runs the player on the input script Content/run-input.txt (or
+# level SampleSavedPlayer of <output>/Seed; with --new-player the settings stay empty: a new player) and runs the player on the input script Content/run-input.txt (or
 # the --input script), each frame 1/30 s of game time, its shots stored in <output>/Screenshots. Ends the
 # stand-in and answers the player's status.
 set -euo pipefail
 usage() {
-  echo "usage: run-game.sh [--answers <table>]... [--input <script>] <build folder> <output folder> [player arguments...]" >&2
+  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--new-player] <build folder> <output folder> [player arguments...]" >&2
   exit 2
 }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tables=("$root/Content/Server/run-answers.txt")
 input="$root/Content/run-input.txt"
+new_player=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
     --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
+    --new-player) new_player=true; shift ;;
     *) break ;;
   esac
 done
@@ -59,11 +62,13 @@ sed -i "s|^GameServerAddress=.*|GameServerAddress=http://127.0.0.1:$port/|" "$se
 
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
-if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
-  echo "$seeded" >&2
-  echo "run-game.sh: the saved player could not be stored" >&2
-  exit 1
+if [ "$new_player" = false ]; then
+  seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
+  if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
+    echo "$seeded" >&2
+    echo "run-game.sh: the saved player could not be stored" >&2
+    exit 1
+  fi
 fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 1300 --capture-framerate 30 \

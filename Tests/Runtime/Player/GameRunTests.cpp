@@ -2,11 +2,13 @@
 // stand-in on its answers and the player headless (ES 2) on the route's input script at 30 frames a second of
 // game time. The flow's states come in the route's order, each stored frame shows its screen by pixels, and the
 // stand-in heard the route's requests in order. A second run fails the fight request and goes back to the
-// title through the error screen.
+// title through the error screen. A new player's run shows the first screens without home's captions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -54,31 +56,32 @@ namespace
         std::vector<PixelCheck> pixels;
     };
 
-    // A view is 640 x 1136 pixels, y from the top. With a saved player the title shows the menus' backdrop (a
-    // plane of the stone body material); home shows it behind the selected fighter (the answers' second
-    // character, Mira) standing left of the middle. The fight's frame is checked at the points the game logs
-    // (FightPoints), lit by the stage's sun. The menus' backdrop brings its own sun: home is lit alike before and
-    // after the fight. The result's continue button (200 x 80 near the bottom) shows its atlas sprite's fill.
+    // A view is 1136 x 640 pixels (landscape), y from the top, one pixel a UI unit. With a saved player the title
+    // shows the menus' backdrop (a plane of the stone body material); home shows it around the selected fighter
+    // (the answers' second character, Mira) standing right of the middle, above the slot row. The fight's frame
+    // is checked at the points the game logs (FightPoints), lit by the stage's sun. The menus' backdrop brings
+    // its own sun: home is lit alike before and after the fight. The result's continue button (200 x 80 near the
+    // bottom) shows its atlas sprite's fill.
     const std::vector<RouteStep>& Route()
     {
         static const std::vector<RouteStep> route = {
-            { 1, "title", { { 320, 100, kBodyStone, "the backdrop" }, { 600, 1100, kBodyStone, "the backdrop" } } },
+            { 1, "title", { { 100, 100, kBodyStone, "the backdrop" }, { 1036, 600, kBodyStone, "the backdrop" } } },
             { 2, nullptr, {} },
-            { 4, "home", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
-            // Home's challenge button (at 515, 140) leads on: the game selection's flat backdrop covers the view,
+            { 4, "home", { { 1000, 400, kBodyStone, "the backdrop" }, { 741, 380, kOutfitMira, "the selected fighter" } } },
+            // Home's challenge button (at 698, 50) leads on: the game selection's flat backdrop covers the view,
             // where home's fighter stood too.
-            { 3, "selection", { { 320, 100, kFlatSprite, "the backdrop" }, { 130, 700, kFlatSprite, "the backdrop where home's fighter stood" },
-                                { 545, 433, kRowEven, "the row's background above its action button" },
-                                { 575, 508, kChallengeGreen, "the row's action button, where the route taps it" } } },
+            { 3, "selection", { { 100, 100, kFlatSprite, "the backdrop" }, { 741, 420, kFlatSprite, "the backdrop where home's fighter stood" },
+                                { 680, 232, kRowEven, "the row's background beside its action button" },
+                                { 737, 280, kChallengeGreen, "the row's action button, where the route taps it" } } },
             // The challenge row's action button starts the fight.
             { 7, "fight", {} },
             // The caption's flat band at the top, the player's fighter posed in the middle below it.
             // The bundle is a release build: no developer button ("Force result", 200 x 40 at the top right).
-            { 8, "result", { { 100, 150, kFlatSprite, "the caption's band" }, { 540, 200, kFlatSprite, "the caption's band" },
-                             { 540, 20, kFlatSprite, "the caption's band where a debug build shows its developer button" },
-                             { 320, 700, kOutfitMira, "the posed fighter" }, { 215, 985, kMainButton, "the continue button below its caption" } } },
+            { 8, "result", { { 100, 60, kFlatSprite, "the caption's band" }, { 900, 100, kFlatSprite, "the caption's band" },
+                             { 1036, 20, kFlatSprite, "the caption's band where a debug build shows its developer button" },
+                             { 568, 400, kOutfitMira, "the posed fighter" }, { 490, 598, kMainButton, "the continue button below its caption" } } },
             { 9, "wait", {} },
-            { 4, "home-again", { { 200, 100, kBodyStone, "the backdrop" }, { 130, 700, kOutfitMira, "the selected fighter" } } },
+            { 4, "home-again", { { 1000, 400, kBodyStone, "the backdrop" }, { 741, 380, kOutfitMira, "the selected fighter" } } },
         };
         return route;
     }
@@ -169,7 +172,7 @@ namespace
         std::string error;
         if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
             return ::testing::AssertionFailure() << name << ": " << error;
-        if (shot.width != 640 || shot.height != 1136)
+        if (shot.width != 1136 || shot.height != 640)
             return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
         return ::testing::AssertionSuccess();
     }
@@ -216,6 +219,57 @@ namespace
         return count;
     }
 
+    struct Area
+    {
+        int x0, y0, x1, y1;
+    };
+
+    // The outer strips of the view, each width pixels deep.
+    std::vector<Area> EdgeStrips(int width)
+    {
+        return { { 0, 0, 1136, width }, { 0, 640 - width, 1136, 640 }, { 0, width, width, 640 - width },
+                 { 1136 - width, width, 1136, 640 - width } };
+    }
+
+    int PixelsOf(const Shot& shot, const Colour& material, const std::vector<Area>& areas)
+    {
+        int count = 0;
+        for (const Area& area : areas)
+            for (int y = area.y0; y < area.y1; ++y)
+                for (int x = area.x0; x < area.x1; ++x)
+                    count += ShowsMaterial(shot.At(x, y), material) ? 1 : 0;
+        return count;
+    }
+
+    int PixelsOtherThan(const Shot& shot, const Colour& material, const std::vector<Area>& areas)
+    {
+        int total = 0;
+        for (const Area& area : areas)
+            total += (area.x1 - area.x0) * (area.y1 - area.y0);
+        return total - PixelsOf(shot, material, areas);
+    }
+
+    // Pixels of the strength caption's green (a yellow green: red about 0.6 of green, blue low).
+    int GreenCaptionPixels(const Shot& shot)
+    {
+        int count = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += p[1] > 150 && p[0] > 0.45f * p[1] && p[0] < 0.8f * p[1] && p[2] < 60 ? 1 : 0;
+            }
+        return count;
+    }
+
+    int FilesNamed(const std::string& folder, const std::string& name)
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            count += entry.path().filename() == name ? 1 : 0;
+        return count;
+    }
+
     // The two fighters' body points the game logs once the walk-in has ended, through the fight's camera.
     std::vector<PixelCheck> FightPoints(const std::string& output)
     {
@@ -255,7 +309,7 @@ TEST(GameRun, StartUpHomeFightAndBack)
     ASSERT_EQ(2u, fighters.size()) << run.output;
     for (const PixelCheck& fighter : fighters)
     {
-        ASSERT_TRUE(fighter.x >= 0 && fighter.x < 640 && fighter.y >= 0 && fighter.y < 1136)
+        ASSERT_TRUE(fighter.x >= 0 && fighter.x < 1136 && fighter.y >= 0 && fighter.y < 640)
             << fighter.what << " at " << fighter.x << ", " << fighter.y << " is outside the view";
     }
     for (const RouteStep& step : Route())
@@ -278,21 +332,100 @@ TEST(GameRun, StartUpHomeFightAndBack)
         }
     }
     // Home's challenge button below its caption; at home again's shot it is not in place yet.
-    ExpectPixels(home, "home", { { 420, 172, kMainButton, "the challenge button below its caption" } });
+    ExpectPixels(home, "home", { { 650, 74, kMainButton, "the challenge button below its caption" } });
+    // Nothing of home reaches the view's edges: its outer 6 columns and rows show the backdrop alone.
+    EXPECT_EQ(0, PixelsOtherThan(home, kBodyStone, EdgeStrips(6))) << "home's edges";
+    // The fighter stands inside the stage between the side panel, the bars and the slot row (UI units 440 from
+    // the left, 94 from the right, 80 from the top; the slot row from 150 above the bottom), and not over it.
+    EXPECT_GT(PixelsOf(home, kOutfitMira, { { 440, 80, 1042, 490 } }), 2000) << "the fighter inside the stage";
+    EXPECT_EQ(0, PixelsOf(home, kOutfitMira, { { 440, 490, 1042, 640 } })) << "the fighter over the slot row";
 
-    // The result's caption (white, in a box of 400 x 60 UI units at y 250: pixels 24 to 616 by 154 to 243)
-    // prints its text inside its box; the band above the box holds no white.
+    // The title prints the game's name (72 units high, in a box of 900 x 110 at 90 above the middle) and the
+    // prompt (900 x 50 at 200 below it) inside their boxes, and no white anywhere else.
+    Shot title;
+    ASSERT_TRUE(ReadShot(folder, "title", title));
+    const int name = WhitePixels(title, 118, 175, 1018, 285), prompt = WhitePixels(title, 118, 495, 1018, 545);
+    EXPECT_GT(name, 2000) << "the game's name";
+    EXPECT_GT(prompt, 300) << "the prompt";
+    EXPECT_EQ(name + prompt, WhitePixels(title, 0, 0, 1136, 640)) << "white outside the title's two boxes";
+
+    // The result's caption (white, in a box of 400 x 60 UI units 250 above the middle: pixels 368 to 768 by 40 to
+    // 100) prints its text inside its box; the band above the box holds no white.
     Shot result;
     ASSERT_TRUE(ReadShot(folder, "result", result));
-    EXPECT_GT(WhitePixels(result, 24, 154, 616, 243), 150) << "the caption's text";
-    EXPECT_EQ(0, WhitePixels(result, 0, 0, 640, 150)) << "white above the caption's box";
+    EXPECT_GT(WhitePixels(result, 368, 40, 768, 100), 150) << "the caption's text";
+    EXPECT_EQ(0, WhitePixels(result, 0, 0, 1136, 38)) << "white above the caption's box";
 
     // The game selection prints its list's captions and its row; the opponent overlay's search (its status line
     // under the captions) stays hidden until the new-challenge button shows it.
     Shot selection;
     ASSERT_TRUE(ReadShot(folder, "selection", selection));
-    EXPECT_GT(WhitePixels(selection, 0, 320, 640, 360), 150) << "the list's captions";
-    EXPECT_EQ(0, WhitePixels(selection, 0, 362, 640, 440)) << "white between the captions and the row";
+    EXPECT_GT(WhitePixels(selection, 0, 158, 1136, 182), 150) << "the list's captions";
+    EXPECT_EQ(0, WhitePixels(selection, 440, 186, 1136, 218)) << "white between the captions and the row";
+
+    // Level 0 is the start-up alone: no sample script logs, and none writes its picture into the player's data.
+    std::smatch sampleLine;
+    EXPECT_FALSE(std::regex_search(run.output, sampleLine, std::regex("(^|\n)Sample[A-Z][A-Za-z]*: [^\n]*")))
+        << "a sample script's line: " << sampleLine.str();
+    EXPECT_FALSE(std::filesystem::exists(folder.Join("xdg/data")) &&
+        FilesNamed(folder.Join("xdg/data"), "particles.png") > 0) << "the sample's picture was written";
+}
+
+// Every screen and popup the game ships fits the landscape view and the 1024 x 768 one: the data tool's layout
+// check finds no widget outside a view, no overlapping labels and no text too long for its box in Content/ as
+// it stands. The screens the menu screen manager makes at its start stay saved active, as their set-up runs
+// when they wake (the manager leaves them inactive until the flow opens them): the check's one remark is theirs.
+TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
+{
+    const std::string command = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() +
+                                "' --check-layout 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    char buffer[512];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, count);
+    pclose(pipe);
+    const std::regex fault("^Prefabs/[^\n]*\.prefab:\d+: [^\n]*$");
+    const std::regex wokenScreen("^Prefabs/Screens/(HomeScreen|GameSelectionUI|CharacterTeamPickUI|MenuScreens)\.prefab:"
+                                 "\d+: \w+: the screen is saved active, but the game flow opens TitleMenu first$");
+    std::istringstream lines(output);
+    int faults = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!std::regex_match(line, fault))
+            continue;
+        ++faults;
+        EXPECT_TRUE(std::regex_match(line, wokenScreen)) << line;
+    }
+    EXPECT_TRUE(faults == 0 || faults == 4) << output;
+    EXPECT_EQ(std::string::npos, output.find("outside the")) << output;
+    EXPECT_EQ(std::string::npos, output.find("overlaps the label")) << output;
+}
+
+// A new player's run: the title, the welcome screen and the sign-in screen show their own labels and none of
+// home's (home is made, not shown, when the flow leaves the title).
+TEST(GameRun, ANewPlayersFirstScreensShowNoneOfHomesCaptions)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--new-player --input '" +
+        NerraBuild::SourcePath("Content/run-input-new-player.txt") + "'", "--frames 400");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<int> states = States(run.output);
+    ASSERT_GE(states.size(), 3u) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 10 }), std::vector<int>(states.begin(), states.begin() + 3)) << run.output;
+    ExpectCleanOutput(run);
+    // Home's profile panel stands in the side panel at the left (its captions' text starts 40 pixels in); the
+    // welcome and sign-in screens print their labels in a column 600 pixels wide about the middle.
+    for (const char* name : { "welcome", "signin" })
+    {
+        Shot shot;
+        ASSERT_TRUE(ReadShot(folder, name, shot));
+        EXPECT_EQ(0, WhitePixels(shot, 0, 0, 268, 640)) << name << ": home's captions at the left";
+        EXPECT_EQ(0, GreenCaptionPixels(shot)) << name << ": home's stat captions";
+        EXPECT_GT(WhitePixels(shot, 268, 0, 868, 640), 100) << name << ": the screen's own labels";
+    }
 }
 
 TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
@@ -314,12 +447,12 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     // stage's sky above it.
     Shot error;
     ASSERT_TRUE(ReadShot(folder, "error", error));
-    ExpectPixels(error, "error", { { 320, 400, kFlatSprite, "the popup's panel" }, { 60, 900, kFlatSprite, "the popup's panel" },
-        { 190, 915, kMainButton, "the popup's button below its caption" } });
-    EXPECT_FALSE(ShowsMaterial(error.At(320, 200), kFlatSprite)) << "the popup's panel reaches above its top edge";
+    ExpectPixels(error, "error", { { 568, 250, kFlatSprite, "the popup's panel" }, { 400, 450, kFlatSprite, "the popup's panel" },
+        { 490, 545, kMainButton, "the popup's button below its caption" } });
+    EXPECT_FALSE(ShowsMaterial(error.At(568, 100), kFlatSprite)) << "the popup's panel reaches above its top edge";
     Shot title;
     ASSERT_TRUE(ReadShot(folder, "title-again", title));
-    ExpectPixels(title, "title-again", { { 320, 100, kBodyStone, "the backdrop" }, { 600, 1100, kBodyStone, "the backdrop" } });
+    ExpectPixels(title, "title-again", { { 100, 100, kBodyStone, "the backdrop" }, { 1036, 600, kBodyStone, "the backdrop" } });
 }
 
 // The log check over the route's start (the title shows while the saved player signs in and the shop reads its

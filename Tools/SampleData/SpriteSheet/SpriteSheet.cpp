@@ -1,6 +1,11 @@
 #include "Tools/SampleData/SpriteSheet/SpriteSheet.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -139,6 +144,13 @@ namespace SampleData
                 if (!read)
                     return fail("\"border\" takes left, bottom, right and top, each 0 or more");
             }
+            else if (word == "mark")
+            {
+                if (words.size() != 6 || words[1].empty() || !ReadColour(words, 2, 3, sprite->markColour) ||
+                    !ReadInt(words[5], sprite->markSize) || sprite->markSize < 1)
+                    return fail("\"mark\" takes a text, red, green, blue (0 to 255) and a size of 1 or more");
+                sprite->markText = words[1];
+            }
             else
                 return fail("unknown directive \"" + word + "\"");
         }
@@ -185,9 +197,115 @@ namespace SampleData
         return true;
     }
 
-    std::vector<uint8_t> DrawSprite(const SpriteDescription& s)
+    namespace
     {
-        std::vector<uint8_t> rgba(size_t(s.width) * size_t(s.height) * 4, 0);
+        // The UTF-8 text's code points.
+        std::vector<uint32_t> CodePoints(const std::string& text)
+        {
+            std::vector<uint32_t> points;
+            for (size_t i = 0; i < text.size();)
+            {
+                const unsigned char lead = static_cast<unsigned char>(text[i]);
+                const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+                uint32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
+                for (int k = 1; k <= extra && i + k < text.size(); ++k)
+                    point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+                points.push_back(point);
+                i += size_t(extra) + 1;
+            }
+            return points;
+        }
+
+        // Prints the mark over the middle of the picture, blended by the glyphs' coverage.
+        bool PrintMark(const SpriteDescription& s, std::vector<uint8_t>& rgba, std::string& error)
+        {
+            FT_Library library = nullptr;
+            FT_Face face = nullptr;
+            const auto done = [&](bool result) {
+                if (face != nullptr)
+                    FT_Done_Face(face);
+                if (library != nullptr)
+                    FT_Done_FreeType(library);
+                return result;
+            };
+            if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kSpriteMarkFace, 0, &face) != 0 ||
+                FT_Set_Pixel_Sizes(face, 0, FT_UInt(s.markSize)) != 0)
+            {
+                error = At(s) + "cannot read the mark's face " + kSpriteMarkFace;
+                return done(false);
+            }
+            // The glyphs' extent on the baseline: advances across, the inked rows up and down.
+            struct Placed
+            {
+                std::vector<uint8_t> coverage;
+                int left = 0, top = 0, width = 0, rows = 0;
+            };
+            std::vector<Placed> glyphs;
+            int pen = 0, inkLeft = INT32_MAX, inkRight = INT32_MIN, inkTop = INT32_MIN, inkBottom = INT32_MAX;
+            for (uint32_t point : CodePoints(s.markText))
+            {
+                if (FT_Load_Char(face, point, FT_LOAD_RENDER) != 0)
+                {
+                    error = At(s) + "the mark's face has no glyph for \"" + s.markText + "\"";
+                    return done(false);
+                }
+                const FT_GlyphSlot slot = face->glyph;
+                Placed placed;
+                placed.left = pen + slot->bitmap_left;
+                placed.top = slot->bitmap_top;
+                placed.width = int(slot->bitmap.width);
+                placed.rows = int(slot->bitmap.rows);
+                for (int row = 0; row < placed.rows; ++row)
+                    for (int column = 0; column < placed.width; ++column)
+                        placed.coverage.push_back(slot->bitmap.buffer[row * slot->bitmap.pitch + column]);
+                if (placed.width > 0 && placed.rows > 0)
+                {
+                    inkLeft = std::min(inkLeft, placed.left);
+                    inkRight = std::max(inkRight, placed.left + placed.width);
+                    inkTop = std::max(inkTop, placed.top);
+                    inkBottom = std::min(inkBottom, placed.top - placed.rows);
+                }
+                pen += int(slot->advance.x >> 6);
+                glyphs.push_back(std::move(placed));
+            }
+            if (inkLeft > inkRight)
+                return done(true);
+            const int inkWidth = inkRight - inkLeft, inkHeight = inkTop - inkBottom;
+            if (inkWidth > s.width || inkHeight > s.height)
+            {
+                error = At(s) + "the mark \"" + s.markText + "\" (" + std::to_string(inkWidth) + " x " +
+                        std::to_string(inkHeight) + " texels) does not fit inside the sprite";
+                return done(false);
+            }
+            // The ink's box centred on the picture.
+            const int originX = (s.width - inkWidth) / 2 - inkLeft;
+            const int baseline = (s.height - inkHeight) / 2 + inkTop;
+            for (const Placed& glyph : glyphs)
+            {
+                for (int row = 0; row < glyph.rows; ++row)
+                {
+                    for (int column = 0; column < glyph.width; ++column)
+                    {
+                        const int x = originX + glyph.left + column, y = baseline - glyph.top + row;
+                        const float a = glyph.coverage[size_t(row) * size_t(glyph.width) + size_t(column)] / 255.0f;
+                        if (x < 0 || y < 0 || x >= s.width || y >= s.height || a <= 0.0f)
+                            continue;
+                        uint8_t* texel = &rgba[(size_t(y) * size_t(s.width) + size_t(x)) * 4];
+                        const SpriteColour& c = s.markColour;
+                        texel[0] = uint8_t(std::lround(c.red * a + texel[0] * (1.0f - a)));
+                        texel[1] = uint8_t(std::lround(c.green * a + texel[1] * (1.0f - a)));
+                        texel[2] = uint8_t(std::lround(c.blue * a + texel[2] * (1.0f - a)));
+                        texel[3] = uint8_t(std::lround(255.0f * a + texel[3] * (1.0f - a)));
+                    }
+                }
+            }
+            return done(true);
+        }
+    }
+
+    bool DrawSprite(const SpriteDescription& s, std::vector<uint8_t>& rgba, std::string& error)
+    {
+        rgba.assign(size_t(s.width) * size_t(s.height) * 4, 0);
         const float r = float(s.radius);
         for (int y = 0; y < s.height; ++y)
         {
@@ -208,7 +326,7 @@ namespace SampleData
                 texel[3] = c.alpha;
             }
         }
-        return rgba;
+        return s.markSize == 0 || PrintMark(s, rgba, error);
     }
 
     namespace
@@ -234,7 +352,10 @@ namespace SampleData
         for (const SpriteDescription& sprite : sprites)
         {
             const std::string path = pictureFolder + "/" + sprite.name + ".png";
-            if (!WriteTopFirstPNG(DrawSprite(sprite), sprite.width, sprite.height, path))
+            std::vector<uint8_t> picture;
+            if (!DrawSprite(sprite, picture, error))
+                return false;
+            if (!WriteTopFirstPNG(picture, sprite.width, sprite.height, path))
             {
                 error = "cannot write " + path;
                 return false;

@@ -24,10 +24,18 @@ namespace SampleData
         int edgeWidth = 0;
         int radius = 0;
         int borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+        // A mark printed over the middle in the bold face of kSpriteMarkFace: its text, colour and size in texels
+        // (an em; 0: no mark).
+        std::string markText;
+        SpriteColour markColour;
+        int markSize = 0;
         // Where it was described: "<source>:<line>" starts every fault of its picture.
         std::string source;
         int line = 0;
     };
+
+    // The face a sprite's mark is printed in (fonts-dejavu-core).
+    constexpr const char* kSpriteMarkFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     // The largest side a sprite may have, and the width of the packed picture.
     constexpr int kMaxSpriteSide = 256;
@@ -44,8 +52,9 @@ namespace SampleData
     bool ReadSpriteDescriptions(const std::string& folder, const std::string& sourcePrefix,
         std::vector<SpriteDescription>& out, std::string& error);
 
-    // The sprite's picture as RGBA rows, top row first.
-    std::vector<uint8_t> DrawSprite(const SpriteDescription& sprite);
+    // The sprite's picture as RGBA rows, top row first. False with the reason when its mark cannot be printed
+    // (the face is missing, or the text does not fit inside the sprite).
+    bool DrawSprite(const SpriteDescription& sprite, std::vector<uint8_t>& rgba, std::string& error);
 
     // "<name>.png" in the picture folder (made when missing) for every description of the folder.
     bool WriteSpritePictures(const std::string& descriptionFolder, const std::string& pictureFolder, std::string& error);

@@ -81,7 +81,9 @@ namespace
                                    a.y + a.height + kSpriteSheetGap <= b.y || b.y + b.height + kSpriteSheetGap <= a.y;
                 EXPECT_TRUE(apart) << a.name << " and " << b.name << " overlap or touch";
             }
-            const std::vector<uint8_t> picture = DrawSprite(*described);
+            std::vector<uint8_t> picture;
+            std::string drawError;
+            ASSERT_TRUE(DrawSprite(*described, picture, drawError)) << drawError;
             int wrong = 0;
             for (int y = 0; y < a.height; ++y)
                 for (int x = 0; x < a.width; ++x)
@@ -100,7 +102,8 @@ TEST(SpriteSheet, DrawsTheFillInsideTheEdgeAtTheRimAndNothingOutsideTheCorners)
         << error;
     ASSERT_EQ(1u, sprites.size());
     const SpriteDescription& s = sprites[0];
-    const std::vector<uint8_t> picture = DrawSprite(s);
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(DrawSprite(s, picture, error)) << error;
     const SpriteColour none{ 0, 0, 0, 0 };
     const struct
     {
@@ -122,6 +125,42 @@ TEST(SpriteSheet, DrawsTheFillInsideTheEdgeAtTheRimAndNothingOutsideTheCorners)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(Is(Texel(picture, s.width, c.x, c.y), c.colour)) << c.what << " at " << c.x << ", " << c.y;
+}
+
+// A mark prints its text in its colour over the middle: its ink's box is centred to within a texel, the fill
+// stays around it, and a mark larger than the sprite is a fault of the sprite's line.
+TEST(SpriteSheet, PrintsTheMarkCentredInItsColourOverTheFill)
+{
+    std::vector<SpriteDescription> sprites;
+    std::string error;
+    ASSERT_TRUE(ParseSpriteText("sprite Coin 40 40\n  fill 10 20 30\n  mark H 250 240 200 28\n", "Sprites/a.txt",
+        sprites, error))
+        << error;
+    const SpriteDescription& s = sprites[0];
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(DrawSprite(s, picture, error)) << error;
+    int left = s.width, right = -1, top = s.height, bottom = -1, inked = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+        {
+            if (!Is(Texel(picture, s.width, x, y), s.markColour))
+                continue;
+            ++inked;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    EXPECT_GT(inked, 60) << "texels wholly of the mark's colour";
+    EXPECT_LE(std::abs((left + right) - (s.width - 1)), 3) << "across: " << left << " to " << right;
+    EXPECT_LE(std::abs((top + bottom) - (s.height - 1)), 3) << "down: " << top << " to " << bottom;
+    EXPECT_TRUE(Is(Texel(picture, s.width, 1, 1), s.fill)) << "the fill around the mark";
+
+    sprites.clear();
+    ASSERT_TRUE(ParseSpriteText("sprite Small 8 8\n  fill 10 20 30\n  mark WIDE 0 0 0 20\n", "Sprites/b.txt", sprites,
+        error));
+    EXPECT_FALSE(DrawSprite(sprites[0], picture, error));
+    EXPECT_EQ(0u, error.find("Sprites/b.txt:1: the mark \"WIDE\"")) << error;
 }
 
 TEST(SpriteSheet, PacksEveryPictureInsideTheSheetApartFromTheOthersWithItsBorders)
@@ -181,6 +220,7 @@ TEST(SpriteSheet, AFaultyDescriptionNamesItsFileAndLine)
         { "sprite ../A 10 10\n  fill 1 2 3\n", "Sprites/menu.txt:1: a sprite's name holds letters, digits, '_' and '-' only" },
         { "sprite A 10 10\n  fill 1 2 256\n", "Sprites/menu.txt:2: \"fill\" takes red, green, blue and an optional alpha, each 0 to 255" },
         { "sprite A 10 10\n  fill 1 2 3\n  edge 1 2 3\n", "Sprites/menu.txt:3: \"edge\" takes red, green, blue (0 to 255) and a width of 0 or more" },
+        { "sprite A 10 10\n  fill 1 2 3\n  mark A 1 2 3\n", "Sprites/menu.txt:3: \"mark\" takes a text, red, green, blue (0 to 255) and a size of 1 or more" },
         { "sprite A 10 10\n  fill 1 2 3\n  radius -1\n", "Sprites/menu.txt:3: \"radius\" takes a number of 0 or more" },
         { "sprite A 10 10\n  fill 1 2 3\n  border 1 2 3\n", "Sprites/menu.txt:3: \"border\" takes left, bottom, right and top, each 0 or more" },
         { "sprite A 10 10\n  edge 1 2 3 1\nsprite B 4 4\n  fill 1 1 1\n", "Sprites/menu.txt:1: the sprite has no fill colour" },
