@@ -154,7 +154,7 @@ namespace
 
     void ExpectCleanOutput(const RunResult& run)
     {
-        for (const char* bad : { "Exception", "GameFlow: there is no state", "input script line" })
+        for (const char* bad : { "Exception", "GameFlow: there is no state", "input script line", "Invalid handle" })
             EXPECT_EQ(std::string::npos, run.output.find(bad)) << bad << "\n" << run.output;
     }
 
