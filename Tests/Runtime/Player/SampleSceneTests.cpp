@@ -144,6 +144,52 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
     }
 }
 
+// The tall tree at the ramp's foot (x 17.6 .. 18, y 0 .. 1.2, z 9.8 .. 10.2) stands on the lit ground, and the
+// sun's hard shadow (strength 1) leaves the ground it falls on beside the terrain the ambient light alone, as
+// in the cube's shadow, on either device; the ground just below keeps the sun. Values as in the test above.
+TEST(SampleScene, TheTreeAtTheRampsFootShadowsTheLitGroundOnBothDevices)
+{
+    PlayerTest::EnsureEngine();
+    ASSERT_GT(ES2VideoMemoryMB(), 0.0f) << "without video memory the device draws no shadows";
+    for (const bool es3 : { false, true })
+    {
+        SCOPED_TRACE(es3 ? "ES 3" : "ES 2");
+        NerraTest::TemporaryFolder folder;
+        const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --out " + folder.Join("Data") +
+                                                " --sample-startup" + (es3 ? " --gles3" : ""));
+        ASSERT_EQ(written.status, 0) << written.output;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", folder.Join("xdg").c_str());
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + folder.Join("Data") +
+                                            " --frames 2 --screenshot-dir " + folder.Join("shots"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device" : "Creating OpenGLES2.0 graphics device"),
+            std::string::npos) << run.output;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(folder.Join("shots/screenshot.png"), rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        const struct
+        {
+            int x, y;
+            int r, g, b;
+            const char* what;
+        } points[] = {
+            { 150, 850, 53, 41, 67, "ground in the tree's shadow" },
+            { 190, 845, 53, 41, 67, "ground in the tree's shadow, farther right" },
+            { 170, 880, 124, 145, 109, "ground below the shadow, lit" },
+        };
+        for (const auto& p : points)
+        {
+            const uint8_t* pixel = &rgba[(size_t(p.y) * size_t(width) + size_t(p.x)) * 4];
+            EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
+                << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+        }
+    }
+}
+
 // The run script's level 0 starts the game: the start-up's steps in their order, the game flow's title a frame
 // later, the second half done, and no error. A second run finds the settings the first one saved.
 TEST(SampleScene, TheRunScriptStartsTheGameOnLevelZeroInTheStartUpsOrderWithoutAnError)
