@@ -63,11 +63,12 @@ namespace SampleData
     constexpr const char* kSpriteSheetDemoScriptClass = "SampleSheetDemo";
     constexpr int kSpriteSheetDemoShots = 11;
     constexpr const char* kSpriteSheetDemoShotPrefix = "sheetdemo-";
-    // A level 0 of its own: a start-up that builds a UI of the toolkit and asks for its 10th frame as
-    // kUIDemoShotFile in the documents folder.
+    // A level 0 of its own: a start-up that builds a UI of the toolkit and asks for its frame kUIDemoShotFrame
+    // (counted from the one it starts in) as kUIDemoShotFile in the documents folder.
     constexpr const char* kUIDemoLevel = "UIDemo";
     constexpr const char* kUIDemoScriptClass = "SampleUIDemo";
     constexpr const char* kUIDemoShotFile = "uidemo.png";
+    constexpr int kUIDemoShotFrame = 10;
     // A level 0 of its own: a start-up that builds a fighter casting a blob shadow on a ground and asks for
     // frames 10 and 14 (the fighter moved between them) as "shadowdemo-1.png" and "shadowdemo-2.png".
     constexpr const char* kShadowDemoLevel = "ShadowDemo";

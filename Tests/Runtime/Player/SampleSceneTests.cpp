@@ -1430,6 +1430,86 @@ TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesALabelAndClipsThemAtItsPan
     }
 }
 
+// The UI demo's effect labels, each an "A" of the square font over x0..x0 + 8 and y -108..-100 (pixels 668 to
+// 675 from the top), on both devices: the shadow's black copy 3 pixels right and down of the yellow square at
+// x0 = -200, the ring outline's red band of radius 3 around the square at -100, and the white square at 0
+// graded from green at its bottom to red at its top (pixel row r from the bottom takes (r + 0.5) / 8 of the
+// way). The demo captures its own screenshot in its 10th frame: of the input script's shots in the frames
+// around it, the one due in that frame is taken in the next and the later ones a frame later each, so none
+// is lost; the last shows the same labels.
+TEST(SampleScene, TheUIDemosLabelsShowTheirEffectsOnBothDevicesAndAShotInItsOwnCapturesFrameWaitsAFrame)
+{
+    const struct
+    {
+        int x, y;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        { 124, 672, 255, 255, 0, "the shadowed square" },
+        { 130, 678, 0, 0, 0, "its shadow beyond it" },
+        { 132, 672, 0, 0, 255, "right of the shadow" },
+        { 224, 672, 255, 255, 0, "the ringed square" },
+        { 218, 672, 255, 0, 0, "the ring left of it" },
+        { 230, 672, 255, 0, 0, "the ring right of it" },
+        { 224, 665, 255, 0, 0, "the ring above it" },
+        { 215, 672, 0, 0, 255, "beyond the ring" },
+        { 324, 668, 239, 16, 0, "the gradient's top row" },
+        { 324, 671, 143, 112, 0, "the gradient's fifth row from the bottom" },
+        { 324, 675, 16, 239, 0, "the gradient's bottom row" },
+        { 330, 672, 0, 0, 255, "right of the gradient square" },
+    };
+    for (const bool es3 : { false, true })
+    {
+        SCOPED_TRACE(es3 ? "ES 3" : "ES 2");
+        NerraTest::TemporaryFolder bundle;
+        const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --managed " +
+            NerraTest::ManagedDirectory() + " --out " + bundle.Join("Data") + " --first-level " +
+            SampleData::kUIDemoLevel + (es3 ? " --gles3" : ""));
+        ASSERT_EQ(written.status, 0) << written.output;
+        {
+            std::ofstream script(bundle.Join("input.txt"));
+            script << "after SampleUIDemo: ready 30\n";
+            for (int frame = SampleData::kUIDemoShotFrame - 6; frame < SampleData::kUIDemoShotFrame; ++frame)
+                script << frame << " shot scripted-" << frame << "\n";
+        }
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
+            " --frames 14 --screenshot-dir " + bundle.Join("shots") + " --input-script " + bundle.Join("input.txt"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device" : "Creating OpenGLES2.0 graphics device"),
+            std::string::npos) << run.output;
+        for (const char* bad : { "Error", "Exception", "input script line" })
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+        std::string own;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+        {
+            if (entry.path().filename() == SampleData::kUIDemoShotFile)
+                own = entry.path().string();
+        }
+        ASSERT_FALSE(own.empty()) << run.output;
+        for (int frame = SampleData::kUIDemoShotFrame - 6; frame < SampleData::kUIDemoShotFrame; ++frame)
+            EXPECT_TRUE(std::filesystem::exists(bundle.Join("shots/scripted-" + std::to_string(frame) + ".png")))
+                << "the shot of frame " << frame;
+        for (const std::string& shot :
+            { own, bundle.Join("shots/scripted-" + std::to_string(SampleData::kUIDemoShotFrame - 1) + ".png") })
+        {
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            std::string error;
+            ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << shot << ": " << error;
+            ASSERT_EQ(width, 640);
+            ASSERT_EQ(height, 1136);
+            for (const auto& p : points)
+            {
+                const uint8_t* pixel = &rgba[(size_t(p.y) * size_t(width) + size_t(p.x)) * 4];
+                EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
+                    << shot << ", " << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " "
+                    << int(pixel[1]) << " " << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+            }
+        }
+    }
+}
+
 // The blob-shadow demo: the camera looks straight down on the white ground, 4 units above and below the centre,
 // so a unit is 1136 / 8 = 142 pixels. The shadow shape (1 x 1 under the fighter's 2 x 2 body, the light straight
 // down) covers 71 pixels around the fighter's foot: there the receiver keeps 1 - 0.6 of the white (102); the
