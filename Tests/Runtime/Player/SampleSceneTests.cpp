@@ -1510,6 +1510,78 @@ TEST(SampleScene, TheUIDemosLabelsShowTheirEffectsOnBothDevicesAndAShotInItsOwnC
     }
 }
 
+// The toolkit's input in the player (the sample script SampleToolkitInput, frames of 1/30 s): a tap focuses the
+// text field at y 300 (pixel row 268), whose keyboard then takes "abcd", two Backspaces and Return: the field
+// holds "ab" and submits it once. A hover, with no button, over the red square at (0, -200) (pixel 320, 768)
+// shows the tooltip box after the input camera's delay of 0.2 s, hanging right and down from the pointer: its
+// orange fill (255, 127, 0) around the text's black squares, over x 320..376 and y 768..788; two frames after
+// the hover it has not shown yet.
+TEST(SampleScene, AnInputScriptTypesIntoAToolkitFieldAndItsHoverShowsATooltip)
+{
+    NerraTest::TemporaryFolder bundle;
+    const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --managed " +
+        NerraTest::ManagedDirectory() + " --out " + bundle.Join("Data") + " --script-class SampleToolkitInput");
+    ASSERT_EQ(written.status, 0) << written.output;
+    std::ofstream(bundle.Join("input.txt")) << "after SampleToolkitInput: ready 30\n"
+                                               "2 tap 0 320 268\n"
+                                               "after SampleToolkitInput: keyboard shown 30\n"
+                                               "1 text abcd\n"
+                                               "2 key 8 down\n3 key 8 up\n4 key 8 down\n5 key 8 up\n"
+                                               "6 key 13 down\n7 key 13 up\n"
+                                               "after SampleToolkitInput: submitted 30\n"
+                                               "2 hover 320 768\n"
+                                               "4 shot early\n"
+                                               "40 shot late\n";
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    // Leak checks off for this run: the field's keyboard object is still alive when the player exits, and the
+    // runtime does not finalise it then, so its native record is reported.
+    const RunResult run = RunWithOutput("ASAN_OPTIONS=detect_leaks=0 " + NerraBuild::Path("player") + " --data " +
+        bundle.Join("Data") + " --frames 80 --capture-framerate 30 --screenshot-dir " + bundle.Join("shots") +
+        " --input-script " + bundle.Join("input.txt"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception", "input script line" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    std::vector<std::string> heard;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find("SampleToolkitInput: ");
+        if (at != std::string::npos)
+            heard.push_back(line.substr(at + 20));
+    }
+    const std::vector<std::string> expected = { "ready", "keyboard shown", "value 'abcd'", "value 'abc'", "value 'ab'",
+        "submitted 'ab'" };
+    EXPECT_EQ(expected, heard) << run.output;
+
+    const struct
+    {
+        const char* shot;
+        int x, y;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        { "early", 322, 770, 255, 0, 0, "the square, no tooltip yet" },
+        { "late", 322, 770, 255, 127, 0, "the tooltip's fill at the pointer" },
+        { "late", 373, 786, 255, 127, 0, "the tooltip's fill at its bottom-right corner" },
+        { "late", 331, 777, 0, 0, 0, "the tooltip text's first square" },
+        { "late", 378, 770, 0, 0, 102, "the backdrop right of the tooltip" },
+        { "late", 322, 790, 255, 0, 0, "the square below the tooltip" },
+    };
+    for (const auto& p : points)
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join(std::string("shots/") + p.shot + ".png"), rgba, width, height, error))
+            << p.shot << ": " << error;
+        ASSERT_EQ(width, 640);
+        const uint8_t* pixel = &rgba[(size_t(p.y) * size_t(width) + size_t(p.x)) * 4];
+        EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 2 && std::abs(pixel[1] - p.g) <= 2 && std::abs(pixel[2] - p.b) <= 2)
+            << p.shot << ", " << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " "
+            << int(pixel[1]) << " " << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+    }
+}
+
 // The blob-shadow demo: the camera looks straight down on the white ground, 4 units above and below the centre,
 // so a unit is 1136 / 8 = 142 pixels. The shadow shape (1 x 1 under the fighter's 2 x 2 body, the light straight
 // down) covers 71 pixels around the fighter's foot: there the receiver keeps 1 - 0.6 of the white (102); the
