@@ -388,15 +388,15 @@ namespace SampleData
         { "SampleTreeBush", Vector3f(0.8f, 0.6f, 0.8f), ColorRGBA32(200, 80, 40, 255) },
     };
     // The trees on the terrain, by prototype and world x and z, standing on the ramp; near enough to the camera
-    // to draw as their meshes. The third stands at the ramp's foot, where the lit ground meets it, and throws its
-    // shadow onto that ground beside the terrain.
+    // to draw as their meshes. The third, a bush, stands at the ramp's foot, where the lit ground meets it, and
+    // throws its shadow onto that ground beside the terrain.
     struct SampleTreePlace
     {
         int prototype;
         float x;
         float z;
     };
-    inline const SampleTreePlace kSampleTreePlaces[3] = { { 0, 17.5f, 12.5f }, { 1, 17.0f, 11.5f }, { 0, 17.8f, 10.0f } };
+    inline const SampleTreePlace kSampleTreePlaces[3] = { { 0, 17.5f, 12.5f }, { 1, 17.0f, 11.5f }, { 1, 17.6f, 10.0f } };
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
     // The lit corner's particle system, right of and above the cube, and its script, which takes the

@@ -144,10 +144,11 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
     }
 }
 
-// The tall tree at the ramp's foot (x 17.6 .. 18, y 0 .. 1.2, z 9.8 .. 10.2) stands on the lit ground, and the
+// The bush at the ramp's foot (x 17.2 .. 18, y 0 .. 0.6, z 9.6 .. 10.4) stands on the lit ground, and the
 // sun's hard shadow (strength 1) leaves the ground it falls on beside the terrain the ambient light alone, as
-// in the cube's shadow, on either device; the ground just below keeps the sun. Values as in the test above.
-TEST(SampleScene, TheTreeAtTheRampsFootShadowsTheLitGroundOnBothDevices)
+// in the cube's shadow, on either device; the ground just below and right of it keeps the sun. Values as in
+// the test above.
+TEST(SampleScene, TheBushAtTheRampsFootShadowsTheLitGroundOnBothDevices)
 {
     PlayerTest::EnsureEngine();
     ASSERT_GT(ES2VideoMemoryMB(), 0.0f) << "without video memory the device draws no shadows";
@@ -176,9 +177,10 @@ TEST(SampleScene, TheTreeAtTheRampsFootShadowsTheLitGroundOnBothDevices)
             int r, g, b;
             const char* what;
         } points[] = {
-            { 150, 850, 53, 41, 67, "ground in the tree's shadow" },
-            { 190, 845, 53, 41, 67, "ground in the tree's shadow, farther right" },
+            { 150, 850, 53, 41, 67, "ground in the bush's shadow" },
+            { 170, 845, 53, 41, 67, "ground in the bush's shadow, farther right" },
             { 170, 880, 124, 145, 109, "ground below the shadow, lit" },
+            { 200, 845, 124, 145, 109, "ground right of the shadow, lit" },
         };
         for (const auto& p : points)
         {
