@@ -4,6 +4,8 @@
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
+#include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TouchInput.h"
@@ -22,9 +24,11 @@ namespace Nerra
 {
     namespace
     {
-        // The engine's key codes of Return and the keypad's Enter.
+        // The engine's key codes of Return, the keypad's Enter, Backspace and Delete.
         constexpr int kReturnKeyCode = 13;
         constexpr int kEnterKeyCode = 271;
+        constexpr int kBackspaceKeyCode = 8;
+        constexpr int kDeleteKeyCode = 127;
 
         // A whole decimal number in [low, high], digits only.
         bool ReadInt(const std::string& word, long long low, long long high, int& value)
@@ -105,6 +109,15 @@ namespace Nerra
                 event.down = rest[1] == "down";
                 return std::string();
             }
+            if (verb == "hover")
+            {
+                event.kind = InputScriptEvent::kHover;
+                if (rest.size() != 2)
+                    return "hover needs a point x y";
+                if (!ReadCoordinate(rest[0], event.x) || !ReadCoordinate(rest[1], event.y))
+                    return "the point '" + rest[0] + " " + rest[1] + "' is not two numbers";
+                return std::string();
+            }
             event.kind = InputScriptEvent::kTouch;
             if (verb == "tap")
                 event.phases = { kTouchBegan, kTouchEnded };
@@ -115,7 +128,7 @@ namespace Nerra
             else if (verb == "up")
                 event.phases = { kTouchEnded };
             else
-                return "unknown event '" + verb + "' (tap, down, move, up, key, text or shot)";
+                return "unknown event '" + verb + "' (tap, down, move, up, hover, key, text or shot)";
             if (rest.size() != 3)
                 return verb + " needs a finger and a point x y";
             if (!ReadInt(rest[0], 0, InputScript::kFingerCount - 1, event.finger))
@@ -138,6 +151,8 @@ namespace Nerra
         m_Waits.clear();
         m_Next = 0;
         m_LastShotFrame = 0;
+        m_ShotInFlight = nullptr;
+        m_ShotInFlightPath.clear();
         m_CurrentFrame = 0;
         m_Found = 0;
         m_FoundFrames.clear();
@@ -256,6 +271,20 @@ namespace Nerra
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_CurrentFrame = frame;
+            // The last shot's frame has been presented: captured, still waiting, or replaced by the scene's
+            // own screenshot, which took that frame; then it is taken in this one.
+            if (m_ShotInFlight != nullptr)
+            {
+                if (GetLastCapturedScreenshotPath() == m_ShotInFlightPath)
+                    m_ShotInFlight = nullptr;
+                else if (!IsScreenshotQueued())
+                {
+                    due.push_back(m_ShotInFlight);
+                    m_LastShotFrame = frame;
+                }
+                else
+                    m_LastShotFrame = frame;
+            }
             for (; m_Next < m_Events.size(); ++m_Next)
             {
                 const InputScriptEvent& event = m_Events[m_Next];
@@ -268,6 +297,8 @@ namespace Nerra
                         break;
                     m_LastShotFrame = frame;
                     m_LastShotName = event.text;
+                    m_ShotInFlight = &event;
+                    m_ShotInFlightPath = AppendPathName(screenshotFolder, event.text + ".png");
                 }
                 due.push_back(&event);
             }
@@ -312,13 +343,26 @@ namespace Nerra
                 SendViewTouch(view, event.finger, phase, Vector2f(event.x / scale, event.y / scale), Now(), 1);
             break;
         }
+        case InputScriptEvent::kHover:
+        {
+            if (view == nullptr)
+                break;
+            // The engine's mouse is in pixels from the bottom left.
+            const float scale = view->contentScaleFactor() > 0.0f ? view->contentScaleFactor() : 1.0f;
+            MoveMouseWithoutButtons(Vector2f(event.x, view->bounds().height * scale - event.y));
+            break;
+        }
         case InputScriptEvent::kKey:
         {
             GetInputManager().SetKeyState(event.key, event.down);
-            // Return and Enter also reach the keyboard that shows, as a window's keys do.
+            // Return, Enter, Backspace and Delete also reach the keyboard that shows, as a window's keys do.
             SystemKeyboard& keyboard = SystemKeyboard::shared();
-            if (event.down && (event.key == kReturnKeyCode || event.key == kEnterKeyCode) && keyboard.isShown())
-                keyboard.pressReturn();
+            if (!event.down || !keyboard.isShown())
+                break;
+            if (event.key == kReturnKeyCode || event.key == kEnterKeyCode)
+                keyboard.pressDone();
+            else if (event.key == kBackspaceKeyCode || event.key == kDeleteKeyCode)
+                keyboard.deleteBackward();
             break;
         }
         case InputScriptEvent::kText:

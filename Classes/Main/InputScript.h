@@ -2,13 +2,17 @@
 // The player's scripted input (--input-script): touches, keys, typed text and screenshots, each at the start
 // of a numbered frame. One line an event, "#" starts a comment:
 //   <frame> tap|down|move|up <finger> <x> <y>   a touch in screen pixels, origin top left (tap: down and up)
-//   <frame> key <code> down|up                  a key of the engine's key codes (Escape is 27)
+//   <frame> hover <x> <y>                       the mouse pointer moves to a point without a button held
+//   <frame> key <code> down|up                  a key of the engine's key codes (Escape is 27); while the
+//                                               keyboard shows, Return (13) and Enter (271) take its Done and
+//                                               Backspace (8) and Delete (127) its delete key
 //   <frame> text <string>                       text typed into the field that has the keyboard
 //   <frame> shot <name>                         that frame's image as <name>.png in the screenshot folder
 //   after <text> <limit>                        later frames count from the frame in which a log line holding
 //                                               the text first appeared
 // Frames count from 1, as --frames does; a frame takes one shot at most (a shot in frame 1 takes the place of
-// the player's own first-frame screenshot; a shot due in a frame that took one already waits for the next).
+// the player's own first-frame screenshot; a shot due in a frame that took one already waits for the next, and
+// a shot the scene's own screenshot replaced in its frame is taken again in the next).
 // Each "after" looks for its text in the lines logged since the line the "after" before it found (from the
 // start for the first). Once the events above it are sent its wait begins; when the text has not appeared
 // within <limit> frames of that, or the run ends first, the run fails.
@@ -27,6 +31,7 @@ namespace Nerra
         enum Kind
         {
             kTouch,
+            kHover,
             kKey,
             kText,
             kShot,
@@ -37,7 +42,8 @@ namespace Nerra
         // How many "after" lines stand above it.
         int section = 0;
         Kind kind = kTouch;
-        // Touches: the phases to send this frame (a tap has two), the finger and the point in pixels.
+        // Touches: the phases to send this frame (a tap has two), the finger and the point in pixels (also the
+        // hover's point).
         std::vector<int> phases;
         int finger = 0;
         float x = 0.0f;
@@ -97,6 +103,9 @@ namespace Nerra
         size_t m_Next = 0;
         int m_LastShotFrame = 0;
         std::string m_LastShotName;
+        // The last shot sent, until its frame is known to have been captured.
+        const InputScriptEvent* m_ShotInFlight = nullptr;
+        std::string m_ShotInFlightPath;
         // Guard what the log may reach from other threads.
         mutable std::mutex m_Mutex;
         int m_CurrentFrame = 0;

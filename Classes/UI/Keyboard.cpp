@@ -167,6 +167,18 @@ namespace Nerra
             view->delegate->textFieldShouldReturn();
     }
 
+    void SystemKeyboard::pressDone()
+    {
+        UITextInputView* view = m_FirstResponder;
+        if (view == nullptr)
+            return;
+        KeyboardDelegate* delegate = KeyboardDelegate::ExistingInstance();
+        if (view->isMultiline() && delegate != nullptr && delegate->inputView() == view &&
+            delegate->toolbar()->tapSystemItem(0))
+            return;
+        pressReturn();
+    }
+
     void HandleSDLKeyboardEvent(const void* sdlEvent)
     {
         const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);

@@ -115,6 +115,8 @@ namespace Nerra
         void typeText(const std::string& text);
         void deleteBackward();
         void pressReturn();
+        // The keyboard's Done: a one-line field returns, a text view takes its toolbar's Done.
+        void pressDone();
 
         void attach(UITextInputView* view);
         void detach(UITextInputView* view);

@@ -490,12 +490,13 @@ void AudioSource::Play(double time)
     if (clip != nullptr && !clip->IsReadyToPlay())
         return;
 
+    // A paused channel resumes; a live one restarts and an ended one is let go, both on a new channel.
     if (!(m_Channel == FMOD::Channel()))
     {
-        LogKitError(m_Channel.setChannelGroup(m_DryGroup));
         bool paused = false;
         if (m_Channel.getPaused(&paused) == FMOD::kOk && paused)
         {
+            LogKitError(m_Channel.setChannelGroup(m_DryGroup));
             m_Paused = false;
             ApplySettings();
             const bool pause = ShouldBePaused();

@@ -38,6 +38,7 @@ namespace
     };
 
     char* s_PendingPath = nullptr;
+    std::string s_LastCapturedPath;
     int s_SuperSize = 0;
     ScreenshotCalls s_Calls;
     Thread* s_Writer = nullptr;
@@ -224,6 +225,7 @@ void CaptureScreenshotIfQueued()
 {
     if (s_PendingPath == nullptr)
         return;
+    s_LastCapturedPath = s_PendingPath;
     const int n = s_SuperSize;
     const Rectf window = GetCameraRegistry().GetWindowRect();
     const int x = int(window.x);
@@ -264,6 +266,11 @@ void CaptureScreenshotIfQueued()
 
     delete[] s_PendingPath;
     s_PendingPath = nullptr;
+}
+
+const std::string& GetLastCapturedScreenshotPath()
+{
+    return s_LastCapturedPath;
 }
 
 int GetScreenshotFailureCount()

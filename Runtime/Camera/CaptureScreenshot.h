@@ -12,6 +12,9 @@ void QueueScreenshot(const std::string& fileName, int superSize);
 void QueueScreenshotAtPath(const std::string& path, int superSize);
 bool IsScreenshotQueued();
 void CaptureScreenshotIfQueued();
+// The path of the last request taken for capture (stored or not); empty before the first. A request replaced
+// before its frame was captured never shows here.
+const std::string& GetLastCapturedScreenshotPath();
 // Waits until the writer thread has ended.
 void WaitForScreenshotWriter();
 // Screenshots that could not be captured or stored since the process started; a shot still being

@@ -129,6 +129,17 @@ void SendMouseMoveEvents(const bool down[3])
     }
 }
 
+void MoveMouseWithoutButtons(const Vector2f& position)
+{
+    InputManager& input = GetInputManager();
+    const Vector2f last = input.GetMousePosition();
+    input.SetMousePosition(position);
+    input.SetMouseDelta(Vector3f(position.x - last.x, position.y - last.y, 0.0f));
+    s_PreviousAverage = position;
+    const bool none[3] = { false, false, false };
+    SendMouseMoveEvents(none);
+}
+
 void UpdateMouseFromTouches()
 {
     InputManager& input = GetInputManager();

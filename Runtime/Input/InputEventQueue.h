@@ -29,5 +29,8 @@ void UpdateMouseFromTouches();
 void MakeMouseEvent(InputEvent& event);
 void SendMouseButtonEvent(int button, bool down);
 void SendMouseMoveEvents(const bool down[3]);
+// A mouse moved with no button held, to a position in pixels from the bottom left: the position and this
+// frame's delta, and a move event when it moved.
+void MoveMouseWithoutButtons(const Vector2f& position);
 // Forgets the emulation state (finger count, average position, button states).
 void ResetMouseEmulation();

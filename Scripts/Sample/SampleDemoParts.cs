@@ -81,6 +81,37 @@ public static class SampleDemoParts
         return texture;
     }
 
+    // A font of solid white 8 x 8 square glyphs, one for each of the characters, advancing the given pixels;
+    // its glyphs are the left half of a 16 x 8 texture in the shader, the right half clear.
+    public static UIFontAsset SquareGlyphFont(string name, Shader shader, string characters, int advance)
+    {
+        Texture2D glyphs = new Texture2D(16, 8, TextureFormat.RGBA32, false);
+        glyphs.filterMode = FilterMode.Point;
+        glyphs.wrapMode = TextureWrapMode.Clamp;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                glyphs.SetPixel(x, y, x < 8 ? Color.white : new Color(0, 0, 0, 0));
+        glyphs.Apply();
+        Material glyphMaterial = new Material(shader);
+        glyphMaterial.mainTexture = glyphs;
+        GameObject fontObject = new GameObject(name);
+        UISpriteAtlas fontAtlas = fontObject.AddComponent<UISpriteAtlas>();
+        fontAtlas.SetMaterial(glyphMaterial);
+        UIFontAsset font = fontObject.AddComponent<UIFontAsset>();
+        font.atlas = fontAtlas;
+        font.glyphSet.texWidth = 16;
+        font.glyphSet.texHeight = 8;
+        font.glyphSet.charSize = 8;
+        foreach (char c in characters)
+        {
+            BMGlyph glyph = font.glyphSet.FindGlyph(c, true);
+            glyph.width = 8;
+            glyph.height = 8;
+            glyph.penAdvance = advance;
+        }
+        return font;
+    }
+
     public static Material FlatMaterial(Texture texture)
     {
         Material material = new Material(Shader.Find(FlatShader));

@@ -4,7 +4,8 @@ using Vintar.Common;
 // The start-up of the UI demo level: an orthographic camera of size 1 with a UI camera over a blue backdrop,
 // a root scaled so that one of its units is one pixel, and under it a panel with a sliced sprite (200 x 100)
 // and a radial fill of 0.6 (100 x 100), a yellow label "AB" of a font of 8 x 8 square glyphs advancing 14
-// pixels, a panel clipping at 100 x 100 without softness and one with a softness
+// pixels, three labels "A" showing the shadow, ring outline and gradient effects, a panel clipping at 100 x 100
+// without softness and one with a softness
 // of 10, each over a red sprite reaching past its region. The atlas is made here: a 32 x 32 frame with
 // 8-pixel borders (red corners, green edges, a white centre) beside a flat red square, point filtered.
 // A scroll view, a 60 x 60 clip around y 50, holds eight rows 50 x 20 (flat red and sliced frames in turn,
@@ -80,31 +81,7 @@ public class SampleUIDemo : MonoBehaviour
         radial.fillShape = UIImageWidget.FillShape.RadialFull;
         radial.fillFraction = 0.6f;
 
-        // The font's glyphs are the left half of a 16 x 8 texture, white, the right half clear.
-        Texture2D glyphs = new Texture2D(16, 8, TextureFormat.RGBA32, false);
-        glyphs.filterMode = FilterMode.Point;
-        glyphs.wrapMode = TextureWrapMode.Clamp;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x)
-                glyphs.SetPixel(x, y, x < 8 ? Color.white : new Color(0, 0, 0, 0));
-        glyphs.Apply();
-        Material glyphMaterial = new Material(shader);
-        glyphMaterial.mainTexture = glyphs;
-        GameObject fontObject = new GameObject("UI font");
-        UISpriteAtlas fontAtlas = fontObject.AddComponent<UISpriteAtlas>();
-        fontAtlas.SetMaterial(glyphMaterial);
-        UIFontAsset font = fontObject.AddComponent<UIFontAsset>();
-        font.atlas = fontAtlas;
-        font.glyphSet.texWidth = 16;
-        font.glyphSet.texHeight = 8;
-        font.glyphSet.charSize = 8;
-        foreach (char c in "AB")
-        {
-            BMGlyph glyph = font.glyphSet.FindGlyph(c, true);
-            glyph.width = 8;
-            glyph.height = 8;
-            glyph.penAdvance = 14;
-        }
+        UIFontAsset font = SampleDemoParts.SquareGlyphFont("UI font", shader, "AB", 14);
         GameObject labelObject = new GameObject("Label");
         labelObject.transform.parent = panel.transform;
         labelObject.transform.localScale = Vector3.one;
@@ -118,6 +95,22 @@ public class SampleUIDemo : MonoBehaviour
         label.fontSize = 8;
         label.color = new Color(1, 1, 0, 1);
         label.text = "AB";
+
+        // The label effects, each on a yellow "A" whose square spans x..x + 8, y -108..-100: a black shadow
+        // 3 pixels right and down, a red ring outline of radius 3, and a vertical gradient from green at the
+        // bottom to red at the top on a white label.
+        UITextWidget shadowed = EffectLabel("Shadow label", panel.transform, font, -200, new Color(1, 1, 0, 1));
+        shadowed.effectStyle = UITextWidget.EffectStyle.Shadow;
+        shadowed.effectColor = Color.black;
+        shadowed.effectDistance = new Vector2(3, 3);
+        UITextWidget ringed = EffectLabel("Ring label", panel.transform, font, -100, new Color(1, 1, 0, 1));
+        ringed.effectStyle = UITextWidget.EffectStyle.RingOutline;
+        ringed.effectColor = Color.red;
+        ringed.effectDistance = new Vector2(3, 0);
+        UITextWidget graded = EffectLabel("Gradient label", panel.transform, font, 0, Color.white);
+        graded.gradientEnabled = true;
+        graded.gradientTop = Color.red;
+        graded.gradientBottom = Color.green;
 
         UIPanel sharp = Panel("Sharp clip", root.transform, 0, -200);
         sharp.clipping = UIPanel.PanelClipping.SoftEdges;
@@ -170,6 +163,22 @@ public class SampleUIDemo : MonoBehaviour
         }
         DataParser.ServerUrl = server;
         DataParser.RequestGameData(result => Debug.Log("SampleUIDemo: game data " + result));
+    }
+
+    static UITextWidget EffectLabel(string name, Transform parent, UIFontAsset font, float x, Color colour)
+    {
+        GameObject labelObject = new GameObject(name);
+        labelObject.transform.parent = parent;
+        labelObject.transform.localScale = Vector3.one;
+        UITextWidget label = labelObject.AddComponent<UITextWidget>();
+        label.pivot = UIPivot.TopLeft;
+        label.SetSize(20, 20);
+        labelObject.transform.localPosition = new Vector3(x, -100, 0);
+        label.bitmapFont = font;
+        label.fontSize = 8;
+        label.color = colour;
+        label.text = "A";
+        return label;
     }
 
     static UIPanel Panel(string name, Transform parent, float x, float y)

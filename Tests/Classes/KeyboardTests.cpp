@@ -402,3 +402,21 @@ TEST_F(KeyboardTest, WindowKeyEventsTypeReturnAndCancel)
     EXPECT_TRUE(KeyboardWasCanceled());
     EXPECT_EQ(KeyboardGetText(), "Guile");
 }
+
+// The keyboard's Done (a script's Return): a one-line field returns, a text view finishes through its toolbar's
+// Done instead of taking a line break; both keep the text. Without a keyboard it does nothing.
+TEST_F(KeyboardTest, DoneFinishesTheOneLineFieldAndTheTextViewKeepingTheirText)
+{
+    System().pressDone();
+    for (const bool multiline : { false, true })
+    {
+        Show(0, multiline, "ab");
+        System().typeText("cd");
+        System().pressDone();
+        EXPECT_TRUE(KeyboardIsDone()) << multiline;
+        EXPECT_FALSE(KeyboardWasCanceled()) << multiline;
+        EXPECT_FALSE(KeyboardIsActive()) << multiline;
+        EXPECT_EQ(KeyboardGetText(), "abcd") << multiline;
+        EXPECT_FALSE(System().isShown()) << multiline;
+    }
+}

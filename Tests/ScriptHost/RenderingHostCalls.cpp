@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <mono/metadata/image.h>
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Filters/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -299,7 +301,31 @@ namespace
         return system != nullptr ? system->GetPlaybackSpeed() : 0.0f;
     }
 
+    // Scripts' writes of a camera's viewport rectangle, counted by camera, in place of the player's call,
+    // which sets the rectangle the same way. Main thread only.
+    std::map<int, int> s_CameraRectWrites;
+
+    void Camera_CountedSetRect(MonoObject* self, const Rectf* value)
+    {
+        if (Camera* camera = ManagedWrapperToOrRaise<Camera>(self))
+        {
+            ++s_CameraRectWrites[camera->GetInstanceID()];
+            camera->SetNormalizedViewportRect(*value);
+        }
+    }
+
+    int Rendering_CameraRectWrites(MonoObject* managed)
+    {
+        Camera* camera = ManagedWrapperToOrRaise<Camera>(managed);
+        if (camera == nullptr)
+            return 0;
+        const auto found = s_CameraRectWrites.find(camera->GetInstanceID());
+        return found != s_CameraRectWrites.end() ? found->second : 0;
+    }
+
     const InternalCallEntry kRenderingCalls[] = {
+        NERRA_INTERNAL_CALL("NerraEngine.Camera::INTERNAL_set_rect", Camera_CountedSetRect),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::CameraRectWrites", Rendering_CameraRectWrites),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::DrawRenderer", Rendering_DrawRenderer),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::BindCurve", Rendering_BindCurve),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestRendering::GetBoundFloat", Rendering_GetBoundFloat),

@@ -63,11 +63,12 @@ namespace SampleData
     constexpr const char* kSpriteSheetDemoScriptClass = "SampleSheetDemo";
     constexpr int kSpriteSheetDemoShots = 11;
     constexpr const char* kSpriteSheetDemoShotPrefix = "sheetdemo-";
-    // A level 0 of its own: a start-up that builds a UI of the toolkit and asks for its 10th frame as
-    // kUIDemoShotFile in the documents folder.
+    // A level 0 of its own: a start-up that builds a UI of the toolkit and asks for its frame kUIDemoShotFrame
+    // (counted from the one it starts in) as kUIDemoShotFile in the documents folder.
     constexpr const char* kUIDemoLevel = "UIDemo";
     constexpr const char* kUIDemoScriptClass = "SampleUIDemo";
     constexpr const char* kUIDemoShotFile = "uidemo.png";
+    constexpr int kUIDemoShotFrame = 10;
     // A level 0 of its own: a start-up that builds a fighter casting a blob shadow on a ground and asks for
     // frames 10 and 14 (the fighter moved between them) as "shadowdemo-1.png" and "shadowdemo-2.png".
     constexpr const char* kShadowDemoLevel = "ShadowDemo";
@@ -351,14 +352,15 @@ namespace SampleData
         { "SampleTreeBush", Vector3f(0.8f, 0.6f, 0.8f), ColorRGBA32(200, 80, 40, 255) },
     };
     // The trees on the terrain, by prototype and world x and z, standing on the ramp; near enough to the camera
-    // to draw as their meshes.
+    // to draw as their meshes. The third, a bush, stands at the ramp's foot, where the lit ground meets it, and
+    // throws its shadow onto that ground beside the terrain.
     struct SampleTreePlace
     {
         int prototype;
         float x;
         float z;
     };
-    inline const SampleTreePlace kSampleTreePlaces[2] = { { 0, 17.5f, 12.5f }, { 1, 17.0f, 11.5f } };
+    inline const SampleTreePlace kSampleTreePlaces[3] = { { 0, 17.5f, 12.5f }, { 1, 17.0f, 11.5f }, { 1, 17.6f, 10.0f } };
     // Where the lit corner shows the sample sprite.
     constexpr const char* kSampleSignObject = "Sign";
     // The lit corner's particle system, right of and above the cube, and its script, which takes the

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 
 namespace
@@ -24,13 +29,14 @@ namespace
                                  "  7 key 27 down  \n"
                                  "7 text hello  world\n"
                                  "4 shot before-tap\n"
-                                 "12 up 2 5 5\n",
+                                 "12 up 2 5 5\n"
+                                 "13 hover 320.5 -2\n",
             error))
             << error;
         const auto& events = script.Events();
-        ASSERT_EQ(7u, events.size());
-        const int frames[] = { 3, 3, 4, 7, 7, 12, 12 };
-        const int lines[] = { 4, 5, 8, 6, 7, 3, 9 };
+        ASSERT_EQ(8u, events.size());
+        const int frames[] = { 3, 3, 4, 7, 7, 12, 12, 13 };
+        const int lines[] = { 4, 5, 8, 6, 7, 3, 9, 10 };
         for (size_t i = 0; i < events.size(); ++i)
         {
             EXPECT_EQ(frames[i], events[i].frame) << i;
@@ -52,6 +58,9 @@ namespace
         EXPECT_EQ((std::vector<int>{ kTouchBegan, kTouchEnded }), events[5].phases) << "a tap is down and up";
         EXPECT_FLOAT_EQ(200.5f, events[5].y);
         EXPECT_EQ(std::vector<int>{ kTouchEnded }, events[6].phases);
+        EXPECT_EQ(InputScriptEvent::kHover, events[7].kind);
+        EXPECT_FLOAT_EQ(320.5f, events[7].x);
+        EXPECT_FLOAT_EQ(-2.0f, events[7].y);
         EXPECT_TRUE(script.HasShots());
     }
 
@@ -74,6 +83,9 @@ namespace
             { "1 up 0 nan 2", "input script line 1: the point 'nan 2' is not two numbers" },
             { "1 up 0 1 inf", "input script line 1: the point '1 inf' is not two numbers" },
             { "1 tap 0 1px 2", "input script line 1: the point '1px 2' is not two numbers" },
+            { "1 hover 5", "input script line 1: hover needs a point x y" },
+            { "1 hover 0 5 5", "input script line 1: hover needs a point x y" },
+            { "1 hover 5 up", "input script line 1: the point '5 up' is not two numbers" },
             { "1 key 570 down", "input script line 1: the key code '570' is not one of 0 to 569" },
             { "1 key 27 pressed", "input script line 1: a key goes down or up, not 'pressed'" },
             { "1 key 27", "input script line 1: key needs a code and down or up" },
@@ -181,6 +193,46 @@ namespace
                 EXPECT_EQ(c.error, error) << c.name;
             }
         }
+    }
+
+    // The engine keeps one screenshot request: when the scene's own capture replaces the script's shot in its
+    // frame, the shot is taken in the next frame instead and the shot due then waits one more.
+    TEST(InputScript, AShotTheScenesOwnScreenshotReplacedIsTakenInTheNextFrame)
+    {
+        ScreenshotCalls calls;
+        calls.readFrame = [](int, int, int width, int height, uint8_t* rgba) {
+            std::fill(rgba, rgba + size_t(width) * size_t(height) * 4, uint8_t(255));
+            return true;
+        };
+        NerraTest::EnsureGameObjectModel();
+        const ScreenshotCalls previous = GetScreenshotCalls();
+        SetScreenshotCalls(calls);
+        const Rectf window = GetCameraRegistry().GetWindowRect();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, 4, 4));
+        NerraTest::TemporaryFolder folder;
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.Parse("2 shot first\n3 shot second\n", error)) << error;
+        const auto present = [&](int frame, bool sceneShot) {
+            ASSERT_TRUE(script.FeedFrame(frame, nullptr, folder.Path(), error)) << error;
+            if (sceneShot)
+                QueueScreenshotAtPath(folder.Join("scene.png"), 0);
+            CaptureScreenshotIfQueued();
+        };
+        present(1, false);
+        present(2, true);
+        EXPECT_EQ(folder.Join("scene.png"), GetLastCapturedScreenshotPath()) << "the scene's capture took frame 2";
+        present(3, false);
+        EXPECT_EQ(folder.Join("first.png"), GetLastCapturedScreenshotPath()) << "the first shot, one frame later";
+        present(4, false);
+        EXPECT_EQ(folder.Join("second.png"), GetLastCapturedScreenshotPath()) << "the second shot waited a frame";
+        present(5, false);
+        EXPECT_FALSE(IsScreenshotQueued()) << "nothing asked again";
+        WaitForScreenshotWriter();
+        SetScreenshotCalls(previous);
+        GetCameraRegistry().SetWindowRect(window);
+        for (const char* name : { "scene.png", "first.png", "second.png" })
+            EXPECT_TRUE(std::ifstream(folder.Join(name)).good()) << name;
     }
 
     TEST(InputScript, AMissingFileIsSaid)

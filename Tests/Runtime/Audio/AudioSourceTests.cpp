@@ -372,6 +372,31 @@ TEST_F(AudioSourceTest, ChannelsStolenOrEndedAreDropped)
     EXPECT_TRUE(brief->GetMainChannel() == FMOD::Channel());
 }
 
+TEST_F(AudioSourceTest, ASourceWhoseChannelEndedSchedulesANewPlayWithoutTouchingTheDeadHandle)
+{
+    // A clip of 2 blocks ends before any update drops its channel; each scheduled play then starts afresh.
+    std::vector<float> shortSamples;
+    AudioClip* shortClip = MakeClip(441, 0.5, shortSamples, 2 * kBlock);
+    AudioSource* source = MakeSource(shortClip);
+    source->Play();
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_EQ(FMOD::kOk, capture->Advance(6)) << round;
+        ASSERT_FALSE(source->IsPlaying()) << round;
+        LogCapture log;
+        source->Play(-1.0 * kBlock / 44100.0);
+        audio->Update();
+        EXPECT_EQ(0u, log.Count()) << round << ": " << (log.Count() ? log.Messages()[0].text : "");
+        EXPECT_TRUE(source->HasScheduledStart()) << round;
+        EXPECT_TRUE(source->IsPlaying()) << round;
+        capture->Clear();
+        ASSERT_EQ(FMOD::kOk, capture->Advance(2)) << round;
+        // Silent for the delay, then the clip from its first sample.
+        EXPECT_EQ(0.0f, Left(kBlock - 1)) << round;
+        EXPECT_NEAR(LeftGain(0) * shortSamples[10], Left(kBlock + 10), 1e-6) << round;
+    }
+}
+
 TEST_F(AudioSourceTest, AStreamedClipHoldsAnInstancePerSourceAndReusesAnEndedOne)
 {
     std::vector<float> stored;

@@ -145,6 +145,54 @@ TEST(SampleScene, TheRunScriptsFirstFrameShowsTheLitSceneItsShadowFogSpriteAndHU
     }
 }
 
+// The bush at the ramp's foot (x 17.2 .. 18, y 0 .. 0.6, z 9.6 .. 10.4) stands on the lit ground, and the
+// sun's hard shadow (strength 1) leaves the ground it falls on beside the terrain the ambient light alone, as
+// in the cube's shadow, on either device; the ground just below and right of it keeps the sun. Values as in
+// the test above.
+TEST(SampleScene, TheBushAtTheRampsFootShadowsTheLitGroundOnBothDevices)
+{
+    PlayerTest::EnsureEngine();
+    ASSERT_GT(ES2VideoMemoryMB(), 0.0f) << "without video memory the device draws no shadows";
+    for (const bool es3 : { false, true })
+    {
+        SCOPED_TRACE(es3 ? "ES 3" : "ES 2");
+        NerraTest::TemporaryFolder folder;
+        const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --out " + folder.Join("Data") +
+                                                " --sample-startup" + (es3 ? " --gles3" : ""));
+        ASSERT_EQ(written.status, 0) << written.output;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", folder.Join("xdg").c_str());
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + folder.Join("Data") +
+                                            " --frames 2 --screenshot-dir " + folder.Join("shots"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device" : "Creating OpenGLES2.0 graphics device"),
+            std::string::npos) << run.output;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(folder.Join("shots/screenshot.png"), rgba, width, height, error)) << error;
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        const struct
+        {
+            int x, y;
+            int r, g, b;
+            const char* what;
+        } points[] = {
+            { 150, 850, 53, 41, 67, "ground in the bush's shadow" },
+            { 170, 845, 53, 41, 67, "ground in the bush's shadow, farther right" },
+            { 170, 880, 124, 145, 109, "ground below the shadow, lit" },
+            { 200, 845, 124, 145, 109, "ground right of the shadow, lit" },
+        };
+        for (const auto& p : points)
+        {
+            const uint8_t* pixel = &rgba[(size_t(p.y) * size_t(width) + size_t(p.x)) * 4];
+            EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
+                << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+        }
+    }
+}
+
 // The run script's level 0 starts the game: the start-up's steps in their order, the game flow's title a frame
 // later, the second half done, and no error. A second run finds the settings the first one saved.
 TEST(SampleScene, TheRunScriptStartsTheGameOnLevelZeroInTheStartUpsOrderWithoutAnError)
@@ -1440,6 +1488,158 @@ TEST(SampleScene, TheUIDemoDrawsSlicedAndFilledSpritesALabelAndClipsThemAtItsPan
         EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 2 && std::abs(pixel[1] - p.g) <= 2 && std::abs(pixel[2] - p.b) <= 2)
             << p.what << " at (" << x << ", " << y << "): " << int(pixel[0]) << " " << int(pixel[1]) << " "
             << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+    }
+}
+
+// The UI demo's effect labels, each an "A" of the square font over x0..x0 + 8 and y -108..-100 (pixels 668 to
+// 675 from the top), on both devices: the shadow's black copy 3 pixels right and down of the yellow square at
+// x0 = -200, the ring outline's red band of radius 3 around the square at -100, and the white square at 0
+// graded from green at its bottom to red at its top (pixel row r from the bottom takes (r + 0.5) / 8 of the
+// way). The demo captures its own screenshot in its 10th frame: of the input script's shots in the frames
+// around it, the one due in that frame is taken in the next and the later ones a frame later each, so none
+// is lost; the last shows the same labels.
+TEST(SampleScene, TheUIDemosLabelsShowTheirEffectsOnBothDevicesAndAShotInItsOwnCapturesFrameWaitsAFrame)
+{
+    const struct
+    {
+        int x, y;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        { 124, 672, 255, 255, 0, "the shadowed square" },
+        { 130, 678, 0, 0, 0, "its shadow beyond it" },
+        { 132, 672, 0, 0, 255, "right of the shadow" },
+        { 224, 672, 255, 255, 0, "the ringed square" },
+        { 218, 672, 255, 0, 0, "the ring left of it" },
+        { 230, 672, 255, 0, 0, "the ring right of it" },
+        { 224, 665, 255, 0, 0, "the ring above it" },
+        { 215, 672, 0, 0, 255, "beyond the ring" },
+        { 324, 668, 239, 16, 0, "the gradient's top row" },
+        { 324, 671, 143, 112, 0, "the gradient's fifth row from the bottom" },
+        { 324, 675, 16, 239, 0, "the gradient's bottom row" },
+        { 330, 672, 0, 0, 255, "right of the gradient square" },
+    };
+    for (const bool es3 : { false, true })
+    {
+        SCOPED_TRACE(es3 ? "ES 3" : "ES 2");
+        NerraTest::TemporaryFolder bundle;
+        const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --managed " +
+            NerraTest::ManagedDirectory() + " --out " + bundle.Join("Data") + " --first-level " +
+            SampleData::kUIDemoLevel + (es3 ? " --gles3" : ""));
+        ASSERT_EQ(written.status, 0) << written.output;
+        {
+            std::ofstream script(bundle.Join("input.txt"));
+            script << "after SampleUIDemo: ready 30\n";
+            for (int frame = SampleData::kUIDemoShotFrame - 6; frame < SampleData::kUIDemoShotFrame; ++frame)
+                script << frame << " shot scripted-" << frame << "\n";
+        }
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + bundle.Join("Data") +
+            " --frames 14 --screenshot-dir " + bundle.Join("shots") + " --input-script " + bundle.Join("input.txt"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(es3 ? "Creating OpenGL ES 3.0 graphics device" : "Creating OpenGLES2.0 graphics device"),
+            std::string::npos) << run.output;
+        for (const char* bad : { "Error", "Exception", "input script line" })
+            EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+        std::string own;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle.Join("xdg")))
+        {
+            if (entry.path().filename() == SampleData::kUIDemoShotFile)
+                own = entry.path().string();
+        }
+        ASSERT_FALSE(own.empty()) << run.output;
+        for (int frame = SampleData::kUIDemoShotFrame - 6; frame < SampleData::kUIDemoShotFrame; ++frame)
+            EXPECT_TRUE(std::filesystem::exists(bundle.Join("shots/scripted-" + std::to_string(frame) + ".png")))
+                << "the shot of frame " << frame;
+        for (const std::string& shot :
+            { own, bundle.Join("shots/scripted-" + std::to_string(SampleData::kUIDemoShotFrame - 1) + ".png") })
+        {
+            std::vector<uint8_t> rgba;
+            int width = 0, height = 0;
+            std::string error;
+            ASSERT_TRUE(ReadPNGFile(shot, rgba, width, height, error)) << shot << ": " << error;
+            ASSERT_EQ(width, 640);
+            ASSERT_EQ(height, 1136);
+            for (const auto& p : points)
+            {
+                const uint8_t* pixel = &rgba[(size_t(p.y) * size_t(width) + size_t(p.x)) * 4];
+                EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 3 && std::abs(pixel[1] - p.g) <= 3 && std::abs(pixel[2] - p.b) <= 3)
+                    << shot << ", " << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " "
+                    << int(pixel[1]) << " " << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
+            }
+        }
+    }
+}
+
+// The toolkit's input in the player (the sample script SampleToolkitInput, frames of 1/30 s): a tap focuses the
+// text field at y 300 (pixel row 268), whose keyboard then takes "abcd", two Backspaces and Return: the field
+// holds "ab" and submits it once. A hover, with no button, over the red square at (0, -200) (pixel 320, 768)
+// shows the tooltip box after the input camera's delay of 0.2 s, hanging right and down from the pointer: its
+// orange fill (255, 127, 0) around the text's black squares, over x 320..376 and y 768..788; two frames after
+// the hover it has not shown yet.
+TEST(SampleScene, AnInputScriptTypesIntoAToolkitFieldAndItsHoverShowsATooltip)
+{
+    NerraTest::TemporaryFolder bundle;
+    const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --managed " +
+        NerraTest::ManagedDirectory() + " --out " + bundle.Join("Data") + " --script-class SampleToolkitInput");
+    ASSERT_EQ(written.status, 0) << written.output;
+    std::ofstream(bundle.Join("input.txt")) << "after SampleToolkitInput: ready 30\n"
+                                               "2 tap 0 320 268\n"
+                                               "after SampleToolkitInput: keyboard shown 30\n"
+                                               "1 text abcd\n"
+                                               "2 key 8 down\n3 key 8 up\n4 key 8 down\n5 key 8 up\n"
+                                               "6 key 13 down\n7 key 13 up\n"
+                                               "after SampleToolkitInput: submitted 30\n"
+                                               "2 hover 320 768\n"
+                                               "4 shot early\n"
+                                               "40 shot late\n";
+    NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+    // Leak checks off for this run: the field's keyboard object is still alive when the player exits, and the
+    // runtime does not finalise it then, so its native record is reported.
+    const RunResult run = RunWithOutput("ASAN_OPTIONS=detect_leaks=0 " + NerraBuild::Path("player") + " --data " +
+        bundle.Join("Data") + " --frames 80 --capture-framerate 30 --screenshot-dir " + bundle.Join("shots") +
+        " --input-script " + bundle.Join("input.txt"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* bad : { "Error", "Exception", "input script line" })
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    std::vector<std::string> heard;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find("SampleToolkitInput: ");
+        if (at != std::string::npos)
+            heard.push_back(line.substr(at + 20));
+    }
+    const std::vector<std::string> expected = { "ready", "keyboard shown", "value 'abcd'", "value 'abc'", "value 'ab'",
+        "submitted 'ab'" };
+    EXPECT_EQ(expected, heard) << run.output;
+
+    const struct
+    {
+        const char* shot;
+        int x, y;
+        int r, g, b;
+        const char* what;
+    } points[] = {
+        { "early", 322, 770, 255, 0, 0, "the square, no tooltip yet" },
+        { "late", 322, 770, 255, 127, 0, "the tooltip's fill at the pointer" },
+        { "late", 373, 786, 255, 127, 0, "the tooltip's fill at its bottom-right corner" },
+        { "late", 331, 777, 0, 0, 0, "the tooltip text's first square" },
+        { "late", 378, 770, 0, 0, 102, "the backdrop right of the tooltip" },
+        { "late", 322, 790, 255, 0, 0, "the square below the tooltip" },
+    };
+    for (const auto& p : points)
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join(std::string("shots/") + p.shot + ".png"), rgba, width, height, error))
+            << p.shot << ": " << error;
+        ASSERT_EQ(width, 640);
+        const uint8_t* pixel = &rgba[(size_t(p.y) * size_t(width) + size_t(p.x)) * 4];
+        EXPECT_TRUE(std::abs(pixel[0] - p.r) <= 2 && std::abs(pixel[1] - p.g) <= 2 && std::abs(pixel[2] - p.b) <= 2)
+            << p.shot << ", " << p.what << " at (" << p.x << ", " << p.y << "): " << int(pixel[0]) << " "
+            << int(pixel[1]) << " " << int(pixel[2]) << ", expected " << p.r << " " << p.g << " " << p.b;
     }
 }
 

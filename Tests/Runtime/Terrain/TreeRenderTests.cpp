@@ -25,9 +25,11 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TreeImposter.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Transform/WindSources.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Camera/CameraFrameTestSupport.h"
+#include "Tests/Runtime/Camera/LitSceneTestSupport.h"
 #include "Tests/Runtime/Terrain/TreeTestSupport.h"
 
 using NerraTest::Box;
@@ -656,4 +658,93 @@ TEST_P(TreeRenderTest, TheWindBendsANearTreeAwayFromItsSource)
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(bend[i], expected.GetPtr()[i], 1e-5f) << i;
     NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, leanedTop), { 255, 0, 0 }, "bent", 3);
+}
+
+// Trees on a Lit ground under a sun shining along (1, -1, 0) with hard shadows of strength 0.7: a tall tree (2 x 4)
+// at (100, 20) throws its shadow over x 101..105, where the ground keeps 0.3 of the sun's 0.8 x 0.707; a small
+// tree standing in that shadow at (103, 20) loses the same share on its sunlit west face that an unshadowed one at
+// (103, 26) keeps. As a billboard the tall tree's picture casts the shadow as well.
+TEST_P(TreeRenderTest, WholeTreesAndBillboardsCastShadowsOnALitGroundAndOnEachOther)
+{
+    // The shadow maps come from the temporary render texture pool, emptied before the device goes.
+    struct ScopedPool
+    {
+        bool own = GetTempRenderTexturePool() == nullptr;
+        ScopedPool()
+        {
+            if (own)
+                CreateTempRenderTexturePool();
+        }
+        ~ScopedPool()
+        {
+            RenderTexture::SetActive(nullptr);
+            ReleaseAllTempRenderTextures();
+            if (own)
+                DestroyTempRenderTexturePool();
+        }
+    } pool;
+    AddShader("Lit.shader", "Lit");
+    (*settings)->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+    QualitySetting& level = (*quality)->GetQualitySettings()[size_t((*quality)->GetCurrentIndex())];
+    level.shadows = 1;
+    level.shadowDistance = 40.0f;
+    level.shadowResolution = 3;
+    level.pixelLightCount = 1;
+    constexpr float kStrength = 0.7f;
+    constexpr float kSun = 0.8f;
+    NerraTest::TransformOf(lamp->GetGameObject()).SetLocalEulerAngles(Vector3f(45, 90, 0));
+    lamp->SetIntensity(kSun);
+    lamp->GetShadowSettings().m_Type = 1;
+    lamp->GetShadowSettings().m_Strength = kStrength;
+
+    Ground(200);
+    const int white = Prototype(ColorRGBAf(1, 1, 1, 1));
+    Plant(white, 100, 20, 2);
+    Plant(white, 103, 20);
+    Plant(white, 103, 26);
+    data->GetTreeDatabase().RefreshPrototypes();
+    ::Terrain& forest = TerrainObject(50, 5, 500);
+    const float grey = 0.8f;
+    Mesh* cube = CreateMeshObject(kMemGeometry, 4);
+    owned.push_back(cube);
+    NerraTest::FillCubeMesh(*cube);
+    Nerra::GameObject* slab = Prefab("Lit ground", cube,
+        { PPtr<Nerra::Material>(ColourMaterial("Lit", ColorRGBAf(grey, grey, grey, 1))) });
+    NerraTest::TransformOf(*slab).SetPosition(Vector3f(100, -0.05f, 30));
+    NerraTest::TransformOf(*slab).SetLocalScale(Vector3f(40, 0.1f, 60));
+    slab->Activate();
+    Camera& camera = Eye(Vector3f(100, 4, 12));
+    NerraTest::TransformOf(camera.GetGameObject()).SetLocalEulerAngles(Vector3f(20, 0, 0));
+
+    const float diffuse = kSun * std::sqrt(0.5f);
+    const auto level255 = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const int groundLit = level255(grey * (0.2f + diffuse));
+    const int groundShadowed = level255(grey * (0.2f + diffuse * (1.0f - kStrength)));
+    const Vector3f under(102, 0, 20), beside(102, 0, 24);
+
+    Frame();
+    TreeRenderSet* trees = CameraSet(camera);
+    ASSERT_NE(trees, nullptr);
+    ASSERT_EQ(trees->GetMeshTrees(), (std::vector<int>{ 0, 1, 2 }));
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, beside), { groundLit, groundLit, groundLit },
+        "the ground beside the tree", 3);
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, under),
+        { groundShadowed, groundShadowed, groundShadowed }, "the ground in the tree's shadow", 3);
+    // The west faces of the shadowed and the free small tree: the same light but for the sun's shadowed share.
+    const std::vector<uint8_t> free = NerraTest::ReadPixelAt(*device, camera, Vector3f(102.5f, 0.5f, 26));
+    const std::vector<uint8_t> shaded = NerraTest::ReadPixelAt(*device, camera, Vector3f(102.5f, 0.5f, 20));
+    const int loss = level255(diffuse * kStrength);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(int(free[c]) - int(shaded[c]), loss, 3) << "channel " << c << ": the small tree in the shadow";
+
+    // From 5 on the trees are billboards, whose pictures cast the shadow.
+    forest.GetEntry().treeBillboardDistance = 5;
+    forest.GetEntry().treeCrossFadeLength = 0;
+    Frame();
+    ASSERT_TRUE(trees->GetMeshTrees().empty());
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, beside), { groundLit, groundLit, groundLit },
+        "the ground beside the billboard", 3);
+    // The picture faces the eye, leaning back by its 20 degrees: the middle of its shadow falls at z 20 + 2 tan 20.
+    NerraTest::ExpectPixelNear(NerraTest::ReadPixelAt(*device, camera, Vector3f(102, 0, 20.73f)),
+        { groundShadowed, groundShadowed, groundShadowed }, "the ground in the billboard's shadow", 3);
 }

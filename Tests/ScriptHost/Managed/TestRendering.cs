@@ -4,7 +4,7 @@ using NerraEngine;
 namespace Nerra.Tests.Host
 {
     // A renderer drawn once as the render loop draws it, the renderer animation bindings as the cache
-    // hands them out, a property block the host holds too, and sorting layers.
+    // hands them out, a property block the host holds too, sorting layers, and cameras' rect writes.
     public static class TestRendering
     {
         public const int SlotBinding = 21;
@@ -15,6 +15,10 @@ namespace Nerra.Tests.Host
         // Every slot's first pass over a cleared 16x16 target with identity matrices; the centre pixel, RGBA.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern byte[] DrawRenderer(Renderer renderer);
+
+        // How often scripts have set the camera's rect since the host started.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CameraRectWrites(Camera camera);
 
         // The binding the cache has for the renderer's class and the custom type: matched and bound. The
         // value class (or NotMatched, NoBinding); the bound custom index through customIndex.

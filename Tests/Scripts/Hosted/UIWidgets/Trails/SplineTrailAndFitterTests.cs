@@ -172,5 +172,20 @@ namespace Nerra.Tests.Scripts.Hosted.UIWidgets.Trails
             IsRect(0, 0, 1, 1, fitted.rect, "kept");
             Assert.AreEqual(3, fitted.orthographicSize);
         }
+
+        // The fitter writes the camera's rect only when the box changed: not in frames whose anchors stayed,
+        // once in the frame one moved.
+        [Test]
+        public void TheRectIsWrittenOnlyWhenTheBoxChanges()
+        {
+            TestHost.DrivenFrameLoop(1, TrailTestScene.Step);
+            int writes = TestRendering.CameraRectWrites(fitted);
+            Assert.Greater(writes, 0, "the first frame fits the camera");
+            TestHost.DrivenFrameLoop(5, TrailTestScene.Step);
+            Assert.AreEqual(writes, TestRendering.CameraRectWrites(fitted), "five frames with the anchors still");
+            topLeft.transform.position = new Vector3(-2, 1, 0);
+            TestHost.DrivenFrameLoop(3, TrailTestScene.Step);
+            Assert.AreEqual(writes + 1, TestRendering.CameraRectWrites(fitted), "one write for the move");
+        }
     }
 }
