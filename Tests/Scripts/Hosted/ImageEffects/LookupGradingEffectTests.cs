@@ -76,8 +76,11 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 Texture2D first = Strip(256, 16, false), second = Strip(256, 16, true);
                 effect.primaryLookup = first;
                 // Frames of 0.25 s (the player caps a frame's time at a third of a second).
-                TestHost.DrivenFrameLoop(40, 0.25f);
-                Assert.AreEqual(0.25f, Time.smoothDeltaTime, 1e-4f);
+                // The smoothing nears the frame time from above (from below it may stop a last bit short of
+                // 0.25 and the fade then needs a sixth step).
+                TestHost.DrivenFrameLoop(20, 0.3f);
+                TestHost.DrivenFrameLoop(120, 0.25f);
+                Assert.IsTrue(Time.smoothDeltaTime >= 0.25f && Time.smoothDeltaTime < 0.2501f, "" + Time.smoothDeltaTime);
                 int calls = 0;
                 effect.StartTransition(second, 1, () => ++calls);
                 Assert.IsTrue(effect.IsTransitioning());

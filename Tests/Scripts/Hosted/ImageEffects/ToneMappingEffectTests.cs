@@ -46,6 +46,11 @@ namespace Nerra.Tests.GameScripts.ImageEffects
             new object[] { ToneMappingType.Hable, 191, 153, 109 },
             new object[] { ToneMappingType.Photographic, 243, 224, 188 },
             new object[] { ToneMappingType.OptimizedHejlDawson, 226, 204, 172 },
+            // The measured luminance A of the buffers in the adaptive format: Y(2, 1, 0) = 1.1404 in the two
+            // channels of format 13, Y(2, 1, 0.5) = 1.17645 in format 2; z = 0.4 Y(s) / (0.001 + A),
+            // m = z (1 + z / 4) / (1 + z), (2, 1, 0.5) m / Y(s): 140, 70, 35 and 136, 68, 34.
+            new object[] { ToneMappingType.AdaptiveReinhard, -1, 0, 0 },
+            new object[] { ToneMappingType.AdaptiveReinhardAutoWhite, -1, 0, 0 },
         };
 
         [Test]
@@ -66,9 +71,14 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 {
                     effect.toneType = (ToneMappingType)row[0];
                     RenderTexture destination = new RenderTexture(16, 16, 0);
+                    // Two frames: the adaptive types start afresh (pass 3), then follow (pass 2).
                     EffectFixtures.RenderImage(effect, source, destination);
-                    EffectFixtures.CheckRGB(EffectFixtures.Read(destination, 8, 8), (int)row[1], (int)row[2],
-                        (int)row[3], row[0].ToString(), wrong);
+                    EffectFixtures.RenderImage(effect, source, destination);
+                    int[] rgb = { (int)row[1], (int)row[2], (int)row[3] };
+                    if (rgb[0] < 0)
+                        rgb = SystemInfo.SupportsRenderTextureFormat(13) ? new[] { 140, 70, 35 } : new[] { 136, 68, 34 };
+                    EffectFixtures.CheckRGB(EffectFixtures.Read(destination, 8, 8), rgb[0], rgb[1], rgb[2],
+                        row[0].ToString(), wrong);
                 }
                 Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
             }
