@@ -200,5 +200,110 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 RenderTexture.active = null;
             }
         }
+            [Test]
+        public void TheNextLookupAndTheMaskChooseTheMaterial()
+        {
+            GameObject holder = new GameObject("Lookup material holder");
+            try
+            {
+                ((Camera)holder.AddComponent(typeof(Camera))).enabled = false;
+                ColorLookupBlendEffect effect = (ColorLookupBlendEffect)holder.AddComponent(typeof(ColorLookupBlendEffect));
+                effect.primaryLookup = Strip(256, 16, false);
+                // A next lookup without a fade: the two-lookup material at factor 0 keeps the primary's grading.
+                effect.nextLookup = Strip(256, 16, true);
+                Assert.IsTrue(effect.IsNextLookupPending());
+                RenderTexture destination = new RenderTexture(8, 8, 0);
+                EffectFixtures.RenderImage(effect, EffectFixtures.Filled(8, 8, Source), destination);
+                EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 4, 4), 51, 153, 204, "two lookups at 0");
+                Material blend = (Material)Field(effect, "blendLookupMaterial");
+                Assert.AreEqual(0.0f, TestRendering.MaterialFloat(blend, Shader.PropertyToID("_Blend")));
+                Assert.AreEqual(1.0f / 256, TestRendering.MaterialFloat(blend, Shader.PropertyToID("_LookupInvWidth")), 1e-7f);
+                Assert.AreEqual(14.0f, TestRendering.MaterialFloat(blend, Shader.PropertyToID("_LookupSizeLess2")));
+                // A mask of alpha 0 leaves the image; alpha 1 grades it (the inverting strip now primary).
+                effect.nextLookup = null;
+                effect.primaryLookup = Strip(256, 16, true);
+                object[][] masks = { new object[] { 0.0f, 51, 153, 204 }, new object[] { 1.0f, 204, 102, 51 } };
+                foreach (object[] row in masks)
+                {
+                    effect.maskTexture = EffectFixtures.Solid(2, 2, new Color(1, 1, 1, (float)row[0]));
+                    EffectFixtures.RenderImage(effect, EffectFixtures.Filled(8, 8, Source), destination);
+                    EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 4, 4), (int)row[1], (int)row[2],
+                        (int)row[3], "mask alpha " + row[0]);
+                }
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(holder);
+                RenderTexture.active = null;
+            }
+        }
+
+        [Test]
+        public void AnUnsupportedShaderIsLoggedAndSwitchesTheLookupOff()
+        {
+            GameObject holder = new GameObject("Unsupported shader holder");
+            try
+            {
+                ((Camera)holder.AddComponent(typeof(Camera))).enabled = false;
+                holder.SetActive(false);
+                ColorLookupBlendEffect effect = (ColorLookupBlendEffect)holder.AddComponent(typeof(ColorLookupBlendEffect));
+                effect.blendLookupShader = EffectFixtures.Unsupported();
+                TestHost.BeginLogCapture();
+                holder.SetActive(true);
+                string[] logged = TestHost.EndLogCapture();
+                Assert.IsFalse(effect.enabled);
+                Assert.AreEqual(1, logged.Count(line => line.Contains("is not supported on this device")),
+                    string.Join("\n", logged));
+                Assert.AreEqual(1, logged.Count(line => line.Contains("could not make its materials")),
+                    string.Join("\n", logged));
+                Assert.IsTrue(effect.lookupShader, "found by its name");
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(holder);
+            }
+        }
+
+        [Test]
+        public void TheSelectivePassReplacesTheChosenColour()
+        {
+            GameObject holder = new GameObject("Selective holder");
+            try
+            {
+                ((Camera)holder.AddComponent(typeof(Camera))).enabled = false;
+                CurveGradingEffect effect = (CurveGradingEffect)holder.AddComponent(typeof(CurveGradingEffect));
+                effect.simpleShader = Shader.Find("Hidden/CurveGradeSimple");
+                effect.depthShader = Shader.Find("Hidden/CurveGradeDepth");
+                effect.selectiveShader = Shader.Find("Hidden/CurveGradeSelective");
+                AnimationCurve identity = new AnimationCurve(new Keyframe(0, 0, 1, 1), new Keyframe(1, 1, 1, 1));
+                effect.redCurve = effect.greenCurve = effect.blueCurve = identity;
+                effect.selectiveOn = true;
+                effect.selectSourceColor = Source;
+                effect.selectTargetColor = new Color(1, 0, 0, 1);
+                RenderTexture destination = new RenderTexture(8, 8, 0);
+                EffectFixtures.RenderImage(effect, EffectFixtures.Filled(8, 8, Source), destination);
+                EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 4, 4), 255, 0, 0, "the chosen colour");
+                EffectFixtures.RenderImage(effect, EffectFixtures.Filled(8, 8, new Color(0.2f, 0.2f, 0.2f, 1)), destination);
+                EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 4, 4), 51, 51, 51, "another colour");
+                // Mode 1 needs the depth format even without depth curves.
+                bool before = TestGraphics.SetRenderTextureFormatSupported(1, false);
+                try
+                {
+                    effect.gradingMode = GradingMode.Advanced;
+                    EffectFixtures.RenderImage(effect, EffectFixtures.Filled(8, 8, Source), destination);
+                    Assert.IsFalse(effect.enabled);
+                    EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 4, 4), 51, 153, 204, "copied");
+                }
+                finally
+                {
+                    TestGraphics.SetRenderTextureFormatSupported(1, before);
+                }
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(holder);
+                RenderTexture.active = null;
+            }
+        }
     }
 }
