@@ -305,5 +305,39 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 RenderTexture.active = null;
             }
         }
+            // Each effect on a camera through its filter chain, three frames whose quad changes colour between them.
+        [Test]
+        public void EachEffectGradesTheCameraImageFrameByFrame()
+        {
+            Color[] colours = { new Color(0.2f, 0.6f, 0.8f, 1), new Color(0.8f, 0.4f, 0.0f, 1), new Color(0.4f, 0.4f, 1.0f, 1) };
+            System.Func<Color, Color>[] expectations = {
+                c => new Color(1 - c.r, 1 - c.g, 1 - c.b),
+                c => new Color(c.r * 0.5f, c.g, c.b),
+                c => SystemInfo.supports3DTextures ? new Color(c.b, c.g, c.r) : c,
+                c => new Color(1 - (float)System.Math.Exp(-1.5f * c.r), 1 - (float)System.Math.Exp(-1.5f * c.g), 1 - (float)System.Math.Exp(-1.5f * c.b)),
+            };
+            System.Type[] effects = { typeof(SampleLookupBlend), typeof(SampleCurveGrading), typeof(SampleVolumeLookup),
+                                      typeof(SampleToneMapping) };
+            System.Collections.Generic.List<string> wrong = new System.Collections.Generic.List<string>();
+            for (int e = 0; e < effects.Length; ++e)
+            {
+                using (EffectCamera view = new EffectCamera())
+                {
+                    GameObject quad = view.Quad(0, 0, colours[0], 4);
+                    view.Camera.gameObject.AddComponent(effects[e]);
+                    Material material = ((Renderer)quad.GetComponent(typeof(Renderer))).sharedMaterial;
+                    foreach (Color colour in colours)
+                    {
+                        material.SetColor("_Color", colour);
+                        byte[] seen = view.FrameAndRead(32, 32)[0];
+                        Color expected = expectations[e](colour);
+                        EffectFixtures.CheckRGB(seen, (int)System.Math.Round(expected.r * 255),
+                            (int)System.Math.Round(expected.g * 255), (int)System.Math.Round(expected.b * 255),
+                            effects[e].Name + " over " + colour, wrong);
+                    }
+                }
+            }
+            Assert.IsEmpty(wrong, string.Join("\n", wrong.ToArray()));
+        }
     }
 }
