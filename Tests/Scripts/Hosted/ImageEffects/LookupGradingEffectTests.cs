@@ -170,6 +170,21 @@ namespace Nerra.Tests.GameScripts.ImageEffects
                 Assert.AreEqual(15.0f / 16, TestRendering.MaterialFloat(material, Shader.PropertyToID("_VolumeScale")), 1e-6f);
                 Assert.AreEqual(1.0f / 32, TestRendering.MaterialFloat(material, Shader.PropertyToID("_VolumeOffset")), 1e-6f);
                 EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 4, 4), 51, 153, 204, "identity");
+                // Linear colour space (Mesa offers none: the test host grants it) draws with pass 1.
+                bool linearBefore = TestGraphics.SetLinearColorSupported(true);
+                int spaceBefore = TestGraphics.SetColorSpaceSetting(1);
+                try
+                {
+                    Assert.AreEqual(ColorSpace.Linear, QualitySettings.activeColorSpace);
+                    RenderTexture linear = new RenderTexture(8, 8, 0);
+                    EffectFixtures.RenderImage(effect, EffectFixtures.Filled(8, 8, Source), linear);
+                    EffectFixtures.ExpectRGB(EffectFixtures.Read(linear, 4, 4), 51, 153, 204, "identity in pass 1");
+                }
+                finally
+                {
+                    TestGraphics.SetColorSpaceSetting(spaceBefore);
+                    TestGraphics.SetLinearColorSupported(linearBefore);
+                }
                 // A strip whose cube swaps red and blue: element (n - 1 - j) n n + k n + i holds (k, j, i).
                 int n = 16;
                 Texture2D swap = new Texture2D(n * n, n, TextureFormat.RGBA32, false);
