@@ -83,4 +83,30 @@ public static class EffectProperties
     public const string Spots = "_SpotsTex";
     public const string QuadScale = "_QuadScale";
     public const string BokehStrength = "_BokehStrength";
+    // The tone mapping's.
+    public const string Exposure = "_Exposure";
+    public const string RangeScale = "_RangeScale";
+    public const string CurveTexture = "_CurveTex";
+    public const string AdaptSpeed = "_AdaptSpeed";
+    public const string AdaptParameters = "_AdaptParams";
+    public const string AdaptedLuminance = "_AdaptedTex";
+    // The colour lookup blend's.
+    public const string Lookup = "_LookupTex";
+    public const string NextLookup = "_NextLookupTex";
+    public const string Mask = "_MaskTex";
+    public const string LookupInverseSize = "_LookupInvSize";
+    public const string LookupInverseWidth = "_LookupInvWidth";
+    public const string LookupSizeLess2 = "_LookupSizeLess2";
+    public const string LookupInner = "_LookupInner";
+    public const string Blend = "_Blend";
+    // The curve grading's (the saturation is Saturation).
+    public const string RgbCurves = "_RgbTex";
+    public const string RgbDepthCurves = "_RgbDepthTex";
+    public const string DepthCurve = "_ZCurveTex";
+    public const string SelectSource = "_SelectSource";
+    public const string SelectTarget = "_SelectTarget";
+    // The 3D lookup's.
+    public const string Volume = "_VolumeTex";
+    public const string VolumeScale = "_VolumeScale";
+    public const string VolumeOffset = "_VolumeOffset";
 }

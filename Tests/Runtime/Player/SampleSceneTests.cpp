@@ -500,6 +500,98 @@ TEST(SampleScene, TheSampleColorRampMapsThePlainFrameThroughItsRamp)
     }
 }
 
+namespace
+{
+    // The sample camera's frame after two player frames, made with these sample-data options; the run's output.
+    bool SampleCameraFrame(const std::string& options, std::vector<uint8_t>& frame, std::string& output)
+    {
+        NerraTest::TemporaryFolder bundle;
+        const std::string dataFolder = bundle.Join("Data");
+        const RunResult made = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + dataFolder +
+                                             "' --sample-startup" + options);
+        output = made.output;
+        if (made.status != 0)
+            return false;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string shots = bundle.Join("shots");
+        const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data '" + dataFolder +
+                                            "' --frames 2 --screenshot-dir '" + shots + "'");
+        output = run.output;
+        int width = 0, height = 0;
+        std::string error;
+        if (run.status != 0 || !ReadPNGFile(shots + "/screenshot.png", frame, width, height, error))
+            return false;
+        return width == 640 && height == 1136;
+    }
+}
+
+// The grading effects on the sample camera (nerra-sampledata --camera-script), each against a plain run on the
+// same device: the lookup inverts, the curves halve red, the 3D lookup swaps red and blue (ES 3; ES 2 has no 3D
+// textures: the frame stays and the warning comes every frame), the tone mapping gives 1 - exp(-1.5 c) (ES 3).
+TEST(SampleScene, TheSampleGradingEffectsMapThePlainFrame)
+{
+    PlayerTest::EnsureEngine();
+    enum Kind { kInverse, kHalfRed, kSwap, kSame, kExposure };
+    const struct
+    {
+        const char* script;
+        bool es3;
+        Kind kind;
+    } runs[] = {
+        { "SampleLookupBlend", false, kInverse },  { "SampleCurveGrading", false, kHalfRed },
+        { "SampleVolumeLookup", false, kSame },    { "SampleLookupBlend", true, kInverse },
+        { "SampleCurveGrading", true, kHalfRed },  { "SampleVolumeLookup", true, kSwap },
+        { "SampleToneMapping", true, kExposure },
+    };
+    std::vector<uint8_t> plain[2];
+    for (bool es3 : { false, true })
+    {
+        std::string output;
+        ASSERT_TRUE(SampleCameraFrame(es3 ? " --gles3" : "", plain[es3], output)) << output;
+    }
+    for (const auto& run : runs)
+    {
+        const std::string what = std::string(run.script) + (run.es3 ? " on ES 3" : " on ES 2");
+        std::vector<uint8_t> graded;
+        std::string output;
+        ASSERT_TRUE(SampleCameraFrame(std::string(run.es3 ? " --gles3" : "") + " --camera-script " + run.script,
+                                      graded, output)) << what << "\n" << output;
+        for (const char* bad : { "Error", "Exception" })
+            EXPECT_EQ(output.find(bad), std::string::npos) << what << ": " << bad << "\n" << output;
+        if (run.kind == kSame)
+        {
+            size_t warnings = 0;
+            for (size_t at = output.find("has been disabled"); at != std::string::npos;
+                 at = output.find("has been disabled", at + 1))
+                ++warnings;
+            EXPECT_GE(warnings, 2u) << what << ": the warning every frame\n" << output;
+        }
+        int differing = 0;
+        for (int y = 40; y < 1136; y += 97)
+            for (int x = 20; x < 640; x += 61)
+            {
+                const uint8_t* p = &plain[run.es3][(size_t(y) * 640 + size_t(x)) * 4];
+                const uint8_t* g = &graded[(size_t(y) * 640 + size_t(x)) * 4];
+                int expected[3] = { p[0], p[1], p[2] };
+                for (int c = 0; c < 3; ++c)
+                {
+                    if (run.kind == kInverse)
+                        expected[c] = 255 - p[c];
+                    else if (run.kind == kHalfRed && c == 0)
+                        expected[c] = int(std::lround(p[0] * 0.5));
+                    else if (run.kind == kSwap)
+                        expected[c] = p[2 - c];
+                    else if (run.kind == kExposure)
+                        expected[c] = int(std::lround(255.0 * (1.0 - std::exp(-1.5 * p[c] / 255.0))));
+                    EXPECT_NEAR(expected[c], g[c], 2) << what << " at (" << x << ", " << y << ") channel " << c;
+                    differing += std::abs(int(p[c]) - expected[c]) > 8 ? 1 : 0;
+                }
+            }
+        if (run.kind != kSame)
+            EXPECT_GT(differing, 20) << what << ": the effect changed the frame";
+    }
+}
+
 // The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
 // of them outlast the opening and its overshoot. Settled, the flaps stand exactly at base + 90 and base - 90
 // degrees about x, and the script says so once.
