@@ -387,9 +387,9 @@ TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
     while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
         output.append(buffer, count);
     pclose(pipe);
-    const std::regex fault("^Prefabs/[^\n]*\.prefab:\d+: [^\n]*$");
-    const std::regex wokenScreen("^Prefabs/Screens/(HomeScreen|GameSelectionUI|CharacterTeamPickUI|MenuScreens)\.prefab:"
-                                 "\d+: \w+: the screen is saved active, but the game flow opens TitleMenu first$");
+    const std::regex fault(R"(^Prefabs/[^\n]*\.prefab:\d+: [^\n]*$)");
+    const std::regex wokenScreen(R"(^Prefabs/Screens/(HomeScreen|GameSelectionUI|CharacterTeamPickUI|MenuScreens)\.prefab:)"
+                                 R"(\d+: \w+: the screen is saved active, but the game flow opens TitleMenu first$)");
     std::istringstream lines(output);
     int faults = 0;
     for (std::string line; std::getline(lines, line);)
@@ -455,22 +455,22 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     ExpectPixels(title, "title-again", { { 100, 100, kBodyStone, "the backdrop" }, { 1036, 600, kBodyStone, "the backdrop" } });
 }
 
-// The log check over the route's start (the title shows while the saved player signs in and the shop reads its
-// catalogue): with a catalogue the game reads the log tells of no error; with one it cannot read, the check
+// The log check over the route's start (the title's tap, then home: the saved player signs in and the shop reads
+// its catalogue): with a catalogue the game reads the log tells of no error; with one it cannot read, the check
 // names the catalogue's line.
 TEST(GameRun, TheLogCheckNamesAnUnreadableCatalogue)
 {
     const std::string fixtures = NerraBuild::SourcePath("Tests/Runtime/Player/GameRun/");
     const std::string input = " --input '" + fixtures + "title-input.txt'";
     NerraTest::TemporaryFolder readable;
-    const RunResult clean = RunGame(readable.Path(), "--answers '" + fixtures + "catalogue-readable.txt'" + input, "--frames 150");
+    const RunResult clean = RunGame(readable.Path(), "--answers '" + fixtures + "catalogue-readable.txt'" + input, "--frames 900");
     ASSERT_EQ(0, clean.status) << clean.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(clean)) << clean.output;
     const std::vector<std::string> heard = Heard(readable.Join("requests.log"));
     EXPECT_NE(heard.end(), std::find(heard.begin(), heard.end(), "GET /shop/catalogue")) << ::testing::PrintToString(heard);
 
     NerraTest::TemporaryFolder unreadable;
-    const RunResult planted = RunGame(unreadable.Path(), "--answers '" + fixtures + "catalogue-unreadable.txt'" + input, "--frames 150");
+    const RunResult planted = RunGame(unreadable.Path(), "--answers '" + fixtures + "catalogue-unreadable.txt'" + input, "--frames 900");
     ASSERT_EQ(0, planted.status) << planted.output;
     const std::string found = GameRunTest::ErrorLines(planted.output);
     EXPECT_NE(std::string::npos, found.find(": ShopCatalogFeed: error: the catalogue cannot be read: the body is not a list\n")) << found;

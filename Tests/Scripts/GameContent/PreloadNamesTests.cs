@@ -47,8 +47,9 @@ namespace Nerra.Tests.Scripts.GameContent
         {
             Array values = Enum.GetValues(typeof(TextId));
             Assert.AreEqual(0, (int)values.GetValue(0));
-            // 346 and 347, the not-signed-in result's own texts, follow the table's largest id 345.
-            Assert.AreEqual(347, (int)values.GetValue(values.Length - 1));
+            // 346 and 347, the not-signed-in result's own texts, and 348 and 349, the title's name and prompt, follow
+            // the table's largest id 345.
+            Assert.AreEqual(349, (int)values.GetValue(values.Length - 1));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 345));
             foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 227, 251, 252, 253, 254, 255, 256,
                 274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302,
@@ -58,7 +59,7 @@ namespace Nerra.Tests.Scripts.GameContent
                 228, 263, 264, 265, 266, 267, 268, 269, 270,
                 39, 187, 244, 261, 271, 278, 279, 312, 313, 243, 250, 188, 189, 190, 94, 95, 96, 98, 99, 100,
                 283, 284, 285, 286, 288, 289, 290, 291, 335, 336,
-                310, 337, 338, 339, 72, 239, 240, 241, 307, 207, 209, 217, 218, 219, 37, 183, 184, 191 })
+                310, 337, 338, 339, 348, 349, 72, 239, 240, 241, 307, 207, 209, 217, 218, 219, 37, 183, 184, 191 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
             // The characters' names, then per character its description and eleven gear names, two ids unused.
             for (int t = 1; t <= 6; ++t)
@@ -80,9 +81,9 @@ namespace Nerra.Tests.Scripts.GameContent
             // five, the mini-game result's two captions, the team pick's three, the offer panel's two, the home
             // screen's five, the journey's eight, the mission rows' header, the ball screen's twelve, the fight
             // screen's two tips, the match result's three, the user search's three, the settings
-            // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four, the challenges screen's twelve, the game selection's challenge panel's four and its tutorial's seven (the tip popup's text also the home screen's), the challenge result's five
-            // and the menu hub's five.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 5 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5,
+            // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four, the challenges screen's twelve, the game selection's challenge panel's four and its tutorial's seven (the tip popup's text also the home screen's), the challenge result's five,
+            // the menu hub's five and the title's two.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 5 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5 + 2,
                 values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
