@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/IntroMovie/IntroMovie.h"
 #include "Tools/SampleData/PrefabText/PrefabText.h"
 
 #include <algorithm>
@@ -3201,6 +3202,17 @@ namespace SampleData
             if (!out)
             {
                 error = "cannot write " + info.string();
+                return false;
+            }
+        }
+
+        {
+            // The intro movie the game's scripts play, encoded here.
+            fs::create_directories(data / "Raw", code);
+            const fs::path movie = data / "Raw" / IntroMovie::kIntroMovieFile;
+            if (code || !IntroMovie::WriteIntroMovie(movie.string(), error))
+            {
+                error = "cannot write " + movie.string() + ": " + (code ? code.message() : error);
                 return false;
             }
         }
