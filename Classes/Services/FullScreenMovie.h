@@ -4,6 +4,7 @@
 #include "Kits/MediaPlayer/MediaPlayer.h"
 #include "Kits/UIKit/UIKit.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,14 @@ namespace Nerra
     // The address the movie plays from: a URL as it is, or a file in the bundle ("Data/Raw/" before a path
     // that does not begin with "/"). isURL tells which.
     std::string MovieAddressForPath(const std::string& path, bool& isURL);
+
+    // Where a movie of movieW x movieH goes in a view of viewW x viewH in the scaling mode (0 none, centred
+    // at its own size; 1 aspect fit; 2 aspect fill; 3 fill): x, y, width, height in pixels, origin bottom left.
+    void MovieRectForScalingMode(int scalingMode, float viewW, float viewH, float movieW, float movieH, float rect[4]);
+    // Draws the playing movie's picture of now over the whole of framebuffer (width x height), on the
+    // background colour; false, drawing nothing, while no movie is presented. Render thread, with the
+    // framebuffer's context current.
+    bool DrawFullScreenMovie(uint32_t framebuffer, int width, int height);
 
     // Script control modes 0 to 3; others are refused (answering false).
     bool PlayFullScreenMovie(const std::string& path, ColorRGBA32 color, int controlMode, int scalingMode);
