@@ -495,7 +495,8 @@ namespace Kit
     {
         const int64_t target = int64_t(std::max(seconds, 0.0) * AV_TIME_BASE);
         av_seek_frame(m_FF->format, -1, target, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(m_FF->codec);
+        if (m_FF->codec)
+            avcodec_flush_buffers(m_FF->codec);
         if (m_FF->resample)
             swr_free(&m_FF->resample);
         m_Drained = m_Ended = false;
