@@ -367,7 +367,7 @@ namespace Kit
             frame->height > kMaxMovieDimension)
             return false;
         m_FF->scale = sws_getCachedContext(m_FF->scale, frame->width, frame->height, AVPixelFormat(frame->format),
-                                           frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                           frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
                                            nullptr, nullptr);
         if (!m_FF->scale)
             return false;
@@ -713,10 +713,14 @@ namespace Kit
             error = "cannot make an MP4 file";
             return false;
         }
-        const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        // H.264 where libavcodec has x264, else MPEG-4 Part 2.
+        const AVCodec* videoCodec = avcodec_find_encoder_by_name("libx264");
+        const bool h264 = videoCodec != nullptr;
+        if (!videoCodec)
+            videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
         if (!videoCodec)
         {
-            error = "libavcodec has no MPEG-4 encoder";
+            error = "libavcodec has no H.264 or MPEG-4 encoder";
             return false;
         }
         ff.width = width;
@@ -729,15 +733,26 @@ namespace Kit
         ff.video->pix_fmt = AV_PIX_FMT_YUV420P;
         ff.video->gop_size = framesPerSecond;
         ff.video->max_b_frames = 0;
-        // A fixed fine quantiser: flat colours come back as they went in.
-        ff.video->flags |= AV_CODEC_FLAG_QSCALE;
-        ff.video->global_quality = FF_QP2LAMBDA * 2;
+        ff.video->thread_count = 1;
+        // A fine quantiser: flat colours come back as they went in.
+        AVDictionary* codecOptions = nullptr;
+        if (h264)
+        {
+            av_dict_set(&codecOptions, "preset", "fast", 0);
+            av_dict_set(&codecOptions, "crf", "10", 0);
+        }
+        else
+        {
+            ff.video->flags |= AV_CODEC_FLAG_QSCALE;
+            ff.video->global_quality = FF_QP2LAMBDA * 2;
+        }
         if (ff.format->oformat->flags & AVFMT_GLOBALHEADER)
             ff.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int status = avcodec_open2(ff.video, videoCodec, nullptr);
+        int status = avcodec_open2(ff.video, videoCodec, &codecOptions);
+        av_dict_free(&codecOptions);
         if (status < 0)
         {
-            error = "cannot open the MPEG-4 encoder: " + ErrorText(status);
+            error = std::string("cannot open the ") + videoCodec->name + " encoder: " + ErrorText(status);
             return false;
         }
         ff.videoStream = avformat_new_stream(ff.format, nullptr);

@@ -110,8 +110,8 @@ namespace Kit
         bool m_ErrorTaken = false;
     };
 
-    // Writes a movie: MPEG-4 video (and AAC sound when audioRate is not 0) in an MP4 file whose index comes
-    // first. Frames are RGBA, width x height x 4; sound is interleaved floats of audioChannels channels.
+    // Writes a movie: H.264 video (MPEG-4 Part 2 where libavcodec has no x264), and AAC sound when audioRate
+    // is not 0, in an MP4 file whose index comes first. Frames are RGBA, width x height x 4; sound is interleaved floats of audioChannels channels.
     class MovieWriter
     {
     public:

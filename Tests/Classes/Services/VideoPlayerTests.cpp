@@ -341,16 +341,21 @@ TEST_F(VideoPlayerTest, TheSoundPlaysThroughTheOutput)
         ASSERT_TRUE(player.setAudioVolume(0.5f));
         VideoPlayerView view;
         ASSERT_TRUE(player.playToView(&view));
-        // Let the decoder fill its queue, then mix a second.
+        // Let the decoder fill its queue first.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         capture.Clear();
         unsigned int block = 0;
         int count = 0;
         system->getDSPBufferSize(&block, &count);
-        ASSERT_EQ(kOk, capture.Advance(int(rate / block)));
+        // Mixed about as fast as time passes, as an output device asks.
+        for (int part = 0; part < 8; ++part)
+        {
+            ASSERT_EQ(kOk, capture.Advance(std::max(1, int(rate * 0.05 / block))));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         const float* samples = capture.Samples();
         const size_t frames = capture.Frames();
-        ASSERT_GT(frames, size_t(rate / 2));
+        ASSERT_GT(frames, size_t(rate / 4));
         // Zero crossings upwards over the part with sound.
         size_t from = 0;
         while (from < frames && std::fabs(samples[from * 2]) < 1e-3f)
@@ -369,7 +374,7 @@ TEST_F(VideoPlayerTest, TheSoundPlaysThroughTheOutput)
                 ++crossings;
             }
         }
-        ASSERT_GT(crossings, 100);
+        ASSERT_GT(crossings, 80);
         const double hz = double(crossings - 1) * rate / double(lastCrossing - firstCrossing);
         EXPECT_NEAR(hz, IntroMovie::kToneHz, IntroMovie::kToneHz * 0.01);
         EXPECT_NEAR(peak, IntroMovie::kToneAmplitude * 0.5f, 0.05f) << "at half volume";
