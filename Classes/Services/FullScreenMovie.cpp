@@ -7,6 +7,7 @@
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -14,6 +15,7 @@
 #include <GLES3/gl3.h>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Nerra
 {
@@ -23,6 +25,8 @@ namespace Nerra
         MoviePlayerContext* g_CurrentContext = nullptr;
         // The context of the last request: kept until the next one replaces it.
         std::unique_ptr<MoviePlayerContext> g_LastContext;
+        // Controllers of finished movies, released on the next turn.
+        std::vector<std::unique_ptr<NerraVideoViewController>> g_Retired;
 
         const int kControlStyle[4] = {2, 1, 0, 0};
 
@@ -111,6 +115,7 @@ namespace Nerra
             return;
         }
         NerraVideoViewController::Initialize();
+        ConnectMovieSoundToEngine();
         movieController = std::make_unique<NerraVideoViewController>(url);
         moviePlayer = movieController->moviePlayer();
         Kit::GetMediaPlayerSettings().lastPlayer = moviePlayer;
@@ -178,10 +183,15 @@ namespace Nerra
             moviePlayer = nullptr;
             Kit::dismissMoviePlayerViewControllerAnimated(Kit::UIApplication::sharedApplication().rootViewController());
             // The controller is released on the next turn: this may be running inside its player's callback.
-            NSRunLoop::currentRunLoop().performAfterDelay(
-                [controller = std::shared_ptr<NerraVideoViewController>(movieController.release())] {});
+            g_Retired.push_back(std::move(movieController));
+            NSRunLoop::currentRunLoop().performAfterDelay([] { g_Retired.clear(); });
         }
         g_IsPlaying = false;
+        // The finished context goes on the next turn, unless another movie has taken its place by then.
+        NSRunLoop::currentRunLoop().performAfterDelay([this] {
+            if (g_LastContext.get() == this && g_CurrentContext != this)
+                g_LastContext.reset();
+        });
     }
 
     MoviePlayerContext::~MoviePlayerContext()
@@ -190,6 +200,12 @@ namespace Nerra
             finish();
         if (g_CurrentContext == this)
             g_CurrentContext = nullptr;
+    }
+
+    void ConnectMovieSoundToEngine()
+    {
+        if (AudioManager* audio = GetAudioManagerPtr(); audio && audio->GetSystem())
+            Kit::SetMovieAudioOutput(audio->GetSystem());
     }
 
     void MovieRectForScalingMode(int scalingMode, float viewW, float viewH, float movieW, float movieH, float rect[4])
@@ -312,6 +328,14 @@ namespace Nerra
         g_LastContext->initAndPlay(address, !isURL, colour, kControlStyle[controlMode], scalingMode,
                                    kCancelOnTouch[controlMode]);
         return true;
+    }
+
+    void ReleaseMovies()
+    {
+        StopCurrentMovie();
+        g_Retired.clear();
+        g_LastContext.reset();
+        Kit::SetMovieAudioOutput(nullptr);
     }
 
     void StopCurrentMovie()

@@ -78,7 +78,12 @@ namespace Nerra
     // framebuffer's context current.
     bool DrawFullScreenMovie(uint32_t framebuffer, int width, int height);
 
+    // Movies' sound goes to the engine's sound output, when it has one.
+    void ConnectMovieSoundToEngine();
+
     // Script control modes 0 to 3; others are refused (answering false).
     bool PlayFullScreenMovie(const std::string& path, ColorRGBA32 color, int controlMode, int scalingMode);
     void StopCurrentMovie();
+    // Stops the movie and frees every movie's player now (the application is ending), its sound first.
+    void ReleaseMovies();
 }

@@ -1,6 +1,6 @@
 #include "Classes/Services/VideoPlayer.h"
 
-#include "Runtime/Audio/AudioManager.h"
+#include "Classes/Services/FullScreenMovie.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace Nerra
@@ -64,9 +64,7 @@ namespace Nerra
         observeValue(1);
         if (!m_Player)
         {
-            // The movie's sound goes to the engine's output.
-            if (AudioManager* audio = GetAudioManagerPtr(); audio && audio->GetSystem())
-                Kit::SetMovieAudioOutput(audio->GetSystem());
+            ConnectMovieSoundToEngine();
             m_Player = std::make_shared<Kit::AVPlayer>(m_PlayerItem);
             m_Player->allowsExternalPlayback = false;
             m_Player->onDidPlayToEndTime = [this] { playerItemDidReachEnd(); };

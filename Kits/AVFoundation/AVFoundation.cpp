@@ -54,7 +54,6 @@ namespace Kit
         }
     }
 
-    void SetMovieAudioOutput(FMOD::System* system) { g_AudioOutput = system; }
     FMOD::System* GetMovieAudioOutput() { return g_AudioOutput; }
 
     // ---- Assets ----
@@ -138,6 +137,22 @@ namespace Kit
         std::atomic<float> volume{1.f};
         std::vector<float> scratch;   // mixer thread only
 
+        // The sounds made and not yet destroyed (main thread).
+        static std::vector<Sound*>& Live()
+        {
+            static std::vector<Sound*> live;
+            return live;
+        }
+        Sound() { Live().push_back(this); }
+        void detach()
+        {
+            if (!dsp)
+                return;
+            channel.stop();
+            dsp->release();
+            dsp = nullptr;
+        }
+
         static FMOD::Result Read(FMOD::DSPState* state, float*, float* out, unsigned int length, int, int outChannels)
         {
             void* data = nullptr;
@@ -155,14 +170,21 @@ namespace Kit
 
         ~Sound()
         {
-            if (dsp)
-            {
-                channel.stop();
-                dsp->release();
-            }
+            detach();
+            std::vector<Sound*>& live = Live();
+            live.erase(std::remove(live.begin(), live.end(), this), live.end());
         }
     };
 
+    void SetMovieAudioOutput(FMOD::System* system)
+    {
+        if (system == g_AudioOutput)
+            return;
+        // What plays on the old output stops there: that output may be about to go.
+        for (AVPlayer::Sound* sound : AVPlayer::Sound::Live())
+            sound->detach();
+        g_AudioOutput = system;
+    }
     // Waits on a thread of its own for the clock to reach the item's end, then tells the main queue once.
     struct AVPlayer::EndWatch
     {
@@ -301,7 +323,8 @@ namespace Kit
         if (m_Sound)
         {
             m_Sound->volume = m_Item ? m_Item->volume() : 1.f;
-            m_Sound->channel.setPaused(m_Rate == 0);
+            if (m_Sound->dsp)
+                m_Sound->channel.setPaused(m_Rate == 0);
         }
     }
 

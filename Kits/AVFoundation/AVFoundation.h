@@ -105,8 +105,9 @@ namespace Kit
         // What went wrong with the sound, once (empty when nothing did).
         std::string takeAudioError();
 
-    private:
         struct Sound;
+
+    private:
         struct EndWatch;
         double clockSeconds() const;
         void restartSound();
@@ -121,7 +122,8 @@ namespace Kit
         std::string m_AudioError;
     };
 
-    // The engine's sound output the players' sound is mixed into (null: movies play silently). Main thread.
+    // The engine's sound output the players' sound is mixed into (null: movies play silently). Setting another
+    // one stops the players' sound on the old one for good. Main thread.
     void SetMovieAudioOutput(FMOD::System* system);
     FMOD::System* GetMovieAudioOutput();
 

@@ -12,7 +12,7 @@ namespace IntroMovie
     constexpr int kHeight = 240;
     constexpr int kFramesPerSecond = 30;
     constexpr int kSeconds = 4;
-    constexpr double kToneHz = 440.0;
+    constexpr double kToneHz = 660.0;
     constexpr float kToneAmplitude = 0.5f;
     constexpr int kAudioRate = 48000;
     // Red, green, blue and yellow: one a second.

@@ -322,7 +322,7 @@ TEST_F(VideoPlayerTest, RemoteMoviesPlayToAViewOnly)
 }
 
 // The movie's sound is resampled to the output's rate and mixed at the set volume: the tone's frequency
-// comes out within 1 %.
+// comes out within 1 %, twice as loud at full volume as at half.
 TEST_F(VideoPlayerTest, TheSoundPlaysThroughTheOutput)
 {
     using namespace FMOD;
@@ -365,7 +365,9 @@ TEST_F(VideoPlayerTest, TheSoundPlaysThroughTheOutput)
         float peak = 0;
         for (size_t i = from + 1; i < frames; ++i)
         {
-            peak = std::max(peak, std::fabs(samples[i * 2]));
+            // The encoder's start-up lies in the first samples.
+            if (i > from + 4096)
+                peak = std::max(peak, std::fabs(samples[i * 2]));
             if (samples[(i - 1) * 2] < 0 && samples[i * 2] >= 0)
             {
                 if (crossings == 0)
@@ -377,7 +379,15 @@ TEST_F(VideoPlayerTest, TheSoundPlaysThroughTheOutput)
         ASSERT_GT(crossings, 80);
         const double hz = double(crossings - 1) * rate / double(lastCrossing - firstCrossing);
         EXPECT_NEAR(hz, IntroMovie::kToneHz, IntroMovie::kToneHz * 0.01);
-        EXPECT_NEAR(peak, IntroMovie::kToneAmplitude * 0.5f, 0.05f) << "at half volume";
+        // At full volume the tone is twice as loud as at half (the mixer's own gain is the same for both).
+        ASSERT_TRUE(player.setAudioVolume(1.f));
+        capture.Clear();
+        ASSERT_EQ(kOk, capture.Advance(std::max(1, int(rate * 0.05 / block))));
+        float fullPeak = 0;
+        for (size_t i = 0; i < capture.Frames(); ++i)
+            fullPeak = std::max(fullPeak, std::fabs(capture.Samples()[i * 2]));
+        EXPECT_GT(peak, 0.05f);
+        EXPECT_NEAR(fullPeak / peak, 2.f, 0.2f);
         player.unloadPlayer();
     }
     Kit::SetMovieAudioOutput(nullptr);
