@@ -4,6 +4,7 @@
 #include "Kits/SoundKit/SoundKit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -53,8 +54,6 @@ namespace Kit
             return CMTimeMakeWithSeconds(info.durationSeconds, 600);
         }
     }
-
-    FMOD::System* GetMovieAudioOutput() { return g_AudioOutput; }
 
     // ---- Assets ----
 

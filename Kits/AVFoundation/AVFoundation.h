@@ -125,7 +125,6 @@ namespace Kit
     // The engine's sound output the players' sound is mixed into (null: movies play silently). Setting another
     // one stops the players' sound on the old one for good. Main thread.
     void SetMovieAudioOutput(FMOD::System* system);
-    FMOD::System* GetMovieAudioOutput();
 
     // Reads the first video track's frames in presentation order, decoded on a thread of its own.
     class AVAssetReader
