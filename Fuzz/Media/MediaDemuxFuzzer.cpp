@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 if (!decoder->decodeVideoFrame(frame))
                     break;
-                if (frame.bgra.size() != size_t(frame.width) * frame.height * 4)
+                if (frame.bgra.size() < size_t(frame.width) * frame.height * 4)
                     __builtin_trap();
             }
             else if (!decoder->decodeAudio(sound))

@@ -38,7 +38,7 @@ namespace Kit
     {
         CMTime presentationTime;
         int width = 0, height = 0;
-        std::vector<uint8_t> bgra;   // width x height x 4
+        std::vector<uint8_t> bgra;   // width x height x 4 (and maybe some padding)
     };
 
     struct AVURLAsset;

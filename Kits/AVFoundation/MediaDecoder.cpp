@@ -77,6 +77,7 @@ namespace Kit
         }
 
         constexpr size_t kQueuedFrames = 3;
+        constexpr size_t kPicturePadding = 64;
         constexpr double kQueuedAudioSeconds = 0.5;
     }
 
@@ -90,6 +91,7 @@ namespace Kit
         AVFrame* frame = nullptr;
         SwsContext* scale = nullptr;
         SwrContext* resample = nullptr;
+        int inFormat = -1, inRate = 0, inChannels = 0;   // what the resampler was made for
         std::atomic<bool> interrupt{false};
 
         ~FF()
@@ -373,7 +375,8 @@ namespace Kit
             return false;
         out.width = frame->width;
         out.height = frame->height;
-        out.bgra.resize(size_t(frame->width) * frame->height * 4);
+        // libswscale's vector code may write a little past a row that is not a multiple of its width.
+        out.bgra.resize(size_t(frame->width) * frame->height * 4 + kPicturePadding);
         uint8_t* planes[4] = {out.bgra.data(), nullptr, nullptr, nullptr};
         int strides[4] = {frame->width * 4, 0, 0, 0};
         sws_scale(m_FF->scale, frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -430,8 +433,17 @@ namespace Kit
     void MediaDecoder::convertAudio(std::vector<float>& out)
     {
         AVFrame* frame = m_FF->frame;
+        // A stream may change its sound's format on the way: the resampler is made again for it.
+        if (m_FF->resample && (frame->format != m_FF->inFormat || frame->sample_rate != m_FF->inRate ||
+                               frame->ch_layout.nb_channels != m_FF->inChannels))
+            swr_free(&m_FF->resample);
+        if (frame->sample_rate <= 0 || frame->nb_samples <= 0 || frame->ch_layout.nb_channels <= 0)
+            return;
         if (!m_FF->resample)
         {
+            m_FF->inFormat = frame->format;
+            m_FF->inRate = frame->sample_rate;
+            m_FF->inChannels = frame->ch_layout.nb_channels;
             AVChannelLayout layout;
             av_channel_layout_default(&layout, m_AudioChannels);
             AVChannelLayout inLayout;

@@ -33,7 +33,7 @@ namespace Kit
         int64_t ptsValue = 0;            // presentation time in the stream's time base
         int32_t ptsTimescale = 1;
         int width = 0, height = 0;
-        std::vector<uint8_t> bgra;       // width x height x 4
+        std::vector<uint8_t> bgra;       // width x height x 4, then a few bytes of padding
     };
 
     class MediaDecoder
