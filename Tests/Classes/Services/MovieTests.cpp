@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 using namespace Nerra;
@@ -40,6 +41,13 @@ namespace
             std::filesystem::copy_file(NerraBuild::Path("build") + "/Movies/" + IntroMovie::kIntroMovieFile,
                                        bundle.Join("Data/Raw/intro.mp4"));
             std::ofstream(bundle.Join("Data/Raw/noise.mp4"), std::ios::binary) << std::string(5000, '\x5a');
+            // The movie with its video's codec named "zzzz", which no decoder takes.
+            std::ifstream in(bundle.Join("Data/Raw/intro.mp4"), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            const size_t codec = bytes.find("avc1", 40);
+            if (codec != std::string::npos)
+                bytes.replace(codec, 4, "zzzz");
+            std::ofstream(bundle.Join("Data/Raw/unknown-codec.mp4"), std::ios::binary) << bytes;
             SetApplicationBundlePath(bundle.Path());
         }
         template<class Done>
@@ -139,13 +147,23 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     KeyboardDelegate::Destroy();
 }
 
-// A movie that is missing or cannot be decoded ends at once with its error line, once.
+// A movie that is missing, not a movie, or of a codec no decoder takes ends at once with its error line, once.
 TEST_F(FullScreenMovieTest, AMovieThatCannotPlayEndsAtOnce)
 {
     UseBundleWithMovie();
     Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
-    for (const char* file : {"missing.mp4", "noise.mp4"})
+    const struct
     {
+        const char* file;
+        std::string line;
+    } cases[] = {
+        {"missing.mp4", "cannot open " + bundle.Join("Data/Raw/missing.mp4")},
+        {"noise.mp4", "cannot open " + bundle.Join("Data/Raw/noise.mp4")},
+        {"unknown-codec.mp4", "no decoder for the none stream"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* file = c.file;
         SCOPED_TRACE(file);
         NerraTest::LogCapture log;
         ASSERT_TRUE(PlayFullScreenMovie(file, kRed, 2, 1));
@@ -157,7 +175,7 @@ TEST_F(FullScreenMovieTest, AMovieThatCannotPlayEndsAtOnce)
         // The ended movie leaves no touch catcher behind.
         EXPECT_TRUE(app.keyWindow().subviews().empty());
         const std::string text = log.ConsoleText();
-        const std::string line = "[moviePlayBackDidFinish]Error: cannot open " + bundle.Join("Data/Raw/") + file;
+        const std::string line = "[moviePlayBackDidFinish]Error: " + c.line;
         EXPECT_NE(text.find(line), std::string::npos) << text;
         EXPECT_EQ(text.find(line), text.rfind(line)) << "reported once";
         NSRunLoop::currentRunLoop().runOnce();
