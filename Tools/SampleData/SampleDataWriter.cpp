@@ -172,9 +172,9 @@ namespace SampleData
                     settings->gpuSkinning = options.gpuSkinning;
                     // 1 allows ES 2 only, 2 ES 3 as well.
                     settings->targetGlesGraphics = options.allowGLES3 || options.gpuSkinning ? 2 : 1;
-                    // The game plays in landscape, turning between its two sides only; the samples keep the
-                    // default auto rotation.
-                    if (options.gameStartup)
+                    // The game plays in landscape, turning between its two sides only; the samples and the
+                    // demo levels keep the default auto rotation.
+                    if (options.gameStartup && options.firstLevel.empty())
                     {
                         settings->defaultScreenOrientation = kGameScreenOrientation;
                         settings->allowedAutorotateToPortrait = false;
