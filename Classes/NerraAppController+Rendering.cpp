@@ -3,6 +3,7 @@
 #include "Classes/Nerra/DisplayManager.h"
 #include "Classes/Nerra/ShellAssert.h"
 #include "Classes/RunLoop.h"
+#include "Classes/Services/FullScreenMovie.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
@@ -41,6 +42,14 @@ namespace Nerra
             _nerraView->recreateGLESSurfaceIfNeeded();
         ShellUpdateInput();
         ShellPlayerLoop();
+        // While a full-screen movie plays the player is paused: the movie fills the back buffer instead.
+        if (_mainDisplay && _mainDisplay->surface.context && !GetShellFlags().inFirstFrame)
+        {
+            const NerraRenderingSurface& s = _mainDisplay->surface;
+            const uint32_t framebuffer = s.msaaFB ? s.msaaFB : (s.targetFB ? s.targetFB : s.systemFB);
+            if (DrawFullScreenMovie(framebuffer, int(s.targetW), int(s.targetH)))
+                _mainDisplay->present();
+        }
     }
 
     void NerraAppController::callbackGfxInited()

@@ -6,6 +6,7 @@
 #include "Classes/PluginBase/RenderPluginDelegate.h"
 #include "Classes/RunLoop.h"
 #include "Classes/Services/DeviceServices.h"
+#include "Classes/Services/FullScreenMovie.h"
 #include "Classes/Services/GameCenter.h"
 #include "Classes/Services/Notifications.h"
 #include "Classes/UI/Keyboard.h"
@@ -195,6 +196,8 @@ namespace Nerra
     void NerraAppController::applicationWillTerminate()
     {
         Print("-> applicationWillTerminate()\n");
+        // A movie playing now stops, and its players go, before the engine's sound output does.
+        ReleaseMovies();
         ShellCleanup();
     }
 

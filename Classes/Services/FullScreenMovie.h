@@ -4,6 +4,7 @@
 #include "Kits/MediaPlayer/MediaPlayer.h"
 #include "Kits/UIKit/UIKit.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -69,7 +70,20 @@ namespace Nerra
     // that does not begin with "/"). isURL tells which.
     std::string MovieAddressForPath(const std::string& path, bool& isURL);
 
+    // Where a movie of movieW x movieH goes in a view of viewW x viewH in the scaling mode (0 none, centred
+    // at its own size; 1 aspect fit; 2 aspect fill; 3 fill): x, y, width, height in pixels, origin bottom left.
+    void MovieRectForScalingMode(int scalingMode, float viewW, float viewH, float movieW, float movieH, float rect[4]);
+    // Draws the playing movie's picture of now over the whole of framebuffer (width x height), on the
+    // background colour; false, drawing nothing, while no movie is presented. Render thread, with the
+    // framebuffer's context current.
+    bool DrawFullScreenMovie(uint32_t framebuffer, int width, int height);
+
+    // Movies' sound goes to the engine's sound output, when it has one.
+    void ConnectMovieSoundToEngine();
+
     // Script control modes 0 to 3; others are refused (answering false).
     bool PlayFullScreenMovie(const std::string& path, ColorRGBA32 color, int controlMode, int scalingMode);
     void StopCurrentMovie();
+    // Stops the movie and frees every movie's player now (the application is ending), its sound first.
+    void ReleaseMovies();
 }

@@ -1,6 +1,6 @@
 #include "Classes/Services/VideoPlayer.h"
 
-#include "Classes/RunLoop.h"
+#include "Classes/Services/FullScreenMovie.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace Nerra
@@ -23,20 +23,29 @@ namespace Nerra
 
     bool VideoPlayer::CanPlayToTexture(const std::string& url) { return url.rfind("file://", 0) == 0; }
 
-    void VideoPlayer::reportErrorWithString(const char* text, const char* category)
+    void VideoPlayer::reportErrorWithString(const std::string& text, const char* category)
     {
-        PrintConsole("[%s]Error: %s\n", category, text);
+        PrintConsole("[%s]Error: %s\n", category, text.c_str());
     }
 
     bool VideoPlayer::loadVideo(const std::string& url)
     {
-        Kit::AVURLAssetRef asset = Kit::GetMediaLibrary().URLAssetWithURL(url);
+        std::string error;
+        Kit::AVURLAssetRef asset = Kit::AVURLAsset::URLAssetWithURL(url, error);
         if (!asset)
+        {
+            reportErrorWithString(error, "prepareAsset");
             return false;
+        }
         // The keys load asynchronously; their completion reaches the main thread on a later turn.
         std::weak_ptr<bool> alive = m_Alive;
-        NSRunLoop::currentRunLoop().performAfterDelay([this, alive, asset] {
-            if (auto live = alive.lock(); live && *live)
+        asset->loadValuesAsynchronously([this, alive, asset](const std::string& failure) {
+            auto live = alive.lock();
+            if (!live || !*live)
+                return;
+            if (!failure.empty())
+                reportErrorWithString(failure, "prepareAsset");
+            else
                 prepareAsset(asset);
         });
         return true;
@@ -44,11 +53,6 @@ namespace Nerra
 
     void VideoPlayer::prepareAsset(const Kit::AVURLAssetRef& asset)
     {
-        if (asset->keysFail)
-        {
-            reportErrorWithString("The asset's tracks could not be loaded", "prepareAsset");
-            return;
-        }
         if (!asset->playable)
         {
             reportErrorWithString("Item cannot be played", "prepareAsset");
@@ -56,18 +60,19 @@ namespace Nerra
         }
         m_PlayerItem = std::make_shared<Kit::AVPlayerItem>();
         m_PlayerItem->asset = asset;
-        m_PlayerItem->status = asset->itemFails ? 2 : 1;
+        m_PlayerItem->status = 1;
         observeValue(1);
         if (!m_Player)
         {
-            m_Player = std::make_shared<Kit::AVPlayer>();
-            m_Player->currentItem = m_PlayerItem;
+            ConnectMovieSoundToEngine();
+            m_Player = std::make_shared<Kit::AVPlayer>(m_PlayerItem);
             m_Player->allowsExternalPlayback = false;
+            m_Player->onDidPlayToEndTime = [this] { playerItemDidReachEnd(); };
             observeValue(2);
         }
-        if (m_Player->currentItem != m_PlayerItem)
+        if (m_Player->currentItem() != m_PlayerItem)
         {
-            m_Player->currentItem = m_PlayerItem;
+            m_Player->replaceCurrentItemWithPlayerItem(m_PlayerItem);
             observeValue(2);
         }
         else
@@ -78,7 +83,7 @@ namespace Nerra
     {
         if (context == 2)
         {
-            if (m_Player && m_Player->currentItem)
+            if (m_Player && m_Player->currentItem())
                 m_ItemReady = true;
         }
         else if (context == 1 && m_PlayerItem)
@@ -128,10 +133,16 @@ namespace Nerra
             reportErrorWithString("non-file url. no video to texture.", "prepareReader");
             return;
         }
-        auto reader = std::make_unique<Kit::AVAssetReader>(asset);
         if (!asset->hasVideoTrack)
         {
             reportErrorWithString("canAddOutput returned false", "prepareReader");
+            return;
+        }
+        std::string error;
+        std::unique_ptr<Kit::AVAssetReader> reader = Kit::AVAssetReader::Create(asset, error);
+        if (!reader)
+        {
+            reportErrorWithString(error, "prepareReader");
             return;
         }
         if (!reader->startReading())
@@ -145,17 +156,17 @@ namespace Nerra
         m_HasSampling = true;
     }
 
-    bool VideoPlayer::isPlaying() const { return m_PlayerReady && m_Player->rate != 0; }
+    bool VideoPlayer::isPlaying() const { return m_PlayerReady && m_Player->rate() != 0; }
 
     void VideoPlayer::pause()
     {
-        if (m_PlayerReady && m_Player->rate != 0)
+        if (m_PlayerReady && m_Player->rate() != 0)
             m_Player->pause();
     }
 
     void VideoPlayer::resume()
     {
-        if (m_PlayerReady && m_Player->rate == 0)
+        if (m_PlayerReady && m_Player->rate() == 0)
             m_Player->play();
     }
 
@@ -163,6 +174,9 @@ namespace Nerra
     {
         if (m_Player)
             m_Player->seekToTime(time);
+        // The reader reads on from the frame at that time, backwards too.
+        if (m_Reader)
+            m_Reader->seek(time);
         m_CurFrameTimestamp = m_LastFrameTimestamp = time;
     }
 
@@ -171,15 +185,18 @@ namespace Nerra
         if (!m_Reader)
             return 0;
         const uint32_t current = m_HasSampling ? CMVideoSamplingCurrentTexture(&m_VideoSampling) : 0;
-        const Kit::CMTime time = m_Player ? m_Player->currentTime : kZero;
-        if (g_AudioRouteChanged && m_Player && m_Player->rate == 0)
-            m_Player->rate = 1;
+        const Kit::CMTime time = m_Player ? m_Player->currentTime() : kZero;
+        if (g_AudioRouteChanged && m_Player && m_Player->rate() == 0)
+            m_Player->setRate(1);
         if (time == m_CurTime || m_Reader->status != 1)
             return current;
         m_CurTime = time;
         while (m_Reader->status == 1 && !(m_CurTime < m_CurFrameTimestamp))
         {
             m_SampleBuffer = m_Reader->copyNextSampleBuffer();
+            const std::string failure = m_Reader->takeError();
+            if (!failure.empty())
+                reportErrorWithString(failure, "prepareReader");
             if (!m_SampleBuffer)
             {
                 cleanupCVTextureCache();
@@ -190,8 +207,15 @@ namespace Nerra
         if (m_LastFrameTimestamp < m_CurFrameTimestamp)
         {
             m_LastFrameTimestamp = m_CurFrameTimestamp;
-            return CMVideoSamplingSampleFrame(&m_VideoSampling, m_SampleBuffer->bgra.data(), int(m_VideoSize.width),
-                                              int(m_VideoSize.height));
+            if (!m_HasSampling)
+            {
+                // Sought back after the end released the textures.
+                CMVideoSamplingInit(&m_VideoSampling);
+                m_HasSampling = true;
+            }
+            // The frame's own size: a stream may change its picture size on the way.
+            return CMVideoSamplingSampleFrame(&m_VideoSampling, m_SampleBuffer->bgra.data(), m_SampleBuffer->width,
+                                              m_SampleBuffer->height);
         }
         return current;
     }
@@ -203,6 +227,7 @@ namespace Nerra
         m_PlayerItem->audioMix.clear();
         for (int track : m_PlayerItem->asset->audioTrackIDs)
             m_PlayerItem->audioMix.emplace_back(track, volume);
+        m_Player->setVolume(volume);
         return true;
     }
 

@@ -69,7 +69,7 @@ namespace Nerra
         void cleanupCVTextureCache();
         void cleanupAssetReader();
         void cleanupPlayer();
-        static void reportErrorWithString(const char* text, const char* category);
+        static void reportErrorWithString(const std::string& text, const char* category);
 
         std::shared_ptr<Kit::AVPlayerItem> m_PlayerItem;
         std::shared_ptr<Kit::AVPlayer> m_Player;

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 #include "Runtime/ScriptBindings/ScriptRecords.h"
+#include "Tools/BuildPaths/BuildPaths.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"
@@ -728,7 +729,6 @@ TEST_F(AppControllerTest, TheServicesViewsAreInTheShellsWindowAndTakeTheirTouche
     Kit::UIApplication& kit = Kit::UIApplication::sharedApplication();
     kit.reset();
     Kit::GetMediaPlayerSettings() = Kit::MediaPlayerSettings();
-    Kit::GetMediaPlayerSettings().decoderAvailable = true;
     Launch(320.f, 480.f);
     app->turn();
     ResetTouchSlots();
@@ -757,7 +757,7 @@ TEST_F(AppControllerTest, TheServicesViewsAreInTheShellsWindowAndTakeTheirTouche
     };
 
     const Nerra::ColorRGBA32 black{0, 0, 0, 255};
-    ASSERT_TRUE(PlayFullScreenMovie("intro.mp4", black, 2, 0));
+    ASSERT_TRUE(PlayFullScreenMovie("file://" + NerraBuild::Path("build") + "/Movies/intro.mp4", black, 2, 0));
     NSRunLoop::currentRunLoop().runOnce();
     ASSERT_TRUE(MoviePlayerContext::isPlaying());
     EXPECT_EQ(controller().rootViewController()->presentCount, 1);

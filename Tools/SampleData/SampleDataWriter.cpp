@@ -1,4 +1,5 @@
 #include "Tools/SampleData/SampleDataWriter.h"
+#include "Tools/IntroMovie/IntroMovie.h"
 #include "Tools/SampleData/PrefabText/PrefabText.h"
 #include "Tools/SampleData/LayoutCheck.h"
 
@@ -171,9 +172,9 @@ namespace SampleData
                     settings->gpuSkinning = options.gpuSkinning;
                     // 1 allows ES 2 only, 2 ES 3 as well.
                     settings->targetGlesGraphics = options.allowGLES3 || options.gpuSkinning ? 2 : 1;
-                    // The game plays in landscape, turning between its two sides only; the samples keep the
-                    // default auto rotation.
-                    if (options.gameStartup)
+                    // The game plays in landscape, turning between its two sides only; the samples and the
+                    // demo levels keep the default auto rotation.
+                    if (options.gameStartup && options.firstLevel.empty())
                     {
                         settings->defaultScreenOrientation = kGameScreenOrientation;
                         settings->allowedAutorotateToPortrait = false;
@@ -3457,6 +3458,24 @@ namespace SampleData
             if (!out)
             {
                 error = "cannot write " + info.string();
+                return false;
+            }
+        }
+
+        {
+            // The intro movie the game's scripts play: the one this tool encoded into the build folder, or
+            // encoded here when there is none.
+            fs::create_directories(data / "Raw", code);
+            const fs::path movie = data / "Raw" / IntroMovie::kIntroMovieFile;
+            const fs::path built = fs::path(NerraBuild::Path("build")) / "Movies" / IntroMovie::kIntroMovieFile;
+            std::error_code copied;
+            if (!code && fs::is_regular_file(built, copied))
+                fs::copy_file(built, movie, fs::copy_options::overwrite_existing, copied);
+            else
+                copied = std::make_error_code(std::errc::no_such_file_or_directory);
+            if (code || (copied && !IntroMovie::WriteIntroMovie(movie.string(), error)))
+            {
+                error = "cannot write " + movie.string() + ": " + (code ? code.message() : error);
                 return false;
             }
         }

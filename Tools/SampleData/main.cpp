@@ -27,6 +27,7 @@
 #include <iostream>
 #include <iterator>
 #include "Tools/BuildPaths/BuildPaths.h"
+#include "Tools/IntroMovie/IntroMovie.h"
 
 int main(int argc, char** argv)
 {
@@ -45,6 +46,15 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--draw-sprites") == 0)
     {
         if (!SampleData::WriteSpritePictures(argv[2], argv[3], error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--write-intro-movie") == 0)
+    {
+        if (!IntroMovie::WriteIntroMovie(argv[2], error))
         {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;

@@ -4,9 +4,20 @@
 #include "Classes/RunLoop.h"
 #include "Classes/UI/Keyboard.h"
 #include "Runtime/Platform/Platform.h"
+#include "Classes/Nerra/HeadlessGLContext.h"
 #include "Tests/Classes/ShellTestController.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tools/BuildPaths/BuildPaths.h"
+#include "Tools/IntroMovie/IntroMovie.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 using namespace Nerra;
 
@@ -23,6 +34,36 @@ namespace
             SetPlayerPause(0);
             SetApplicationBundlePath("/opt/game.app");
         }
+        // A bundle whose Data/Raw holds the build's intro movie and a file of noise.
+        void UseBundleWithMovie()
+        {
+            std::filesystem::create_directories(bundle.Join("Data/Raw"));
+            std::filesystem::copy_file(NerraBuild::Path("build") + "/Movies/" + IntroMovie::kIntroMovieFile,
+                                       bundle.Join("Data/Raw/intro.mp4"));
+            std::ofstream(bundle.Join("Data/Raw/noise.mp4"), std::ios::binary) << std::string(5000, '\x5a');
+            // The movie with its video's codec named "zzzz", which no decoder takes.
+            std::ifstream in(bundle.Join("Data/Raw/intro.mp4"), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            const size_t codec = bytes.find("avc1", 40);
+            if (codec != std::string::npos)
+                bytes.replace(codec, 4, "zzzz");
+            std::ofstream(bundle.Join("Data/Raw/unknown-codec.mp4"), std::ios::binary) << bytes;
+            SetApplicationBundlePath(bundle.Path());
+        }
+        template<class Done>
+        static bool PumpUntil(Done done, double seconds)
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (!done())
+            {
+                if (std::chrono::steady_clock::now() > until)
+                    return false;
+                NSRunLoop::currentRunLoop().runOnce();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return true;
+        }
+        NerraTest::TemporaryFolder bundle;
         void TearDown() override
         {
             StopCurrentMovie();
@@ -59,7 +100,7 @@ TEST_F(FullScreenMovieTest, AddressesOfPathsAndURLs)
 // controller's view disappears; the status bar returns to the Info.plist state.
 TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
 {
-    Kit::GetMediaPlayerSettings().decoderAvailable = true;
+    UseBundleWithMovie();
     Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
     app.infoStatusBarHidden = true;
     // The game's keyboard is up when the movie starts: the movie hides it.
@@ -77,7 +118,7 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     ASSERT_EQ(app.rootViewController().presentCount, 1);
     Kit::MPMoviePlayerController* player = Kit::GetMediaPlayerSettings().lastPlayer;
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->contentURL(), "file:///opt/game.app/Data/Raw/intro.mp4");
+    EXPECT_EQ(player->contentURL(), "file://" + bundle.Join("Data/Raw/intro.mp4"));
     EXPECT_EQ(player->controlStyle, 1);
     EXPECT_EQ(player->scalingMode, 2);
     EXPECT_FLOAT_EQ(player->backgroundColor[0], 1.f);
@@ -92,7 +133,12 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(GetPlayerPause(), 2);
 
-    player->reachEnd();
+    EXPECT_NEAR(player->duration(), IntroMovie::kSeconds, 1.0 / IntroMovie::kFramesPerSecond);
+    // Played from near its end, the movie ends by itself.
+    NerraTest::LogCapture log;
+    player->setCurrentPlaybackTime(IntroMovie::kSeconds - 0.2);
+    ASSERT_TRUE(PumpUntil([] { return !MoviePlayerContext::isPlaying(); }, 10));
+    EXPECT_EQ(log.ConsoleText().find("Error"), std::string::npos) << log.ConsoleText();
     EXPECT_EQ(GetPlayerPause(), 0);
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
     EXPECT_EQ(MoviePlayerContext::currentPlayingContext(), nullptr);
@@ -101,17 +147,39 @@ TEST_F(FullScreenMovieTest, MoviePausesPlayerUntilItEnds)
     KeyboardDelegate::Destroy();
 }
 
-TEST_F(FullScreenMovieTest, WithoutDecoderTheMovieEndsAtOnce)
+// A movie that is missing, not a movie, or of a codec no decoder takes ends at once with its error line, once.
+TEST_F(FullScreenMovieTest, AMovieThatCannotPlayEndsAtOnce)
 {
+    UseBundleWithMovie();
     Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
-    ASSERT_TRUE(PlayFullScreenMovie("intro.mp4", kRed, 2, 1));
-    EXPECT_EQ(GetPlayerPause(), 2);
-    NSRunLoop::currentRunLoop().runOnce();
-    EXPECT_EQ(GetPlayerPause(), 0);
-    EXPECT_FALSE(MoviePlayerContext::isPlaying());
-    EXPECT_TRUE(app.rootViewController().presented.empty());
-    // The ended movie leaves no touch catcher behind.
-    EXPECT_TRUE(app.keyWindow().subviews().empty());
+    const struct
+    {
+        const char* file;
+        std::string line;
+    } cases[] = {
+        {"missing.mp4", "cannot open " + bundle.Join("Data/Raw/missing.mp4")},
+        {"noise.mp4", "cannot open " + bundle.Join("Data/Raw/noise.mp4")},
+        {"unknown-codec.mp4", "no decoder for the none stream"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* file = c.file;
+        SCOPED_TRACE(file);
+        NerraTest::LogCapture log;
+        ASSERT_TRUE(PlayFullScreenMovie(file, kRed, 2, 1));
+        EXPECT_EQ(GetPlayerPause(), 2);
+        NSRunLoop::currentRunLoop().runOnce();
+        EXPECT_EQ(GetPlayerPause(), 0);
+        EXPECT_FALSE(MoviePlayerContext::isPlaying());
+        EXPECT_TRUE(app.rootViewController().presented.empty());
+        // The ended movie leaves no touch catcher behind.
+        EXPECT_TRUE(app.keyWindow().subviews().empty());
+        const std::string text = log.ConsoleText();
+        const std::string line = "[moviePlayBackDidFinish]Error: " + c.line;
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(text.find(line), text.rfind(line)) << "reported once";
+        NSRunLoop::currentRunLoop().runOnce();
+    }
 }
 
 TEST_F(FullScreenMovieTest, FailedControllerLeavesPlayerRunning)
@@ -127,7 +195,7 @@ TEST_F(FullScreenMovieTest, FailedControllerLeavesPlayerRunning)
 
 TEST_F(FullScreenMovieTest, ControlModesAndTouches)
 {
-    Kit::GetMediaPlayerSettings().decoderAvailable = true;
+    UseBundleWithMovie();
     Kit::UIApplication& app = Kit::UIApplication::sharedApplication();
     struct Case
     {
@@ -138,7 +206,7 @@ TEST_F(FullScreenMovieTest, ControlModesAndTouches)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode);
-        ASSERT_TRUE(PlayFullScreenMovie("m.mp4", kRed, c.mode, 0));
+        ASSERT_TRUE(PlayFullScreenMovie("intro.mp4", kRed, c.mode, 0));
         NSRunLoop::currentRunLoop().runOnce();
         ASSERT_TRUE(MoviePlayerContext::isPlaying());
         EXPECT_EQ(Kit::GetMediaPlayerSettings().lastPlayer->controlStyle, c.style);
@@ -165,3 +233,83 @@ TEST_F(FullScreenMovieTest, ControlModesAndTouches)
     EXPECT_TRUE(PlayFullScreenMovie("", kRed, 0, 0));
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
 }
+
+TEST(FullScreenMovieRect, ScalingModes)
+{
+    // A 4:3 movie of 120 x 90 in a 16:9 view and in a 3:4 one.
+    const struct
+    {
+        int mode;
+        float viewW, viewH;
+        float rect[4];
+    } cases[] = {
+        {0, 320, 180, {100, 45, 120, 90}},    // none: its own size, centred
+        {1, 320, 180, {40, 0, 240, 180}},     // aspect fit: bars left and right
+        {2, 320, 180, {0, -30, 320, 240}},    // aspect fill: cut at the top and bottom
+        {3, 320, 180, {0, 0, 320, 180}},      // fill: stretched
+        {1, 90, 120, {0, 26.25f, 90, 67.5f}}, // aspect fit in a tall view: bars above and below
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        float rect[4];
+        MovieRectForScalingMode(c.mode, c.viewW, c.viewH, 120, 90, rect);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(rect[i], c.rect[i]) << i;
+    }
+}
+
+namespace
+{
+    class FullScreenMovieOnDevice : public FullScreenMovieTest, public ::testing::WithParamInterface<bool>
+    {
+    };
+
+    std::vector<uint8_t> PixelAt(int x, int y)
+    {
+        std::vector<uint8_t> pixel(4, 0);
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        return pixel;
+    }
+}
+
+// The playing movie fills the view in aspect fit over its background colour, a picture of the clock's time.
+TEST_P(FullScreenMovieOnDevice, DrawsTheMovieOverTheWholeView)
+{
+    UseBundleWithMovie();
+    HeadlessGLContext gl;
+    std::string error;
+    ASSERT_TRUE(CreateHeadlessGLContext(gl, 160, 90, GetParam(), error)) << error;
+    if (GetParam() && gl.majorVersion != 3)
+        GTEST_SKIP() << "no ES 3 device";
+    NerraTest::LogCapture log;
+    EXPECT_FALSE(DrawFullScreenMovie(0, 160, 90)) << "no movie, nothing drawn";
+    const Nerra::ColorRGBA32 grey{0, 0, 255, 255};
+    ASSERT_TRUE(PlayFullScreenMovie("intro.mp4", grey, 3, 1));
+    NSRunLoop::currentRunLoop().runOnce();
+    Kit::MPMoviePlayerController* player = Kit::GetMediaPlayerSettings().lastPlayer;
+    ASSERT_NE(player, nullptr);
+    player->pause();
+    for (int second : {0, 1, 3})
+    {
+        SCOPED_TRACE(second);
+        player->setCurrentPlaybackTime(second + 0.5);
+        ASSERT_TRUE(DrawFullScreenMovie(0, 160, 90));
+        // The 4:3 picture is 120 pixels wide in the middle; the bars show the background.
+        for (int x : {30, 80, 129})
+        {
+            const std::vector<uint8_t> pixel = PixelAt(x, 45);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], IntroMovie::kIntroMovieColours[second][c], 2) << x << " channel " << c;
+        }
+        for (int x : {2, 17, 142, 157})
+            EXPECT_EQ(PixelAt(x, 45), (std::vector<uint8_t>{0, 0, 255, 255})) << x;
+    }
+    StopCurrentMovie();
+    EXPECT_FALSE(DrawFullScreenMovie(0, 160, 90));
+    EXPECT_EQ(log.ConsoleText().find("OpenGLES error"), std::string::npos) << log.ConsoleText();
+    DestroyHeadlessGLContext(gl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FullScreenMovieOnDevice, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "ES3" : "ES2"; });

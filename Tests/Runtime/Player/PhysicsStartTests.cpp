@@ -207,7 +207,7 @@ TEST_F(PhysicsStartTest, TheSampleDataHoldsThePhysicsManagerInItsMainData)
 {
     const std::string data = m_Folder.Join("Data");
     std::string output;
-    ASSERT_TRUE(PlayerTest::WriteSampleDataWithTool(data, output)) << output;
+    ASSERT_TRUE(PlayerTest::WriteSampleDataWithTool(data, output, true)) << output;
     std::vector<PersistentManager::FileObject> objects;
     ASSERT_TRUE(GetPersistentManager().GetFileObjects(data + "/mainData", objects));
     int managers = 0, boxes = 0, spheres = 0, capsules = 0, bodies = 0, forces = 0;

@@ -214,11 +214,13 @@ namespace PlayerTest
     }
 
     // Writes the sample data folder with the tool, as a user writes it (writing it in the test's process would
-    // prepare the classes a second time); false with the tool's output in `output` when it fails.
-    inline bool WriteSampleDataWithTool(const std::string& data, std::string& output)
+    // prepare the classes a second time); false with the tool's output in `output` when it fails. `sampleStartup`
+    // gives level 0 the sample scene's own objects (--sample-startup) instead of the game's start-up alone.
+    inline bool WriteSampleDataWithTool(const std::string& data, std::string& output, bool sampleStartup = false)
     {
         const std::string command = NerraBuild::Path("sampledata") + " --out '" + data + "' --managed '" +
-                                    NerraTest::ManagedDirectory() + "' 2>&1";
+                                    NerraTest::ManagedDirectory() + "'" + (sampleStartup ? " --sample-startup" : "") +
+                                    " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
             return false;

@@ -231,7 +231,8 @@ TEST(SampleScene, TheRunScriptStartsTheGameOnLevelZeroInTheStartUpsOrderWithoutA
 // The game's start-ups (level 0's as ./run.sh gives it, and the title level of --first-level GameFlowDemo on
 // each device): the title stage holds no camera of its own, so its frames show through the main camera the
 // start-up made: above the horizon its clear colour, the engine's default background (49, 77, 121), below it the
-// stage's floor. The UI rig's cameras clear depth only and leave both in place.
+// stage's floor. The UI rig's cameras clear depth only and leave both in place. The game plays in landscape; the
+// demo keeps the sample's portrait view.
 TEST(SampleScene, TheGameStartUpsFramesShowTheTitleStageThroughTheMainCamera)
 {
     const struct
@@ -240,10 +241,11 @@ TEST(SampleScene, TheGameStartUpsFramesShowTheTitleStageThroughTheMainCamera)
         const char* level;
         bool es3;
         const char* line;
+        int width, height;
     } cases[] = {
-        { "level 0 by the run script", nullptr, false, "AppBootstrap: main camera" },
-        { "GameFlowDemo, ES 2", SampleData::kGameFlowDemoLevel, false, "GameFlow: state 1" },
-        { "GameFlowDemo, ES 3", SampleData::kGameFlowDemoLevel, true, "GameFlow: state 1" },
+        { "level 0 by the run script", nullptr, false, "AppBootstrap: main camera", 1136, 640 },
+        { "GameFlowDemo, ES 2", SampleData::kGameFlowDemoLevel, false, "GameFlow: state 1", 640, 1136 },
+        { "GameFlowDemo, ES 3", SampleData::kGameFlowDemoLevel, true, "GameFlow: state 1", 640, 1136 },
     };
     PlayerTest::EnsureEngine();
     for (const auto& entry : cases)
@@ -281,14 +283,15 @@ TEST(SampleScene, TheGameStartUpsFramesShowTheTitleStageThroughTheMainCamera)
             std::string error;
             ASSERT_TRUE(ReadPNGFile(shots + "/" + frame + ".png", rgba, width, height, error))
                 << entry.name << ", " << frame << ": " << error;
-            ASSERT_EQ(width, 640);
-            ASSERT_EQ(height, 1136);
+            ASSERT_EQ(width, entry.width) << entry.name;
+            ASSERT_EQ(height, entry.height) << entry.name;
             auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; };
-            const uint8_t* sky = at(320, 100);
+            // Near the top and near the bottom of the middle column.
+            const uint8_t* sky = at(width / 2, height * 100 / 1136);
             EXPECT_NEAR(sky[0], 49, 2) << entry.name << ", " << frame;
             EXPECT_NEAR(sky[1], 77, 2) << entry.name << ", " << frame;
             EXPECT_NEAR(sky[2], 121, 2) << entry.name << ", " << frame;
-            const uint8_t* floor = at(320, 1100);
+            const uint8_t* floor = at(width / 2, height - 36);
             EXPECT_GT(floor[0] + floor[1] + floor[2], 0) << entry.name << ", " << frame << ": the floor, not black";
             EXPECT_GT(std::abs(floor[2] - sky[2]), 40) << entry.name << ", " << frame << ": the floor, not the sky";
         }
