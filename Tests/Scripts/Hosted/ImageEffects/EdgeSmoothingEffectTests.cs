@@ -110,8 +110,10 @@ namespace Nerra.Tests.GameScripts.ImageEffects
             EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 8, 9), 255, 255, 255, "above copied");
             Assert.IsTrue(effect.enabled, "an unsupported mode shader does not switch the effect off");
             Assert.IsNull(effect.modeMaterial2);
-            Assert.AreSame(effect.modeMaterial1, (effect.smoothingMode = SmoothingMode.EdgeAware) == SmoothingMode.EdgeAware
-                ? effect.CurrentModeMaterial() : null);
+            effect.smoothingMode = SmoothingMode.EdgeAware;
+            Assert.AreSame(effect.modeMaterial1, effect.CurrentModeMaterial());
+            effect.smoothingMode = (SmoothingMode)7;
+            Assert.IsNull(effect.CurrentModeMaterial());
         }
 
         [Test]
