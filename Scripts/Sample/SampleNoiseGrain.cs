@@ -1,7 +1,7 @@
 using NerraEngine;
 
 // The sample camera's grain: the noise grain's main path with its shipped shader over a 64 x 64 noise of ours
-// (a hashed grey per texel), at full intensity, so every frame draws new grain.
+// (a hashed grey per texel), at half intensity, so every frame draws new grain.
 public class SampleNoiseGrain : NoiseGrainEffect
 {
     void Awake()
@@ -25,7 +25,7 @@ public class SampleNoiseGrain : NoiseGrainEffect
         }
         noise.Apply();
         noiseTexture = noise;
-        intensityMultiplier = 1.0f;
+        intensityMultiplier = 0.5f;
     }
 
     void OnDestroy()

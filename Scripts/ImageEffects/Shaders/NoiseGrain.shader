@@ -1,6 +1,7 @@
 // Grain(s, n) = s + a c I.z (a > 0 ? I.y (1 - s) : I.x s) per channel, a = (n - M.x) (n > M.x ? M.y : -M.z),
 // M = _MidPoint, c = _ChannelIntensity, I = _Intensity, s = the image (_MainTex at the screen position), n the noise.
-// Grid noise n_c = _NoiseTex(uv _Tiling_c / 64).c (uv the grid's noise window).
+// Grid noise n_c = _NoiseTex(uv + cell e (_Tiling_c - 1)).c, e = _NoiseTex_TexelSize.xy: from the cell's random window,
+// _Tiling_c noise texels across a cell (64: one a pixel).
 // Pass 0: (Grain(s, n), 1) on the grid. Pass 1 (blit): (Grain(s, _NoiseTex(uv).rgb), 1), the soft grain. Pass 2: (n, 1) on the grid, the grain buffer.
 Shader "Hidden/NoiseGrain" {
 Properties {
@@ -38,14 +39,15 @@ uniform highp sampler2D _NoiseTex;
 uniform highp vec4 _ChannelIntensity;
 uniform highp vec4 _MidPoint;
 uniform highp vec4 _Intensity;
+uniform highp vec4 _NoiseTex_TexelSize;
 uniform highp vec4 _Tiling;
 highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 a = (n - _MidPoint.x) * mix(vec3(-_MidPoint.z), vec3(_MidPoint.y), step(vec3(_MidPoint.x), n));
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { highp vec3 t = _Tiling.xyz / 64.0;
- return vec3(TEX(_NoiseTex, uv * t.x).r, TEX(_NoiseTex, uv * t.y).g, TEX(_NoiseTex, uv * t.z).b); }
+highp vec3 Noise() { highp vec2 e = cell * _NoiseTex_TexelSize.xy; highp vec3 t = _Tiling.xyz - 1.0;
+ return vec3(TEX(_NoiseTex, uv + e * t.x).r, TEX(_NoiseTex, uv + e * t.y).g, TEX(_NoiseTex, uv + e * t.z).b); }
 void main() { gl_FragColor = vec4(Grain(TEX(_MainTex, screen).rgb, Noise()), 1.0); }
 #endif
 " }
@@ -72,14 +74,15 @@ uniform highp sampler2D _NoiseTex;
 uniform highp vec4 _ChannelIntensity;
 uniform highp vec4 _MidPoint;
 uniform highp vec4 _Intensity;
+uniform highp vec4 _NoiseTex_TexelSize;
 uniform highp vec4 _Tiling;
 highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 a = (n - _MidPoint.x) * mix(vec3(-_MidPoint.z), vec3(_MidPoint.y), step(vec3(_MidPoint.x), n));
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { highp vec3 t = _Tiling.xyz / 64.0;
- return vec3(TEX(_NoiseTex, uv * t.x).r, TEX(_NoiseTex, uv * t.y).g, TEX(_NoiseTex, uv * t.z).b); }
+highp vec3 Noise() { highp vec2 e = cell * _NoiseTex_TexelSize.xy; highp vec3 t = _Tiling.xyz - 1.0;
+ return vec3(TEX(_NoiseTex, uv + e * t.x).r, TEX(_NoiseTex, uv + e * t.y).g, TEX(_NoiseTex, uv + e * t.z).b); }
 void main() { _glesFragColor = vec4(Grain(TEX(_MainTex, screen).rgb, Noise()), 1.0); }
 #endif
 " }
@@ -111,14 +114,15 @@ uniform highp sampler2D _NoiseTex;
 uniform highp vec4 _ChannelIntensity;
 uniform highp vec4 _MidPoint;
 uniform highp vec4 _Intensity;
+uniform highp vec4 _NoiseTex_TexelSize;
 uniform highp vec4 _Tiling;
 highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 a = (n - _MidPoint.x) * mix(vec3(-_MidPoint.z), vec3(_MidPoint.y), step(vec3(_MidPoint.x), n));
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { highp vec3 t = _Tiling.xyz / 64.0;
- return vec3(TEX(_NoiseTex, uv * t.x).r, TEX(_NoiseTex, uv * t.y).g, TEX(_NoiseTex, uv * t.z).b); }
+highp vec3 Noise() { highp vec2 e = cell * _NoiseTex_TexelSize.xy; highp vec3 t = _Tiling.xyz - 1.0;
+ return vec3(TEX(_NoiseTex, uv + e * t.x).r, TEX(_NoiseTex, uv + e * t.y).g, TEX(_NoiseTex, uv + e * t.z).b); }
 void main() { gl_FragColor = vec4(Grain(TEX(_MainTex, uv).rgb, TEX(_NoiseTex, uv).rgb), 1.0); }
 #endif
 " }
@@ -145,14 +149,15 @@ uniform highp sampler2D _NoiseTex;
 uniform highp vec4 _ChannelIntensity;
 uniform highp vec4 _MidPoint;
 uniform highp vec4 _Intensity;
+uniform highp vec4 _NoiseTex_TexelSize;
 uniform highp vec4 _Tiling;
 highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 a = (n - _MidPoint.x) * mix(vec3(-_MidPoint.z), vec3(_MidPoint.y), step(vec3(_MidPoint.x), n));
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { highp vec3 t = _Tiling.xyz / 64.0;
- return vec3(TEX(_NoiseTex, uv * t.x).r, TEX(_NoiseTex, uv * t.y).g, TEX(_NoiseTex, uv * t.z).b); }
+highp vec3 Noise() { highp vec2 e = cell * _NoiseTex_TexelSize.xy; highp vec3 t = _Tiling.xyz - 1.0;
+ return vec3(TEX(_NoiseTex, uv + e * t.x).r, TEX(_NoiseTex, uv + e * t.y).g, TEX(_NoiseTex, uv + e * t.z).b); }
 void main() { _glesFragColor = vec4(Grain(TEX(_MainTex, uv).rgb, TEX(_NoiseTex, uv).rgb), 1.0); }
 #endif
 " }
@@ -184,14 +189,15 @@ uniform highp sampler2D _NoiseTex;
 uniform highp vec4 _ChannelIntensity;
 uniform highp vec4 _MidPoint;
 uniform highp vec4 _Intensity;
+uniform highp vec4 _NoiseTex_TexelSize;
 uniform highp vec4 _Tiling;
 highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 a = (n - _MidPoint.x) * mix(vec3(-_MidPoint.z), vec3(_MidPoint.y), step(vec3(_MidPoint.x), n));
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { highp vec3 t = _Tiling.xyz / 64.0;
- return vec3(TEX(_NoiseTex, uv * t.x).r, TEX(_NoiseTex, uv * t.y).g, TEX(_NoiseTex, uv * t.z).b); }
+highp vec3 Noise() { highp vec2 e = cell * _NoiseTex_TexelSize.xy; highp vec3 t = _Tiling.xyz - 1.0;
+ return vec3(TEX(_NoiseTex, uv + e * t.x).r, TEX(_NoiseTex, uv + e * t.y).g, TEX(_NoiseTex, uv + e * t.z).b); }
 void main() { gl_FragColor = vec4(Noise(), 1.0); }
 #endif
 " }
@@ -218,14 +224,15 @@ uniform highp sampler2D _NoiseTex;
 uniform highp vec4 _ChannelIntensity;
 uniform highp vec4 _MidPoint;
 uniform highp vec4 _Intensity;
+uniform highp vec4 _NoiseTex_TexelSize;
 uniform highp vec4 _Tiling;
 highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 a = (n - _MidPoint.x) * mix(vec3(-_MidPoint.z), vec3(_MidPoint.y), step(vec3(_MidPoint.x), n));
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { highp vec3 t = _Tiling.xyz / 64.0;
- return vec3(TEX(_NoiseTex, uv * t.x).r, TEX(_NoiseTex, uv * t.y).g, TEX(_NoiseTex, uv * t.z).b); }
+highp vec3 Noise() { highp vec2 e = cell * _NoiseTex_TexelSize.xy; highp vec3 t = _Tiling.xyz - 1.0;
+ return vec3(TEX(_NoiseTex, uv + e * t.x).r, TEX(_NoiseTex, uv + e * t.y).g, TEX(_NoiseTex, uv + e * t.z).b); }
 void main() { _glesFragColor = vec4(Noise(), 1.0); }
 #endif
 " }

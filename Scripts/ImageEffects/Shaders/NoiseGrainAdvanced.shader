@@ -1,6 +1,7 @@
 // Grain(s, n) = s + a c I.z (a > 0 ? I.y (1 - s) : I.x s) per channel, a = (n - M.x) (n > M.x ? M.y : -M.z),
 // M = _MidPoint, c = _ChannelIntensity, I = _Intensity, s = the image (_MainTex at the screen position), n the noise.
-// Grid noise n = _NoiseTex(uv + j).rgb, j = fract(_FrameNumber 0.618034) _NoiseTex_TexelSize.xy; mono n = n.rrr.
+// Grid noise n = _NoiseTex(uv + (63 cell + fract(_FrameNumber 0.618034)) e).rgb, e = _NoiseTex_TexelSize.xy: 64 noise
+// texels across a cell from its random window, shifted by the frame; mono n = n.rrr.
 // Pass 0: (Grain(s, n), 1) on the grid. Pass 1: the same with mono n. Pass 2: (n, 1) on the grid, the grain buffer. Pass 3: (mono n, 1).
 // Pass 4 (blit): (Grain(s, _NoiseTex(uv).rgb), 1), the soft grain.
 Shader "Hidden/NoiseGrainAdvanced" {
@@ -46,7 +47,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { gl_FragColor = vec4(Grain(TEX(_MainTex, screen).rgb, Noise()), 1.0); }
 #endif
 " }
@@ -80,7 +81,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { _glesFragColor = vec4(Grain(TEX(_MainTex, screen).rgb, Noise()), 1.0); }
 #endif
 " }
@@ -119,7 +120,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { gl_FragColor = vec4(Grain(TEX(_MainTex, screen).rgb, Noise().rrr), 1.0); }
 #endif
 " }
@@ -153,7 +154,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { _glesFragColor = vec4(Grain(TEX(_MainTex, screen).rgb, Noise().rrr), 1.0); }
 #endif
 " }
@@ -192,7 +193,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { gl_FragColor = vec4(Noise(), 1.0); }
 #endif
 " }
@@ -226,7 +227,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { _glesFragColor = vec4(Noise(), 1.0); }
 #endif
 " }
@@ -265,7 +266,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { gl_FragColor = vec4(Noise().rrr, 1.0); }
 #endif
 " }
@@ -299,7 +300,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { _glesFragColor = vec4(Noise().rrr, 1.0); }
 #endif
 " }
@@ -338,7 +339,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { gl_FragColor = vec4(Grain(TEX(_MainTex, uv).rgb, TEX(_NoiseTex, uv).rgb), 1.0); }
 #endif
 " }
@@ -372,7 +373,7 @@ highp vec3 Grain(highp vec3 s, highp vec3 n) {
  highp vec3 k = a * _ChannelIntensity.rgb * _Intensity.z;
  return s + k * mix(_Intensity.x * s, _Intensity.y * (1.0 - s), step(vec3(0.0), a));
 }
-highp vec3 Noise() { return TEX(_NoiseTex, uv + fract(_FrameNumber * 0.618034) * _NoiseTex_TexelSize.xy).rgb; }
+highp vec3 Noise() { return TEX(_NoiseTex, uv + (63.0 * cell + fract(_FrameNumber * 0.618034)) * _NoiseTex_TexelSize.xy).rgb; }
 void main() { _glesFragColor = vec4(Grain(TEX(_MainTex, uv).rgb, TEX(_NoiseTex, uv).rgb), 1.0); }
 #endif
 " }
