@@ -136,25 +136,27 @@ namespace Nerra.Tests.GameScripts.ImageEffects
             EffectFixtures.ExpectRGB(new[] { (byte)0, EffectFixtures.Read(destination, 0, 0)[1], (byte)0 }, 0, 147, 0, "the corner's green");
         }
 
-        // Edge blur 1 over a black image with a white left half, mask 0: the half copy is blurred, and the mask
-        // mixes it in by d; in the middle (d ~ 0) the edge stays sharp, at the bottom-left and right corners the
-        // blurred copy shows: the white corner darker than white, the black corner lighter than black.
+        // Edge blur 1 over a black image with a white left half, mask 0, no composite strength or offset: the half
+        // copy (texels 0 to 15 white) is blurred twice across at a spread of 16 (one half texel a tap), so
+        // K * K with K = (1 2 3 4 3 2 1) / 16 makes texels 15 and 16 0.5 +- 22/256. Pixels 31 and 32 read them
+        // with weights 0.75 / 0.25: b = 0.5430 and 0.4570. The mask mixes b in by d: 0.4846 in the top and bottom
+        // rows next to the edge, 0.0002 in the middle row.
         [Test]
-        public void AnEdgeBlurSoftensTheCornersOnly()
+        public void AnEdgeBlurSoftensTheEdgesByTheKernel()
         {
             VignetteBlurEffect effect = MakeEffect();
             effect.maskIntensity = 0.0f;
             effect.edgeBlur = 1.0f;
-            effect.blurSpread = 8.0f;
+            effect.blurSpread = 16.0f;
             effect.compositeStrength = 0.0f;
+            effect.compositeOffset = 0.0f;
             RenderTexture source = PatternFixtures.Pattern(64, 64, (x, y) => x < 32);
             RenderTexture destination = new RenderTexture(64, 64, 0);
             EffectFixtures.RenderImage(effect, source, destination);
             EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 31, 32), 255, 255, 255, "left of the edge in the middle");
             EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 32, 32), 0, 0, 0, "right of the edge in the middle");
-            byte[] top = EffectFixtures.Read(destination, 31, 63), bottom = EffectFixtures.Read(destination, 32, 0);
-            Assert.Less(top[1], 250, "the white side softened at the top edge: " + top[1]);
-            Assert.Greater(bottom[1], 5, "the black side softened at the bottom edge: " + bottom[1]);
+            EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 31, 63), 199, 199, 199, "left of the edge at the top");
+            EffectFixtures.ExpectRGB(EffectFixtures.Read(destination, 32, 0), 56, 56, 56, "right of the edge at the bottom");
         }
     }
 }
