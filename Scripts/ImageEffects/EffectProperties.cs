@@ -109,4 +109,20 @@ public static class EffectProperties
     public const string Volume = "_VolumeTex";
     public const string VolumeScale = "_VolumeScale";
     public const string VolumeOffset = "_VolumeOffset";
+    // The noise texture of the velocity blur and the noise grain.
+    public const string Noise = "_NoiseTex";
+    // The vignette's, the blur blends' and the noise grain's.
+    public const string Blurred = "_BlurredTex";
+    public const string BlurAmount = "_BlurAmount";
+    public const string Bias = "_Bias";
+    public const string InverseLimit = "_InverseLimit";
+    public const string FullSize = "_FullSizeTex";
+    public const string Parameter = "_Parameter";
+    public const string EdgeA = "_EdgeA";
+    public const string EdgeB = "_EdgeB";
+    public const string EdgeC = "_EdgeC";
+    public const string ChannelIntensity = "_ChannelIntensity";
+    public const string MidPoint = "_MidPoint";
+    public const string Tiling = "_Tiling";
+    public const string FrameNumber = "_FrameNumber";
 }

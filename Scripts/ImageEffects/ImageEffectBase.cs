@@ -155,4 +155,12 @@ public class ImageEffectBase : MonoBehaviour
         made.hideFlags = HideFlags.DontSave;
         return made;
     }
+
+    // A temporary without depth, read with bilinear filtering.
+    protected static RenderTexture BilinearTemporary(int width, int height, RenderTextureFormat format)
+    {
+        RenderTexture made = RenderTexture.GetTemporary(width, height, 0, format);
+        made.filterMode = FilterMode.Bilinear;
+        return made;
+    }
 }

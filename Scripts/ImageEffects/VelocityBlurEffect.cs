@@ -61,7 +61,6 @@ public class VelocityBlurEffect : ImageEffectBase
     const string kVelocityFloor = "_VelocityFloor";
     const string kVelocityGain = "_VelocityGain";
     const string kNoiseAmount = "_NoiseAmount";
-    const string kNoiseTexture = "_NoiseTex";
     const string kVelocityBuffer = "_VelocityTex";
     const string kNeighbourMax = "_NeighbourMaxTex";
     const string kTileMax = "_TileMaxTex";
@@ -270,7 +269,7 @@ public class VelocityBlurEffect : ImageEffectBase
         mainMaterial.SetFloat(kVelocityFloor, velocityFloor);
         mainMaterial.SetFloat(kVelocityGain, velocityGain);
         mainMaterial.SetFloat(kNoiseAmount, noiseAmount);
-        mainMaterial.SetTexture(kNoiseTexture, ditherTexture);
+        mainMaterial.SetTexture(EffectProperties.Noise, ditherTexture);
         mainMaterial.SetTexture(kVelocityBuffer, velocity);
         mainMaterial.SetTexture(kNeighbourMax, neighbourMax);
         mainMaterial.SetTexture(kTileMax, tileMax);
@@ -325,7 +324,7 @@ public class VelocityBlurEffect : ImageEffectBase
             highEndMaterial.SetFloat(kVelocityFloor, velocityFloor);
             highEndMaterial.SetFloat(kVelocityGain, velocityGain);
             highEndMaterial.SetFloat(kNoiseAmount, noiseAmount);
-            highEndMaterial.SetTexture(kNoiseTexture, ditherTexture);
+            highEndMaterial.SetTexture(EffectProperties.Noise, ditherTexture);
             highEndMaterial.SetTexture(kVelocityBuffer, velocity);
             highEndMaterial.SetTexture(kNeighbourMax, neighbourMax);
             highEndMaterial.SetFloat(kDepthSoftness, Mathf.Max(0.00025f, depthSoftness));

@@ -162,6 +162,15 @@ namespace
         return pool ? pool->GetCreatedCount() : -1;
     }
 
+    // A texture's sampling settings: 0 the filter mode, 1 the anisotropic level, 2 the wrap mode (-1: no texture).
+    int Graphics_TextureSetting(MonoObject* texture, int which)
+    {
+        const Texture* native = ManagedWrapperTo<Texture>(texture);
+        if (native == nullptr)
+            return -1;
+        return which == 0 ? native->GetFilterMode() : which == 1 ? native->GetAnisoLevel() : native->GetWrapMode();
+    }
+
     // The player settings' colour space; answers the one before.
     int Graphics_SetColorSpaceSetting(int space)
     {
@@ -237,6 +246,7 @@ namespace
             Graphics_SetRenderToTextureSupported),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesTaken", Graphics_TemporariesTaken),
         NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TemporariesCreated", Graphics_TemporariesCreated),
+        NERRA_INTERNAL_CALL("Nerra.Tests.Host.TestGraphics::TextureSetting", Graphics_TextureSetting),
     };
     NERRA_INTERNAL_CALL_TABLE(kGraphicsTable, kGraphicsCalls);
 }

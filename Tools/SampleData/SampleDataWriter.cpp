@@ -3695,6 +3695,22 @@ namespace SampleData
                     { kCameraEffects, "GlowOverlayCone.shader", "Hidden/GlowOverlayCone" },
                     { kCameraEffects, "GlowOverlayBlend.shader", "Hidden/GlowOverlayBlend" },
                     { kCameraEffects, "ScreenSpaceOcclusion.shader", "Hidden/ScreenSpaceOcclusion" },
+                    { kImageEffects, "VignetteMask.shader", "Hidden/VignetteMask" },
+                    { kImageEffects, "VignetteComposite.shader", "Hidden/VignetteComposite" },
+                    { kImageEffects, "EdgeSmoothing0.shader", "Hidden/EdgeSmoothing0" },
+                    { kImageEffects, "EdgeSmoothing1.shader", "Hidden/EdgeSmoothing1" },
+                    { kImageEffects, "EdgeSmoothing2.shader", "Hidden/EdgeSmoothing2" },
+                    { kImageEffects, "EdgeSmoothing3.shader", "Hidden/EdgeSmoothing3" },
+                    { kImageEffects, "EdgeSmoothing4.shader", "Hidden/EdgeSmoothing4" },
+                    { kImageEffects, "EdgeSmoothing5.shader", "Hidden/EdgeSmoothing5" },
+                    { kImageEffects, "EdgeSmoothing6.shader", "Hidden/EdgeSmoothing6" },
+                    { kImageEffects, "ScaledBlur.shader", "Hidden/ScaledBlur" },
+                    { kImageEffects, "DownsampledBlur.shader", "Hidden/DownsampledBlur" },
+                    { kImageEffects, "MaskedBlurPrepass.shader", "Hidden/MaskedBlurPrepass" },
+                    { kImageEffects, "MaskedBlurBlend.shader", "Hidden/MaskedBlurBlend" },
+                    { kImageEffects, "QuarterBlurBlend.shader", "Hidden/QuarterBlurBlend" },
+                    { kImageEffects, "NoiseGrain.shader", "Hidden/NoiseGrain" },
+                    { kImageEffects, "NoiseGrainAdvanced.shader", "Hidden/NoiseGrainAdvanced" },
                 };
                 for (const auto& effect : effects)
                 {

@@ -595,6 +595,102 @@ TEST(SampleScene, TheSampleGradingEffectsMapThePlainFrame)
     }
 }
 
+// The blur, edge smoothing and grain samples on the sample camera (nerra-sampledata --camera-script), on each
+// device, against the plain run's frame on the same device. The scaled blur runs (1 2 1) / 4 down and across at
+// full size, so each pixel is that kernel over the plain frame; the smoothing (mode 1) leaves a pixel alone when
+// its neighbours' luminance is within 0.05 of its own; the grain differs between two shots.
+TEST(SampleScene, TheBlurSmoothingAndGrainSamplesOnTheSampleCamera)
+{
+    PlayerTest::EnsureEngine();
+    enum Run { kPlain, kBlur, kSmoothing, kGrain, kRuns };
+    const char* const scripts[kRuns] = { "", "SampleScaledBlur", "SampleEdgeSmoothing", "SampleNoiseGrain" };
+    for (bool es3 : { false, true })
+    {
+        const char* device = es3 ? "ES 3" : "ES 2";
+        std::vector<uint8_t> frames[kRuns], secondGrain;
+        int width = 0, height = 0;
+        for (int run = 0; run < kRuns; ++run)
+        {
+            NerraTest::TemporaryFolder bundle;
+            const std::string dataFolder = bundle.Join("Data");
+            const RunResult made = RunWithOutput(NerraBuild::Path("sampledata") + " --out '" + dataFolder +
+                                                 "' --sample-startup" + (es3 ? " --gles3" : "") +
+                                                 (run != kPlain ? std::string(" --camera-script ") + scripts[run] : ""));
+            ASSERT_EQ(made.status, 0) << made.output;
+            NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+            const std::string shots = bundle.Join("shots");
+            {
+                std::ofstream input(bundle.Join("input.txt"));
+                input << "2 shot first\n3 shot second\n";
+            }
+            const RunResult played = RunWithOutput(NerraBuild::Path("player") + " --data '" + dataFolder +
+                                                   "' --frames 5 --screenshot-dir '" + shots + "' --input-script '" +
+                                                   bundle.Join("input.txt") + "'");
+            ASSERT_EQ(played.status, 0) << played.output;
+            for (const char* bad : { "Error", "Exception", "has been disabled" })
+                EXPECT_EQ(played.output.find(bad), std::string::npos) << device << " " << scripts[run] << ": " << bad
+                                                                      << "\n" << played.output;
+            std::string error;
+            ASSERT_TRUE(ReadPNGFile(shots + "/first.png", frames[run], width, height, error)) << error;
+            if (run == kGrain)
+                ASSERT_TRUE(ReadPNGFile(shots + "/second.png", secondGrain, width, height, error)) << error;
+        }
+        ASSERT_EQ(width, 640);
+        ASSERT_EQ(height, 1136);
+        auto at = [&](const std::vector<uint8_t>& frame, int x, int y, int c) {
+            return float(frame[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]);
+        };
+        auto luminance = [&](const std::vector<uint8_t>& frame, int x, int y) {
+            return (0.299f * at(frame, x, y, 0) + 0.587f * at(frame, x, y, 1) + 0.114f * at(frame, x, y, 2)) / 255.0f;
+        };
+        int softened = 0, smoothed = 0, flat = 0;
+        for (int y = 2; y < height - 2; y += 3)
+            for (int x = 2; x < width - 2; x += 3)
+            {
+                bool edge = false;
+                for (int c = 0; c < 3; ++c)
+                {
+                    float expected = 0.0f;
+                    for (int j = -1; j <= 1; ++j)
+                        for (int i = -1; i <= 1; ++i)
+                            expected += at(frames[kPlain], x + i, y + j, c) * float((2 - std::abs(i)) * (2 - std::abs(j))) / 16.0f;
+                    const float blurred = at(frames[kBlur], x, y, c);
+                    if (std::fabs(expected - blurred) > 3.0f)
+                    {
+                        ADD_FAILURE() << device << ": the blur at (" << x << ", " << y << ") channel " << c << " is "
+                                      << blurred << ", the kernel gives " << expected;
+                        return;
+                    }
+                    edge = edge || std::fabs(blurred - at(frames[kPlain], x, y, c)) > 16.0f;
+                }
+                softened += edge ? 1 : 0;
+                const float l = luminance(frames[kPlain], x, y);
+                const float contrast = std::max(std::max(std::fabs(l - luminance(frames[kPlain], x + 1, y)),
+                                                         std::fabs(l - luminance(frames[kPlain], x - 1, y))),
+                                                std::max(std::fabs(l - luminance(frames[kPlain], x, y + 1)),
+                                                         std::fabs(l - luminance(frames[kPlain], x, y - 1))));
+                bool changed = false;
+                for (int c = 0; c < 3; ++c)
+                    changed = changed || std::fabs(at(frames[kSmoothing], x, y, c) - at(frames[kPlain], x, y, c)) > 2.0f;
+                if (contrast < 0.04f)
+                {
+                    ++flat;
+                    if (changed)
+                    {
+                        ADD_FAILURE() << device << ": the smoothing changed the flat pixel (" << x << ", " << y << ")";
+                        return;
+                    }
+                }
+                smoothed += changed ? 1 : 0;
+            }
+        EXPECT_GT(softened, 50) << device << ": the blur softened the cube's edges";
+        EXPECT_GT(smoothed, 50) << device << ": the smoothing changed edge pixels";
+        EXPECT_GT(flat, 10000) << device;
+        EXPECT_NE(frames[kGrain], secondGrain) << device << ": the grain changes between shots";
+        EXPECT_NE(frames[kGrain], frames[kPlain]) << device << ": the grain shows";
+    }
+}
+
 // The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
 // of them outlast the opening and its overshoot. Settled, the flaps stand exactly at base + 90 and base - 90
 // degrees about x, and the script says so once.

@@ -75,6 +75,10 @@ namespace Nerra.Tests.Host
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int TemporariesCreated();
 
+        // A texture's sampling settings: 0 the filter mode, 1 the anisotropic level, 2 the wrap mode.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TextureSetting(NerraEngine.Texture texture, int which);
+
         // The operating system's idle timer as the shell keeps it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IdleTimerEnabled();
