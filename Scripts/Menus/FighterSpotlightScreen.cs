@@ -19,6 +19,8 @@ public class FighterSpotlightScreen : MenuScreen
     public const float PulseScale = 1.3f;
     public const float LeftSecondShotFieldOfView = 30.0f;
     public const int SkipStage = 3;
+    public const string RightStartLog = "FighterSpotlightScreen: the right fighter is in the spotlight";
+    public const string LeftStartLog = "FighterSpotlightScreen: the left fighter is in the spotlight";
 
     public UITextWidget[] nameLabels;
     public UITextWidget[] levelLabels;
@@ -257,6 +259,7 @@ public class SpotlightRun
         screen.cleanupActions += cleanup;
         shot.SetOnComplete(AfterFirstShot);
         CameraMoveRunner.Play(spotlight, shot);
+        Debug.Log(right ? FighterSpotlightScreen.RightStartLog : FighterSpotlightScreen.LeftStartLog);
     }
 
     // A step of a run already undone (by a skip or Hide; a replaced camera move still reports its end) does

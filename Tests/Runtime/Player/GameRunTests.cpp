@@ -292,6 +292,8 @@ namespace
     constexpr Colour kBarTrail = { 250 / 255.0f, 200 / 255.0f, 80 / 255.0f };
     constexpr Colour kPictureYellow = { 1.0f, 204 / 255.0f, 51 / 255.0f };
     constexpr Colour kPictureBlue = { 51 / 255.0f, 102 / 255.0f, 1.0f };
+    // The spotlight's highlight "spotlight_glow" (Content/Sprites/Panels.txt).
+    constexpr Colour kSpotlightGlow = { 1.0f, 214 / 255.0f, 90 / 255.0f };
 
     bool Near(const uint8_t* pixel, const Colour& colour)
     {
@@ -422,6 +424,16 @@ TEST(GameRun, StartUpHomeFightAndBack)
     // the left, 94 from the right, 80 from the top; the slot row from 150 above the bottom), and not over it.
     EXPECT_GT(PixelsOf(home, kOutfitMira, { { 440, 80, 1042, 490 } }), 2000) << "the fighter inside the stage";
     EXPECT_EQ(0, PixelsOf(home, kOutfitMira, { { 440, 490, 1042, 640 } })) << "the fighter over the slot row";
+
+    // The right fighter's spotlight: its highlight's glow (300 x 80 UI units, 300 right of the middle and 200
+    // below it, pulsing up to 1.3 times) behind the right side, none on the left, the fighter's name and level
+    // printed in their boxes (400 x 40 and 400 x 30, 200 and 240 below the middle).
+    Shot spotlight;
+    ASSERT_TRUE(ReadShot(folder, "spotlight", spotlight));
+    EXPECT_GT(NearPixels(spotlight, kSpotlightGlow, { 728, 490, 1008, 550 }), 15000) << "the right highlight";
+    EXPECT_EQ(0, NearPixels(spotlight, kSpotlightGlow, { 0, 0, 568, 640 })) << "a highlight on the left";
+    EXPECT_GT(WhitePixels(spotlight, 368, 500, 768, 540), 100) << "the fighter's name";
+    EXPECT_GT(WhitePixels(spotlight, 368, 545, 768, 575), 60) << "the fighter's level";
 
     // The fight's cards: at the walk-in's end both bars full; the first hit cuts the player's front at once and
     // its trail follows; by the later shot the opponent's bar is cut too, the player's trail caught up.
