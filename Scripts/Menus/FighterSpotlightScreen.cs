@@ -21,6 +21,8 @@ public class FighterSpotlightScreen : MenuScreen
     public const int SkipStage = 3;
     // The game flow's state of a running fight.
     public const int FightState = 7;
+    public const string RightStartLog = "FighterSpotlightScreen: the right fighter is in the spotlight";
+    public const string LeftStartLog = "FighterSpotlightScreen: the left fighter is in the spotlight";
 
     public UITextWidget[] nameLabels;
     public UITextWidget[] levelLabels;
@@ -267,6 +269,7 @@ public class SpotlightRun
         screen.cleanupActions += cleanup;
         shot.SetOnComplete(AfterFirstShot);
         CameraMoveRunner.Play(spotlight, shot);
+        Debug.Log(right ? FighterSpotlightScreen.RightStartLog : FighterSpotlightScreen.LeftStartLog);
     }
 
     // A step of a run already undone (by a skip or Hide; a replaced camera move still reports its end) does

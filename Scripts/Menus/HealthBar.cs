@@ -55,7 +55,8 @@ public class HealthBar : ShowHideBehaviour
             Challenge challenge = ChallengeManager.CurrentChallenge;
             ChallengeOpponent opponent = challenge != null ? challenge.Participant : null;
             nameLabel.SetText(opponent != null ? opponent.DisplayName : string.Empty);
-            picture.mainTexture = AbstractSocialManager.Instance.DefaultPicture;
+            // The opponent's own picture where the social layer holds one, else the stock picture.
+            picture.mainTexture = opponent != null ? opponent.GetAvatar() : AbstractSocialManager.Instance.DefaultPicture;
         }
         frontBar.gameObject.SetActive(true);
         trailBar.gameObject.SetActive(true);

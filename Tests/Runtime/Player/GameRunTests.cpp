@@ -270,6 +270,89 @@ namespace
         return count;
     }
 
+    // The fight's two cards at the top corners: each a 200 x 20 bar (its front "bar_front", its trail "bar_trail"
+    // behind it) hanging from the end beside the fighter's 48 x 48 picture (the stock picture: yellow left, blue
+    // right) and a name box of 200 x 24 above the bar. The opponent's card is mirrored: its bar drains right.
+    struct Card
+    {
+        const char* what;
+        int barLeft, barRight;  // the bar's full extent, pixels, on the row kBarRow
+        Area picture, name;
+        bool drainsLeft;        // its front shrinks towards barLeft
+    };
+    constexpr int kBarRow = 50;
+    const Card kCards[2] = {
+        { "the player's card", 88, 288, { 34, 26, 82, 74 }, { 88, 14, 288, 38 }, true },
+        { "the opponent's card", 848, 1048, { 1054, 26, 1102, 74 }, { 848, 14, 1048, 38 }, false },
+    };
+    constexpr Colour kBarFront = { 230 / 255.0f, 60 / 255.0f, 50 / 255.0f };
+    constexpr Colour kBarTrail = { 250 / 255.0f, 200 / 255.0f, 80 / 255.0f };
+    constexpr Colour kPictureYellow = { 1.0f, 204 / 255.0f, 51 / 255.0f };
+    constexpr Colour kPictureBlue = { 51 / 255.0f, 102 / 255.0f, 1.0f };
+    // The spotlight's highlight "spotlight_glow" (Content/Sprites/Panels.txt).
+    constexpr Colour kSpotlightGlow = { 1.0f, 214 / 255.0f, 90 / 255.0f };
+
+    bool Near(const uint8_t* pixel, const Colour& colour)
+    {
+        return std::abs(pixel[0] - 255.0f * colour.red) <= 8.0f && std::abs(pixel[1] - 255.0f * colour.green) <= 8.0f &&
+               std::abs(pixel[2] - 255.0f * colour.blue) <= 8.0f;
+    }
+
+    int NearPixels(const Shot& shot, const Colour& colour, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += Near(shot.At(x, y), colour) ? 1 : 0;
+        return count;
+    }
+
+    // How much of a card's bar its front and its trail cover on the bar's row: the front's pixels from the bar's
+    // anchored end, the trail's pixels past the front's end.
+    struct BarReading
+    {
+        int front = 0, trail = 0, frontGaps = 0;
+    };
+
+    BarReading ReadBar(const Shot& shot, const Card& card)
+    {
+        BarReading reading;
+        bool inFront = true;
+        for (int i = 0; i < card.barRight - card.barLeft; ++i)
+        {
+            const int x = card.drainsLeft ? card.barLeft + i : card.barRight - 1 - i;
+            const uint8_t* pixel = shot.At(x, kBarRow);
+            if (Near(pixel, kBarFront))
+            {
+                reading.front += 1;
+                reading.frontGaps += inFront ? 0 : 1;
+            }
+            else if (Near(pixel, kBarTrail))
+            {
+                reading.trail += 1;
+            }
+            // The sprites' dark edges and their rounded corners end a run of the front.
+            inFront = inFront && (reading.front < 8 || Near(pixel, kBarFront));
+        }
+        return reading;
+    }
+
+    // A card's name printed inside its box, its picture in its square, its front bar covering at least
+    // (and, cut, at most) the given pixels and a trail of at least the given pixels past it.
+    void ExpectCard(const Shot& shot, const char* name, const Card& card, int frontAtLeast, int frontAtMost, int trailAtLeast)
+    {
+        EXPECT_GT(WhitePixels(shot, card.name.x0, card.name.y0, card.name.x1, card.name.y1), 30) << name << ": " << card.what << "'s name";
+        EXPECT_GT(NearPixels(shot, kPictureYellow, card.picture), 800) << name << ": " << card.what << "'s picture";
+        EXPECT_GT(NearPixels(shot, kPictureBlue, card.picture), 800) << name << ": " << card.what << "'s picture";
+        const BarReading bar = ReadBar(shot, card);
+        EXPECT_GE(bar.front, frontAtLeast) << name << ": " << card.what << "'s front bar";
+        EXPECT_LE(bar.front, frontAtMost) << name << ": " << card.what << "'s front bar";
+        EXPECT_EQ(0, bar.frontGaps) << name << ": " << card.what << "'s front bar hangs from its picture's end";
+        EXPECT_GE(bar.trail, trailAtLeast) << name << ": " << card.what << "'s trail";
+        if (trailAtLeast == 0)
+            EXPECT_EQ(0, bar.trail) << name << ": " << card.what << "'s trail, behind a full front";
+    }
+
     // The two fighters' body points the game logs once the walk-in has ended, through the fight's camera.
     std::vector<PixelCheck> FightPoints(const std::string& output)
     {
@@ -339,6 +422,29 @@ TEST(GameRun, StartUpHomeFightAndBack)
     // the left, 94 from the right, 80 from the top; the slot row from 150 above the bottom), and not over it.
     EXPECT_GT(PixelsOf(home, kOutfitMira, { { 440, 80, 1042, 490 } }), 2000) << "the fighter inside the stage";
     EXPECT_EQ(0, PixelsOf(home, kOutfitMira, { { 440, 490, 1042, 640 } })) << "the fighter over the slot row";
+
+    // The right fighter's spotlight: its highlight's glow (300 x 80 UI units, 300 right of the middle and 200
+    // below it, pulsing up to 1.3 times) behind the right side, none on the left, the fighter's name and level
+    // printed in their boxes (400 x 40 and 400 x 30, 200 and 240 below the middle).
+    Shot spotlight;
+    ASSERT_TRUE(ReadShot(folder, "spotlight", spotlight));
+    EXPECT_GT(NearPixels(spotlight, kSpotlightGlow, { 728, 490, 1008, 550 }), 15000) << "the right highlight";
+    EXPECT_EQ(0, NearPixels(spotlight, kSpotlightGlow, { 0, 0, 568, 640 })) << "a highlight on the left";
+    EXPECT_GT(WhitePixels(spotlight, 368, 500, 768, 540), 100) << "the fighter's name";
+    EXPECT_GT(WhitePixels(spotlight, 368, 545, 768, 575), 60) << "the fighter's level";
+
+    // The fight's cards: at the walk-in's end both bars full; the first hit cuts the player's front at once and
+    // its trail follows; by the later shot the opponent's bar is cut too, the player's trail caught up.
+    Shot fight, fightHit, fightLater;
+    ASSERT_TRUE(ReadShot(folder, "fight", fight));
+    ASSERT_TRUE(ReadShot(folder, "fight-hit", fightHit));
+    ASSERT_TRUE(ReadShot(folder, "fight-later", fightLater));
+    ExpectCard(fight, "fight", kCards[0], 190, 200, 0);
+    ExpectCard(fight, "fight", kCards[1], 190, 200, 0);
+    ExpectCard(fightHit, "fight-hit", kCards[0], 100, 170, 10);
+    ExpectCard(fightHit, "fight-hit", kCards[1], 190, 200, 0);
+    ExpectCard(fightLater, "fight-later", kCards[0], 100, 170, 0);
+    ExpectCard(fightLater, "fight-later", kCards[1], 100, 170, 10);
 
     // The title prints the game's name (72 units high, in a box of 900 x 110 at 90 above the middle) and the
     // prompt (900 x 50 at 200 below it) inside their boxes, and no white anywhere else.

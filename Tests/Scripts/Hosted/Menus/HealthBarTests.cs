@@ -175,6 +175,22 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreSame(AbstractSocialManager.Instance.DefaultPicture, bar.picture.mainTexture);
         }
 
+        // The opponent's picture is its own (the tutorial opponent's reserved one), the stock one only for an
+        // opponent without a picture.
+        [TestCase("u-3", false)]
+        [TestCase(TutorialChallengeManager.TutorialOpponentId, true)]
+        public void TheOpponentsPictureIsItsOwnWhereItHasOne(string opponentId, bool reserved)
+        {
+            HealthBar bar = Bar(-1);
+            ChallengeManager.CurrentChallenge = new Challenge("ch-1", ChallengeStatus.Two,
+                new ChallengeOpponent(opponentId, "Rin", 0), null, null);
+            bar.ShowFighter(false);
+            Assert.AreEqual("RIN", bar.nameLabel.text);
+            AbstractSocialManager social = AbstractSocialManager.Instance;
+            Assert.AreNotSame(social.DefaultPicture, social.ReservedUserPicture, "two pictures");
+            Assert.AreSame(reserved ? social.ReservedUserPicture : social.DefaultPicture, bar.picture.mainTexture);
+        }
+
         [Test]
         public void ThePlayersSideBeforeAnyoneSignedInShowsNoNameAndTheDefaultPicture()
         {
