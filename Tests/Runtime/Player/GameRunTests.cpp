@@ -455,3 +455,67 @@ TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
     ASSERT_TRUE(ReadShot(folder, "title-again", title));
     ExpectPixels(title, "title-again", { { 100, 100, kBodyStone, "the backdrop" }, { 1036, 600, kBodyStone, "the backdrop" } });
 }
+
+namespace
+{
+    // The mean column of the fighter's brightest lit face in the stage's middle (Mira's outfit, each face lit by
+    // the backdrop's sun at its own factor): the face turned most toward the light. -1 without the outfit there.
+    double BrightestFaceColumn(const Shot& shot)
+    {
+        const Area stage = { 600, 300, 900, 440 };
+        int brightest = 0;
+        for (int y = stage.y0; y < stage.y1; ++y)
+            for (int x = stage.x0; x < stage.x1; ++x)
+                if (ShowsMaterial(shot.At(x, y), kOutfitMira))
+                    brightest = std::max(brightest, int(shot.At(x, y)[2]));
+        double sum = 0.0;
+        int count = 0;
+        for (int y = stage.y0; y < stage.y1; ++y)
+            for (int x = stage.x0; x < stage.x1; ++x)
+                if (ShowsMaterial(shot.At(x, y), kOutfitMira) && shot.At(x, y)[2] + 6 >= brightest)
+                {
+                    sum += x;
+                    ++count;
+                }
+        return count < 200 ? -1.0 : sum / count;
+    }
+}
+
+// The route home-drag: a finger down on home's fighter moves 200 pixels to the left and stays down; the stage
+// turns with it (its lit face moves across the fighter), and once the finger lifts it eases back to rest.
+TEST(GameRun, ADragOnHomesStageTurnsTheFighterAndItComesBackToRest)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route home-drag", "--frames 400");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4 }), States(run.output)) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1" }));
+
+    Shot rest, turned, back;
+    ASSERT_TRUE(ReadShot(folder, "home-rest", rest));
+    ASSERT_TRUE(ReadShot(folder, "home-turned", turned));
+    ASSERT_TRUE(ReadShot(folder, "home-back", back));
+    const double atRest = BrightestFaceColumn(rest), whileTurned = BrightestFaceColumn(turned),
+                 afterwards = BrightestFaceColumn(back);
+    ASSERT_GT(atRest, 0.0) << "no fighter on the stage at rest";
+    ASSERT_GT(whileTurned, 0.0) << "no fighter on the turned stage";
+    EXPECT_LT(whileTurned, atRest - 10.0) << "the drag did not turn the stage";
+    EXPECT_NEAR(atRest, afterwards, 2.0) << "the stage did not come back to rest";
+    // The rest of home stands still: the side panel is drawn alike in all three shots.
+    for (int y = 190; y < 410; y += 20)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rest.At(200, y)[c], turned.At(200, y)[c], 3) << "the side panel at 200, " << y;
+}
+
+// A route that is not there stops the run script before it starts anything.
+TEST(GameRun, AnUnknownRouteStopsTheRunScript)
+{
+    NerraTest::TemporaryFolder folder;
+    for (const char* name : { "no-such-route", "../Server" })
+    {
+        const RunResult run = RunGame(folder.Path(), std::string("--route '") + name + "'");
+        EXPECT_EQ(2, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string("no route named \"") + name + "\"")) << run.output;
+    }
+}
