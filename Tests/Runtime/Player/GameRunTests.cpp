@@ -479,18 +479,34 @@ namespace
                 }
         return count < 200 ? -1.0 : sum / count;
     }
+
+    // The width of the profile panel's experience fill (the green of "profile_bar_fill" and its darker rim,
+    // drawn unlit) along the bar's middle row, in the side panel.
+    int ExperienceFillWidth(const Shot& shot)
+    {
+        int count = 0;
+        for (int x = 70; x < 470; ++x)
+        {
+            const uint8_t* p = shot.At(x, 285);
+            count += p[1] > 90 && p[1] > p[0] + 50 && p[1] > p[2] + 30 ? 1 : 0;
+        }
+        return count;
+    }
 }
 
 // The route home-drag: a finger down on home's fighter moves 200 pixels to the left and stays down; the stage
-// turns with it (its lit face moves across the fighter), and once the finger lifts it eases back to rest.
-TEST(GameRun, ADragOnHomesStageTurnsTheFighterAndItComesBackToRest)
+// turns with it (its lit face moves across the fighter), and once the finger lifts it eases back to rest. Then a
+// fight: its award of 100 points fills Mira's experience bar on home again from 150 to 250 of 300 (the bar is
+// 290 units long).
+TEST(GameRun, ADragOnHomesStageTurnsTheFighterAndAFightsAwardFillsTheExperienceBar)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--route home-drag", "--frames 400");
+    const RunResult run = RunGame(folder.Path(), "--route home-drag", "--frames 1600");
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ((std::vector<int>{ 1, 2, 4 }), States(run.output)) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 7, 8, 9, 4 }), States(run.output)) << run.output;
     ExpectCleanOutput(run);
-    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1" }));
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1",
+        "GET /users/u-1/challenges/ch-4/fight", "GET /profile/u-1/full" }));
 
     Shot rest, turned, back;
     ASSERT_TRUE(ReadShot(folder, "home-rest", rest));
@@ -506,6 +522,11 @@ TEST(GameRun, ADragOnHomesStageTurnsTheFighterAndItComesBackToRest)
     for (int y = 190; y < 410; y += 20)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(rest.At(200, y)[c], turned.At(200, y)[c], 3) << "the side panel at 200, " << y;
+
+    Shot award;
+    ASSERT_TRUE(ReadShot(folder, "home-award", award));
+    EXPECT_NEAR(145, ExperienceFillWidth(rest), 2) << "150 of 300 points before the fight";
+    EXPECT_NEAR(241, ExperienceFillWidth(award), 2) << "250 of 300 points after the fight's award";
 }
 
 // A route that is not there stops the run script before it starts anything.
