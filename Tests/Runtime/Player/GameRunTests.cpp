@@ -523,6 +523,11 @@ TEST(GameRun, ADragOnHomesStageTurnsTheFighterAndAFightsAwardFillsTheExperienceB
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(rest.At(200, y)[c], turned.At(200, y)[c], 3) << "the side panel at 200, " << y;
 
+    // The tabs (120 x 44 at 160 and 40 left of the middle, 275 above it) print their captions in English
+    // right of their pictures: "Profile" and "Gear".
+    EXPECT_GT(WhitePixels(rest, 388, 30, 464, 60), 40) << "the profile tab's caption";
+    EXPECT_GT(WhitePixels(rest, 508, 30, 584, 60), 30) << "the gear tab's caption";
+
     Shot award;
     ASSERT_TRUE(ReadShot(folder, "home-award", award));
     EXPECT_NEAR(145, ExperienceFillWidth(rest), 2) << "150 of 300 points before the fight";
