@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays the game as ./run.sh does, on a build's tools:
-#   run-game.sh [--answers <table>]... [--input <script>] [--new-player] <build folder> <output folder>
-#               [player arguments...]
+#   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] <build folder>
+#               <output folder> [player arguments...]
+# --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
+# there is one) after the other tables.
 # Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
 # the answers of Content/Server/run-answers.txt and then of each --answers table in order (a later table's
 # answer to a request replaces an earlier one; the stand-in's request log: <output>/requests.log), points the
@@ -11,7 +13,7 @@
 # stand-in and answers the player's status.
 set -euo pipefail
 usage() {
-  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--new-player] <build folder> <output folder> [player arguments...]" >&2
+  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] <build folder> <output folder> [player arguments...]" >&2
   exit 2
 }
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,6 +25,17 @@ while [ $# -gt 0 ]; do
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
     --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
     --new-player) new_player=true; shift ;;
+    --route)
+      [ $# -ge 2 ] || usage
+      route="$root/Content/Routes/$2"
+      case "$2" in */*|.*|"") echo "run-game.sh: no route named \"$2\"" >&2; exit 2 ;; esac
+      if [ ! -f "$route/input.txt" ]; then
+        echo "run-game.sh: no route named \"$2\" (no $route/input.txt)" >&2
+        exit 2
+      fi
+      input="$route/input.txt"
+      if [ -f "$route/answers.txt" ]; then tables+=("$route/answers.txt"); fi
+      shift 2 ;;
     *) break ;;
   esac
 done

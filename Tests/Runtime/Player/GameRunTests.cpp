@@ -583,3 +583,93 @@ TEST(GameRun, TheLogCheckNamesAnUnreadableCatalogue)
     EXPECT_EQ(1, std::count(found.begin(), found.end(), '\n')) << found;
     EXPECT_FALSE(GameRunTest::LogsNoError(planted));
 }
+
+namespace
+{
+    // The mean column of the fighter's brightest lit face in the stage's middle (Mira's outfit, each face lit by
+    // the backdrop's sun at its own factor): the face turned most toward the light. -1 without the outfit there.
+    double BrightestFaceColumn(const Shot& shot)
+    {
+        const Area stage = { 600, 300, 900, 440 };
+        int brightest = 0;
+        for (int y = stage.y0; y < stage.y1; ++y)
+            for (int x = stage.x0; x < stage.x1; ++x)
+                if (ShowsMaterial(shot.At(x, y), kOutfitMira))
+                    brightest = std::max(brightest, int(shot.At(x, y)[2]));
+        double sum = 0.0;
+        int count = 0;
+        for (int y = stage.y0; y < stage.y1; ++y)
+            for (int x = stage.x0; x < stage.x1; ++x)
+                if (ShowsMaterial(shot.At(x, y), kOutfitMira) && shot.At(x, y)[2] + 6 >= brightest)
+                {
+                    sum += x;
+                    ++count;
+                }
+        return count < 200 ? -1.0 : sum / count;
+    }
+
+    // The width of the profile panel's experience fill (the green of "profile_bar_fill" and its darker rim,
+    // drawn unlit) along the bar's middle row, in the side panel.
+    int ExperienceFillWidth(const Shot& shot)
+    {
+        int count = 0;
+        for (int x = 70; x < 470; ++x)
+        {
+            const uint8_t* p = shot.At(x, 285);
+            count += p[1] > 90 && p[1] > p[0] + 50 && p[1] > p[2] + 30 ? 1 : 0;
+        }
+        return count;
+    }
+}
+
+// The route home-drag: a finger down on home's fighter moves 200 pixels to the left and stays down; the stage
+// turns with it (its lit face moves across the fighter), and once the finger lifts it eases back to rest. Then a
+// fight: its award of 100 points fills Mira's experience bar on home again from 150 to 250 of 300 (the bar is
+// 290 units long).
+TEST(GameRun, ADragOnHomesStageTurnsTheFighterAndAFightsAwardFillsTheExperienceBar)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route home-drag", "--frames 1600");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 7, 8, 9, 4 }), States(run.output)) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1",
+        "GET /users/u-1/challenges/ch-4/fight", "GET /profile/u-1/full" }));
+
+    Shot rest, turned, back;
+    ASSERT_TRUE(ReadShot(folder, "home-rest", rest));
+    ASSERT_TRUE(ReadShot(folder, "home-turned", turned));
+    ASSERT_TRUE(ReadShot(folder, "home-back", back));
+    const double atRest = BrightestFaceColumn(rest), whileTurned = BrightestFaceColumn(turned),
+                 afterwards = BrightestFaceColumn(back);
+    ASSERT_GT(atRest, 0.0) << "no fighter on the stage at rest";
+    ASSERT_GT(whileTurned, 0.0) << "no fighter on the turned stage";
+    EXPECT_LT(whileTurned, atRest - 10.0) << "the drag did not turn the stage";
+    EXPECT_NEAR(atRest, afterwards, 2.0) << "the stage did not come back to rest";
+    // The rest of home stands still: the side panel is drawn alike in all three shots.
+    for (int y = 190; y < 410; y += 20)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rest.At(200, y)[c], turned.At(200, y)[c], 3) << "the side panel at 200, " << y;
+
+    // The tabs (120 x 44 at 160 and 40 left of the middle, 275 above it) print their captions in English
+    // right of their pictures: "Profile" and "Gear".
+    EXPECT_GT(WhitePixels(rest, 388, 30, 464, 60), 40) << "the profile tab's caption";
+    EXPECT_GT(WhitePixels(rest, 508, 30, 584, 60), 30) << "the gear tab's caption";
+
+    Shot award;
+    ASSERT_TRUE(ReadShot(folder, "home-award", award));
+    EXPECT_NEAR(145, ExperienceFillWidth(rest), 2) << "150 of 300 points before the fight";
+    EXPECT_NEAR(241, ExperienceFillWidth(award), 2) << "250 of 300 points after the fight's award";
+}
+
+// A route that is not there stops the run script before it starts anything.
+TEST(GameRun, AnUnknownRouteStopsTheRunScript)
+{
+    NerraTest::TemporaryFolder folder;
+    for (const char* name : { "no-such-route", "../Server" })
+    {
+        const RunResult run = RunGame(folder.Path(), std::string("--route '") + name + "'");
+        EXPECT_EQ(2, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(std::string("no route named \"") + name + "\"")) << run.output;
+    }
+}
