@@ -510,13 +510,13 @@ TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
     EXPECT_EQ(std::string::npos, output.find("overlaps the label")) << output;
 }
 
-// A new player's run: the title, the welcome screen and the sign-in screen show their own labels and none of
-// home's (home is made, not shown, when the flow leaves the title).
+// A new player's run: the title, the welcome screen and the sign-in screen (after the intro movie) show their own
+// labels and none of home's (home is made, not shown, when the flow leaves the title).
 TEST(GameRun, ANewPlayersFirstScreensShowNoneOfHomesCaptions)
 {
     NerraTest::TemporaryFolder folder;
     const RunResult run = RunGame(folder.Path(), "--new-player --input '" +
-        NerraBuild::SourcePath("Content/run-input-new-player.txt") + "'", "--frames 400");
+        NerraBuild::SourcePath("Content/run-input-new-player.txt") + "'", "--frames 600");
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<int> states = States(run.output);
     ASSERT_GE(states.size(), 3u) << run.output;

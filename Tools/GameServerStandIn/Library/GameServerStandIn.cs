@@ -303,7 +303,12 @@ namespace Nerra.Tools.GameServer
             {
                 try
                 {
-                    client.ReceiveTimeout = ReadTimeoutMilliseconds;
+                    // A client that Dispose closed before its thread ran has no socket any more; a closed
+                    // socket throws ObjectDisposedException below.
+                    Socket socket = client.Client;
+                    if (socket == null)
+                        return;
+                    socket.ReceiveTimeout = ReadTimeoutMilliseconds;
                     NetworkStream stream = client.GetStream();
                     StandInRequest request = Read(stream);
                     if (request == null)

@@ -52,20 +52,20 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
         {
             HealthBar card = Card();
             card.ShowFighter(true);
-            byte[][] seen = Frames(16, 0.05f, 32, 32, 52, 32);
+            byte[][] seen = Frames(16, 0.05f, 20, 32, 52, 32);
             IsColour(255, 0, 0, seen[0], "filled: the front bar");
             IsColour(255, 0, 0, seen[1], "filled to its full width");
 
             card.Damage(0.5f);
-            seen = Frames(1, 0.05f, 32, 32, 52, 32);
+            seen = Frames(1, 0.05f, 20, 32, 52, 32);
             IsColour(255, 0, 0, seen[0], "half the front bar is left");
             IsColour(255, 255, 0, seen[1], "the trail still shows what was lost");
-            seen = Frames(16, 0.05f, 32, 32, 52, 32);
+            seen = Frames(16, 0.05f, 20, 32, 52, 32);
             IsColour(255, 0, 0, seen[0], "half");
             IsColour(0, 0, 255, seen[1], "the trail caught up");
 
             card.Damage(0.5f);
-            seen = Frames(16, 0.05f, 32, 32, 52, 32);
+            seen = Frames(16, 0.05f, 20, 32, 52, 32);
             IsColour(0, 0, 255, seen[0], "empty: both bars hidden");
             Assert.IsFalse(card.frontBar.gameObject.activeSelf);
         }
