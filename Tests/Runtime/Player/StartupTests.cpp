@@ -1462,6 +1462,12 @@ namespace
         std::string error;
         EXPECT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        // A run changes the persistent folder, so it must not be made twice: the runs start with the leak
+        // checker's setting that RunProcess would take for its second try after the tracer's crash at exit.
+        const char* leakOptions = std::getenv("LSAN_OPTIONS");
+        NerraTest::ScopedEnvironment lsan("LSAN_OPTIONS",
+            std::string(leakOptions != nullptr && *leakOptions != 0 ? std::string(leakOptions) + ":" : "") +
+                "intercept_tls_get_addr=0");
         std::vector<ProcessResult> results;
         for (int run = 0; run < runs; ++run)
             results.push_back(
