@@ -1,6 +1,7 @@
 #include "Kits/AVFoundation/AVFoundation.h"
 
 #include "Kits/Foundation/DispatchQueue.h"
+#include "Kits/Foundation/URLConnection.h"
 #include "Kits/SoundKit/SoundKit.h"
 
 #include <algorithm>
@@ -14,33 +15,6 @@ namespace Kit
     namespace
     {
         FMOD::System* g_AudioOutput = nullptr;
-
-        int HexDigit(char c)
-        {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        }
-
-        std::string PercentDecoded(const std::string& text)
-        {
-            std::string out;
-            for (size_t i = 0; i < text.size(); ++i)
-            {
-                if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0)
-                {
-                    out += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-                    i += 2;
-                }
-                else
-                    out += text[i];
-            }
-            return out;
-        }
 
         std::unique_ptr<MediaDecoder> OpenAsset(const AVURLAsset& asset, std::string& error)
         {
@@ -65,7 +39,7 @@ namespace Kit
         // file://host/path: only the local host.
         if (rest.rfind("localhost/", 0) == 0)
             rest = rest.substr(9);
-        return PercentDecoded(rest);
+        return PercentDecode(rest);
     }
 
     void AVURLAsset::takeInfo(const MediaInfo& media)

@@ -30,22 +30,6 @@ namespace Kit
             return -1;
         }
 
-        std::string PercentDecode(const std::string& text)
-        {
-            std::string out;
-            for (size_t i = 0; i < text.size(); ++i)
-            {
-                if (text[i] == '%' && i + 2 < text.size() + 0 && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0)
-                {
-                    out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-                    i += 2;
-                }
-                else
-                    out += text[i];
-            }
-            return out;
-        }
-
         std::string Trim(const std::string& text)
         {
             size_t begin = 0, end = text.size();
@@ -58,6 +42,22 @@ namespace Kit
         }
 
         bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+    }
+
+    std::string PercentDecode(const std::string& text)
+    {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0)
+            {
+                out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+                i += 2;
+            }
+            else
+                out += text[i];
+        }
+        return out;
     }
 
     NSURLRef NSURL::URLWithString(const std::string& text)

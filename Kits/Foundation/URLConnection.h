@@ -13,6 +13,9 @@ namespace Kit
 {
     typedef std::vector<std::pair<std::string, std::string>> HeaderFields;
 
+    // Text with each "%XX" (two hex digits) replaced by its byte; any other '%' stays as it is.
+    std::string PercentDecode(const std::string& text);
+
     struct NSURL;
     typedef std::shared_ptr<const NSURL> NSURLRef;
 
