@@ -15,7 +15,8 @@
 // The device is a phone of 320 x 568 points at scale 2 (a view of 640 x 1136 pixels, turned to 1136 x 640 by a
 // landscape game); --resolution WxH makes its screen W x H pixels, upright (the narrower side across), at the
 // same scale. --frame-cpu F writes each frame's process CPU time to F, one "<frame> <microseconds>" line each,
-// followed by the name of the input script's shot of that frame, if it took one.
+// followed by the name of the input script's shot of that frame, if it took one. Each shot is said in the log:
+// "Input script: shot <name> in frame <N>".
 
 #include "Classes/Main/InputScript.h"
 #include "Classes/Main/ShellProcess.h"
@@ -332,16 +333,18 @@ int main(int argc, char** argv)
     if (scripted || frameCpu != nullptr)
         options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure, scripted, frameCpu,
                                &lastCpu](int frame) {
+            const std::string shot = frame > 1 ? inputScript.ShotTakenIn(frame - 1) : std::string();
+            // Said in the log, so that a reader of the run knows which frame each picture is; a shot taken
+            // again (its frame replaced by the scene's own screenshot) is said again with its new frame.
+            if (!shot.empty())
+                PrintConsole("Input script: shot %s in frame %d\n", shot.c_str(), frame - 1);
             // The time since the frame before began is the frame just done.
             if (frameCpu != nullptr)
             {
                 const long long now = ProcessCpuMicroseconds();
                 if (frame > 1)
-                {
-                    const std::string shot = inputScript.ShotTakenIn(frame - 1);
                     std::fprintf(frameCpu, "%d %lld%s%s\n", frame - 1, now - lastCpu, shot.empty() ? "" : " ",
                         shot.c_str());
-                }
                 lastCpu = now;
             }
             if (!scripted || running == nullptr || !scriptFailure.empty())

@@ -15,6 +15,8 @@ public class MenuScreenManager
     public const string HintParentName = "HintParent";
     public const string FirstHintTargetName = "FirstHintTarget";
     public const string SecondHintTargetName = "SecondHintTarget";
+    // Logged with the screen's name each time one opens.
+    public const string OpenedLog = "MenuScreenManager: opened ";
     // The rig's child whose tweener is the screen transition (0 shown, 1 covered).
     public const string TransitionName = "Transition";
     // What instantiating adds to a screen object's name.
@@ -298,6 +300,7 @@ public class MenuScreenManager
         history.AddLast(screen);
         screen.gameObject.SetActive(true);
         ScreenAdManager.Instance.SetEnabled(true);
+        Debug.Log(OpenedLog + name);
         screen.Show();
         return screen;
     }

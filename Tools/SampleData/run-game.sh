@@ -1,30 +1,34 @@
 #!/usr/bin/env bash
 # Plays the game as ./run.sh does, on a build's tools:
-#   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] <build folder>
-#               <output folder> [player arguments...]
+#   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data]
+#               <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
-# there is one) after the other tables.
-# Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
-# the answers of Content/Server/run-answers.txt and then of each --answers table in order (a later table's
-# answer to a request replaces an earlier one; the stand-in's request log: <output>/requests.log), points the
-# bundle's "GameServerAddress" at it, saves the player "u-1" in fresh settings (<output>/xdg, through the sample
-# level SampleSavedPlayer of <output>/Seed; with --new-player the settings stay empty: a new player) and runs the player on the input script Content/run-input.txt (or
-# the --input script), each frame 1/30 s of game time, its shots stored in <output>/Screenshots. Ends the
-# stand-in and answers the player's status.
+# there is one) after the other tables; a route that Content/Routes/routes.txt lists as "new" starts as
+# --new-player does. Without --input or --route it plays the route home-fight.
+# Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
+# starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
+# and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
+# stand-in's request log: <output>/requests.log), points the bundle's "GameServerAddress" at it, saves the
+# player "u-1" in fresh settings (<output>/xdg, through the sample level SampleSavedPlayer of <output>/Seed; with
+# --new-player the settings stay empty: a new player) and runs the player on the input script, each frame
+# 1/30 s of game time, its shots stored in <output>/Screenshots, its log in <output>/player.log and its exit
+# status in <output>/status. Ends the stand-in and answers the player's status.
 set -euo pipefail
 usage() {
-  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] <build folder> <output folder> [player arguments...]" >&2
+  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] <build folder> <output folder> [player arguments...]" >&2
   exit 2
 }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tables=("$root/Content/Server/run-answers.txt")
-input="$root/Content/run-input.txt"
+input="$root/Content/Routes/home-fight/input.txt"
 new_player=false
+release=--release
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
     --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
     --new-player) new_player=true; shift ;;
+    --debug-data) release=""; shift ;;
     --route)
       [ $# -ge 2 ] || usage
       route="$root/Content/Routes/$2"
@@ -35,6 +39,10 @@ while [ $# -gt 0 ]; do
       fi
       input="$route/input.txt"
       if [ -f "$route/answers.txt" ]; then tables+=("$route/answers.txt"); fi
+      if awk -v name="$2" '$1 == name && $2 == "new" { found = 1 } END { exit !found }' \
+        "$root/Content/Routes/routes.txt"; then
+        new_player=true
+      fi
       shift 2 ;;
     *) break ;;
   esac
@@ -47,9 +55,10 @@ out=$2
 shift 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log" "$out/answers.txt"
+rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
+  "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
-"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" --release
+"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
 
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
@@ -85,7 +94,8 @@ if [ "$new_player" = false ]; then
 fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 1300 --capture-framerate 30 \
-  --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" || status=$?
+  --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" 2>&1 | tee "$out/player.log" || status=$?
+echo "$status" >"$out/status"
 stop_standin
 if [ "$status" -eq 0 ]; then
   echo "Screenshots: $out/Screenshots"

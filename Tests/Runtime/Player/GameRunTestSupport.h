@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "Tools/BuildPaths/BuildPaths.h"
+#include "Tools/SampleData/ContactSheet/ContactSheet.h"
 
 namespace GameRunTest
 {
@@ -40,28 +40,12 @@ namespace GameRunTest
         return result;
     }
 
-    // Every line of a run's log that holds "error", "Error", "exception", "Exception" or "Invalid handle", with
-    // its number, one a line; the device's extension list (lines of one GL_ name) is not the log's text.
+    // Every line of a run's log that tells of an error (ContactSheet::ErrorLines), with its number, one a line.
     inline std::string ErrorLines(const std::string& output)
     {
-        static const std::regex extension("GL_[A-Za-z0-9_]+");
-        std::istringstream lines(output);
         std::string found;
-        int number = 0;
-        for (std::string line; std::getline(lines, line);)
-        {
-            ++number;
-            if (std::regex_match(line, extension))
-                continue;
-            for (const char* word : { "error", "Error", "exception", "Exception", "Invalid handle" })
-            {
-                if (line.find(word) != std::string::npos)
-                {
-                    found += "line " + std::to_string(number) + ": " + line + "\n";
-                    break;
-                }
-            }
-        }
+        for (const ContactSheet::LogLine& line : ContactSheet::ErrorLines(output))
+            found += "line " + std::to_string(line.number) + ": " + line.text + "\n";
         return found;
     }
 

@@ -350,7 +350,9 @@ namespace
         EXPECT_EQ(0, bar.frontGaps) << name << ": " << card.what << "'s front bar hangs from its picture's end";
         EXPECT_GE(bar.trail, trailAtLeast) << name << ": " << card.what << "'s trail";
         if (trailAtLeast == 0)
+        {
             EXPECT_EQ(0, bar.trail) << name << ": " << card.what << "'s trail, behind a full front";
+        }
     }
 
     // The two fighters' body points the game logs once the walk-in has ended, through the fight's camera.
@@ -362,6 +364,51 @@ namespace
             return {};
         return { { std::stoi(match[1]), std::stoi(match[2]), kOutfitMira, "the left fighter, the player's Mira" },
                  { std::stoi(match[3]), std::stoi(match[4]), kOutfitAiko, "the right fighter, the opponent's Aiko" } };
+    }
+}
+
+namespace
+{
+    // The contact sheet of the run (as ./run.sh writes it): the route's shots in the order of the route, each
+    // with the frame its log gives and the fight's and the result's states and screens.
+    void ExpectContactSheetOfRoute(const NerraTest::TemporaryFolder& folder, const RunResult& run)
+    {
+        std::ifstream statusFile(folder.Join("status"));
+        int status = -1;
+        statusFile >> status;
+        EXPECT_EQ(0, status) << "the run's status file";
+        std::ifstream logFile(folder.Join("player.log"));
+        std::ostringstream log;
+        log << logFile.rdbuf();
+        EXPECT_NE(std::string::npos, log.str().find("GameFlow: state 8")) << "the run's player.log";
+
+        NerraTest::TemporaryFolder sheet;
+        std::filesystem::create_directory_symlink(folder.Path(), sheet.Join("home-fight"));
+        const std::string command = "'" + NerraBuild::Path("build") + "/Tools/SampleData/ContactSheet/nerra-contactsheet' '" +
+                                    sheet.Path() + "' '" + NerraBuild::SourcePath("Content/Routes/routes.txt") + "' home-fight";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        std::ifstream pageFile(sheet.Join("index.html"));
+        std::ostringstream page;
+        page << pageFile.rdbuf();
+        const std::string html = page.str();
+        size_t at = 0;
+        for (const RouteStep& step : Route())
+        {
+            if (step.shot == nullptr)
+                continue;
+            std::smatch frame;
+            const std::regex said(std::string("Input script: shot ") + step.shot + " in frame (\\d+)\n");
+            ASSERT_TRUE(std::regex_search(run.output, frame, said)) << step.shot << " is not said in the log";
+            const std::string caption = std::string("<b>") + step.shot + "</b><br>frame " + frame[1].str() + " &middot; ";
+            const size_t found = html.find(caption, at);
+            ASSERT_NE(std::string::npos, found) << caption << " not in order in\n" << html;
+            at = found;
+        }
+        EXPECT_NE(std::string::npos, html.find("<b>fight</b><br>frame ")) << html;
+        EXPECT_NE(std::string::npos, html.find("state 7 &middot; FightHudScreen")) << html;
+        EXPECT_NE(std::string::npos, html.find("state 8 &middot; MatchResultScreen")) << html;
+        EXPECT_NE(std::string::npos, html.find("GET /users/u-1/challenges/ch-4/fight")) << html;
+        EXPECT_NE(std::string::npos, html.find("The log tells of no error.")) << html;
     }
 }
 
@@ -403,6 +450,7 @@ TEST(GameRun, StartUpHomeFightAndBack)
         ASSERT_TRUE(ReadShot(folder, step.shot, shot));
         ExpectPixels(shot, step.shot, step.state == 7 ? fighters : step.pixels);
     }
+    ExpectContactSheetOfRoute(folder, run);
     Shot home, homeAgain;
     ASSERT_TRUE(ReadShot(folder, "home", home));
     ASSERT_TRUE(ReadShot(folder, "home-again", homeAgain));
@@ -537,9 +585,7 @@ TEST(GameRun, ANewPlayersFirstScreensShowNoneOfHomesCaptions)
 TEST(GameRun, FightRequestServerErrorLeadsBackToTheTitle)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--answers '" +
-        NerraBuild::SourcePath("Content/Server/run-answers-fight-error.txt") + "' --input '" +
-        NerraBuild::SourcePath("Content/run-input-fight-error.txt") + "'");
+    const RunResult run = RunGame(folder.Path(), "--route fight-gone");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(kErrorRoute, States(run.output)) << run.output;
     ExpectCleanOutput(run);

@@ -234,7 +234,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         [Test]
         public void TheErrorRoutesFightAnswerCarriesTheCodeOfAChallengeNoLongerAvailable()
         {
-            string body = ServerAnswers.Shipped("GET", "/users/u-1/challenges/ch-4/fight", "run-answers-fight-error.txt").Body;
+            string body = ServerAnswers.Shipped("GET", "/users/u-1/challenges/ch-4/fight", "../Routes/fight-gone/answers.txt").Body;
             using (ScriptedServer server = new ScriptedServer((n, r) =>
                        ScriptedServer.Reply(Response("500 Internal Server Error", "", body))))
             {
