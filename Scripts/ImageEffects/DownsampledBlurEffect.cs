@@ -60,14 +60,7 @@ public class DownsampledBlurEffect : ImageEffectBase
         for (int i = 0; i < iterationCount; ++i)
         {
             mainMaterial.SetVector(EffectProperties.Parameter, new Vector4(blurSize * m + i, 0.0f, parameterZ, parameterW));
-            RenderTexture other = BilinearTemporary(width, height, format);
-            Graphics.Blit(reduced, other, mainMaterial, 2 + o);
-            RenderTexture.ReleaseTemporary(reduced);
-            reduced = other;
-            other = BilinearTemporary(width, height, format);
-            Graphics.Blit(reduced, other, mainMaterial, 3 + o);
-            RenderTexture.ReleaseTemporary(reduced);
-            reduced = other;
+            reduced = BlitPassPair(reduced, mainMaterial, 2 + o);
         }
         mainMaterial.SetTexture(EffectProperties.Blurred, reduced);
         Graphics.Blit(source, destination, mainMaterial, 0);

@@ -163,4 +163,34 @@ public class ImageEffectBase : MonoBehaviour
         made.filterMode = FilterMode.Bilinear;
         return made;
     }
+
+    // One iteration of a separable blur: the image through the material's pass firstPass, then firstPass + 1,
+    // each into a bilinear temporary of its size and format; the image given is released, the result returned.
+    protected static RenderTexture BlitPassPair(RenderTexture image, Material material, int firstPass)
+    {
+        for (int pass = firstPass; pass <= firstPass + 1; ++pass)
+        {
+            RenderTexture other = BilinearTemporary(image.width, image.height, image.format);
+            Graphics.Blit(image, other, material, pass);
+            RenderTexture.ReleaseTemporary(image);
+            image = other;
+        }
+        return image;
+    }
+
+    // One step of a separable blur by offsets: the image through the material with its offsets (0, vertical),
+    // then (horizontal, 0), each into a temporary of its size and format; the image given is released, the
+    // result returned.
+    protected static RenderTexture BlitSeparable(RenderTexture image, Material material, float vertical, float horizontal)
+    {
+        material.SetVector(EffectProperties.Offsets, new Vector4(0.0f, vertical, 0.0f, 0.0f));
+        RenderTexture down = RenderTexture.GetTemporary(image.width, image.height, 0, image.format);
+        Graphics.Blit(image, down, material);
+        RenderTexture.ReleaseTemporary(image);
+        material.SetVector(EffectProperties.Offsets, new Vector4(horizontal, 0.0f, 0.0f, 0.0f));
+        RenderTexture across = RenderTexture.GetTemporary(image.width, image.height, 0, image.format);
+        Graphics.Blit(down, across, material);
+        RenderTexture.ReleaseTemporary(down);
+        return across;
+    }
 }

@@ -58,19 +58,7 @@ public class MaskedBlurBlendEffect : ImageEffectBase
         Graphics.Blit(source, full, prepassMaterial);
         Graphics.Blit(full, blurred);
         for (int i = 0; i < blurPassCount; ++i)
-        {
-            RenderTexture other = RenderTexture.GetTemporary(halfWidth, halfHeight, 0, format);
-            separableBlurMaterial.SetVector(EffectProperties.Offsets, new Vector4(0.0f, blurStep * kBlurUnit, 0.0f, 0.0f));
-            Graphics.Blit(blurred, other, separableBlurMaterial);
-            RenderTexture.ReleaseTemporary(blurred);
-            blurred = other;
-            other = RenderTexture.GetTemporary(halfWidth, halfHeight, 0, format);
-            separableBlurMaterial.SetVector(EffectProperties.Offsets,
-                                            new Vector4(blurStep * kBlurUnit / aspect, 0.0f, 0.0f, 0.0f));
-            Graphics.Blit(blurred, other, separableBlurMaterial);
-            RenderTexture.ReleaseTemporary(blurred);
-            blurred = other;
-        }
+            blurred = BlitSeparable(blurred, separableBlurMaterial, blurStep * kBlurUnit, blurStep * kBlurUnit / aspect);
         compositeMaterial.SetTexture(EffectProperties.FullSize, full);
         compositeMaterial.SetTexture(EffectProperties.Blurred, blurred);
         compositeMaterial.SetFloat(EffectProperties.Strength, blendStrength);

@@ -50,14 +50,8 @@ public class QuarterBlurBlendEffect : ImageEffectBase
         RenderTexture quarter = RenderTexture.GetTemporary(quarterWidth, quarterHeight, 0, format);
         Graphics.Blit(half, quarter);
         RenderTexture.ReleaseTemporary(half);
-        separableBlurMaterial.SetVector(EffectProperties.Offsets, new Vector4(0.0f, blurStep * 1.0f / quarter.height, 0.0f, 0.0f));
-        RenderTexture down = RenderTexture.GetTemporary(quarterWidth, quarterHeight, 0, format);
-        Graphics.Blit(quarter, down, separableBlurMaterial);
-        RenderTexture.ReleaseTemporary(quarter);
-        separableBlurMaterial.SetVector(EffectProperties.Offsets, new Vector4(blurStep * 1.0f / quarterWidth, 0.0f, 0.0f, 0.0f));
-        RenderTexture across = RenderTexture.GetTemporary(quarterWidth, quarterHeight, 0, format);
-        Graphics.Blit(down, across, separableBlurMaterial);
-        RenderTexture.ReleaseTemporary(down);
+        RenderTexture across = BlitSeparable(quarter, separableBlurMaterial, blurStep * 1.0f / quarter.height,
+                                             blurStep * 1.0f / quarterWidth);
         compositeMaterial.SetTexture(EffectProperties.Blurred, across);
         compositeMaterial.SetFloat(EffectProperties.Strength, blendStrength);
         compositeMaterial.SetFloat(EffectProperties.Bias, blendBias);

@@ -63,14 +63,7 @@ public class ScaledBlurEffect : ImageEffectBase
         for (int i = 0; i < blurIterations; ++i)
         {
             mainMaterial.SetVector(EffectProperties.Offsets, new Vector4(blurSpread * m + i, -blurSpread * m - i, 0.0f, 0.0f));
-            RenderTexture other = BilinearTemporary(width, height, format);
-            Graphics.Blit(reduced, other, mainMaterial, 1 + p);
-            RenderTexture.ReleaseTemporary(reduced);
-            reduced = other;
-            other = BilinearTemporary(width, height, format);
-            Graphics.Blit(reduced, other, mainMaterial, 2 + p);
-            RenderTexture.ReleaseTemporary(reduced);
-            reduced = other;
+            reduced = BlitPassPair(reduced, mainMaterial, 1 + p);
         }
         Graphics.Blit(reduced, destination);
         RenderTexture.ReleaseTemporary(reduced);

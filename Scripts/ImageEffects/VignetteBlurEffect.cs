@@ -74,16 +74,7 @@ public class VignetteBlurEffect : ImageEffectBase
                 float step = blurSpread * kBlurUnit;
                 float aspect = (float)width / (float)height;
                 for (int round = 0; round < 2; ++round)
-                {
-                    blurMaterial.SetVector(EffectProperties.Offsets, new Vector4(0.0f, step, 0.0f, 0.0f));
-                    RenderTexture other = RenderTexture.GetTemporary(halfWidth, halfHeight, 0, format);
-                    Graphics.Blit(half, other, blurMaterial);
-                    RenderTexture.ReleaseTemporary(half);
-                    blurMaterial.SetVector(EffectProperties.Offsets, new Vector4(step / aspect, 0.0f, 0.0f, 0.0f));
-                    half = RenderTexture.GetTemporary(halfWidth, halfHeight, 0, format);
-                    Graphics.Blit(other, half, blurMaterial);
-                    RenderTexture.ReleaseTemporary(other);
-                }
+                    half = BlitSeparable(half, blurMaterial, step, step / aspect);
             }
             maskMaterial.SetFloat(EffectProperties.Intensity, maskIntensity);
             maskMaterial.SetFloat(EffectProperties.BlurAmount, edgeBlur);
