@@ -1,7 +1,7 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
 //                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
-//                          [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [-fmoddebuglevel L]
-//                          [-fmodprofiler]
+//                          [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [--timings]
+//                          [-fmoddebuglevel L] [-fmodprofiler]
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
 // "SocialGraphAddress" (none: they fail).
@@ -16,9 +16,12 @@
 // landscape game); --resolution WxH makes its screen W x H pixels, upright (the narrower side across), at the
 // same scale. --frame-cpu F writes each frame's process CPU time to F, one "<frame> <microseconds>" line each,
 // followed by the name of the input script's shot of that frame, if it took one. Each shot is said in the log:
-// "Input script: shot <name> in frame <N>".
+// "Input script: shot <name> in frame <N>". --timings prints the start-up's phases as they pass ("Timings: <phase>:
+// <ms> ms since the process started": the arguments read, the application launched, the first frame ended, the
+// title's first frame ended) and at the end each frame's CPU and wall time (Classes/Main/RunTimings.h).
 
 #include "Classes/Main/InputScript.h"
+#include "Classes/Main/RunTimings.h"
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/MyAppController.h"
 #include "Classes/NerraApplication.h"
@@ -58,7 +61,7 @@ namespace
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
                              " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
                              " [--input-script S] [--capture-framerate C] [--resolution WxH] [--frame-cpu F]"
-                             " [-fmoddebuglevel L] [-fmodprofiler]\n");
+                             " [--timings] [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
 
@@ -97,14 +100,6 @@ namespace
         return ParseCount(first.c_str(), 8192, width) && ParseCount(cross + 1, 8192, height);
     }
 
-    // The process CPU time, in microseconds.
-    long long ProcessCpuMicroseconds()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000;
-    }
-
     // A value of the service settings file ("key=value" lines; "#" comments), trimmed; empty when absent.
     std::string ServiceSetting(const std::string& file, const std::string& key)
     {
@@ -136,6 +131,16 @@ namespace
             s_WatchingScript->ObserveLogLine(FormatStringV(format, args));
     }
 
+    // With --timings: set once the flow has logged the title's state, so that the next frame's start says
+    // the title's first frame has been shown.
+    bool s_TitleStateLogged = false;
+
+    void WatchForTheTitle(LogType, const char* format, va_list args)
+    {
+        if (!s_TitleStateLogged && FormatStringV(format, args).rfind("GameFlow: state 1", 0) == 0)
+            s_TitleStateLogged = true;
+    }
+
     extern "C" const char kReadOnlyDataMarker[] = "nerra";
 }
 
@@ -143,6 +148,7 @@ int main(int argc, char** argv)
 {
     std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath, frameCpuPath;
     int frames = 0;
+    bool timed = false;
     int screenWidth = 0, screenHeight = 0;
     int captureFramerate = 0;
     bool windowed = false;
@@ -182,6 +188,8 @@ int main(int argc, char** argv)
             frameCpuPath = argv[++i];
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
+        else if (std::strcmp(argv[i], "--timings") == 0)
+            timed = true;
         else if (std::strcmp(argv[i], "-fmoddebuglevel") == 0 && hasValue)
         {
             // Kept in the command line, where the audio start-up reads it.
@@ -329,10 +337,30 @@ int main(int argc, char** argv)
         AddLogListener(&ShowLogToInputScript);
     }
     const bool scripted = !inputScript.Events().empty() || !inputScript.Waits().empty();
-    long long lastCpu = ProcessCpuMicroseconds();
-    if (scripted || frameCpu != nullptr)
+    long long lastCpu = Nerra::RunTimings::CpuMicroseconds();
+    std::unique_ptr<Nerra::RunTimings> timings;
+    if (timed)
+    {
+        timings = std::make_unique<Nerra::RunTimings>(stdout, frames);
+        timings->Phase("the player's arguments read");
+        AddLogListener(&WatchForTheTitle);
+    }
+    Nerra::RunTimings* timing = timings.get();
+    if (scripted || frameCpu != nullptr || timing != nullptr)
         options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure, scripted, frameCpu,
-                               &lastCpu](int frame) {
+                               &lastCpu, timing](int frame) {
+            if (timing != nullptr)
+            {
+                timing->FrameBegins();
+                if (frame == 2)
+                    timing->Phase("the first frame ended");
+                if (s_TitleStateLogged)
+                {
+                    s_TitleStateLogged = false;
+                    RemoveLogListener(&WatchForTheTitle);
+                    timing->Phase("the title's first frame ended");
+                }
+            }
             const std::string shot = frame > 1 ? inputScript.ShotTakenIn(frame - 1) : std::string();
             // Said in the log, so that a reader of the run knows which frame each picture is; a shot taken
             // again (its frame replaced by the scene's own screenshot) is said again with its new frame.
@@ -341,7 +369,7 @@ int main(int argc, char** argv)
             // The time since the frame before began is the frame just done.
             if (frameCpu != nullptr)
             {
-                const long long now = ProcessCpuMicroseconds();
+                const long long now = Nerra::RunTimings::CpuMicroseconds();
                 if (frame > 1)
                     std::fprintf(frameCpu, "%d %lld%s%s\n", frame - 1, now - lastCpu, shot.empty() ? "" : " ",
                         shot.c_str());
@@ -366,7 +394,11 @@ int main(int argc, char** argv)
             std::printf("   %s\n", error.c_str());
             return 1;
         }
+        if (timing != nullptr)
+            timing->Phase("the application launched");
         status = application.run(frames);
+        if (timing != nullptr)
+            timing->PrintFrameSummary();
         if (scriptFailure.empty() && !inputScript.Finished(scriptFailure))
             std::fprintf(stderr, "%s\n", scriptFailure.c_str());
         if (!scriptFailure.empty())

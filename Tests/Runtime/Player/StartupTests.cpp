@@ -1538,6 +1538,59 @@ namespace
         }
     }
 
+    // --timings on the game's level with a saved player: the start-up's phases in the order they pass, each
+    // later than the one before, the title's first frame among them; then the frames' summary at the end.
+    TEST(PlayerStartup, TheTimingsSayTheStartUpsPhasesInOrderAndSumUpTheFrames)
+    {
+        NerraTest::TemporaryFolder bundle;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        SampleData::Options seed;
+        seed.dataFolder = bundle.Join("Seed/Data");
+        seed.managedSource = NerraTest::ManagedDirectory();
+        seed.scriptClass = "SampleSavedPlayer";
+        SampleData::Options options;
+        options.dataFolder = bundle.Join("Data");
+        options.managedSource = NerraTest::ManagedDirectory();
+        options.gameStartup = true;
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(seed, error)) << error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        const ProcessResult saved =
+            RunProcess(NerraBuild::Path("player") + " --data " + seed.dataFolder + " --frames 60", true);
+        ASSERT_NE(std::string::npos, saved.output.find("SampleSavedPlayer: saved u-1")) << saved.output;
+        const ProcessResult result =
+            RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 40 --timings", true);
+        ASSERT_EQ(0, result.status) << result.output;
+
+        const char* phases[] = { "the player's arguments read", "the application launched", "the first frame ended",
+            "the title's first frame ended" };
+        double last = 0.0;
+        size_t at = 0;
+        for (const char* phase : phases)
+        {
+            std::smatch match;
+            const std::regex line(std::string("Timings: ") + phase + ": ([0-9.]+) ms since the process started\n");
+            const std::string rest = result.output.substr(at);
+            ASSERT_TRUE(std::regex_search(rest, match, line)) << phase << " after the phases before it\n" << result.output;
+            const double ms = std::stod(match[1]);
+            EXPECT_GE(ms, last) << phase;
+            EXPECT_GT(ms, 0.0) << phase;
+            last = ms;
+            at += size_t(match.position(0) + match.length(0));
+        }
+        std::smatch summary;
+        const std::regex figures("Timings: 39 frames: CPU ms min ([0-9.]+) median ([0-9.]+) p95 ([0-9.]+) max ([0-9.]+); "
+                                 "wall ms min ([0-9.]+) median ([0-9.]+) p95 ([0-9.]+) max ([0-9.]+)\n");
+        const std::string rest = result.output.substr(at);
+        ASSERT_TRUE(std::regex_search(rest, summary, figures)) << result.output;
+        for (int start : { 1, 5 })
+        {
+            for (int i = start; i < start + 3; ++i)
+                EXPECT_LE(std::stod(summary[i]), std::stod(summary[i + 1])) << result.output;
+        }
+        EXPECT_GT(std::stod(summary[6]), 0.0) << "a frame's median wall time\n" << result.output;
+    }
+
     // Level 0's sound: the camera's listener script measures the looping tone as the kit mixes it (headless,
     // to no output), the title's music loop beside it left out: amplitude times volume, panned to the centre by
     // cos(pi / 4) on each channel, a sine's RMS 1 / sqrt 2 of its peak. The process quits clean.
