@@ -1,8 +1,10 @@
-// An empty frame of the player loop with 1,000 idle behaviours, against the sum of its phases measured alone.
+// An empty frame of the player loop with 1,000 idle behaviours, against the sum of its phases measured alone:
+// wall time and the thread's CPU time, the latter also less the CPU time of the preload step's sleep.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -106,28 +109,54 @@ namespace
         GetInputEventQueue().Clear();
     }
 
+    // The calling thread's CPU time, in nanoseconds: the loop's own sleeps (the preload step waits a
+    // millisecond for the loading thread) are wall time, not work.
+    double ThreadCpuNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    }
+
     void BM_EmptyFrameWith1000IdleBehaviours(benchmark::State& state)
     {
         StartEngine();
         using clock = std::chrono::steady_clock;
         clock::duration loop{}, phases{};
+        double loopCpu = 0.0, phasesCpu = 0.0, sleepCpu = 0.0;
         for (auto _ : state)
         {
             s_Now += 1.0 / 60.0;
             const clock::time_point a = clock::now();
+            const double cpuA = ThreadCpuNs();
             PlayerLoop();
             const clock::time_point b = clock::now();
+            const double cpuB = ThreadCpuNs();
             s_Now += 1.0 / 60.0;
             PhasesAlone();
             const clock::time_point c = clock::now();
+            const double cpuC = ThreadCpuNs();
+            // The preload step's millisecond of sleep alone, which the loop takes every frame: the system's
+            // work to put the thread to sleep and wake it counts as the thread's CPU time.
+            Thread::Sleep(0.001);
+            const double cpuD = ThreadCpuNs();
             loop += b - a;
             phases += c - b;
+            loopCpu += cpuB - cpuA;
+            phasesCpu += cpuC - cpuB;
+            sleepCpu += cpuD - cpuC;
         }
-        const double loopNs = std::chrono::duration<double, std::nano>(loop).count() / double(state.iterations());
-        const double phasesNs = std::chrono::duration<double, std::nano>(phases).count() / double(state.iterations());
+        const double iterations = double(state.iterations());
+        const double loopNs = std::chrono::duration<double, std::nano>(loop).count() / iterations;
+        const double phasesNs = std::chrono::duration<double, std::nano>(phases).count() / iterations;
         state.counters["frame_ns"] = loopNs;
         state.counters["phases_alone_ns"] = phasesNs;
         state.counters["ratio"] = phasesNs > 0 ? loopNs / phasesNs : 0;
+        state.counters["frame_cpu_ns"] = loopCpu / iterations;
+        state.counters["phases_alone_cpu_ns"] = phasesCpu / iterations;
+        state.counters["cpu_ratio"] = phasesCpu > 0 ? loopCpu / phasesCpu : 0;
+        state.counters["preload_sleep_cpu_ns"] = sleepCpu / iterations;
+        state.counters["cpu_ratio_without_sleep"] = phasesCpu > 0 ? (loopCpu - sleepCpu) / phasesCpu : 0;
     }
     BENCHMARK(BM_EmptyFrameWith1000IdleBehaviours);
 }
