@@ -350,10 +350,7 @@ public class BallMinigameUI : MenuScreen
         hintLabel.transform.localPosition = Vector3.zero;
         comboLabel.enabled = false;
 
-        Transform rigRoot = SceneRig.Instance.Root;
-        float rigScale = rigRoot != null && rigRoot.localScale.x != 0.0f ? rigRoot.localScale.x : 1.0f;
-        float inverse = 1.0f / rigScale;
-        ballsRoot.transform.localScale = new Vector3(inverse, inverse, inverse);
+        FitBallsToCamera();
 
         foreach (UIWidget part in resultTitleParts)
             part.enabled = false;
@@ -606,6 +603,20 @@ public class BallMinigameUI : MenuScreen
         int total = ResultScore(GetTotalScore());
         Debug.Log(string.Format(CultureInfo.InvariantCulture, ResultLog, total, hitPoints, comboBonus, waveBonus));
         PresentResult(total, stage);
+    }
+
+    // The balls keep their size whatever the scales above them: under the balls' root a ball of scale s is drawn
+    // by the camera that places it at s times its hit radius.
+    public void FitBallsToCamera()
+    {
+        Camera camera = MinigameBall.PlacingCamera();
+        Transform root = ballsRoot.transform;
+        Transform parent = root.parent;
+        float above = parent != null ? parent.lossyScale.x : 1.0f;
+        if (camera == null || above == 0.0f)
+            return;
+        float local = MinigameBall.WorldScaleFor(camera, HitRadius) / above;
+        root.localScale = new Vector3(local, local, local);
     }
 
     // The tutorial brings the tutor in with its closing bubble, whose confirmation shows the result; any other
