@@ -190,7 +190,10 @@ public class MinigameBall : MonoBehaviour
             spinSpeed = 200.0f;
         }
 
-        UITools.SetLayerRecursively(gameObject, BallLayer);
+        // The tutor's ball is drawn with the tutor that holds it.
+        Transform holder = transform.parent;
+        bool held = pattern == (int)FlightPattern.Held && holder != null;
+        UITools.SetLayerRecursively(gameObject, held ? holder.gameObject.layer : BallLayer);
         model.SetRotation(modelRotation);
         hitEnabledAt = clock + 0.1f;
     }
