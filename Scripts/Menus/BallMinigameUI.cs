@@ -100,6 +100,7 @@ public class BallMinigameUI : MenuScreen
     // A sample within this many screen heights (times the scale) of a ball hits it.
     public const float HitRadius = 0.0365f;
     public const int UILayer = 9;
+    public const string RoundStartedLog = "BallMinigameUI: round started";
     public const string PlanLog = "BallMinigameUI: {0} waves planned: {1}";
     public const string WaveLog = "BallMinigameUI: wave {0} thrown, {1} balls";
     public const string ResultLog = "BallMinigameUI: result {0} (hits {1}, combo {2}, waves {3})";
@@ -446,6 +447,7 @@ public class BallMinigameUI : MenuScreen
 
     public void StartRound(GameObject sender)
     {
+        Debug.Log(RoundStartedLog);
         FlurryPlugin.LogEvent(StartedEvent, new Dictionary<string, string> { { StartedParameter, StartedValue } });
         StopCoroutine(IdleMusicRoutine);
         SoundsManager.StopEffect(openSound, 0.0f, null);
