@@ -3,7 +3,8 @@
 #   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] <build folder>
 #               <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
-# there is one) after the other tables.
+# there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player)
+# and "frames N" (the frames the player runs).
 # Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
 # the answers of Content/Server/run-answers.txt and then of each --answers table in order (a later table's
 # answer to a request replaces an earlier one; the stand-in's request log: <output>/requests.log), points the
@@ -20,6 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 tables=("$root/Content/Server/run-answers.txt")
 input="$root/Content/run-input.txt"
 new_player=false
+frames=1300
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -35,6 +37,20 @@ while [ $# -gt 0 ]; do
       fi
       input="$route/input.txt"
       if [ -f "$route/answers.txt" ]; then tables+=("$route/answers.txt"); fi
+      if [ -f "$route/settings.txt" ]; then
+        while read -r setting value; do
+          case "$setting" in
+            new-player) new_player=true ;;
+            frames)
+              case "$value" in
+                ""|*[!0-9]*) echo "run-game.sh: route \"$2\": frames \"$value\" is no number" >&2; exit 2 ;;
+              esac
+              frames=$value ;;
+            ""|"#"*) ;;
+            *) echo "run-game.sh: route \"$2\": unknown setting \"$setting\"" >&2; exit 2 ;;
+          esac
+        done <"$route/settings.txt"
+      fi
       shift 2 ;;
     *) break ;;
   esac
@@ -84,7 +100,7 @@ if [ "$new_player" = false ]; then
   fi
 fi
 status=0
-"$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 1300 --capture-framerate 30 \
+"$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" || status=$?
 stop_standin
 if [ "$status" -eq 0 ]; then
