@@ -737,7 +737,7 @@ public class BallMinigameUI : MenuScreen
             pattern.velocity = new Vector2(NerraEngine.Random.Range(lo, hi), NerraEngine.Random.Range(2.4f, 3.165f));
             if (sideBySide)
             {
-                pattern.velocity = new Vector2(pattern.velocity.x, 2.4f);
+                pattern.velocity = new Vector2(0.0f, 2.4f);
                 pattern.position = new Vector2(((index - 1) * 0.15f + 0.5f) * width, -0.1f * height);
             }
         }

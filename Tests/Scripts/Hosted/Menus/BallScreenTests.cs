@@ -767,6 +767,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(x * Screen.width, pattern.position.x, 1e-3f);
             Assert.AreEqual(-0.1f * Screen.height, pattern.position.y, 1e-3f);
             Assert.AreEqual(2.4f, pattern.velocity.y, 1e-6f);
+            // Repeated, as the lanes' random sideways speed would otherwise carry a ball off its column.
+            for (int k = 0; k < 20; ++k)
+                Assert.AreEqual(0.0f, screen.MakeLaunchPattern(10, index, true).velocity.x, "straight up");
         }
 
         // The comparer answering -1 or 0 at random breaks the sort's contract; Mono's sort of these short lists
