@@ -407,8 +407,21 @@ public class BallMinigameUI : MenuScreen
         return bubble;
     }
 
+    // Leaving mid-round: the round and its hint stop, the game runs at speed again and the balls go back to
+    // their pool before the flow leaves.
     void OnExitClicked(GameObject sender)
     {
+        StopAllCoroutines();
+        swipeTrackingEnabled = false;
+        GameSpeedManager.SetSpeed(1.0f);
+        foreach (MinigameBall ball in activeBalls)
+        {
+            if (ball != null && PoolRegistry.PoolKind6.IsActive(ball) && !ball.Finished)
+                ball.Despawn();
+        }
+        activeBalls.Clear();
+        if (tutorialHintMarker != null)
+            Destroy(tutorialHintMarker);
         GameFlow.Back();
     }
 

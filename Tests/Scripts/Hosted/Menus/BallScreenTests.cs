@@ -400,6 +400,29 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(log.Any(line => line.Contains("Exception")), string.Join("\n", log));
         }
 
+        // The exit button in the middle of the first game's first hint (the game frozen): the flow goes back to
+        // the game selection, the game runs at speed again and no ball is left in play.
+        [Test]
+        public void TheExitButtonLeavesTheRoundForTheGameSelection()
+        {
+            Open(1);
+            Clock.RunFor(1.0f);
+            GameTouches.Tap(screen.startPopup.button);
+            Clock.RunUntil(() => GameSpeedManager.Speed == 0.0f, 3000, "the tutor's ball's hint");
+            Assert.Greater(PoolRegistry.PoolKind6.ActiveCount, 0, "a ball in play");
+            // The button stands at the view's top left, outside this host's portrait surface: its click goes in
+            // through its hook.
+            UIInputHooks.FindOrAdd(screen.exitButton).onSignal2(screen.exitButton);
+            Clock.Step();
+            Assert.AreEqual(3, GameFlow.State);
+            Assert.AreEqual(GameFlow.ScreenC, GameObservers.ShownScreen);
+            Assert.AreEqual(1.0f, GameSpeedManager.Speed);
+            Assert.IsFalse(screen.swipeTrackingEnabled);
+            Assert.IsTrue(screen.tutorialHintMarker == null);
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(0, screen.activeBalls.Count);
+        }
+
         // A finger from left to right at y, 40 pixels a frame.
         static void Swipe(float left, float right, float y)
         {
