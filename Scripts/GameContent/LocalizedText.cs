@@ -198,6 +198,8 @@ public enum TextId
     StyleScissors = 276,
     ProfileStatValue = 277,
     OfferObtain = 280,
+    OfferLockedTitle = 388,
+    OfferLockedText = 389,
     MoveCardTitle = 281,
     ChallengeRankDetail = 282,
     SettingsInfoA = 283,

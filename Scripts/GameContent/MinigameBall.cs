@@ -24,7 +24,14 @@ public class MinigameBall : MonoBehaviour
     public const string RegularEffect = "fx_contact_kenji";
     public const string BombEffect = "fx_burst_kenji";
     public const float ShadowHeight = -1.648823f;
-    public const int BallLayer = 9;
+    // Layer B's, whose camera places the balls and draws them.
+    public const int BallLayer = 10;
+    // The models' radius in the ball's own units: a sphere of radius 0.5 at scale 0.5.
+    public const float ModelRadius = 0.25f;
+    // The depth in front of layer B's camera at which the balls fly (the depth index adds a little).
+    public const float FlightDepth = 3.4f;
+    public const string NoMenusText =
+        "MinigameBall: not launched: the menus (the screen manager's layer B camera) or the ball screen are missing";
 
     public GameObject shadow;
     public AudioClip[] hitClips;
@@ -109,6 +116,14 @@ public class MinigameBall : MonoBehaviour
 
     public void Launch(int ballType, int pattern, int depthIndex, int stage, float scale)
     {
+        // Without the camera that places it and the screen it reports to, the ball would fail every frame.
+        if (PlacingCamera() == null || BallMinigameUI.Instance == null)
+        {
+            Debug.LogError(NoMenusText);
+            enabled = false;
+            return;
+        }
+        enabled = true;
         untouchable = false;
         moveWhilePaused = false;
         released = false;
@@ -175,9 +190,29 @@ public class MinigameBall : MonoBehaviour
             spinSpeed = 200.0f;
         }
 
-        UITools.SetLayerRecursively(gameObject, BallLayer);
+        // The tutor's ball is drawn with the tutor that holds it.
+        Transform holder = transform.parent;
+        bool held = pattern == (int)FlightPattern.Held && holder != null;
+        UITools.SetLayerRecursively(gameObject, held ? holder.gameObject.layer : BallLayer);
         model.SetRotation(modelRotation);
         hitEnabledAt = clock + 0.1f;
+    }
+
+    // Layer B's camera of the menus; null without the menus.
+    public static Camera PlacingCamera()
+    {
+        MenuScreenManager menus = ServiceObjectStartup.ScreenManager;
+        if (menus == null || menus.layerB == null)
+            return null;
+        return menus.layerB.camera;
+    }
+
+    // The world scale under which a ball of local scale s draws its model through the camera at s times its
+    // hit radius (a share of the screen's height) at the flight depth.
+    public static float WorldScaleFor(Camera camera, float hitRadius)
+    {
+        float viewHeight = 2.0f * FlightDepth * Mathf.Tan(0.5f * camera.fieldOfView * ((float)System.Math.PI / 180.0f));
+        return hitRadius * viewHeight / ModelRadius;
     }
 
     public void SetModelRotation(Vector3 eulerAngles)
@@ -240,7 +275,7 @@ public class MinigameBall : MonoBehaviour
         {
             Camera camera = ServiceObjectStartup.ScreenManager.layerB.camera;
             transform.position = camera.ScreenToWorldPoint(
-                new Vector3(screenPosition.x, screenPosition.y, 3.4f + 0.05f * depthIndex));
+                new Vector3(screenPosition.x, screenPosition.y, FlightDepth + 0.05f * depthIndex));
             if (BallMinigameUI.Instance.touches != null && hitEnabledAt < clock)
                 HitTest();
         }

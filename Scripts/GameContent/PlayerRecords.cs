@@ -192,6 +192,22 @@ public class UserInformation
         return CountReachedThresholds() > (characters != null ? characters.Count : 0);
     }
 
+    // The rank points still missing for one more character: 0 when one may be unlocked now, -1 when no
+    // threshold is left to reach.
+    public int RankPointsToNextUnlock()
+    {
+        int owned = characters != null ? characters.Count : 0;
+        if (CanUnlockMoreCharacters())
+            return 0;
+        if (CharacterDatabase.RankValues == null)
+            return -1;
+        List<int> thresholds = new List<int>(CharacterDatabase.RankValues);
+        thresholds.Sort();
+        if (owned >= thresholds.Count)
+            return -1;
+        return Mathf.Max(thresholds[owned] - rank.points, 0);
+    }
+
     // Adds the fighter to the current user's, whoever this profile is.
     public void AddCharacter(CharacterInformation character)
     {

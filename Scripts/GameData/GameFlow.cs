@@ -244,6 +244,8 @@ public static partial class GameFlow
         case 3: SetState(4); break;
         case 4: SetState(2); break;
         case 5: SetState(3); break;
+        // The ball game leads back to the game selection it is opened from.
+        case 6: SetState(3); break;
         case 10: SetState(2); break;
         default:
             Debug.LogError(NoBackLog + State);

@@ -100,6 +100,7 @@ public class BallMinigameUI : MenuScreen
     // A sample within this many screen heights (times the scale) of a ball hits it.
     public const float HitRadius = 0.0365f;
     public const int UILayer = 9;
+    public const string RoundStartedLog = "BallMinigameUI: round started";
     public const string PlanLog = "BallMinigameUI: {0} waves planned: {1}";
     public const string WaveLog = "BallMinigameUI: wave {0} thrown, {1} balls";
     public const string ResultLog = "BallMinigameUI: result {0} (hits {1}, combo {2}, waves {3})";
@@ -350,10 +351,7 @@ public class BallMinigameUI : MenuScreen
         hintLabel.transform.localPosition = Vector3.zero;
         comboLabel.enabled = false;
 
-        Transform rigRoot = SceneRig.Instance.Root;
-        float rigScale = rigRoot != null && rigRoot.localScale.x != 0.0f ? rigRoot.localScale.x : 1.0f;
-        float inverse = 1.0f / rigScale;
-        ballsRoot.transform.localScale = new Vector3(inverse, inverse, inverse);
+        FitBallsToCamera();
 
         foreach (UIWidget part in resultTitleParts)
             part.enabled = false;
@@ -409,8 +407,21 @@ public class BallMinigameUI : MenuScreen
         return bubble;
     }
 
+    // Leaving mid-round: the round and its hint stop, the game runs at speed again and the balls go back to
+    // their pool before the flow leaves.
     void OnExitClicked(GameObject sender)
     {
+        StopAllCoroutines();
+        swipeTrackingEnabled = false;
+        GameSpeedManager.SetSpeed(1.0f);
+        foreach (MinigameBall ball in activeBalls)
+        {
+            if (ball != null && PoolRegistry.PoolKind6.IsActive(ball) && !ball.Finished)
+                ball.Despawn();
+        }
+        activeBalls.Clear();
+        if (tutorialHintMarker != null)
+            Destroy(tutorialHintMarker);
         GameFlow.Back();
     }
 
@@ -449,6 +460,7 @@ public class BallMinigameUI : MenuScreen
 
     public void StartRound(GameObject sender)
     {
+        Debug.Log(RoundStartedLog);
         FlurryPlugin.LogEvent(StartedEvent, new Dictionary<string, string> { { StartedParameter, StartedValue } });
         StopCoroutine(IdleMusicRoutine);
         SoundsManager.StopEffect(openSound, 0.0f, null);
@@ -608,6 +620,20 @@ public class BallMinigameUI : MenuScreen
         PresentResult(total, stage);
     }
 
+    // The balls keep their size whatever the scales above them: under the balls' root a ball of scale s is drawn
+    // by the camera that places it at s times its hit radius.
+    public void FitBallsToCamera()
+    {
+        Camera camera = MinigameBall.PlacingCamera();
+        Transform root = ballsRoot.transform;
+        Transform parent = root.parent;
+        float above = parent != null ? parent.lossyScale.x : 1.0f;
+        if (camera == null || above == 0.0f)
+            return;
+        float local = MinigameBall.WorldScaleFor(camera, HitRadius) / above;
+        root.localScale = new Vector3(local, local, local);
+    }
+
     // The tutorial brings the tutor in with its closing bubble, whose confirmation shows the result; any other
     // round shows the result at once.
     public void PresentResult(int total, int stage)
@@ -724,7 +750,7 @@ public class BallMinigameUI : MenuScreen
             pattern.velocity = new Vector2(NerraEngine.Random.Range(lo, hi), NerraEngine.Random.Range(2.4f, 3.165f));
             if (sideBySide)
             {
-                pattern.velocity = new Vector2(pattern.velocity.x, 2.4f);
+                pattern.velocity = new Vector2(0.0f, 2.4f);
                 pattern.position = new Vector2(((index - 1) * 0.15f + 0.5f) * width, -0.1f * height);
             }
         }

@@ -62,11 +62,22 @@ public class CharacterOfferPanel : ShowHideBehaviour
         get { return ServiceObjectStartup.ScreenManager.Popups; }
     }
 
-    // A press while the panel's request is on its way is ignored.
+    public const string LockedSprite = "icon_locked";
+
+    // A press while the panel's request is on its way is ignored. A profile that may not unlock one more
+    // character sends nothing: the price popup shows the rank points still missing.
     public void OnObtainClicked(GameObject clicked)
     {
         if (requestInFlight || offeredCharacter == null)
             return;
+        UserInformation user = UserManager.CurrentUser;
+        if (user == null || !user.CanUnlockMoreCharacters())
+        {
+            int missing = user != null ? Mathf.Max(user.RankPointsToNextUnlock(), 0) : 0;
+            Popups.ShowPriceChoice(LocalizedText.Get(TextId.OfferLockedText), LocalizedText.Get(TextId.OfferLockedTitle),
+                LockedSprite, missing, LocalizedText.Get(TextId.ButtonOk), LocalizedText.Get(TextId.ButtonOk), Close, Close);
+            return;
+        }
         Popups.ShowBlocker(true, true, true, null);
         Send();
     }
@@ -83,6 +94,11 @@ public class CharacterOfferPanel : ShowHideBehaviour
         Popups.ShowBlocker(false, true, true, null);
         DownloadResultHandler.Dispatch(result, () => GameUtils.InvokeIfSet(onObtained, character),
             () => Popups.ShowServerError(result, Resend), null, false);
+    }
+
+    static void Close(Action close)
+    {
+        GameUtils.InvokeIfSet(close);
     }
 
     // The prompt closes before the same request goes out again.

@@ -3,8 +3,8 @@
 #   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data]
 #               <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
-# there is one) after the other tables; a route that Content/Routes/routes.txt lists as "new" starts as
-# --new-player does. Without --input or --route it plays the route home-fight.
+# there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
+# "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it plays the route home-fight.
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
@@ -23,6 +23,7 @@ tables=("$root/Content/Server/run-answers.txt")
 input="$root/Content/Routes/home-fight/input.txt"
 new_player=false
 release=--release
+frames=1300
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -39,9 +40,20 @@ while [ $# -gt 0 ]; do
       fi
       input="$route/input.txt"
       if [ -f "$route/answers.txt" ]; then tables+=("$route/answers.txt"); fi
-      if awk -v name="$2" '$1 == name && $2 == "new" { found = 1 } END { exit !found }' \
-        "$root/Content/Routes/routes.txt"; then
-        new_player=true
+      if [ -f "$route/settings.txt" ]; then
+        while read -r setting value; do
+          case "$setting" in
+            new-player) new_player=true ;;
+            debug-data) release="" ;;
+            frames)
+              case "$value" in
+                ""|*[!0-9]*) echo "run-game.sh: route \"$2\": frames \"$value\" is no number" >&2; exit 2 ;;
+              esac
+              frames=$value ;;
+            ""|"#"*) ;;
+            *) echo "run-game.sh: route \"$2\": unknown setting \"$setting\"" >&2; exit 2 ;;
+          esac
+        done <"$route/settings.txt"
       fi
       shift 2 ;;
     *) break ;;
@@ -93,7 +105,7 @@ if [ "$new_player" = false ]; then
   fi
 fi
 status=0
-"$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 1300 --capture-framerate 30 \
+"$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
 stop_standin

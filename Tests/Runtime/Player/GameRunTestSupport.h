@@ -78,6 +78,7 @@ namespace GameRunTest
         float red, green, blue;
     };
 
+    // The flow's states in the order the run logged them.
     inline std::vector<int> States(const std::string& output)
     {
         std::vector<int> states;

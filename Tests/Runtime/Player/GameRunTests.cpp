@@ -459,8 +459,7 @@ TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
 TEST(GameRun, ANewPlayersFirstScreensShowNoneOfHomesCaptions)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--new-player --input '" +
-        NerraBuild::SourcePath("Content/run-input-new-player.txt") + "'", "--frames 600");
+    const RunResult run = RunGame(folder.Path(), "--route new-player");
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<int> states = States(run.output);
     ASSERT_GE(states.size(), 3u) << run.output;

@@ -127,8 +127,7 @@ namespace ContactSheet
                 continue;
             std::istringstream words(line);
             RouteEntry entry;
-            std::string player;
-            words >> entry.name >> player;
+            words >> entry.name;
             std::getline(words >> std::ws, entry.description);
             if (entry.name.empty())
                 continue;
@@ -136,8 +135,8 @@ namespace ContactSheet
                 error = "line " + std::to_string(number) + ": " + why;
                 return false;
             };
-            if (player != "new" && player != "saved")
-                return fail("\"" + entry.name + "\" needs \"new\" or \"saved\" after its name");
+            if (entry.description.empty())
+                return fail("\"" + entry.name + "\" needs what the player does after its name");
             if (entry.name.find('/') != std::string::npos || entry.name[0] == '.')
                 return fail("\"" + entry.name + "\" is no folder name");
             // The route's output folder is named after it, and its paths are in its log.
@@ -146,7 +145,6 @@ namespace ContactSheet
             for (const RouteEntry& known : routes)
                 if (known.name == entry.name)
                     return fail("\"" + entry.name + "\" is listed twice");
-            entry.newPlayer = player == "new";
             routes.push_back(entry);
         }
         return true;

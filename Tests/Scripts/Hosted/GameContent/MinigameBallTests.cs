@@ -126,8 +126,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual(0.0365f, ball.hitRadius);
             Assert.AreEqual(new Vector3(10000.0f, 0.0f, 0.0f), ball.transform.position, "parked");
             Assert.AreEqual(new Vector3(2.0f, 2.0f, 2.0f), ball.transform.localScale);
-            Assert.AreEqual(9, ball.gameObject.layer);
-            Assert.AreEqual(9, ball.model.gameObject.layer);
+            Assert.AreEqual(10, ball.gameObject.layer);
+            Assert.AreEqual(10, ball.model.gameObject.layer);
             Assert.AreEqual(ball.clock + 0.1f, ball.hitEnabledAt);
             Assert.AreEqual(100.0f, ball.spinSpeed);
             Assert.AreEqual(7, ball.Stage);
@@ -270,6 +270,45 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual(6, Array.FindAll(logged, m => m.Contains(text)).Length);
             Assert.AreEqual(new Vector2(300.0f, 300.0f), ball.screenPosition);
             Assert.AreNotEqual(new Vector3(10000.0f, 0.0f, 0.0f), ball.transform.position, "placed all the same");
+        }
+
+        // Without the menus' camera or the screen a launch is refused with one error and the ball stays still;
+        // launched again once both are there, it flies.
+        [TestCase(true, false)]
+        [TestCase(false, true)]
+        public void ALaunchWithoutTheMenusOrTheScreenIsRefusedOnceAndTheBallStaysStill(bool noMenus, bool noScreen)
+        {
+            MenuScreenManager menus = ServiceObjectStartup.ScreenManager;
+            MinigameBall ball = PoolRegistry.PoolKind6.Spawn(BallName, playArea);
+            ball.screenPosition = new Vector2(300.0f, 300.0f);
+            ball.velocity = new Vector2(0.0f, 1.0f);
+            string[] logged;
+            try
+            {
+                if (noMenus)
+                    ServiceObjectStartup.ScreenManager = null;
+                if (noScreen)
+                    BallMinigameUI.Instance = null;
+                TestHost.BeginLogCapture();
+                ball.Launch(10, 0, 0, 3, 2.0f);
+                TestHost.DrivenFrameLoop(5, Frame);
+                logged = TestHost.EndLogCapture();
+            }
+            finally
+            {
+                ServiceObjectStartup.ScreenManager = menus;
+                BallMinigameUI.Instance = screen;
+            }
+            Assert.AreEqual(1, Array.FindAll(logged, m => m.Contains(MinigameBall.NoMenusText)).Length);
+            Assert.AreEqual(0, Array.FindAll(logged, m => m.Contains("Exception")).Length, string.Join("\n", logged));
+            Assert.IsFalse(ball.enabled);
+            Assert.AreEqual(new Vector2(300.0f, 300.0f), ball.screenPosition);
+
+            ball.velocity = new Vector2(0.0f, 1.0f);
+            ball.Launch(10, 0, 0, 3, 2.0f);
+            TestHost.DrivenFrameLoop(2, Frame);
+            Assert.IsTrue(ball.enabled);
+            Assert.Greater(ball.screenPosition.y, 300.0f);
         }
 
         [TestCase(0, 1.0f)]
@@ -417,7 +456,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             {
                 Assert.AreEqual(1, screen.activeEffects.Count);
                 Assert.AreEqual(effect, screen.activeEffects[0].name);
-                Assert.AreEqual(9, screen.activeEffects[0].gameObject.layer);
+                Assert.AreEqual(10, screen.activeEffects[0].gameObject.layer);
             }
             bool error = Array.Exists(logged, m => m.Contains(string.Format(MinigameBall.UnknownTypeText, type)));
             Assert.AreEqual(type == 5, error);

@@ -100,10 +100,12 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
 
         Renderer Sharing(string name, Material source)
         {
-            GameObject gameObject = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("MinigameBall", 6));
-            gameObject.name = name;
+            // A ball model's drawn sphere, the object with a renderer.
+            GameObject ballModel = (GameObject)NerraEngine.Object.Instantiate(PrefabLoader.LoadPrefab("BallModelRed", 7));
             Array.Resize(ref made, made.Length + 1);
-            made[made.Length - 1] = gameObject;
+            made[made.Length - 1] = ballModel;
+            GameObject gameObject = ballModel.transform.Find("Model").gameObject;
+            gameObject.name = name;
             gameObject.AddComponent<MaterialSharer>().sourceMaterial = source;
             return gameObject.renderer;
         }

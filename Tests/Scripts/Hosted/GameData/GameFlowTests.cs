@@ -196,6 +196,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         [TestCase(5, false, 3, GameFlow.ScreenC)]
         [TestCase(4, false, 2, GameFlow.WelcomeScreen)]
         [TestCase(10, false, 2, GameFlow.WelcomeScreen)]
+        [TestCase(6, false, 3, GameFlow.ScreenC)]
         public void AdvanceAndBackLeadByTheTable(int from, bool advance, int to, string screen)
         {
             GameFlow.SetState(from);
@@ -213,7 +214,6 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 Assert.IsTrue(GameFlow.Started);
         }
 
-        [TestCase(6)]
         [TestCase(7)]
         [TestCase(8)]
         [TestCase(1)]

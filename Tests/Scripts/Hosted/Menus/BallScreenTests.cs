@@ -361,6 +361,77 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsTrue(screen.tutorialHintMarker == null);
         }
 
+        // The first game under a finger's swipes as a player makes them (through the shell's touches, about
+        // 1200 pixels a second): the wave-6 hint ends once the swipe has gone through its three balls, and the
+        // round plays on to its result.
+        [Test]
+        public void UnderRealSwipesTheFirstGamePassesTheWaveSixHintAndReachesItsResult()
+        {
+            Open(1);
+            screen.tutorialFinish = null;
+            Clock.RunFor(1.0f);
+            GameTouches.Tap(screen.startPopup.button);
+            TestHost.BeginLogCapture();
+            // The tutor's dropped ball first, swiped where the scene's camera shows it.
+            Clock.RunUntil(() => GameSpeedManager.Speed == 0.0f || screen.waveIndex > 0, 3000, "the tutor's ball");
+            if (GameSpeedManager.Speed == 0.0f)
+            {
+                MinigameBall prop = screen.sensei.demoBall;
+                Vector3 at = SceneRig.Instance.SceneCamera.WorldToScreenPoint(prop.transform.position);
+                Swipe(at.x - 120.0f, at.x + 120.0f, at.y);
+                Clock.RunUntil(() => GameSpeedManager.Speed == 1.0f, 30, "the tutor's ball's hint to end");
+            }
+            Clock.RunUntil(() => screen.waveIndex > 6 && GameSpeedManager.Speed == 0.0f &&
+                screen.activeBalls.Skip(screen.activeBalls.Count - 3).All(b => !b.untouchable), 3000, "the wave-6 hint");
+            List<MinigameBall> balls = screen.activeBalls.Skip(screen.activeBalls.Count - 3).ToList();
+            float y = balls.Average(b => b.screenPosition.y);
+            float left = balls.Min(b => b.screenPosition.x) - 80.0f;
+            float right = balls.Max(b => b.screenPosition.x) + 80.0f;
+            Swipe(left, right, y);
+            Assert.IsTrue(balls.All(b => b.hit), "the swipe went through the three balls: " + string.Join("; ",
+                balls.Select(b => b.screenPosition + " hit " + b.hit + " untouchable " + b.untouchable + " enabled " + b.enabled +
+                " finished " + b.Finished + " clock " + b.clock + " at " + b.hitEnabledAt).ToArray()) + " touches " +
+                (screen.touches == null ? "none" : screen.touches.Length.ToString()) + " tracking " + screen.swipeTrackingEnabled +
+                " y " + y + " from " + left + " to " + right + " screen " + Screen.width + "x" + Screen.height);
+            Clock.RunUntil(() => GameSpeedManager.Speed == 1.0f, 30, "the hint's end");
+            Clock.RunUntil(() => screen.tutorialFinish != null, 3000, "the round's result");
+            string[] log = TestHost.EndLogCapture();
+            Assert.IsTrue(log.Any(line => line.Contains("BallMinigameUI: result")), string.Join("\n", log));
+            Assert.IsFalse(log.Any(line => line.Contains("Exception")), string.Join("\n", log));
+        }
+
+        // The exit button in the middle of the first game's first hint (the game frozen): the flow goes back to
+        // the game selection, the game runs at speed again and no ball is left in play.
+        [Test]
+        public void TheExitButtonLeavesTheRoundForTheGameSelection()
+        {
+            Open(1);
+            Clock.RunFor(1.0f);
+            GameTouches.Tap(screen.startPopup.button);
+            Clock.RunUntil(() => GameSpeedManager.Speed == 0.0f, 3000, "the tutor's ball's hint");
+            Assert.Greater(PoolRegistry.PoolKind6.ActiveCount, 0, "a ball in play");
+            // The button stands at the view's top left, outside this host's portrait surface: its click goes in
+            // through its hook.
+            UIInputHooks.FindOrAdd(screen.exitButton).onSignal2(screen.exitButton);
+            Clock.Step();
+            Assert.AreEqual(3, GameFlow.State);
+            Assert.AreEqual(GameFlow.ScreenC, GameObservers.ShownScreen);
+            Assert.AreEqual(1.0f, GameSpeedManager.Speed);
+            Assert.IsFalse(screen.swipeTrackingEnabled);
+            Assert.IsTrue(screen.tutorialHintMarker == null);
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(0, screen.activeBalls.Count);
+        }
+
+        // A finger from left to right at y, 40 pixels a frame.
+        static void Swipe(float left, float right, float y)
+        {
+            GameTouches.PressAt(new Vector2(left, y));
+            for (float x = left; x < right; x += 40.0f)
+                GameTouches.MoveBy(40.0f, 0.0f);
+            GameTouches.Release();
+        }
+
         // The last listed ball sliced in the middle of a step of the hint: the hint ends there, the marker goes and
         // the routine stops without touching it again (nothing logged).
         [TestCase("fade-in")]
@@ -719,6 +790,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(x * Screen.width, pattern.position.x, 1e-3f);
             Assert.AreEqual(-0.1f * Screen.height, pattern.position.y, 1e-3f);
             Assert.AreEqual(2.4f, pattern.velocity.y, 1e-6f);
+            // Repeated, as the lanes' random sideways speed would otherwise carry a ball off its column.
+            for (int k = 0; k < 20; ++k)
+                Assert.AreEqual(0.0f, screen.MakeLaunchPattern(10, index, true).velocity.x, "straight up");
         }
 
         // The comparer answering -1 or 0 at random breaks the sort's contract; Mono's sort of these short lists

@@ -136,15 +136,31 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsTrue(UserManager.CurrentUser.characters.Any(c => c.id == "c-3"));
         }
 
+        // Without an unlock left no tap sends the request: the price popup shows the rank points still missing
+        // for the next threshold, and its button closes it.
         [Test]
-        public void WithoutAnUnlockLeftASuccessRaisesNothing()
+        public void WithoutAnUnlockLeftTapsSendNothingAndShowThePointsStillMissing()
         {
             Offer(false);
             server.QueueAnswer("POST", AddPath, StandInAnswer.Ok(Added));
+            UserInformation user = UserManager.CurrentUser;
+            List<int> thresholds = CharacterDatabase.RankValues.OrderBy(v => v).ToList();
+            int missing = thresholds.Count > user.characters.Count
+                ? Math.Max(thresholds[user.characters.Count] - user.rank.points, 0) : 0;
             TapObtain();
-            Clock.WaitUntil(() => !GameObservers.BusyShown && Adds == 1, 300, "the answer");
-            Clock.RunFor(0.3f);
+            TapObtain();
+            Clock.RunFor(0.5f);
+            Assert.AreEqual(0, Adds);
+            Assert.IsFalse(GameObservers.BusyShown);
             Assert.IsEmpty(obtained);
+            PriceChoicePopup popup = GameObservers.OpenPopup(PopupManager.PriceChoicePopupName) as PriceChoicePopup;
+            Assert.IsNotNull(popup, "the price popup");
+            Assert.AreEqual(missing.ToString(), popup.priceLabel.text);
+            Assert.AreEqual(LocalizedText.Get(TextId.OfferLockedText), popup.messageLabel.text);
+            Assert.AreEqual(CharacterOfferPanel.LockedSprite, popup.priceSprite.spriteName);
+            GameTouches.Tap(popup.button, 0, true);
+            Clock.RunFor(1.0f);
+            Assert.IsNull(GameObservers.OpenPopup(PopupManager.PriceChoicePopupName), "closed by its button");
         }
 
         [Test]

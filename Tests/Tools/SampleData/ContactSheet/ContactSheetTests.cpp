@@ -83,26 +83,25 @@ TEST(ContactSheet, TheErrorLinesAreThoseHoldingAnErrorWordButTheExtensionListAnd
         EXPECT_EQ(cases[i].error, found.count(int(i) + 1) == 1) << cases[i].line;
 }
 
-TEST(ContactSheet, TheRouteListNamesEachRouteOnceWithItsPlayerAndRefusesOtherLines)
+TEST(ContactSheet, TheRouteListNamesEachRouteOnceWithWhatThePlayerDoesAndRefusesOtherLines)
 {
     std::vector<ContactSheet::RouteEntry> routes;
     std::string error;
-    ASSERT_TRUE(ContactSheet::ReadRouteList("# a comment\n\nfirst new A new player's start.\nsecond saved  Home.\n",
+    ASSERT_TRUE(ContactSheet::ReadRouteList("# a comment\n\nfirst A new player's start.\nsecond   Home.\n",
         routes, error)) << error;
     ASSERT_EQ(2u, routes.size());
     EXPECT_EQ("first", routes[0].name);
-    EXPECT_TRUE(routes[0].newPlayer);
     EXPECT_EQ("A new player's start.", routes[0].description);
-    EXPECT_FALSE(routes[1].newPlayer);
+    EXPECT_EQ("second", routes[1].name);
     EXPECT_EQ("Home.", routes[1].description);
 
     const struct { const char* text; const char* fault; } faults[] = {
-        { "first\n", "line 1: \"first\" needs \"new\" or \"saved\"" },
-        { "first old Home.\n", "needs \"new\" or \"saved\"" },
-        { "a saved x\nb saved y\na new z\n", "line 3: \"a\" is listed twice" },
-        { "../up saved x\n", "is no folder name" },
-        { ".hidden saved x\n", "is no folder name" },
-        { "fight-error saved x\n", "holds a word the log check reads as an error" },
+        { "first\n", "line 1: \"first\" needs what the player does" },
+        { "first   \n", "needs what the player does" },
+        { "a x\nb y\na z\n", "line 3: \"a\" is listed twice" },
+        { "../up x\n", "is no folder name" },
+        { ".hidden x\n", "is no folder name" },
+        { "fight-error x\n", "holds a word the log check reads as an error" },
     };
     for (const auto& fault : faults)
     {

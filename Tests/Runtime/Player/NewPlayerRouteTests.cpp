@@ -1,0 +1,114 @@
+// A new player's routes as ./run.sh plays them (Tools/SampleData/run-game.sh --route over this build, headless
+// ES 2, 30 frames a second of game time): from a fresh install through the title, the welcome screen, the intro
+// movie and the sign-in to home, the game selection and the first ball game played by the route's swipes to its
+// result; and a sign-in the server answers late, which shows the busy sign while the request is open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+
+namespace
+{
+    using namespace GameRunTest;
+
+    // The ball models' material (the red model, "GearMaterials/OutfitAiko"), lit.
+    constexpr Colour kRedBall = { 0.8f, 0.1f, 0.4f };
+
+    // The longest row of the shot's pixels that show the material, in pixels.
+    int WidestRun(const Shot& shot, const Colour& material)
+    {
+        int widest = 0;
+        for (int y = 0; y < shot.height; ++y)
+        {
+            int run = 0;
+            for (int x = 0; x < shot.width; ++x)
+            {
+                run = ShowsMaterial(shot.At(x, y), material) ? run + 1 : 0;
+                widest = std::max(widest, run);
+            }
+        }
+        return widest;
+    }
+
+    // The pixels of the area that are white in exactly one of the two shots.
+    int WhiteDifferences(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+        {
+            for (int x = x0; x < x1; ++x)
+            {
+                const uint8_t* p = a.At(x, y);
+                const uint8_t* q = b.At(x, y);
+                const bool first = p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
+                const bool second = q[0] >= 240 && q[1] >= 240 && q[2] >= 240;
+                count += first != second ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    // The score label's box at the top of the ball game, and the result's heading ("Well done!").
+    constexpr int kScoreBox[4] = { 500, 15, 640, 65 };
+    constexpr int kHeadingBox[4] = { 470, 80, 670, 120 };
+}
+
+// The whole route: the flow's states in order, the account request, the round's waves to its result under the
+// route's swipes, the balls drawn at about their hit radius, the score's digits changing, the result's heading
+// only at the end; no error line, no managed exception, no input-script failure.
+TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route new-player");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectCleanOutput(run);
+    const std::vector<int> states = States(run.output);
+    ASSERT_GE(states.size(), 6u) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 10, 4, 3, 6 }), std::vector<int>(states.begin(), states.begin() + 6));
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "POST /account" }));
+    for (const char* line : { "BallMinigameUI: round started", "BallMinigameUI: wave 6 thrown, 3 balls",
+             "BallMinigameUI: wave 8 thrown, 3 balls", "BallMinigameUI: result " })
+        EXPECT_NE(std::string::npos, run.output.find(line)) << line;
+
+    Shot start, early, flying, result;
+    ASSERT_TRUE(ReadShot(folder, "ball-start", start));
+    ASSERT_TRUE(ReadShot(folder, "ball-early", early));
+    ASSERT_TRUE(ReadShot(folder, "ball-flying", flying));
+    ASSERT_TRUE(ReadShot(folder, "ball-result", result));
+    // A ball's hit radius is 47 pixels here; the rising balls of wave 7 are drawn about that wide.
+    EXPECT_GE(WidestRun(flying, kRedBall), 20);
+    EXPECT_GT(WhitePixels(early, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20) << "the score";
+    EXPECT_GT(WhiteDifferences(early, flying, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20)
+        << "the score's digits changed";
+    EXPECT_EQ(0, WhitePixels(start, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]))
+        << "no result heading before the round";
+    EXPECT_EQ(0, WhitePixels(flying, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]))
+        << "no result heading during the round";
+    EXPECT_GT(WhitePixels(result, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]), 50)
+        << "the result's heading";
+}
+
+// The server answers the sign-in's account request after 8 seconds: 3 seconds after the tap the busy sign
+// stands over the screen, and the answer leads home.
+TEST(NewPlayerRoute, ASlowSignInShowsTheBusySignWhileTheRequestIsOpen)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route slow-sign-in");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectCleanOutput(run);
+    const std::vector<int> states = States(run.output);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 10, 4 }), states);
+    Shot before, busy;
+    ASSERT_TRUE(ReadShot(folder, "signin", before));
+    ASSERT_TRUE(ReadShot(folder, "signin-busy", busy));
+    // The busy sign in the middle of the view: its amber rim (above the middle) around its dark face.
+    const auto amber = [](const uint8_t* p) { return p[0] >= 200 && p[1] >= 150 && p[1] <= 220 && p[2] <= 100; };
+    EXPECT_TRUE(amber(busy.At(568, 276))) << "the busy sign's rim";
+    EXPECT_TRUE(amber(busy.At(568, 364))) << "the busy sign's rim";
+    EXPECT_FALSE(amber(before.At(568, 276))) << "no busy sign before the tap";
+    const uint8_t* face = busy.At(540, 300);
+    EXPECT_LT(face[0], 70) << "the busy sign's dark face";
+}
