@@ -103,6 +103,18 @@ public:
         reallocate(n);
     }
 
+    // Takes owned storage down to exactly the size (none for an empty array), in place where the allocator can;
+    // storage it does not own is left as it is.
+    void shrink_to_fit()
+    {
+        if (!owns_data() || m_Data == nullptr || capacity() == m_Size)
+            return;
+        if (m_Size == 0)
+            release();
+        else
+            reallocate(m_Size);
+    }
+
     void clear()
     {
         if (owns_data())

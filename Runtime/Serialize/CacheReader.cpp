@@ -224,6 +224,7 @@ void StreamCacheWriter::InitWrite(CacheWriterBase& provider)
 {
     m_Provider = &provider;
     m_Block = 0;
+    m_BlockSize = provider.GetCacheSize();
     provider.LockCacheBlock(0, &m_BlockBegin, &m_BlockEnd);
     m_Cursor = m_BlockBegin;
 }
@@ -248,7 +249,7 @@ void StreamCacheWriter::Write(const void* data, size_t size)
         return;
     }
     const uint8_t* in = static_cast<const uint8_t*>(data);
-    const size_t blockSize = m_Provider->GetCacheSize();
+    const size_t blockSize = m_BlockSize;
     while (size > 0)
     {
         const size_t chunk = std::min(blockSize, size);
@@ -260,7 +261,7 @@ void StreamCacheWriter::Write(const void* data, size_t size)
 
 void StreamCacheWriter::WriteAcrossBlocks(const void* data, size_t size)
 {
-    const size_t blockSize = m_Provider->GetCacheSize();
+    const size_t blockSize = m_BlockSize;
     const size_t position = GetPosition();
     const uint8_t* in = static_cast<const uint8_t*>(data);
     const size_t inBlock = std::min(size, size_t(m_BlockEnd - m_Cursor));
@@ -276,7 +277,7 @@ void StreamCacheWriter::WriteAcrossBlocks(const void* data, size_t size)
     CopyBytes(m_BlockBegin, in + inBlock, size - inBlock);
 }
 
-void StreamCacheWriter::Align()
+void StreamCacheWriter::AlignAcrossBlocks()
 {
     while ((m_Cursor - m_BlockBegin) % 4 != 0)
         Write(uint8_t(0));

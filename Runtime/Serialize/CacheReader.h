@@ -157,8 +157,21 @@ public:
 
     void Write(const void* data, size_t size);
     void WriteAcrossBlocks(const void* data, size_t size);
-    size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_Provider->GetCacheSize(); }
-    void Align();
+    size_t GetPosition() const { return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_BlockSize; }
+    // Pads with zero bytes up to the next multiple of 4 bytes from the block's start.
+    void Align()
+    {
+        const size_t pad = (4 - size_t(m_Cursor - m_BlockBegin) % 4) % 4;
+        if (pad == 0)
+            return;
+        if (m_BlockEnd - m_Cursor > static_cast<ptrdiff_t>(pad))
+        {
+            std::memset(m_Cursor, 0, pad);
+            m_Cursor += pad;
+        }
+        else
+            AlignAcrossBlocks();
+    }
 
     CacheWriterBase* GetCacheBase() const { return m_Provider; }
 
@@ -176,9 +189,13 @@ public:
     void Write16(uint16_t value) { Write(value); }
 
 private:
+    void AlignAcrossBlocks();
+
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_BlockBegin = nullptr;
     uint8_t* m_BlockEnd = nullptr;
     int m_Block = -1;
+    // The provider's block size, read once at the start of the write.
+    size_t m_BlockSize = 0;
     CacheWriterBase* m_Provider = nullptr;
 };

@@ -35,14 +35,6 @@ bool MemoryCacheWriter::CompleteWriting(size_t length)
     if (length > m_Buffer->capacity())
         m_Buffer->reserve(length);
     m_Buffer->resize_uninitialized(length);
-    if (m_Buffer->owns_data() && m_Buffer->capacity() != length)
-    {
-        dynamic_array<uint8_t> trimmed(m_Buffer->get_label());
-        trimmed.reserve(length);
-        trimmed.resize_uninitialized(length);
-        if (length != 0)
-            std::memcpy(trimmed.data(), m_Buffer->data(), length);
-        m_Buffer->swap(trimmed);
-    }
+    m_Buffer->shrink_to_fit();
     return true;
 }

@@ -154,3 +154,38 @@ TEST(DynamicArray, ConstructorsFillAndCopy)
     EXPECT_EQ(4u, listed.size());
     EXPECT_EQ(kMemSerialization, listed.get_label());
 }
+
+TEST(DynamicArray, ShrinkingToFitKeepsTheElementsInExactlyOwnedStorage)
+{
+    dynamic_array<int> array(kMemTexture);
+    for (int i = 0; i < 1000; ++i)
+        array.push_back(i);
+    array.resize_uninitialized(10);
+    array.shrink_to_fit();
+    EXPECT_EQ(10u, array.capacity());
+    EXPECT_TRUE(array.owns_data());
+    EXPECT_EQ(kMemTexture, array.get_label());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(i, array[size_t(i)]);
+    // Already exact: the storage stays.
+    int* storage = array.data();
+    array.shrink_to_fit();
+    EXPECT_EQ(storage, array.data());
+
+    array.clear();
+    array.shrink_to_fit();
+    EXPECT_EQ(0u, array.capacity());
+    EXPECT_EQ(nullptr, array.data());
+    array.push_back(5);
+    EXPECT_EQ(5, array[0]);
+
+    // Lent storage is not the array's to change.
+    int external[3] = { 7, 8, 9 };
+    dynamic_array<int> lent;
+    lent.assign_external(external, 3);
+    lent.resize_uninitialized(2);
+    lent.shrink_to_fit();
+    EXPECT_FALSE(lent.owns_data());
+    EXPECT_EQ(external, lent.data());
+    EXPECT_EQ(2u, lent.size());
+}
