@@ -1,15 +1,16 @@
 using System;
 using NerraEngine;
 
-// The screen over a running fight: the player's and the opponent's cards, drained by the replay's damage, and
-// at the super-move pause, while the tutorial asks for it, a tip on the selected character's style that holds
-// the fight until it is dismissed. Returning from the background mid-fight opens the pause box. Main thread
+// The screen over a running fight: the player's and the opponent's cards, drained by the replay's damage, the
+// showdown of the rounds' super moves, and at the super-move pause, while the tutorial asks for it, a tip on
+// the selected character's style that holds the fight until it is dismissed. Returning from the background mid-fight opens the pause box. Main thread
 // only.
 public class FightHudScreen : MenuScreen
 {
     public const string SharedElementName = "FightTipFrame";
     public const string PlayerCardName = "PlayerCard";
     public const string TipBubbleName = "FightTipBubble";
+    public const string ShowdownName = "MoveShowdown";
     public const string NoCharacterLog = "FightHudScreen: no character is selected; the tip is left out";
     // The tutorial stage whose players always get the tip.
     public const int TipStage = 2;
@@ -25,6 +26,9 @@ public class FightHudScreen : MenuScreen
     public HealthBar playerCard;
     [NonSerialized]
     public HealthBar opponentCard;
+    // Shows the rounds' super moves over the fight.
+    [NonSerialized]
+    public MoveShowdownOverlay showdown;
 
     Action<bool> pauseChanged;
 
@@ -35,6 +39,8 @@ public class FightHudScreen : MenuScreen
         playerCard = CreatePopup<HealthBar>(PlayerCardName, playerCardParent);
         playerCard.Show();
         opponentCard.Show();
+        showdown = CreatePopup<MoveShowdownOverlay>(ShowdownName, fightContent);
+        showdown.Show();
         pauseChanged = OnPauseChanged;
         BattleReplay.FightStarted += OnFightStarted;
         BattleReplay.FightQuit += QuitHandler;

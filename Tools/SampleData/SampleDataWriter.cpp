@@ -1689,6 +1689,25 @@ namespace SampleData
                 error = at + "\"@" + reference + "\" names no type: \"@<object>:<type>\"";
                 return nullptr;
             }
+            // A clip field takes a clip of the object's legacy animation by its name, "@<object>:<clip>".
+            if (std::strcmp(mono_class_get_name(wanted), "AnimationClip") == 0 && !typeName.empty())
+            {
+                const Nerra::GameObject& holder = *target->second;
+                for (int i = 0; i < holder.GetComponentCount(); ++i)
+                {
+                    Nerra::Component& component = holder.GetComponentAtIndex(i);
+                    if (component.GetClassID() != ClassID::Animation)
+                        continue;
+                    for (const PPtr<AnimationClip>& clip : static_cast<Animation&>(component).GetClips())
+                    {
+                        AnimationClip* held = clip;
+                        if (held != nullptr && typeName == held->GetName())
+                            return GetOrCreateManagedWrapper(held);
+                    }
+                }
+                error = at + "the object \"" + name + "\" has no animation clip \"" + typeName + "\"";
+                return nullptr;
+            }
             for (MonoObject* candidate : ReferenceCandidates(*target->second))
             {
                 if (mono_object_isinst(candidate, wanted) == nullptr)

@@ -63,6 +63,34 @@ namespace
         return count;
     }
 
+    bool Differs(const uint8_t* pixel, const uint8_t* from, int margin)
+    {
+        return std::abs(pixel[0] - from[0]) + std::abs(pixel[1] - from[1]) + std::abs(pixel[2] - from[2]) > margin;
+    }
+
+    // The pixels of the rectangle that differ from the given pixel by a margin.
+    int PixelsOtherThan(const Shot& shot, const uint8_t* from, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += Differs(shot.At(x, y), from, 40) ? 1 : 0;
+        return count;
+    }
+
+    // The stage's horizon on a column: the first row from the top (below the fight's cards) that is no longer
+    // the sky's colour, read at the row 100 pixels down; -1 without one.
+    int HorizonRow(const Shot& shot, int x)
+    {
+        const uint8_t* sky = shot.At(x, 100);
+        for (int y = 100; y < shot.height; ++y)
+        {
+            if (Differs(shot.At(x, y), sky, 60))
+                return y;
+        }
+        return -1;
+    }
+
     void ExpectFightRoute(const char* route)
     {
         SCOPED_TRACE(route);
@@ -107,6 +135,36 @@ namespace
             // Nothing as dark on the open ground off to the side.
             EXPECT_GT(Darkest(*shot, { left - 100, ground[0].y }, 12, 8), Brightness(shot->At(left, ground[0].y)) - 20);
         }
+
+        // The frame after the showdown's first round event: both props at their homes (420 UI units either side
+        // of the middle, 60 above it), where the fight's frame shows the sky alone.
+        Shot showdown;
+        ASSERT_TRUE(ReadShot(folder, "showdown", showdown));
+        const Area homes[2] = { { 98, 200, 198, 280 }, { 938, 200, 1038, 280 } };
+        for (const Area& home : homes)
+        {
+            EXPECT_EQ(0, PixelsOtherThan(fight, fight.At(home.x0, 100), home)) << "the fight's sky at a prop's home";
+            EXPECT_GT(PixelsOtherThan(showdown, fight.At(home.x0, 100), home), 3000)
+                << "no prop at its home " << home.x0 << ".." << home.x1;
+        }
+
+        // The clash shakes the camera: from one frame to the next the horizon moves by 2 pixels or more (on the
+        // left column or the right one, as the camera also rolls).
+        int moved = 0;
+        Shot before;
+        ASSERT_TRUE(ReadShot(folder, "shake-1", before));
+        for (const char* name : { "shake-2", "shake-3", "shake-4", "shake-5" })
+        {
+            Shot after;
+            ASSERT_TRUE(ReadShot(folder, name, after));
+            for (int x : { 60, 1076 })
+            {
+                ASSERT_GT(HorizonRow(after, x), 0) << name;
+                moved = std::max(moved, std::abs(HorizonRow(after, x) - HorizonRow(before, x)));
+            }
+            before = after;
+        }
+        EXPECT_GE(moved, 2) << "the horizon stood still over the clash";
     }
 }
 
