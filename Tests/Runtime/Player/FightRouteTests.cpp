@@ -16,8 +16,10 @@ namespace
 {
     using namespace GameRunTest;
 
-    // The spotlight's highlight "spotlight_glow" (Content/Sprites/Panels.txt).
+    // The spotlight's highlight "spotlight_glow" (Content/Sprites/Panels.txt) and the move card's fill
+    // "move_card" (Content/Sprites/Fight.txt).
     constexpr Colour kSpotlightGlow = { 1.0f, 214 / 255.0f, 90 / 255.0f };
+    constexpr Colour kMoveCard = { 196 / 255.0f, 170 / 255.0f, 240 / 255.0f };
 
     struct Point
     {
@@ -165,6 +167,25 @@ namespace
             before = after;
         }
         EXPECT_GE(moved, 2) << "the horizon stood still over the clash";
+
+        // A move card (180 x 150 UI units, 440 left or right of the middle and 130 above it, below its side's
+        // player card) with its fill around the move's prop, its title and name printed on it.
+        Shot moveCard;
+        ASSERT_TRUE(ReadShot(folder, "move-card", moveCard));
+        const Area cards[2] = { { 38, 115, 218, 265 }, { 918, 115, 1098, 265 } };
+        int shown = 0;
+        for (const Area& card : cards)
+        {
+            EXPECT_EQ(0, NearPixels(fight, kMoveCard, card)) << "a move card before any show-off";
+            if (NearPixels(moveCard, kMoveCard, card) < 10000)
+                continue;
+            ++shown;
+            EXPECT_GT(WhitePixels(moveCard, card.x0, card.y0, card.x1, card.y0 + 40), 60) << "the card's title";
+            EXPECT_GT(WhitePixels(moveCard, card.x0, card.y1 - 40, card.x1, card.y1), 60) << "the move's name";
+            EXPECT_GT(PixelsOtherThan(moveCard, moveCard.At(card.x0 + 20, card.y0 + 75), { card.x0 + 40, card.y0 + 40,
+                card.x1 - 40, card.y1 - 40 }), 2000) << "the move's prop on the card";
+        }
+        EXPECT_EQ(1, shown) << "one move card";
     }
 }
 
