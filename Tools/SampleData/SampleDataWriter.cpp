@@ -2516,7 +2516,18 @@ namespace SampleData
             Nerra::GameObject* startup = file.MakeGameObject(objectName, nullptr);
             AddScript(file, *startup, scriptClass, "Assembly-CSharp.dll");
             if (std::strcmp(scriptClass, kQuickStartDemoScriptClass) == 0)
+            {
                 AddScript(file, *startup, kQuickStartScriptClass, "Assembly-CSharp.dll");
+                // The practice fight plays in this level: it is lit by a sun as the fight stages are.
+                Nerra::GameObject* sun = file.MakeGameObject("Sun", nullptr);
+                sun->GetTransformPtr()->SetLocalEulerAngles(Vector3f(39.8f, 51.3f, 0.0f));
+                auto* light = static_cast<Light*>(file.Make(ClassID::Light));
+                light->SetType(kLightTypeDirectional);
+                light->SetColor(ColorRGBAf(1, 1, 1, 1));
+                light->SetIntensity(0.8f);
+                light->SetRenderMode(kLightRenderImportant);
+                sun->AttachComponentSilently(*light);
+            }
             return true;
         }
 
