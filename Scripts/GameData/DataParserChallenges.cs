@@ -196,7 +196,12 @@ public static partial class DataParser
     // A local fight between two characters at two levels; the challenge id is not used. Main thread.
     public static Cinematic BuildPracticeCinematic(int typeA, int typeB, string challengeId, int levelA, int levelB, bool flag)
     {
-        return ParseCinematic((Dictionary<string, object>)JsonCodec.Deserialize(PracticeFightText(typeA, typeB, levelA, levelB, flag)));
+        Cinematic cinematic = ParseCinematic((Dictionary<string, object>)JsonCodec.Deserialize(
+            PracticeFightText(typeA, typeB, levelA, levelB, flag)));
+        // The text's level number is one for both sides: each fighter is at its own level of the set-up.
+        cinematic.SideA.Information.levelEntry = FindLevel(levelA);
+        cinematic.SideB.Information.levelEntry = FindLevel(levelB);
+        return cinematic;
     }
 
     // The fight-setup text of a practice fight: side A's gear ids from 3 (level - 1) + 1001 in slot order,

@@ -1,15 +1,22 @@
 using System;
+using System.Collections;
 using NerraEngine;
+using Vintar.Common;
 
-// The screen over a running fight: the player's and the opponent's cards, drained by the replay's damage, and
-// at the super-move pause, while the tutorial asks for it, a tip on the selected character's style that holds
-// the fight until it is dismissed. Returning from the background mid-fight opens the pause box. Main thread
+// The screen over a running fight: the player's and the opponent's cards, drained by the replay's damage, the
+// showdown of the rounds' super moves, and at the super-move pause, while the tutorial asks for it, a tip on
+// the selected character's style that holds the fight until it is dismissed. Returning from the background mid-fight opens the pause box. Main thread
 // only.
 public class FightHudScreen : MenuScreen
 {
     public const string SharedElementName = "FightTipFrame";
     public const string PlayerCardName = "PlayerCard";
     public const string TipBubbleName = "FightTipBubble";
+    public const string ShowdownName = "MoveShowdown";
+    public const string MoveCardName = "MoveCard";
+    public const string MoveCardLog = "FightHudScreen: a move card shows";
+    // How long a move card stays in after it has played in, in seconds of the engine's time.
+    public const float MoveCardSeconds = 1.2f;
     public const string NoCharacterLog = "FightHudScreen: no character is selected; the tip is left out";
     // The tutorial stage whose players always get the tip.
     public const int TipStage = 2;
@@ -21,10 +28,20 @@ public class FightHudScreen : MenuScreen
     public GameObject fightContent;
     public GameObject playerCardParent;
     public GameObject opponentCardParent;
+    public GameObject playerMoveParent;
+    public GameObject opponentMoveParent;
     [NonSerialized]
     public HealthBar playerCard;
     [NonSerialized]
     public HealthBar opponentCard;
+    // Shows the rounds' super moves over the fight.
+    [NonSerialized]
+    public MoveShowdownOverlay showdown;
+    // Each side's move, shown under its card when its fighter shows a move off.
+    [NonSerialized]
+    public MoveCardPanel playerMoveCard;
+    [NonSerialized]
+    public MoveCardPanel opponentMoveCard;
 
     Action<bool> pauseChanged;
 
@@ -35,6 +52,14 @@ public class FightHudScreen : MenuScreen
         playerCard = CreatePopup<HealthBar>(PlayerCardName, playerCardParent);
         playerCard.Show();
         opponentCard.Show();
+        showdown = CreatePopup<MoveShowdownOverlay>(ShowdownName, fightContent);
+        showdown.Show();
+        playerMoveCard = CreatePopup<MoveCardPanel>(MoveCardName, playerMoveParent);
+        opponentMoveCard = CreatePopup<MoveCardPanel>(MoveCardName, opponentMoveParent);
+        playerMoveCard.Hide();
+        opponentMoveCard.Hide();
+        BattleReplay.LeftShowOff += OnLeftShowOff;
+        BattleReplay.RightShowOff += OnRightShowOff;
         pauseChanged = OnPauseChanged;
         BattleReplay.FightStarted += OnFightStarted;
         BattleReplay.FightQuit += QuitHandler;
@@ -63,6 +88,37 @@ public class FightHudScreen : MenuScreen
         fightContent.SetActive(true);
         playerCard.ShowFighter(true);
         opponentCard.ShowFighter(false);
+    }
+
+    public void OnLeftShowOff(CharacterRoundLogic.MoveShowOff show)
+    {
+        ShowMoveCard(playerMoveCard, BattleReplay.LeftFighter);
+    }
+
+    public void OnRightShowOff(CharacterRoundLogic.MoveShowOff show)
+    {
+        ShowMoveCard(opponentMoveCard, BattleReplay.RightFighter);
+    }
+
+    // The fighter's move (its style's prop and name) plays in on the side's card, stays a moment and goes.
+    public void ShowMoveCard(MoveCardPanel card, Character fighter)
+    {
+        CharacterData data = fighter != null ? fighter.GetData() : null;
+        if (!gameObject.activeInHierarchy || data == null || data.Style == null)
+            return;
+        card.ShowMove(new MoveCard(data.Style, data.Style.Name));
+        card.tweener.SnapToStart();
+        card.PlayIn(null);
+        CoroutineHost.Start(PlayMoveCardOut(card, ++card.shownCount));
+        Debug.Log(MoveCardLog);
+    }
+
+    static IEnumerator PlayMoveCardOut(MoveCardPanel card, int shown)
+    {
+        yield return new WaitForSeconds(MoveCardSeconds);
+        // A later show-off keeps the card in for its own time.
+        if (card != null && card.shownCount == shown)
+            card.PlayOut(card.Hide);
     }
 
     // Back from the background: the pause box while the screen is up (it keeps the game paused), else the

@@ -13,7 +13,8 @@ public class FighterSpotlightScreen : MenuScreen
     public const string DefaultRightSound = "Sounds/CheerA";
     public const string DefaultLeftSound = "Sounds/CheerB";
     public const int EffectLayer = 10;
-    public const int FighterLayer = 9;
+    // The layer the spotlight camera draws alone: the fighter leaves the game camera's view for the zoom.
+    public const int FighterLayer = EffectLayer;
     public const float FramingFieldOfView = 15.0f;
     public const float ShotSeconds = 0.07f;
     public const float PulseScale = 1.3f;
@@ -78,6 +79,7 @@ public class FighterSpotlightScreen : MenuScreen
         rightAnchor.localPosition = new Vector3(width * rightViewportPoint.x, right.y, right.z);
         leftHighlight.gameObject.SetActive(false);
         marker.gameObject.SetActive(false);
+        ShowLabels(false);
         savedTo = leftHighlight.toScale;
         savedFrom = leftHighlight.fromScale;
         savedDuration = leftHighlight.duration;
@@ -86,6 +88,15 @@ public class FighterSpotlightScreen : MenuScreen
         skipRequested = OnSkipRequested;
         finishSkip = FinishSkip;
         UIInputHooks.FindOrAdd(skipButton).onSignal2 = OnSkipClicked;
+    }
+
+    // The name and level lines show only while a spotlight is up.
+    public void ShowLabels(bool shown)
+    {
+        foreach (UITextWidget label in nameLabels)
+            label.enabled = shown;
+        foreach (UITextWidget label in levelLabels)
+            label.enabled = shown;
     }
 
     // The prefab text names no other prefab or clip: those the screen's prefab left empty come by name.
@@ -212,6 +223,7 @@ public class SpotlightRun
     public readonly FighterSpotlightScreen screen;
     public readonly bool right;
     public float savedFieldOfView;
+    public float savedDepth;
     // The run's own effect: a later run's takes the screen's current one.
     public PooledEffect effect;
     public Action cleanup;
@@ -255,13 +267,25 @@ public class SpotlightRun
         string name = data != null ? data.DisplayName : string.Empty;
         foreach (UITextWidget label in screen.nameLabels)
             label.text = name;
+        screen.ShowLabels(true);
         fighter.SetLayers(FighterSpotlightScreen.FighterLayer);
         GameSpeedManager.SetPaused(true);
         Camera spotlight = screen.spotlightCamera;
         savedFieldOfView = spotlight.fieldOfView;
         Camera main = FighterSpotlightScreen.MainCamera;
         if (main != null)
+        {
+            // The shots start from the game camera's view of the stage.
+            Transform pose = main.transform;
+            spotlight.transform.position = pose.position;
+            spotlight.transform.rotation = pose.rotation;
             spotlight.fieldOfView = main.fieldOfView;
+        }
+        // The zoomed fighter goes under the menus' camera, so that the highlight and the labels show over it.
+        savedDepth = spotlight.depth;
+        Camera menus = ServiceObjectStartup.ScreenManager != null ? ServiceObjectStartup.ScreenManager.cameraA : null;
+        if (menus != null && menus != spotlight && spotlight.depth > menus.depth)
+            spotlight.depth = menus.depth - 0.5f;
         Vector2 point = right ? screen.rightViewportPoint : screen.leftViewportPoint;
         CameraZoomTurn shot = new CameraZoomTurn(FighterSpotlightScreen.FramingFieldOfView, FighterSpotlightScreen.ShotSeconds);
         shot.SetScreenOffset(point.x, point.y);
@@ -352,9 +376,11 @@ public class SpotlightRun
         RestoreHighlight();
         Highlight.gameObject.SetActive(false);
         screen.marker.gameObject.SetActive(false);
+        screen.ShowLabels(false);
         if (fighter != null)
             fighter.SetLayers(0);
         screen.spotlightCamera.fieldOfView = savedFieldOfView;
+        screen.spotlightCamera.depth = savedDepth;
         screen.effectPool.Despawn(effect);
         screen.cleanupActions -= cleanup;
     }

@@ -9,6 +9,8 @@ public class MoveShowdownOverlay : ShowHideBehaviour
 {
     public const int ShakeStrength = 3;
     public const float ShakeSeconds = 1.0f;
+    public const string StartLog = "MoveShowdownOverlay: a showdown starts";
+    public const string ShakeLog = "MoveShowdownOverlay: the clash shakes the camera";
 
     public Transform homeA;
     public Transform homeB;
@@ -126,6 +128,7 @@ public class MoveShowdownOverlay : ShowHideBehaviour
         savedSpeed = GameClock.GetSpeed();
         GameClock.SetSpeed(0.0f);
         SoundsManager.PlayEffect(clashSound);
+        Debug.Log(StartLog);
     }
 
     void Finish(MoveProp propA, MoveProp propB, float savedSpeed, params UITextWidget[] labels)
@@ -142,6 +145,7 @@ public class MoveShowdownOverlay : ShowHideBehaviour
     {
         NerraEngine.Object key = MainCameraRig.Instance != null ? (NerraEngine.Object)MainCameraRig.Instance : this;
         CameraMoveRunner.Shake(key, ShakeStrength, ShakeSeconds);
+        Debug.Log(ShakeLog);
     }
 
     static void SetLabels(UITextWidget valueLabel, float value, UITextWidget textLabel, string text,

@@ -123,6 +123,9 @@ public class MoveCardPanel : ShowHideItem
     // The prop on show, returned when the next move is shown.
     [NonSerialized]
     public MoveProp shownProp;
+    // How often a move was shown: a caller's later step can tell whether another show came since.
+    [NonSerialized]
+    public int shownCount;
 
     public override void Initialize()
     {

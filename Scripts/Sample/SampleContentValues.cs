@@ -29,6 +29,7 @@ public class SampleContentValues : MonoBehaviour
     public List<AnimationCurve> curves;
     public List<SampleContentRecord> records;
     public Component target;
+    public AnimationClip motion;
 }
 
 // Loads the content check's prefab and logs each of its values, then the player quits.
@@ -101,6 +102,7 @@ public class SampleContentReader : MonoBehaviour
                 .Append(Number(record.offset.x)).Append(' ').Append(Number(record.offset.y));
         Debug.Log(head + "records " + values.records.Count + ": " + records);
         Debug.Log(head + "target " + (values.target != null ? values.target.GetType().Name + " on " + values.target.name : "none"));
+        Debug.Log(head + "motion " + (values.motion != null ? values.motion.name + " " + Number(values.motion.length) : "none"));
         Application.Quit();
     }
 }

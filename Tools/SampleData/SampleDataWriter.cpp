@@ -1689,6 +1689,25 @@ namespace SampleData
                 error = at + "\"@" + reference + "\" names no type: \"@<object>:<type>\"";
                 return nullptr;
             }
+            // A clip field takes a clip of the object's legacy animation by its name, "@<object>:<clip>".
+            if (std::strcmp(mono_class_get_name(wanted), "AnimationClip") == 0 && !typeName.empty())
+            {
+                const Nerra::GameObject& holder = *target->second;
+                for (int i = 0; i < holder.GetComponentCount(); ++i)
+                {
+                    Nerra::Component& component = holder.GetComponentAtIndex(i);
+                    if (component.GetClassID() != ClassID::Animation)
+                        continue;
+                    for (const PPtr<AnimationClip>& clip : static_cast<Animation&>(component).GetClips())
+                    {
+                        AnimationClip* held = clip;
+                        if (held != nullptr && typeName == held->GetName())
+                            return GetOrCreateManagedWrapper(held);
+                    }
+                }
+                error = at + "the object \"" + name + "\" has no animation clip \"" + typeName + "\"";
+                return nullptr;
+            }
             for (MonoObject* candidate : ReferenceCandidates(*target->second))
             {
                 if (mono_object_isinst(candidate, wanted) == nullptr)
@@ -2497,7 +2516,18 @@ namespace SampleData
             Nerra::GameObject* startup = file.MakeGameObject(objectName, nullptr);
             AddScript(file, *startup, scriptClass, "Assembly-CSharp.dll");
             if (std::strcmp(scriptClass, kQuickStartDemoScriptClass) == 0)
+            {
                 AddScript(file, *startup, kQuickStartScriptClass, "Assembly-CSharp.dll");
+                // The practice fight plays in this level: it is lit by a sun as the fight stages are.
+                Nerra::GameObject* sun = file.MakeGameObject("Sun", nullptr);
+                sun->GetTransformPtr()->SetLocalEulerAngles(Vector3f(39.8f, 51.3f, 0.0f));
+                auto* light = static_cast<Light*>(file.Make(ClassID::Light));
+                light->SetType(kLightTypeDirectional);
+                light->SetColor(ColorRGBAf(1, 1, 1, 1));
+                light->SetIntensity(0.8f);
+                light->SetRenderMode(kLightRenderImportant);
+                sun->AttachComponentSilently(*light);
+            }
             return true;
         }
 

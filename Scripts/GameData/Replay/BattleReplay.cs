@@ -15,6 +15,8 @@ public static partial class BattleReplay
     // Logged once the walk-in has ended: where the main camera shows the two fighters' bodies, in pixels from the
     // view's top left.
     public const string FightersShownLog = "BattleReplay: the fighters' bodies are shown at ";
+    // Logged with it: where the main camera shows the ground under each fighter.
+    public const string FightersGroundLog = "BattleReplay: the ground under the fighters is shown at ";
     // The intro analytics event's parameter and its two values.
     public const string IntroKey = "intro";
     public const string IntroWatched = "watched";
@@ -333,12 +335,15 @@ public static partial class BattleReplay
         Camera camera = rig != null ? rig.MainCamera : null;
         if (camera == null || LeftFighter == null || RightFighter == null)
             return;
-        Debug.Log(FightersShownLog + ViewPoint(camera, LeftFighter) + " and " + ViewPoint(camera, RightFighter));
+        Debug.Log(FightersShownLog + ViewPoint(camera, LeftFighter.GetBodyTransform(6).position) + " and " +
+            ViewPoint(camera, RightFighter.GetBodyTransform(6).position));
+        Debug.Log(FightersGroundLog + ViewPoint(camera, LeftFighter.transform.position) + " and " +
+            ViewPoint(camera, RightFighter.transform.position));
     }
 
-    static string ViewPoint(Camera camera, Character fighter)
+    static string ViewPoint(Camera camera, Vector3 point)
     {
-        Vector3 at = camera.WorldToScreenPoint(fighter.GetBodyTransform(6).position);
+        Vector3 at = camera.WorldToScreenPoint(point);
         int x = Mathf.RoundToInt(at.x);
         int y = Mathf.RoundToInt(Screen.height - at.y);
         return x.ToString(CultureInfo.InvariantCulture) + " " + y.ToString(CultureInfo.InvariantCulture);

@@ -37,8 +37,10 @@ namespace
         "  field records[1].caption \"second one\"\n"
         "  field records[0].offset -5 6\n"
         "  field target @Child:AudioSource\n"
+        "  field motion @Child:Bow\n"
         "object Child under root\n"
         "  audio\n"
+        "  animation Wave Bow:0.5\n"
         "  script SampleContentValues\n";
 
     std::string Tool()
@@ -67,8 +69,8 @@ namespace
 
     // The fields of each kind are written as described and read back by a script in the player: vectors,
     // colours (numbers and "#rrggbbaa"), a rectangle, a rotation by Euler angles, curves with and without
-    // slopes, clips and a texture by resource path, lists of clips, vectors, curves and records, and a
-    // component of another object by its type.
+    // slopes, clips and a texture by resource path, lists of clips, vectors, curves and records, a component
+    // of another object by its type and a clip of its animation by the clip's name.
     TEST(ContentFormat, APrefabSetsFieldsOfEveryKindAndTheScriptReadsThemBack)
     {
         NerraTest::TemporaryFolder folder;
@@ -96,6 +98,7 @@ namespace
             "curves 2: 0 1 0 0, 1 0 0 0 | 0 0 0 0, 2 4 0 0",
             "records 2:  -5 6, second one 0 0",
             "target AudioSource on Child",
+            "motion Bow 0.5",
         };
         for (const char* line : expected)
             EXPECT_NE(std::string::npos, run.output.find(std::string("SampleContentReader: ") + line + "\n"))
@@ -129,6 +132,8 @@ namespace
             { place, "  field clip Sounds/NoSuchSound", 5, "no AudioClip at the resource path \"Sounds/NoSuchSound\"" },
             { place, "  field clips Sounds/ButtonClickA 3", 5, "no AudioClip at the resource path \"3\"" },
             { place, "  field target @Child:Camera", 5, "the object \"Child\" has nothing of the type Camera" },
+            { place, "  field motion @Child:Jump", 5, "the object \"Child\" has no animation clip \"Jump\"" },
+            { place, "  field motion @root:Bow", 5, "the object \"root\" has no animation clip \"Bow\"" },
         };
         NerraTest::TemporaryFolder folder;
         int index = 0;

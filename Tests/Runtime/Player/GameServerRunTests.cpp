@@ -638,7 +638,7 @@ namespace
         }
     }
     // The quick-start level of a data folder of its own against the stand-in: the game data asked for once, ten
-    // times speed until its scaled seconds are over, then 1, with the practice fight current. A server that is
+    // times speed until its scaled seconds are over, then 1, with the practice fight current, its fighters lit. A server that is
     // not there leaves the speed alone and ends in the error state.
     TEST(PlayerGameServer, TheQuickStartLevelFastForwardsThePracticeFightAndAFailedRequestTheErrorState)
     {
@@ -651,8 +651,35 @@ namespace
         ASSERT_TRUE(WriteWithTool(data, SampleData::kQuickStartDemoLevel,
             server.Address()));
 
-        const std::string output = RunPlayer(bundle.Path(), data, "", 200);
+        // The frame after the walk-in's end: the level's sun lights the fighters.
+        const std::string script = bundle.Join("input.txt");
+        std::ofstream(script) << "after BattleReplay: the fighters' bodies are shown at 200\n1 shot fighters\n";
+        const std::string output = RunPlayer(bundle.Path(), data, "--input-script '" + script + "' --screenshot-dir '" +
+            bundle.Join("Shots") + "'", 200);
         EXPECT_EQ((std::vector<std::string>{ "GET /gamedata/0" }), RequestLines(log)) << output;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPNGFile(bundle.Join("Shots/fighters.png"), rgba, width, height, error)) << error << "\n" << output;
+        int x0, y0, x1, y1;
+        ASSERT_EQ(4, std::sscanf(output.substr(output.find("BattleReplay: the fighters' bodies are shown at")).c_str(),
+            "BattleReplay: the fighters' bodies are shown at %d %d and %d %d", &x0, &y0, &x1, &y1)) << output;
+        // Type 4 (Aiko, outfit red 0.8) on the left, type 6 (Sela, outfit green 0.5) on the right: their bodies
+        // at the light a fight stage's sun gives them (0.6 to 0.7 of the material, where ambient light alone
+        // gives 0.2).
+        const struct
+        {
+            int x, y, channel;
+            float material;
+        } bodies[] = { { x0, y0, 0, 0.8f }, { x1, y1, 1, 0.5f } };
+        for (const auto& body : bodies)
+        {
+            ASSERT_TRUE(body.x >= 0 && body.x < width && body.y >= 0 && body.y < height) << body.x << ", " << body.y;
+            const uint8_t* p = &rgba[(size_t(body.y) * size_t(width) + size_t(body.x)) * 4];
+            const float light = p[body.channel] / (255.0f * body.material);
+            EXPECT_TRUE(light > 0.55f && light < 0.8f) << "the fighter at " << body.x << ", " << body.y << " lit by "
+                << light << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
         const size_t fast = output.find("SampleQuickStart: time scale 10 ");
         ASSERT_NE(std::string::npos, fast) << output;
         EXPECT_NE(std::string::npos, output.find("SampleQuickStart: practice fight current, state 7")) << output;

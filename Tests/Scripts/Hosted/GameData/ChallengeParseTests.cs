@@ -243,6 +243,9 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 .ToString()).ToArray());
             Assert.That(gear(flagged.SideA), Is.EqualTo("1001,1002,1003"));
             Assert.That(gear(flagged.SideB), Is.EqualTo("1004,1006,1005"));
+            // Each fighter at its own level of the set-up.
+            Assert.That(flagged.SideA.Information.levelEntry.Level, Is.EqualTo(1));
+            Assert.That(flagged.SideB.Information.levelEntry.Level, Is.EqualTo(2));
             Assert.That(gear(DataParser.BuildPracticeCinematic(1, 1, null, 3, 1, false).SideA), Is.EqualTo("1007,1008,1009"));
             Assert.That(Steps(DataParser.BuildPracticeCinematic(2, 5, "other", 1, 2, true)), Is.EqualTo(Steps(flagged)));
         }

@@ -309,7 +309,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             FighterSpotlightScreen screen = Spotlight;
             Camera camera = screen.spotlightCamera;
             Assert.AreSame(menus.cameraB, camera);
-            float fieldOfView = camera.fieldOfView;
+            float fieldOfView = camera.fieldOfView, depth = camera.depth;
             Assert.IsFalse(screen.enabled, "no frame work while no timer is pending");
             foreach (bool right in new[] { false, true })
             {
@@ -319,7 +319,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 ScaleTweener used = right ? screen.rightHighlight : screen.leftHighlight;
                 ScaleTweener other = right ? screen.leftHighlight : screen.rightHighlight;
                 Assert.AreEqual(0.0f, GameSpeedManager.Speed, "game time stands");
-                Assert.AreEqual(9, fighter.gameObject.layer);
+                Assert.AreEqual(camera.cullingMask, 1 << fighter.gameObject.layer, "drawn by the spotlight camera alone");
+                Assert.IsTrue(screen.nameLabels[0].enabled && screen.levelLabels[0].enabled, "the labels while it is up");
+                Transform main = FighterSpotlightScreen.MainCamera.transform;
+                Assert.Less(Vector3.Distance(main.position, camera.transform.position), 1e-3f, "the shots start at the game camera");
+                Assert.Less(camera.depth, menus.cameraA.depth, "the labels and the highlight over the fighter");
                 Assert.IsTrue(used.gameObject.activeSelf);
                 Assert.IsFalse(other.gameObject.activeSelf);
                 Assert.IsTrue(screen.marker.gameObject.activeSelf);
@@ -336,8 +340,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Clock.RunUntil(() => screen.cleanupActions == null, MaxFrames, "the spotlight's end");
                 Assert.Greater(GameSpeedManager.Speed, 0.0f, "game time runs again");
                 Assert.AreEqual(0, fighter.gameObject.layer);
+                Assert.IsFalse(screen.nameLabels[0].enabled || screen.levelLabels[0].enabled, "the labels once it is over");
                 Assert.AreEqual(0, screen.effectPool.ActiveCount, "the effect is back");
                 Assert.AreEqual(fieldOfView, camera.fieldOfView, 1e-4f);
+                Assert.AreEqual(depth, camera.depth);
                 Clock.RunFor(0.5f);
                 Assert.AreEqual(screen.savedDuration, used.duration);
                 Assert.AreEqual(screen.savedFrom, used.fromScale);
