@@ -1,25 +1,241 @@
 using System;
+using System.Collections;
 using NerraEngine;
 
-// The match result's reward panel, in its least form: shown with the finished challenge it reports done at
-// once; its next step reads the user's data again (the match changed it), covers the screen and leaves the
-// match through the game flow. Main thread only.
+// The match result's reward panel. Shown with the finished challenge, it plays the fight's award one part
+// after another: the coins into the balance through its coin counter, the experience into the selected
+// character's bar through its profile panel (each level-up with the overlay and the celebration burst), then
+// the player's pending rank gain through its rank progress; then it reports done. Its next step reads the
+// user's data again (the match changed it), covers the screen and leaves the match through the game flow.
+// Main thread only.
 public class RewardPanel : ShowHideItem
 {
+    public const string RefreshFailedLog = "RewardPanel: the user's data could not be read: ";
+    // Logged as each part of the award starts playing, and once the panel is done.
+    public const string CoinsLog = "RewardPanel: the coins ";
+    public const string ExperienceLog = "RewardPanel: the experience ";
+    public const string LevelUpLog = "RewardPanel: a level-up to ";
+    public const string RankLog = "RewardPanel: the rank gain ";
+    public const string DoneLog = "RewardPanel: done";
+    public const string CelebrationEffectName = "fx_open_celebrate";
+    public const int StageLayer = 9;
+    // The panels' batches take the render queues from 3000 up, one each: the burst draws after them all.
+    public const int BurstRenderQueue = 3900;
+
+    public CoinCounter coinCounter;
+    public CharacterProfilePanel profilePanel;
+    public RankProgressPanel rankProgress;
+    public LevelUpOverlay levelUpOverlay;
+    // Where a level-up's celebration burst is spawned.
+    public Transform burstAnchor;
+    public float overlaySeconds = 0.5f;
+    public float celebrationSeconds = 2.0f;
+    // The pause between two parts of the award.
+    public float stepPause = 0.3f;
+
     // Invoked when the panel is done with the challenge it was shown with.
     [NonSerialized]
     public Action completed;
     [NonSerialized]
     public Challenge challenge;
+    // The award being played: the pending reward as the fight's answer announced it, copied.
+    [NonSerialized]
+    public RewardData award;
+    // The showing the callbacks belong to; a hide or a new show leaves the older callbacks without effect.
+    [NonSerialized]
+    public int showing;
+    [NonSerialized]
+    public PooledEffect burst;
 
+    public override void Initialize()
+    {
+        if (coinCounter != null)
+            coinCounter.Initialize();
+        if (profilePanel != null)
+            profilePanel.Initialize();
+        if (rankProgress != null)
+            rankProgress.Initialize();
+        if (levelUpOverlay != null)
+            levelUpOverlay.Initialize();
+    }
+
+    // A reward already taken (or none announced) shows the panel with nothing to play.
     public void Show(Challenge shown)
     {
         challenge = shown;
+        ++showing;
         Show();
-        GameUtils.InvokeIfSet(completed);
+        award = !ProgressNotices.RewardTaken && ProgressNotices.PendingReward != null
+            ? ProgressNotices.PendingReward.Clone() : null;
+        if (coinCounter != null)
+            coinCounter.Show();
+        if (profilePanel != null)
+            profilePanel.Show();
+        if (rankProgress != null)
+            rankProgress.Show();
+        if (levelUpOverlay != null)
+            levelUpOverlay.Hide();
+        int run = showing;
+        if (award == null)
+        {
+            Finish(run);
+            return;
+        }
+        PlayCoins(run);
     }
 
-    public const string RefreshFailedLog = "RewardPanel: the user's data could not be read: ";
+    public override void Hide()
+    {
+        ++showing;
+        StopAllCoroutines();
+        DespawnBurst();
+        if (coinCounter != null)
+            coinCounter.Hide();
+        if (rankProgress != null)
+            rankProgress.Hide();
+        if (levelUpOverlay != null)
+            levelUpOverlay.Hide();
+        base.Hide();
+    }
+
+    bool Current(int run)
+    {
+        return run == showing && GetCachedGameObject().activeInHierarchy;
+    }
+
+    void PlayCoins(int run)
+    {
+        int coins = award.secondValue;
+        if (coins <= 0 || coinCounter == null || UserManager.CurrentUser == null)
+        {
+            PlayExperience(run);
+            return;
+        }
+        Debug.Log(CoinsLog + coins + " to " + (UserManager.CurrentUser.coins + coins));
+        UserManager.ChangeBalance(coins);
+        StartCoroutine(AfterCount(run));
+    }
+
+    // The counter's queue empties once its count has reached the balance.
+    IEnumerator AfterCount(int run)
+    {
+        while (coinCounter.queue.Count > 0)
+            yield return null;
+        yield return Pause();
+        PlayExperience(run);
+    }
+
+    IEnumerator Pause()
+    {
+        float t = 0.0f;
+        while (t < stepPause)
+        {
+            yield return null;
+            t += GameSpeedManager.DeltaTime;
+        }
+    }
+
+    void PlayExperience(int run)
+    {
+        if (!Current(run))
+            return;
+        if (profilePanel == null || award.firstValue <= 0)
+        {
+            PlayRank(run);
+            return;
+        }
+        Debug.Log(ExperienceLog + award.firstValue);
+        profilePanel.PlayExperienceGain(award, (record, next) => OnLevelStep(run, record, next));
+    }
+
+    // The profile's animation runs on the global host: after a hide its steps go on without the panel.
+    void OnLevelStep(int run, StatsForLevelUpAnimation record, Action next)
+    {
+        if (!Current(run))
+        {
+            GameUtils.InvokeIfSet(next);
+            return;
+        }
+        if (record == null)
+        {
+            GameUtils.InvokeIfSet(next);
+            StartCoroutine(Then(Pause(), () => PlayRank(run)));
+            return;
+        }
+        Debug.Log(LevelUpLog + record.newLevelText);
+        levelUpOverlay.Play(record, overlaySeconds, hide =>
+        {
+            if (!Current(run))
+            {
+                GameUtils.InvokeIfSet(hide);
+                GameUtils.InvokeIfSet(next);
+                return;
+            }
+            SpawnBurst();
+            GameUtils.InvokeAfterDelay(this, celebrationSeconds, () =>
+            {
+                GameUtils.InvokeIfSet(hide);
+                GameUtils.InvokeIfSet(next);
+            });
+        });
+    }
+
+    static IEnumerator Then(IEnumerator first, Action then)
+    {
+        while (first.MoveNext())
+            yield return first.Current;
+        then();
+    }
+
+    // The celebration prefab through the effect pool, under the anchor on the stage layer.
+    public PooledEffect SpawnBurst()
+    {
+        DespawnBurst();
+        GameObject parent = burstAnchor != null ? burstAnchor.gameObject : GetCachedGameObject();
+        burst = PoolRegistry.EffectPool.Spawn(CelebrationEffectName, parent);
+        GameUtils.SetLayerRecursively(burst.gameObject, StageLayer);
+        Renderer drawn = burst.GetComponent<Renderer>();
+        if (drawn != null)
+            drawn.material.renderQueue = BurstRenderQueue;
+        return burst;
+    }
+
+    void DespawnBurst()
+    {
+        if (burst != null && burst.gameObject.activeSelf)
+            burst.Stop(true);
+        burst = null;
+    }
+
+    // The points of the player's pending rank steps, as the rank progress fills them.
+    public static int PendingRankGain()
+    {
+        RankData rank = UserManager.CurrentUser != null ? UserManager.CurrentUser.rank : null;
+        return rank != null && rank.PendingSteps > 0 ? rank.PendingSteps * rank.GetPointsPerStep() : 0;
+    }
+
+    void PlayRank(int run)
+    {
+        if (!Current(run))
+            return;
+        int gain = PendingRankGain();
+        if (rankProgress == null || gain <= 0)
+        {
+            Finish(run);
+            return;
+        }
+        Debug.Log(RankLog + gain);
+        // The bar stays where the gain took it (a completed step full); the hub moves the record on.
+        rankProgress.AnimateGain(gain, (consumed, stepDone) => Finish(run));
+    }
+
+    void Finish(int run)
+    {
+        if (run != showing)
+            return;
+        Debug.Log(DoneLog);
+        GameUtils.InvokeIfSet(completed);
+    }
 
     // The callback, when set, runs once the flow has moved on, before the screen is uncovered. A failed read
     // is logged and the match is left all the same: the user's data is read again later.
