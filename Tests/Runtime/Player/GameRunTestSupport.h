@@ -5,11 +5,16 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Tests/Common/TestSupport.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
 namespace GameRunTest
@@ -71,5 +76,67 @@ namespace GameRunTest
         if (found.empty())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the run's log tells of errors:\n" << found;
+    }
+
+    struct Colour
+    {
+        float red, green, blue;
+    };
+
+    // A stored frame of a route, RGBA, y from the top.
+    struct Shot
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+
+        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+    };
+
+    // The run's shot <name> (1136 x 640, the landscape view).
+    inline ::testing::AssertionResult ReadShot(const NerraTest::TemporaryFolder& folder, const std::string& name, Shot& shot)
+    {
+        std::string error;
+        if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
+            return ::testing::AssertionFailure() << name << ": " << error;
+        if (shot.width != 1136 || shot.height != 640)
+            return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The pixels of the rectangle [x0, x1) x [y0, y1) that are white to within the blending of glyph edges (a
+    // label's printed colour; the backdrops and the materials are all darker).
+    inline int WhitePixels(const Shot& shot, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+        {
+            for (int x = x0; x < x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += p[0] >= 240 && p[1] >= 240 && p[2] >= 240 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    struct Area
+    {
+        int x0, y0, x1, y1;
+    };
+
+    // A sprite's fill drawn unlit: each channel within 8 of the colour's.
+    inline bool Near(const uint8_t* pixel, const Colour& colour)
+    {
+        return std::abs(pixel[0] - 255.0f * colour.red) <= 8.0f && std::abs(pixel[1] - 255.0f * colour.green) <= 8.0f &&
+               std::abs(pixel[2] - 255.0f * colour.blue) <= 8.0f;
+    }
+
+    inline int NearPixels(const Shot& shot, const Colour& colour, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += Near(shot.At(x, y), colour) ? 1 : 0;
+        return count;
     }
 }
