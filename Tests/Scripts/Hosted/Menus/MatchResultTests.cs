@@ -167,7 +167,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.outroTween.GetState());
             Assert.IsTrue(screen.rewardPanel.gameObject.activeSelf, "the reward panel");
             Assert.AreSame(ChallengeManager.CurrentChallenge, screen.rewardPanel.challenge);
-            Assert.IsNull(screen.pendingAction, "the panel is done");
+            // The panel plays the fight's award (when one is pending), then it is done.
+            Clock.RunUntil(() => screen.pendingAction == null, MaxFrames, "the panel is done");
             Clock.RunFor(0.5f);
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.continueButton.tweener.GetState(), "the button is in");
         }
@@ -193,8 +194,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         {
             FightToResult(true);
             MatchResultScreen screen = Screen;
-            // The intro and the outro run to their ends by themselves.
-            Clock.RunUntil(() => screen.continueButton.tweener.GetState() == Tweener.InternalState.AtEnd, 200, "the button");
+            // The intro, the outro and the reward panel's award run to their ends by themselves.
+            Clock.RunUntil(() => screen.continueButton.tweener.GetState() == Tweener.InternalState.AtEnd, MaxFrames, "the button");
             StandInGate gate = new StandInGate();
             StandInAnswer first = failFirst ? StandInAnswer.Failure(503, "") : StandInAnswer.Ok("{}");
             first.Gate = gate;
