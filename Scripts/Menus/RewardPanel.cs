@@ -5,7 +5,8 @@ using NerraEngine;
 // The match result's reward panel. Shown with the finished challenge, it plays the fight's award one part
 // after another: the coins into the balance through its coin counter, the experience into the selected
 // character's bar through its profile panel (each level-up with the overlay and the celebration burst), then
-// the player's pending rank gain through its rank progress; then it reports done. Its next step reads the
+// the player's pending rank gain through its rank progress. A challenge against another player then shows its
+// summary, the challenge result screen, for a while; then the panel reports done. Its next step reads the
 // user's data again (the match changed it), covers the screen and leaves the match through the game flow.
 // Main thread only.
 public class RewardPanel : ShowHideItem
@@ -16,6 +17,7 @@ public class RewardPanel : ShowHideItem
     public const string ExperienceLog = "RewardPanel: the experience ";
     public const string LevelUpLog = "RewardPanel: a level-up to ";
     public const string RankLog = "RewardPanel: the rank gain ";
+    public const string SummaryLog = "RewardPanel: the challenge's summary";
     public const string DoneLog = "RewardPanel: done";
     public const string CelebrationEffectName = "fx_open_celebrate";
     public const int StageLayer = 9;
@@ -28,6 +30,10 @@ public class RewardPanel : ShowHideItem
     public LevelUpOverlay levelUpOverlay;
     // Where a level-up's celebration burst is spawned.
     public Transform burstAnchor;
+    // The panel's own parts, out of the way while the challenge's summary covers the view.
+    public GameObject body;
+    // How long the summary stays once it has shown everything.
+    public float summarySeconds = 3.0f;
     public float overlaySeconds = 0.5f;
     public float celebrationSeconds = 2.0f;
     // The pause between two parts of the award.
@@ -46,6 +52,8 @@ public class RewardPanel : ShowHideItem
     public int showing;
     [NonSerialized]
     public PooledEffect burst;
+    [NonSerialized]
+    public ChallengeResultScreen summary;
 
     public override void Initialize()
     {
@@ -59,7 +67,7 @@ public class RewardPanel : ShowHideItem
             levelUpOverlay.Initialize();
     }
 
-    // A reward already taken (or none announced) shows the panel with nothing to play.
+    // A reward already taken (or none announced) leaves nothing to play but the summary.
     public void Show(Challenge shown)
     {
         challenge = shown;
@@ -75,10 +83,12 @@ public class RewardPanel : ShowHideItem
             rankProgress.Show();
         if (levelUpOverlay != null)
             levelUpOverlay.Hide();
+        if (body != null)
+            body.SetActive(true);
         int run = showing;
         if (award == null)
         {
-            Finish(run);
+            ShowSummary(run);
             return;
         }
         PlayCoins(run);
@@ -89,6 +99,7 @@ public class RewardPanel : ShowHideItem
         ++showing;
         StopAllCoroutines();
         DespawnBurst();
+        CloseSummary();
         if (coinCounter != null)
             coinCounter.Hide();
         if (rankProgress != null)
@@ -221,12 +232,61 @@ public class RewardPanel : ShowHideItem
         int gain = PendingRankGain();
         if (rankProgress == null || gain <= 0)
         {
-            Finish(run);
+            ShowSummary(run);
             return;
         }
         Debug.Log(RankLog + gain);
         // The bar stays where the gain took it (a completed step full); the hub moves the record on.
-        rankProgress.AnimateGain(gain, (consumed, stepDone) => Finish(run));
+        rankProgress.AnimateGain(gain, (consumed, stepDone) => StartCoroutine(Then(Pause(), () => ShowSummary(run))));
+    }
+
+    // A challenge another player fought with its record of both sides: neither the tutorial's nor the practice
+    // fight's.
+    public static bool HasSummary(Challenge shown)
+    {
+        return shown != null && shown.Cinematic != null && shown.Participant != null &&
+               !string.IsNullOrEmpty(shown.Participant.UserId) && shown.Id != TutorialChallengeManager.TutorialChallengeId &&
+               shown.Id != ChallengeManager.TestChallengeId;
+    }
+
+    void ShowSummary(int run)
+    {
+        if (!Current(run))
+            return;
+        if (!HasSummary(challenge))
+        {
+            Finish(run);
+            return;
+        }
+        CloseSummary();
+        Transform parent = GetCachedTransform().parent;
+        summary = MenuScreen.CreatePopup<ChallengeResultScreen>(ChallengeResultScreen.ScreenName,
+            parent != null ? parent.gameObject : GetCachedGameObject());
+        if (body != null)
+            body.SetActive(false);
+        summary.onDone = () => GameUtils.InvokeAfterDelay(this, summarySeconds, () =>
+        {
+            if (!Current(run) || summary == null)
+                return;
+            summary.Leave(() =>
+            {
+                CloseSummary();
+                if (body != null)
+                    body.SetActive(true);
+                Finish(run);
+            });
+        });
+        Debug.Log(SummaryLog);
+        summary.Show(challenge);
+    }
+
+    void CloseSummary()
+    {
+        if (summary == null)
+            return;
+        summary.Hide();
+        NerraEngine.Object.Destroy(summary.gameObject);
+        summary = null;
     }
 
     void Finish(int run)

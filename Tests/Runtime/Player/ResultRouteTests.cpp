@@ -77,6 +77,19 @@ namespace ResultFrames
         return count;
     }
 
+    // Gold of the coin sprites and the score widget's filled pips.
+    inline int GoldPixels(const Shot& shot, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 90 ? 1 : 0;
+            }
+        return count;
+    }
+
     inline int BannerPixels(const Shot& shot)
     {
         return GameRunTest::NearPixels(shot, kBannerFill, kBanner);
@@ -89,19 +102,19 @@ namespace ResultFrames
         std::vector<bool> ink;
     };
 
-    // The counter's glyphs from left to right: columns holding ink, split where a column holds none.
-    inline std::vector<Glyph> CoinGlyphs(const Shot& shot)
+    // A label's glyphs in the area from left to right: columns holding white ink, split where a column holds none.
+    inline std::vector<Glyph> Glyphs(const Shot& shot, const Area& area)
     {
         auto inked = [&](int x, int y) {
             const uint8_t* p = shot.At(x, y);
             return p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
         };
         std::vector<Glyph> glyphs;
-        int x = kCoinNumber.x0;
-        while (x < kCoinNumber.x1)
+        int x = area.x0;
+        while (x < area.x1)
         {
             bool column = false;
-            for (int y = kCoinNumber.y0; y < kCoinNumber.y1 && !column; ++y)
+            for (int y = area.y0; y < area.y1 && !column; ++y)
                 column = inked(x, y);
             if (!column)
             {
@@ -109,17 +122,17 @@ namespace ResultFrames
                 continue;
             }
             const int left = x;
-            while (x < kCoinNumber.x1)
+            while (x < area.x1)
             {
                 bool any = false;
-                for (int y = kCoinNumber.y0; y < kCoinNumber.y1 && !any; ++y)
+                for (int y = area.y0; y < area.y1 && !any; ++y)
                     any = inked(x, y);
                 if (!any)
                     break;
                 ++x;
             }
-            int top = kCoinNumber.y1, bottom = kCoinNumber.y0;
-            for (int y = kCoinNumber.y0; y < kCoinNumber.y1; ++y)
+            int top = area.y1, bottom = area.y0;
+            for (int y = area.y0; y < area.y1; ++y)
                 for (int c = left; c < x; ++c)
                     if (inked(c, y))
                     {
@@ -155,6 +168,11 @@ namespace ResultFrames
     {
         std::vector<std::pair<char, Glyph>> known;
     };
+
+    inline std::vector<Glyph> CoinGlyphs(const Shot& shot)
+    {
+        return Glyphs(shot, kCoinNumber);
+    }
 
     inline ::testing::AssertionResult LearnDigits(const Shot& shot, const std::string& shown, Digits& digits)
     {
@@ -309,4 +327,64 @@ TEST(ResultRoute, ALostFightsResultPlaysTheLosersAward)
     EXPECT_NEAR(112, ExperienceFillWidth(done), 3) << "120 of 300";
     EXPECT_EQ(0, BannerPixels(done));
     EXPECT_EQ(0, BurstPixels(done));
+}
+
+namespace ResultFrames
+{
+    // The challenge result screen over the view (Content/Prefabs/Popups/ChallengeResult.prefab), in pixels: its
+    // flat backdrop, the short row's two scores (the player's right of the middle, the opponent's left), the
+    // score widget's two rows of pips (mirrored: the player's on the right) and the bonus badge's coin below it.
+    constexpr Colour kSummaryBackdrop = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
+    constexpr Area kPlayerScore = { 668, 525, 768, 555 };
+    constexpr Area kOpponentScore = { 368, 525, 468, 555 };
+    constexpr Area kPlayerPips = { 590, 235, 690, 265 };
+    constexpr Area kOpponentPips = { 446, 235, 546, 265 };
+    constexpr Area kBonusBadge = { 548, 280, 588, 320 };
+
+    inline ::testing::AssertionResult ShowsChallengeSummary(const Shot& shot)
+    {
+        const int backdrop = GameRunTest::NearPixels(shot, kSummaryBackdrop, { 0, 0, 1136, 640 });
+        if (backdrop > 600000)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the summary's backdrop covers " << backdrop << " pixels of the view";
+    }
+}
+
+// challenge-result: after the reward panel the challenge's summary covers the view: the two sides' scores of the
+// fight's answer (250 for the player, 75 for Rin: the glyphs of "250" and "75", their 5s alike), the player's
+// two won rounds as filled pips on the mirrored widget's right row, the pending bonus's coin badge once the
+// score is revealed; then the summary leaves, the result shows its continue button and leads home.
+TEST(ResultRoute, AChallengeFightsResultShowsTheChallengesSummary)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route challenge-result", "--frames 2400");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(kRoute, States(run.output)) << run.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    const size_t summary = run.output.find("RewardPanel: the challenge's summary\n");
+    ASSERT_NE(std::string::npos, summary) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("RewardPanel: done\n", summary)) << run.output;
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), kRequests));
+
+    Shot shown, bonus, done;
+    ASSERT_TRUE(ReadShot(folder, "challenge-result", shown));
+    ASSERT_TRUE(ReadShot(folder, "challenge-result-bonus", bonus));
+    ASSERT_TRUE(ReadShot(folder, "challenge-result-done", done));
+    EXPECT_TRUE(ShowsChallengeSummary(shown));
+    EXPECT_TRUE(ShowsChallengeSummary(bonus));
+    EXPECT_FALSE(ShowsChallengeSummary(done)) << "the summary left";
+    EXPECT_TRUE(ShowsRewardPanel(done));
+
+    const std::vector<Glyph> player = Glyphs(bonus, kPlayerScore), opponent = Glyphs(bonus, kOpponentScore);
+    ASSERT_EQ(3u, player.size()) << "the player's score, 250";
+    ASSERT_EQ(2u, opponent.size()) << "the opponent's score, 75";
+    EXPECT_TRUE(Alike(player[1], opponent[1])) << "the 5 of both";
+    EXPECT_FALSE(Alike(player[0], opponent[0])) << "2 and 7";
+    EXPECT_FALSE(Alike(player[2], player[1])) << "0 and 5";
+    EXPECT_FALSE(Alike(player[0], player[2])) << "2 and 0";
+
+    EXPECT_GT(GoldPixels(bonus, kPlayerPips), 600) << "the player's two won rounds";
+    EXPECT_EQ(0, GoldPixels(bonus, kOpponentPips)) << "the opponent won none";
+    EXPECT_EQ(0, GoldPixels(shown, kBonusBadge)) << "no badge before the score is revealed";
+    EXPECT_GT(GoldPixels(bonus, kBonusBadge), 600) << "the pending bonus's badge";
 }
