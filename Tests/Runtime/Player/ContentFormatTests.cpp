@@ -129,7 +129,8 @@ namespace
             { place, "  field clip Sounds/NoSuchSound", 5, "no AudioClip at the resource path \"Sounds/NoSuchSound\"" },
             { place, "  field clips Sounds/ButtonClickA 3", 5, "no AudioClip at the resource path \"3\"" },
             { place, "  field target @Child:Camera", 5, "the object \"Child\" has nothing of the type Camera" },
-            { place, "  emitsphere 0.5", 5, "\"emitsphere\" needs the object's \"particles\" above it" },
+            { "  script SampleContentValues\n  field size", "  emitsphere 0.5\n  script SampleContentValues\n  field size", 3,
+                "\"emitsphere\" needs the object's \"particles\" above it" },
         };
         NerraTest::TemporaryFolder folder;
         int index = 0;
