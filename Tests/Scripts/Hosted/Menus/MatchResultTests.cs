@@ -173,6 +173,37 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.continueButton.tweener.GetState(), "the button is in");
         }
 
+        // The reward panel counts the award's coins into the balance before the button comes in; hidden
+        // mid-count, it reports nothing afterwards and the button stays out.
+        [TestCase(false)]
+        [TestCase(true)]
+        [Category("Host3")]
+        public void TheRewardPanelCountsTheAwardsCoinsBeforeTheButtonComesInAndAHideStopsIt(bool hideMidCount)
+        {
+            FightToResult(true);
+            MatchResultScreen screen = Screen;
+            ProgressNotices.SetPendingReward(new RewardData(30, 0, 0));
+            GameTouches.Tap(screen.tapTarget);
+            GameTouches.Tap(screen.tapTarget);
+            RewardPanel panel = screen.rewardPanel;
+            Assert.AreEqual(30, UserManager.CurrentUser.coins, "the balance with the award's coins");
+            Assert.AreEqual(1, panel.coinCounter.queue.Count, "the counter plays the change");
+            Assert.AreEqual(0, panel.coinCounter.displayed, "from the old balance");
+            Assert.IsNotNull(screen.pendingAction, "the panel is not done yet");
+            if (hideMidCount)
+            {
+                Clock.RunFor(0.5f);
+                screen.Hide();
+                Clock.RunFor(4.0f);
+                Assert.AreEqual(Tweener.InternalState.AtStart, screen.continueButton.tweener.GetState(), "the button stays out");
+                Assert.IsFalse(panel.gameObject.activeSelf);
+                return;
+            }
+            Clock.RunUntil(() => screen.continueButton.tweener.GetState() == Tweener.InternalState.AtEnd, MaxFrames, "the button");
+            Assert.AreEqual(30, panel.coinCounter.displayed, "counted to the new balance");
+            Assert.AreEqual(0, panel.coinCounter.queue.Count);
+        }
+
         [Test]
         public void BelowStageThreeTheTapAreaIsHidden()
         {
