@@ -186,6 +186,8 @@ public class RewardPanel : ShowHideItem
             GameUtils.InvokeAfterDelay(this, celebrationSeconds, () =>
             {
                 GameUtils.InvokeIfSet(hide);
+                // The new level's state (at the last level its caption instead of the bar) before the rest.
+                GameUtils.InvokeIfSet(record.refreshPanel);
                 GameUtils.InvokeIfSet(next);
             });
         });
