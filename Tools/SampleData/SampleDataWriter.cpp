@@ -2062,6 +2062,19 @@ namespace SampleData
                             gameObject->AttachComponentSilently(*renderer);
                         }
                     }
+                    else if (component.kind == "emitsphere")
+                    {
+                        auto* system = static_cast<ParticleSystem*>(gameObject->GetComponentExact(ClassID::ParticleSystem));
+                        if (system == nullptr)
+                        {
+                            error = at + "\"emitsphere\" needs the object's \"particles\" above it";
+                            return false;
+                        }
+                        ShapeModule& shape = system->GetShapeModule();
+                        shape.SetEnabled(true);
+                        shape.type = kShapeSphere;
+                        shape.radius = std::strtof(component.args[0].c_str(), nullptr);
+                    }
                     else if (component.kind == "audio")
                         gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
                     else if (component.kind == "light")

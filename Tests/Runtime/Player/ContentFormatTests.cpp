@@ -134,6 +134,8 @@ namespace
             { place, "  field target @Child:Camera", 5, "the object \"Child\" has nothing of the type Camera" },
             { place, "  field motion @Child:Jump", 5, "the object \"Child\" has no animation clip \"Jump\"" },
             { place, "  field motion @root:Bow", 5, "the object \"root\" has no animation clip \"Bow\"" },
+            { "  script SampleContentValues\n  field size", "  emitsphere 0.5\n  script SampleContentValues\n  field size", 3,
+                "\"emitsphere\" needs the object's \"particles\" above it" },
         };
         NerraTest::TemporaryFolder folder;
         int index = 0;

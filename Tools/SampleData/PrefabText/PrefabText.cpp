@@ -247,6 +247,17 @@ namespace SampleData
                 component.args.assign(words.begin() + 1, words.end());
                 object.components.push_back(component);
             }
+            else if (word == "emitsphere")
+            {
+                float radius = 0.0f;
+                if (words.size() != 2 || !ReadFloat(words[1], radius) || radius <= 0.0f)
+                    return fail("\"emitsphere\" takes a radius above 0");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
+                object.components.push_back(component);
+            }
             else if (word == "light")
             {
                 float intensity = 0.0f;

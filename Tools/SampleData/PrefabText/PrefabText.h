@@ -36,7 +36,8 @@ namespace SampleData
     // "script" (args: the class, with its namespace when it has one), "mesh" (the built-in mesh, the
     // material's resource path), "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near
     // and far plane), "orthocamera" (orthographic size, near and far plane), "particles" (start lifetime,
-    // start speed, start size, emission rate), "audio" (none), "light" (a white directional light's intensity).
+    // start speed, start size, emission rate), "emitsphere" (the radius of the sphere the object's particles start
+    // on, moving outwards), "audio" (none), "light" (a white directional light's intensity).
     struct PrefabComponent
     {
         std::string kind;

@@ -6,9 +6,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
 {
     // The shipped challenge result screen scaled by 0.05, slid in: the characters' icons (80 wide, 4 pixels) at
     // x -10 (opponent) and 10 (player) pixels, 3.5 above the centre, both sides the first character, whose
-    // winner icon is white and its normal icon red. A white bar
-    // 400 x 60 (20 x 3 pixels) on the stats panel shows where the layout put it: 15.5 pixels below the centre
-    // for the detailed layout, 21 for the short one.
+    // winner icon is white and its normal icon red, over the screen's flat backdrop (34, 85, 136). A white bar
+    // 400 x 60 (20 x 3 pixels) on the stats panel shows where the layout put it (its places counted from an anchor
+    // 200 units below the top): 5.5 pixels below the centre for the detailed layout, 11 for the short one.
     [TestFixture]
     public class ChallengeResultDrawingTests : WhiteSpriteScene
     {
@@ -78,15 +78,15 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
                 challenge.Cinematic = fight;
                 screen.Show(challenge);
 
-                int[] points = { 42, 35, 22, 35, 32, 16, 32, 11 };
+                int[] points = { 42, 35, 22, 35, 32, 26, 32, 20 };
                 byte[][] seen = Frames(12, 0.05f, points);
                 Assert.AreEqual(Tweener.InternalState.AtEnd, screen.tweener.GetState(), "slid in");
                 IsColour(255, playerLit ? 255 : 0, playerLit ? 255 : 0, seen[0], "the player's icon");
                 IsColour(255, opponentLit ? 255 : 0, opponentLit ? 255 : 0, seen[1], "the opponent's icon");
-                int detailed = shortLayout ? 0 : 255;
-                int brief = shortLayout ? 255 : 0;
-                IsColour(detailed, detailed, 255, seen[2], "the stats panel at the detailed place");
-                IsColour(brief, brief, 255, seen[3], "the stats panel at the short place");
+                IsColour(shortLayout ? 34 : 255, shortLayout ? 85 : 255, shortLayout ? 136 : 255, seen[2],
+                    "the stats panel at the detailed place");
+                IsColour(shortLayout ? 255 : 34, shortLayout ? 255 : 85, shortLayout ? 255 : 136, seen[3],
+                    "the stats panel at the short place");
                 screen.Hide();
             }
             finally

@@ -167,9 +167,41 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.outroTween.GetState());
             Assert.IsTrue(screen.rewardPanel.gameObject.activeSelf, "the reward panel");
             Assert.AreSame(ChallengeManager.CurrentChallenge, screen.rewardPanel.challenge);
-            Assert.IsNull(screen.pendingAction, "the panel is done");
+            // The panel plays the fight's award (when one is pending), then it is done.
+            Clock.RunUntil(() => screen.pendingAction == null, MaxFrames, "the panel is done");
             Clock.RunFor(0.5f);
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.continueButton.tweener.GetState(), "the button is in");
+        }
+
+        // The reward panel counts the award's coins into the balance before the button comes in; hidden
+        // mid-count, it reports nothing afterwards and the button stays out.
+        [TestCase(false)]
+        [TestCase(true)]
+        [Category("Host3")]
+        public void TheRewardPanelCountsTheAwardsCoinsBeforeTheButtonComesInAndAHideStopsIt(bool hideMidCount)
+        {
+            FightToResult(true);
+            MatchResultScreen screen = Screen;
+            ProgressNotices.SetPendingReward(new RewardData(30, 0, 0));
+            GameTouches.Tap(screen.tapTarget);
+            GameTouches.Tap(screen.tapTarget);
+            RewardPanel panel = screen.rewardPanel;
+            Assert.AreEqual(30, UserManager.CurrentUser.coins, "the balance with the award's coins");
+            Assert.AreEqual(1, panel.coinCounter.queue.Count, "the counter plays the change");
+            Assert.AreEqual(0, panel.coinCounter.displayed, "from the old balance");
+            Assert.IsNotNull(screen.pendingAction, "the panel is not done yet");
+            if (hideMidCount)
+            {
+                Clock.RunFor(0.5f);
+                screen.Hide();
+                Clock.RunFor(4.0f);
+                Assert.AreEqual(Tweener.InternalState.AtStart, screen.continueButton.tweener.GetState(), "the button stays out");
+                Assert.IsFalse(panel.gameObject.activeSelf);
+                return;
+            }
+            Clock.RunUntil(() => screen.continueButton.tweener.GetState() == Tweener.InternalState.AtEnd, MaxFrames, "the button");
+            Assert.AreEqual(30, panel.coinCounter.displayed, "counted to the new balance");
+            Assert.AreEqual(0, panel.coinCounter.queue.Count);
         }
 
         [Test]
@@ -193,8 +225,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         {
             FightToResult(true);
             MatchResultScreen screen = Screen;
-            // The intro and the outro run to their ends by themselves.
-            Clock.RunUntil(() => screen.continueButton.tweener.GetState() == Tweener.InternalState.AtEnd, 200, "the button");
+            // The intro, the outro and the reward panel's award run to their ends by themselves.
+            Clock.RunUntil(() => screen.continueButton.tweener.GetState() == Tweener.InternalState.AtEnd, MaxFrames, "the button");
             StandInGate gate = new StandInGate();
             StandInAnswer first = failFirst ? StandInAnswer.Failure(503, "") : StandInAnswer.Ok("{}");
             first.Gate = gate;

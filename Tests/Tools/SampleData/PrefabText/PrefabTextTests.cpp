@@ -175,6 +175,9 @@ namespace
             { "scene A\nobject r\nparticles 1 2 3 4 Effects/BurstFade extra\n",
                 "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
                 "and a material's resource path or nothing" },
+            { "scene A\nobject r\nemitsphere\n", "p:3: \"emitsphere\" takes a radius above 0" },
+            { "scene A\nobject r\nemitsphere 0\n", "p:3: \"emitsphere\" takes a radius above 0" },
+            { "scene A\nobject r\nemitsphere 1 2\n", "p:3: \"emitsphere\" takes a radius above 0" },
             { "prefab 4 A\nobject r\nscript S\nfield a 1 \"2\"\n",
                 "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
                 "@<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },
@@ -194,7 +197,7 @@ namespace
         std::string error;
         ASSERT_TRUE(ParsePrefabText("scene Dojo\nobject Stage\n  script FightStage\n  field AmbientLoops 13 27\n"
                                     "  field MusicVolume 2\nobject Smoke under Stage\n  inactive\n  particles 2 0.5 0.25 10\n"
-                                    "  audio\n  light 0.8\nprefab 4 fx\nobject r\n",
+                                    "  emitsphere 0.5\n  audio\n  light 0.8\nprefab 4 fx\nobject r\n",
             "p", out, error)) << error;
         ASSERT_EQ(2u, out.size());
         EXPECT_TRUE(out[0].scene);
@@ -209,12 +212,14 @@ namespace
         EXPECT_EQ("13", loops.value);
         EXPECT_FALSE(loops.reference);
         EXPECT_TRUE(objects[0].components[0].fields[1].values.empty());
-        ASSERT_EQ(3u, objects[1].components.size());
+        ASSERT_EQ(4u, objects[1].components.size());
         EXPECT_EQ("particles", objects[1].components[0].kind);
         EXPECT_EQ((std::vector<std::string>{ "2", "0.5", "0.25", "10" }), objects[1].components[0].args);
-        EXPECT_EQ("audio", objects[1].components[1].kind);
-        EXPECT_EQ("light", objects[1].components[2].kind);
-        EXPECT_EQ(std::vector<std::string>{ "0.8" }, objects[1].components[2].args);
+        EXPECT_EQ("emitsphere", objects[1].components[1].kind);
+        EXPECT_EQ(std::vector<std::string>{ "0.5" }, objects[1].components[1].args);
+        EXPECT_EQ("audio", objects[1].components[2].kind);
+        EXPECT_EQ("light", objects[1].components[3].kind);
+        EXPECT_EQ(std::vector<std::string>{ "0.8" }, objects[1].components[3].args);
     }
 
     // A '#' of hex digits up to a blank (or a comma) is a colour word; any other '#' starts a comment.
