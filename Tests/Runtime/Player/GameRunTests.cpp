@@ -22,13 +22,19 @@
 
 namespace
 {
+    using GameRunTest::Area;
+    using GameRunTest::Colour;
+    using GameRunTest::Heard;
+    using GameRunTest::HeardInOrder;
+    using GameRunTest::Near;
+    using GameRunTest::NearPixels;
+    using GameRunTest::ReadShot;
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
-
-    struct Colour
-    {
-        float red, green, blue;
-    };
+    using GameRunTest::Shot;
+    using GameRunTest::ShowsMaterial;
+    using GameRunTest::States;
+    using GameRunTest::WhitePixels;
 
     // The materials' colours (the data tool's body and outfit materials) and the menus' flat sprites' colour,
     // drawn unlit.
@@ -99,41 +105,6 @@ namespace
     // The second run: the stand-in fails the fight request; the error screen's popup leads back to the title.
     const std::vector<int> kErrorRoute = { 1, 2, 4, 3, 11, 1 };
 
-    std::vector<int> States(const std::string& output)
-    {
-        std::vector<int> states;
-        const std::regex entry("GameFlow: state (\\d+)\n");
-        for (std::sregex_iterator it(output.begin(), output.end(), entry), end; it != end; ++it)
-            states.push_back(std::stoi((*it)[1]));
-        return states;
-    }
-
-    // The request lines of the stand-in's log ("METHOD target"; headers and bodies are indented).
-    std::vector<std::string> Heard(const std::string& path)
-    {
-        std::vector<std::string> heard;
-        std::ifstream log(path);
-        for (std::string line; std::getline(log, line);)
-        {
-            if (!line.empty() && line[0] != ' ')
-                heard.push_back(line);
-        }
-        return heard;
-    }
-
-    ::testing::AssertionResult HeardInOrder(const std::vector<std::string>& heard, const std::vector<std::string>& requests)
-    {
-        auto next = heard.begin();
-        for (const std::string& request : requests)
-        {
-            next = std::find(next, heard.end(), request);
-            if (next == heard.end())
-                return ::testing::AssertionFailure() << request << " in its order among\n" << ::testing::PrintToString(heard);
-            ++next;
-        }
-        return ::testing::AssertionSuccess();
-    }
-
     void ExpectCleanOutput(const RunResult& run)
     {
         EXPECT_TRUE(GameRunTest::LogsNoError(run));
@@ -159,41 +130,6 @@ namespace
         }
     }
 
-    struct Shot
-    {
-        std::vector<uint8_t> rgba;
-        int width = 0, height = 0;
-
-        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-    };
-
-    ::testing::AssertionResult ReadShot(const NerraTest::TemporaryFolder& folder, const std::string& name, Shot& shot)
-    {
-        std::string error;
-        if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
-            return ::testing::AssertionFailure() << name << ": " << error;
-        if (shot.width != 1136 || shot.height != 640)
-            return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
-        return ::testing::AssertionSuccess();
-    }
-
-    // A lit flat material: every channel the material's times one light factor, to within the rounding. The
-    // factor runs from the ambient light alone (0.2) to full light.
-    ::testing::AssertionResult ShowsMaterial(const uint8_t* pixel, const Colour& material)
-    {
-        const float channels[3] = { material.red, material.green, material.blue };
-        const int brightest = int(std::max_element(channels, channels + 3) - channels);
-        const float light = pixel[brightest] / (255.0f * channels[brightest]);
-        bool matches = light > 0.15f && light < 1.05f;
-        for (int c = 0; c < 3; ++c)
-            matches = matches && std::abs(pixel[c] - 255.0f * channels[c] * light) <= 4.0f;
-        if (matches)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "pixel (" << int(pixel[0]) << ", " << int(pixel[1]) << ", "
-                                             << int(pixel[2]) << ") is not (" << channels[0] << ", " << channels[1]
-                                             << ", " << channels[2] << ") lit alike";
-    }
-
     void ExpectPixels(const Shot& shot, const char* name, const std::vector<PixelCheck>& checks)
     {
         for (const PixelCheck& check : checks)
@@ -202,27 +138,6 @@ namespace
                 << name << ": " << check.what << " at " << check.x << ", " << check.y;
         }
     }
-
-    // The pixels of the rectangle [x0, x1) x [y0, y1) that are white to within the blending of glyph edges (a
-    // label's printed colour; the backdrops and the materials are all darker).
-    int WhitePixels(const Shot& shot, int x0, int y0, int x1, int y1)
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-        {
-            for (int x = x0; x < x1; ++x)
-            {
-                const uint8_t* p = shot.At(x, y);
-                count += p[0] >= 240 && p[1] >= 240 && p[2] >= 240 ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
-    struct Area
-    {
-        int x0, y0, x1, y1;
-    };
 
     // The outer strips of the view, each width pixels deep.
     std::vector<Area> EdgeStrips(int width)
@@ -291,21 +206,6 @@ namespace
     constexpr Colour kPictureBlue = { 51 / 255.0f, 102 / 255.0f, 1.0f };
     // The spotlight's highlight "spotlight_glow" (Content/Sprites/Panels.txt).
     constexpr Colour kSpotlightGlow = { 1.0f, 214 / 255.0f, 90 / 255.0f };
-
-    bool Near(const uint8_t* pixel, const Colour& colour)
-    {
-        return std::abs(pixel[0] - 255.0f * colour.red) <= 8.0f && std::abs(pixel[1] - 255.0f * colour.green) <= 8.0f &&
-               std::abs(pixel[2] - 255.0f * colour.blue) <= 8.0f;
-    }
-
-    int NearPixels(const Shot& shot, const Colour& colour, const Area& area)
-    {
-        int count = 0;
-        for (int y = area.y0; y < area.y1; ++y)
-            for (int x = area.x0; x < area.x1; ++x)
-                count += Near(shot.At(x, y), colour) ? 1 : 0;
-        return count;
-    }
 
     // How much of a card's bar its front and its trail cover on the bar's row: the front's pixels from the bar's
     // anchored end, the trail's pixels past the front's end.

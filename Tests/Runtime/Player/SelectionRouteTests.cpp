@@ -1,0 +1,124 @@
+// The game selection's routes, played as ./run.sh plays the game (Tools/SampleData/run-game.sh --route): the
+// challenge list refreshed by a pull and a challenge row opened, each checked by its frames' pixels, its log and
+// the stand-in's request log. The view is 1136 x 640 pixels, y from the top, one pixel a UI unit. The list is
+// clipped to 420 x 300 pixels from (358, 190) to (778, 490), below the tabs (rivals selected) and the captions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+
+namespace
+{
+    using GameRunTest::Area;
+    using GameRunTest::Colour;
+    using GameRunTest::Heard;
+    using GameRunTest::HeardInOrder;
+    using GameRunTest::NearPixels;
+    using GameRunTest::ReadShot;
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+    using GameRunTest::Shot;
+    using GameRunTest::States;
+    using GameRunTest::WhitePixels;
+
+    // The sprites' fills (Content/Sprites), drawn unlit: the pull header's band, the even row's background, the
+    // selected tab (rivals) and the other one, and the selection's flat backdrop.
+    constexpr Colour kHeaderBand = { 150 / 255.0f, 90 / 255.0f, 200 / 255.0f };
+    constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
+    constexpr Colour kRowOdd = { 205 / 255.0f, 212 / 255.0f, 226 / 255.0f };
+    constexpr Colour kTabSelected = { 240 / 255.0f, 190 / 255.0f, 60 / 255.0f };
+    constexpr Colour kTabNormal = { 70 / 255.0f, 110 / 255.0f, 170 / 255.0f };
+    constexpr Colour kBackdrop = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
+
+    constexpr Area kList = { 358, 190, 778, 490 };
+    constexpr Area kTabs = { 378, 105, 758, 155 };
+    // The second row's name (the first row holds 120 pixels from the clip's top, the name 25 above a row's middle).
+    constexpr Area kSecondRowName = { 445, 333, 545, 357 };
+
+    int Count(const std::vector<std::string>& heard, const std::string& request)
+    {
+        return int(std::count(heard.begin(), heard.end(), request));
+    }
+
+    int RowPixels(const Shot& shot, const Area& area)
+    {
+        return NearPixels(shot, kRowEven, area) + NearPixels(shot, kRowOdd, area);
+    }
+
+    void ExpectCleanRun(const RunResult& run)
+    {
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(GameRunTest::LogsNoError(run));
+        EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3 }), States(run.output)) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
+    }
+}
+
+// A 300-pixel pull on the list: while the finger is down the header's band shows above the row, inside the clip;
+// lifted beyond the header, the list is asked of the server once more (not answered from the kept list), and
+// the new answer's row (Nova's) shows below Rin's.
+TEST(SelectionRoute, APullShowsTheHeaderAndRefreshesTheListWithOneRequest)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route challenges-refresh", "--frames 700");
+    ExpectCleanRun(run);
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_EQ(2, Count(heard, "GET /users/u-1/challenges/")) << "the first load and the pull's refresh";
+    EXPECT_TRUE(HeardInOrder(heard, { "GET /users/u-1", "GET /users/u-1/challenges/", "GET /users/u-1/challenges/" }));
+
+    Shot list, pulled, refreshed;
+    ASSERT_TRUE(ReadShot(folder, "list", list));
+    ASSERT_TRUE(ReadShot(folder, "pulled", pulled));
+    ASSERT_TRUE(ReadShot(folder, "refreshed", refreshed));
+    EXPECT_EQ(0, NearPixels(list, kHeaderBand, { 0, 0, 1136, 640 })) << "the header before the pull";
+    EXPECT_GT(NearPixels(pulled, kHeaderBand, kList), 15000) << "the header's band while pulled";
+    EXPECT_EQ(0, NearPixels(pulled, kHeaderBand, { 0, 0, 1136, kList.y0 })) << "the header above the list's clip";
+    EXPECT_EQ(0, NearPixels(refreshed, kHeaderBand, { 0, 0, 1136, 640 })) << "the header once the list settled";
+
+    // One row before the refresh, two after: the new row's name printed where the list had its backdrop.
+    EXPECT_EQ(0, RowPixels(list, kSecondRowName)) << "a second row before the refresh";
+    EXPECT_GT(RowPixels(refreshed, { 600, 320, 680, 420 }), 6000) << "the second row's background";
+    EXPECT_GT(WhitePixels(refreshed, kSecondRowName.x0, kSecondRowName.y0, kSecondRowName.x1, kSecondRowName.y1), 40)
+        << "the new row's name";
+}
+
+// The opened row (320 pixels) is taller than the list's clip (300): it starts at the clip's top and is cut at its
+// bottom; nothing of it is drawn over the captions or the tabs, whose colours are those of the closed list. The
+// details show the opponent's statistics, asked of the server once; a second tap closes the row.
+TEST(SelectionRoute, AnOpenedRowStaysInsideTheListsClip)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route open-row", "--frames 700");
+    ExpectCleanRun(run);
+    EXPECT_EQ(1, Count(Heard(folder.Join("requests.log")), "GET /stats/ref-4"));
+
+    Shot closed, opened, again;
+    ASSERT_TRUE(ReadShot(folder, "closed", closed));
+    ASSERT_TRUE(ReadShot(folder, "opened", opened));
+    ASSERT_TRUE(ReadShot(folder, "closed-again", again));
+    const Area aboveClip = { kList.x0, 186, kList.x1, kList.y0 };
+    const Area belowClip = { kList.x0, kList.y1, kList.x1, kList.y1 + 30 };
+    for (const Shot* shot : { &closed, &opened, &again })
+    {
+        EXPECT_EQ(0, RowPixels(*shot, aboveClip)) << "a row above the list's clip";
+        EXPECT_EQ(0, RowPixels(*shot, belowClip)) << "a row below the list's clip";
+        EXPECT_EQ(NearPixels(closed, kTabSelected, kTabs), NearPixels(*shot, kTabSelected, kTabs)) << "the rivals tab";
+        EXPECT_EQ(NearPixels(closed, kTabNormal, kTabs), NearPixels(*shot, kTabNormal, kTabs)) << "the friends tab";
+    }
+    EXPECT_GT(NearPixels(closed, kTabSelected, kTabs), 6000);
+    // Opened, the row fills the clip from its top edge (its rim 2 pixels) to its bottom edge; closed it ends 120
+    // pixels down.
+    EXPECT_GT(RowPixels(opened, { 600, kList.y0 + 2, 680, kList.y0 + 6 }), 200) << "the row at the clip's top";
+    EXPECT_GT(RowPixels(opened, { 600, kList.y1 - 6, 680, kList.y1 }), 300) << "the row at the clip's bottom";
+    EXPECT_GT(WhitePixels(opened, 380, 335, 520, 365), 40) << "the details' first caption";
+    for (const Shot* shot : { &closed, &again })
+    {
+        EXPECT_GT(RowPixels(*shot, { 600, kList.y0 + 2, 680, kList.y0 + 6 }), 200) << "the closed row at the clip's top";
+        EXPECT_EQ(0, RowPixels(*shot, { 600, 340, 680, 490 })) << "the closed row's details";
+        EXPECT_GT(NearPixels(*shot, kBackdrop, { 600, 340, 680, 490 }), 11000) << "the backdrop below the closed row";
+    }
+}
