@@ -362,12 +362,13 @@ TEST(GameRun, StartUpHomeFightAndBack)
     EXPECT_GT(WhitePixels(result, 368, 40, 768, 100), 150) << "the caption's text";
     EXPECT_EQ(0, WhitePixels(result, 0, 0, 1136, 38)) << "white above the caption's box";
 
-    // The game selection prints its list's captions and its row; the opponent overlay's search (its status line
-    // under the captions) stays hidden until the new-challenge button shows it.
+    // The game selection prints its list's captions and its row from the list's clip (at 190) down; the opponent
+    // overlay's search (its status line under the captions) stays hidden until the panel's root strip shows it.
     Shot selection;
     ASSERT_TRUE(ReadShot(folder, "selection", selection));
     EXPECT_GT(WhitePixels(selection, 0, 158, 1136, 182), 150) << "the list's captions";
-    EXPECT_EQ(0, WhitePixels(selection, 440, 186, 1136, 218)) << "white between the captions and the row";
+    EXPECT_EQ(0, WhitePixels(selection, 440, 186, 1136, 190)) << "white between the captions and the row";
+    EXPECT_EQ(0, WhitePixels(selection, 778, 186, 1136, 218)) << "white right of the row";
 
     // Level 0 is the start-up alone: no sample script logs, and none writes its picture into the player's data.
     std::smatch sampleLine;

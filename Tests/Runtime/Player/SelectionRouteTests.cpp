@@ -1,10 +1,11 @@
 // The game selection's routes, played as ./run.sh plays the game (Tools/SampleData/run-game.sh --route): the
-// challenge list refreshed by a pull and a challenge row opened, each checked by its frames' pixels, its log and
-// the stand-in's request log. The view is 1136 x 640 pixels, y from the top, one pixel a UI unit. The list is
+// challenge list refreshed by a pull, a challenge row opened and a user found by the search and challenged, each
+// checked by its frames' pixels, its log and the stand-in's request log. The view is 1136 x 640 pixels, y from the top, one pixel a UI unit. The list is
 // clipped to 420 x 300 pixels from (358, 190) to (778, 490), below the tabs (rivals selected) and the captions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace
     using GameRunTest::Colour;
     using GameRunTest::Heard;
     using GameRunTest::HeardInOrder;
+    using GameRunTest::Near;
     using GameRunTest::NearPixels;
     using GameRunTest::ReadShot;
     using GameRunTest::RunGame;
@@ -39,6 +41,12 @@ namespace
     // The second row's name (the first row holds 120 pixels from the clip's top, the name 25 above a row's middle).
     constexpr Area kSecondRowName = { 445, 333, 545, 357 };
 
+    // The opponent overlay's panel, its name field's typed text and its result row; the choice popup's panel.
+    constexpr Colour kOverlayPanel = { 28 / 255.0f, 60 / 255.0f, 100 / 255.0f };
+    constexpr Colour kTypedText = { 32 / 255.0f, 40 / 255.0f, 56 / 255.0f };
+    constexpr Colour kResultRow = { 70 / 255.0f, 120 / 255.0f, 180 / 255.0f };
+    constexpr Colour kPopupPanel = { 52 / 255.0f, 44 / 255.0f, 84 / 255.0f };
+
     int Count(const std::vector<std::string>& heard, const std::string& request)
     {
         return int(std::count(heard.begin(), heard.end(), request));
@@ -49,11 +57,31 @@ namespace
         return NearPixels(shot, kRowEven, area) + NearPixels(shot, kRowOdd, area);
     }
 
-    void ExpectCleanRun(const RunResult& run)
+    // The body lines (indented) of the stand-in's log below each request line that equals the request.
+    std::vector<std::string> BodiesOf(const std::string& path, const std::string& request)
+    {
+        std::vector<std::string> bodies;
+        std::ifstream log(path);
+        bool inside = false;
+        for (std::string line; std::getline(log, line);)
+        {
+            if (!line.empty() && line[0] != ' ')
+            {
+                inside = line == request;
+                if (inside)
+                    bodies.emplace_back();
+            }
+            else if (inside && line.find(':') == std::string::npos)
+                bodies.back() += line;
+        }
+        return bodies;
+    }
+
+    void ExpectCleanRun(const RunResult& run, const std::vector<int>& states = { 1, 2, 4, 3 })
     {
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_TRUE(GameRunTest::LogsNoError(run));
-        EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3 }), States(run.output)) << run.output;
+        EXPECT_EQ(states, States(run.output)) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
     }
 }
@@ -121,4 +149,51 @@ TEST(SelectionRoute, AnOpenedRowStaysInsideTheListsClip)
         EXPECT_EQ(0, RowPixels(*shot, { 600, 340, 680, 490 })) << "the closed row's details";
         EXPECT_GT(NearPixels(*shot, kBackdrop, { 600, 340, 680, 490 }), 11000) << "the backdrop below the closed row";
     }
+}
+
+// The search typed with the keyboard: "mir", Backspace, "ra" and Return send one search for "mira"; its one user
+// shows in a row of the overlay's list. A tap on the row asks first: the choice popup's panel covers the overlay
+// (none of the overlay's row or labels inside it) over the dimmed view; "No" closes it and sends nothing, "Yes"
+// sends the one challenge request for that user and the flow goes on to the fighter pick.
+TEST(SelectionRoute, ASearchedUserIsChallengedAfterAYes)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route user-search", "--frames 900");
+    ExpectCleanRun(run, { 1, 2, 4, 3, 5 });
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    int searches = 0;
+    for (const std::string& request : heard)
+        searches += request.rfind("GET /user-search/", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(1, searches) << ::testing::PrintToString(heard);
+    EXPECT_EQ(1, Count(heard, "GET /user-search/mira"));
+    const std::vector<std::string> sent = BodiesOf(folder.Join("requests.log"), "POST /users/u-1/created-challenges");
+    ASSERT_EQ(1u, sent.size()) << "one challenge, after the yes";
+    EXPECT_NE(std::string::npos, sent[0].find("\"ref-7\"")) << sent[0];
+    EXPECT_TRUE(HeardInOrder(heard, { "GET /user-search/mira", "POST /users/u-1/created-challenges" }));
+
+    Shot typed, results, question, answeredNo, again;
+    ASSERT_TRUE(ReadShot(folder, "typed", typed));
+    ASSERT_TRUE(ReadShot(folder, "results", results));
+    ASSERT_TRUE(ReadShot(folder, "question", question));
+    ASSERT_TRUE(ReadShot(folder, "answered-no", answeredNo));
+    ASSERT_TRUE(ReadShot(folder, "question-again", again));
+    // The name field (300 x 50 at the top of the overlay) prints the typed name in its dark ink.
+    EXPECT_GT(NearPixels(typed, kTypedText, { 420, 97, 716, 143 }), 150) << "the typed name";
+    EXPECT_GT(NearPixels(typed, kOverlayPanel, { 360, 300, 776, 540 }), 90000) << "the overlay's panel";
+    // The result row (400 x 60 from the top of the overlay's list, at 220) with the user's name.
+    EXPECT_GT(NearPixels(results, kResultRow, { 370, 222, 766, 278 }), 18000) << "the result row";
+    EXPECT_GT(WhitePixels(results, 520, 235, 620, 265), 40) << "the result's name";
+
+    for (const Shot* shot : { &question, &again })
+    {
+        EXPECT_TRUE(Near(shot->At(568, 320), kPopupPanel) || WhitePixels(*shot, 420, 300, 716, 340) > 0)
+            << "the popup's panel at its centre";
+        // Between the title and the message, where the overlay's row and labels would show through: the panel alone.
+        EXPECT_EQ(60 * 480, NearPixels(*shot, kPopupPanel, { 330, 210, 810, 270 })) << "the popup's panel over the overlay";
+        EXPECT_GT(WhitePixels(*shot, 440, 300, 700, 340), 100) << "the question";
+        // The dimmer darkens the view outside the panel: the overlay's panel is drawn darker than its fill.
+        EXPECT_EQ(0, NearPixels(*shot, kOverlayPanel, { 350, 75, 785, 95 })) << "the overlay undimmed";
+    }
+    EXPECT_EQ(0, NearPixels(answeredNo, kPopupPanel, { 310, 100, 826, 578 })) << "the popup after the no";
+    EXPECT_GT(NearPixels(answeredNo, kResultRow, { 370, 222, 766, 278 }), 18000) << "the overlay after the no";
 }
