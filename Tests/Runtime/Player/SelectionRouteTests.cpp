@@ -197,3 +197,48 @@ TEST(SelectionRoute, ASearchedUserIsChallengedAfterAYes)
     EXPECT_EQ(0, NearPixels(answeredNo, kPopupPanel, { 310, 100, 826, 578 })) << "the popup after the no";
     EXPECT_GT(NearPixels(answeredNo, kResultRow, { 370, 222, 766, 278 }), 18000) << "the overlay after the no";
 }
+
+// The popups the game selection reaches: the tip's message popup (its flat panel, 400 x 440 from 140 to 580) and
+// the choice popup before a challenge (its own panel, 520 x 480 from 100 to 580). Each shows its panel over the
+// list with nothing of the screen inside it, darkens the view around it, and goes with its button, the view
+// undimmed again.
+TEST(SelectionRoute, ThePopupsShowAboveTheScreenAndCloseWithTheirButtons)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route popups", "--frames 700");
+    ExpectCleanRun(run);
+    EXPECT_EQ(0, Count(Heard(folder.Join("requests.log")), "POST /users/u-1/created-challenges")) << "a challenge after a no";
+
+    Shot selection, tip, tipClosed, choice, choiceClosed;
+    ASSERT_TRUE(ReadShot(folder, "selection", selection));
+    ASSERT_TRUE(ReadShot(folder, "tip", tip));
+    ASSERT_TRUE(ReadShot(folder, "tip-closed", tipClosed));
+    ASSERT_TRUE(ReadShot(folder, "choice", choice));
+    ASSERT_TRUE(ReadShot(folder, "choice-closed", choiceClosed));
+    const int tabsShown = NearPixels(selection, kTabSelected, kTabs);
+    ASSERT_GT(tabsShown, 6000);
+
+    struct Case
+    {
+        const char* name;
+        const Shot& open;
+        const Shot& closed;
+        Colour panel;
+        Area inside;  // the panel between its title and its message, where the list's row lies
+    };
+    const Case cases[] = {
+        { "the tip's message popup", tip, tipClosed, kBackdrop, { 380, 200, 756, 300 } },
+        { "the choice popup", choice, choiceClosed, kPopupPanel, { 330, 210, 810, 290 } },
+    };
+    for (const Case& c : cases)
+    {
+        const int area = (c.inside.x1 - c.inside.x0) * (c.inside.y1 - c.inside.y0);
+        EXPECT_EQ(area, NearPixels(c.open, c.panel, c.inside)) << c.name << ": the panel with no screen pixel inside";
+        EXPECT_GT(WhitePixels(c.open, 380, 300, 756, 340), 100) << c.name << ": its message";
+        EXPECT_EQ(0, NearPixels(c.open, kTabSelected, kTabs)) << c.name << ": the tabs undimmed around it";
+        EXPECT_LT(NearPixels(c.closed, c.panel, c.inside), area / 2) << c.name << ": still shown";
+    }
+    EXPECT_EQ(tabsShown, NearPixels(tipClosed, kTabSelected, kTabs)) << "the tabs once the tip's popup closed";
+    EXPECT_GT(RowPixels(tipClosed, { 600, 192, 680, 300 }), 6000) << "the list once the tip's popup closed";
+    EXPECT_GT(NearPixels(choiceClosed, kResultRow, { 370, 222, 766, 278 }), 18000) << "the overlay after the no";
+}
