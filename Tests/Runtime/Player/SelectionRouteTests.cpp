@@ -32,6 +32,7 @@ namespace
     constexpr Colour kHeaderBand = { 150 / 255.0f, 90 / 255.0f, 200 / 255.0f };
     constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
     constexpr Colour kRowOdd = { 205 / 255.0f, 212 / 255.0f, 226 / 255.0f };
+    constexpr Colour kRowRim = { 150 / 255.0f, 160 / 255.0f, 180 / 255.0f };
     constexpr Colour kTabSelected = { 240 / 255.0f, 190 / 255.0f, 60 / 255.0f };
     constexpr Colour kTabNormal = { 70 / 255.0f, 110 / 255.0f, 170 / 255.0f };
     constexpr Colour kBackdrop = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
@@ -141,6 +142,8 @@ TEST(SelectionRoute, AnOpenedRowStaysInsideTheListsClip)
     // Opened, the row fills the clip from its top edge (its rim 2 pixels) to its bottom edge; closed it ends 120
     // pixels down.
     EXPECT_GT(RowPixels(opened, { 600, kList.y0 + 2, 680, kList.y0 + 6 }), 200) << "the row at the clip's top";
+    // Its top rim on the clip's first rows: the row is not laid out from above the clip and cut there.
+    EXPECT_GT(NearPixels(opened, kRowRim, { 600, kList.y0, 680, kList.y0 + 2 }), 100) << "the opened row's top rim";
     EXPECT_GT(RowPixels(opened, { 600, kList.y1 - 6, 680, kList.y1 }), 300) << "the row at the clip's bottom";
     EXPECT_GT(WhitePixels(opened, 380, 335, 520, 365), 40) << "the details' first caption";
     for (const Shot* shot : { &closed, &again })
