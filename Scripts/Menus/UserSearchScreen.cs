@@ -125,7 +125,12 @@ public class UserSearchScreen : ShowHideBehaviour
                 statusLabel.gameObject.SetActive(true);
             }
             adapter.NotifyChanged();
-        }, () => statusLabel.SetText(LocalizedText.Get(TextId.UserSearchNoUsers)), null, false);
+        }, () =>
+        {
+            // The line was hidden by the submit; the player is told that nobody was found.
+            statusLabel.SetText(LocalizedText.Get(TextId.UserSearchNoUsers));
+            statusLabel.gameObject.SetActive(true);
+        }, null, false);
     }
 
     public void ResetCaret()

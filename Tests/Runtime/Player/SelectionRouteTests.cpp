@@ -154,8 +154,9 @@ TEST(SelectionRoute, AnOpenedRowStaysInsideTheListsClip)
     }
 }
 
-// The search typed with the keyboard: "mir", Backspace, "ra" and Return send one search for "mira"; its one user
-// shows in a row of the overlay's list. A tap on the row asks first: the choice popup's panel covers the overlay
+// The search typed with the keyboard: a failed search for "zed" says in the status line that nobody was found;
+// then "mir", Backspace, "ra" and Return send one search for "mira"; its one user shows in a row of the
+// overlay's list. A tap on the row asks first: the choice popup's panel covers the overlay
 // (none of the overlay's row or labels inside it) over the dimmed view; "No" closes it and sends nothing, "Yes"
 // sends the one challenge request for that user and the flow goes on to the fighter pick.
 TEST(SelectionRoute, ASearchedUserIsChallengedAfterAYes)
@@ -167,14 +168,17 @@ TEST(SelectionRoute, ASearchedUserIsChallengedAfterAYes)
     int searches = 0;
     for (const std::string& request : heard)
         searches += request.rfind("GET /user-search/", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(1, searches) << ::testing::PrintToString(heard);
-    EXPECT_EQ(1, Count(heard, "GET /user-search/mira"));
+    EXPECT_EQ(2, searches) << ::testing::PrintToString(heard);
+    EXPECT_TRUE(HeardInOrder(heard, { "GET /user-search/zed", "GET /user-search/mira" }));
     const std::vector<std::string> sent = BodiesOf(folder.Join("requests.log"), "POST /users/u-1/created-challenges");
     ASSERT_EQ(1u, sent.size()) << "one challenge, after the yes";
     EXPECT_NE(std::string::npos, sent[0].find("\"ref-7\"")) << sent[0];
     EXPECT_TRUE(HeardInOrder(heard, { "GET /user-search/mira", "POST /users/u-1/created-challenges" }));
 
-    Shot typed, results, question, answeredNo, again;
+    Shot failed, typed, results, question, answeredNo, again;
+    ASSERT_TRUE(ReadShot(folder, "search-failed", failed));
+    EXPECT_GT(WhitePixels(failed, 400, 165, 736, 195), 200) << "the status line after the failed search";
+    EXPECT_EQ(0, NearPixels(failed, kResultRow, { 370, 222, 766, 278 })) << "a result of the failed search";
     ASSERT_TRUE(ReadShot(folder, "typed", typed));
     ASSERT_TRUE(ReadShot(folder, "results", results));
     ASSERT_TRUE(ReadShot(folder, "question", question));
