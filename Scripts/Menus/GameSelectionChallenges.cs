@@ -382,26 +382,7 @@ public partial class GameSelectionChallenges
         overlayTween.PlayBackward(null);
     }
 
-    // A chosen user is challenged only once the player says yes; no leaves the overlay as it was.
     public void OnOverlayConfirmed(ChallengeOpponent opponent, int kind)
-    {
-        PopupManager popups = ServiceObjectStartup.ScreenManager != null ? ServiceObjectStartup.ScreenManager.Popups : null;
-        if (opponent == null || popups == null)
-        {
-            SendOverlayChallenge(opponent, kind);
-            return;
-        }
-        string question = string.Format(System.Globalization.CultureInfo.InvariantCulture,
-            LocalizedText.Get(TextId.ChallengeUserQuestion), opponent.GetDisplayName());
-        popups.ShowChoice(question, LocalizedText.Get(TextId.ChallengeUserTitle), LocalizedText.Get(TextId.ChallengeUserYes),
-            LocalizedText.Get(TextId.ChallengeUserNo), close =>
-            {
-                GameUtils.InvokeIfSet(close);
-                SendOverlayChallenge(opponent, kind);
-            }, close => GameUtils.InvokeIfSet(close));
-    }
-
-    void SendOverlayChallenge(ChallengeOpponent opponent, int kind)
     {
         overlayTween.PlayBackward(HideOverlay);
         challengeListScreen.RequestChallenge(opponent, kind);
