@@ -33,6 +33,8 @@ namespace
     constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
     constexpr Colour kRowOdd = { 205 / 255.0f, 212 / 255.0f, 226 / 255.0f };
     constexpr Colour kRowRim = { 150 / 255.0f, 160 / 255.0f, 180 / 255.0f };
+    // The row's own texts' dark ink.
+    constexpr Colour kRowInk = { 40 / 255.0f, 48 / 255.0f, 68 / 255.0f };
     constexpr Colour kTabSelected = { 240 / 255.0f, 190 / 255.0f, 60 / 255.0f };
     constexpr Colour kTabNormal = { 70 / 255.0f, 110 / 255.0f, 170 / 255.0f };
     constexpr Colour kBackdrop = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
@@ -111,8 +113,8 @@ TEST(SelectionRoute, APullShowsTheHeaderAndRefreshesTheListWithOneRequest)
     // One row before the refresh, two after: the new row's name printed where the list had its backdrop.
     EXPECT_EQ(0, RowPixels(list, kSecondRowName)) << "a second row before the refresh";
     EXPECT_GT(RowPixels(refreshed, { 600, 320, 680, 420 }), 6000) << "the second row's background";
-    EXPECT_GT(WhitePixels(refreshed, kSecondRowName.x0, kSecondRowName.y0, kSecondRowName.x1, kSecondRowName.y1), 40)
-        << "the new row's name";
+    EXPECT_GT(NearPixels(refreshed, kRowInk, kSecondRowName), 40) << "the new row's name";
+    EXPECT_EQ(0, NearPixels(list, kRowInk, kSecondRowName)) << "a second row's name before the refresh";
 }
 
 // The opened row (320 pixels) is taller than the list's clip (300): it starts at the clip's top and is cut at its
@@ -145,7 +147,7 @@ TEST(SelectionRoute, AnOpenedRowStaysInsideTheListsClip)
     // Its top rim on the clip's first rows: the row is not laid out from above the clip and cut there.
     EXPECT_GT(NearPixels(opened, kRowRim, { 600, kList.y0, 680, kList.y0 + 2 }), 100) << "the opened row's top rim";
     EXPECT_GT(RowPixels(opened, { 600, kList.y1 - 6, 680, kList.y1 }), 300) << "the row at the clip's bottom";
-    EXPECT_GT(WhitePixels(opened, 380, 335, 520, 365), 40) << "the details' first caption";
+    EXPECT_GT(NearPixels(opened, kRowInk, { 380, 335, 520, 365 }), 40) << "the details' first caption";
     for (const Shot* shot : { &closed, &again })
     {
         EXPECT_GT(RowPixels(*shot, { 600, kList.y0 + 2, 680, kList.y0 + 6 }), 200) << "the closed row at the clip's top";
