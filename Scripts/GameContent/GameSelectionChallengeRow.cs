@@ -544,13 +544,15 @@ public class GameSelectionChallengeRow : MonoBehaviour
             float e = own.EndY + detailsHeight - (ScrollY + list.Panel.baseClipRegion.w);
             if (e > 0)
             {
+                // The opened row ends at the bottom of the view, or starts at its top when it is taller than
+                // the view: never moved above the clip's top.
+                float shift = Mathf.Min(e, d);
                 grow = Grow(method);
                 for (int k = i + 1; k < visible.Count; ++k)
-                    moves.Add(MoveBy(visible[k], e - detailsHeight, method));
+                    moves.Add(MoveBy(visible[k], shift - detailsHeight, method));
                 for (int k = 0; k <= i; ++k)
-                    moves.Add(MoveBy(visible[k], e, method));
-                // This row ends at the bottom of the view.
-                offset = list.Panel.baseClipRegion.w - (collapsedHeight + detailsHeight);
+                    moves.Add(MoveBy(visible[k], shift, method));
+                offset = d - shift;
             }
             else
             {

@@ -279,6 +279,11 @@ public enum TextId
     PurchaseFailedMessage = 343,
     PurchaseFailedTitle = 344,
     PurchaseFailedButton = 345,
+    // The question before a chosen user is challenged, its title and its two answers.
+    ChallengeUserQuestion = 470,
+    ChallengeUserTitle = 471,
+    ChallengeUserYes = 472,
+    ChallengeUserNo = 473,
     // The challenges screen: its three captions, the empty and failed list rows, the confirmations of a
     // finish and of a withdrawal, and the notice of a failed social log-in.
     ChallengesCaptionA = 304,

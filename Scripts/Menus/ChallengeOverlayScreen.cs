@@ -1,8 +1,10 @@
 using System;
+using System.Globalization;
 using NerraEngine;
 
 // The overlay of the game selection's challenge panel from which the player picks an opponent for a new
-// challenge: it holds the user search screen, whose row actions it raises as Confirmed (opponent, kind).
+// challenge: it holds the user search screen, whose row actions it raises as Confirmed (opponent, kind) once
+// the player has said yes to challenging that user.
 public class ChallengeOverlayScreen : ShowHideBehaviour
 {
     public UserSearchScreen userSearch;
@@ -28,9 +30,23 @@ public class ChallengeOverlayScreen : ShowHideBehaviour
         base.Hide();
     }
 
+    // A found user is confirmed only once the player says yes to the question; no leaves the overlay as it was.
     void OnRowAction(ChallengeOpponent opponent, int kind)
     {
-        GameUtils.InvokeIfSet(Confirmed, opponent, kind);
+        PopupManager popups = ServiceObjectStartup.ScreenManager != null ? ServiceObjectStartup.ScreenManager.Popups : null;
+        if (opponent == null || popups == null)
+        {
+            GameUtils.InvokeIfSet(Confirmed, opponent, kind);
+            return;
+        }
+        string question = string.Format(CultureInfo.InvariantCulture, LocalizedText.Get(TextId.ChallengeUserQuestion),
+            opponent.GetDisplayName());
+        popups.ShowChoice(question, LocalizedText.Get(TextId.ChallengeUserTitle), LocalizedText.Get(TextId.ChallengeUserYes),
+            LocalizedText.Get(TextId.ChallengeUserNo), close =>
+            {
+                GameUtils.InvokeIfSet(close);
+                GameUtils.InvokeIfSet(Confirmed, opponent, kind);
+            }, close => GameUtils.InvokeIfSet(close));
     }
 
     // After the slide: the search's labels laid out again at their final place.

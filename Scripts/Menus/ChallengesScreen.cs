@@ -129,6 +129,8 @@ public class ChallengesScreen : ShowHideBehaviour
         ChallengeListHeader header = PulledHeader();
         header.arrow.SetActive(false);
         header.spinner.SetActive(true);
+        // The player asked for the server's list: the one kept from the last load is not it.
+        ChallengeManager.ChallengesCached = false;
         Refresh(false);
     }
 

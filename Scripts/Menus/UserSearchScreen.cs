@@ -36,6 +36,8 @@ public class UserSearchScreen : ShowHideBehaviour
         caret.bitmapFont = inputLabel.bitmapFont;
         caret.engineFont = inputLabel.engineFont;
         caret.fontSize = inputLabel.fontSize;
+        // Printed in the typed text's colour, which the field's look chooses.
+        caret.color = nameInput.activeTextColor;
         caret.SetText(CaretText);
         UIEventCallback.Add(nameInput.onSubmit, OnSubmit);
         adapter = new UserListAdapter(rowPrefab, resultList, (user, action) => GameUtils.InvokeIfSet(onRowAction, user, action));
@@ -123,7 +125,12 @@ public class UserSearchScreen : ShowHideBehaviour
                 statusLabel.gameObject.SetActive(true);
             }
             adapter.NotifyChanged();
-        }, () => statusLabel.SetText(LocalizedText.Get(TextId.UserSearchNoUsers)), null, false);
+        }, () =>
+        {
+            // The line was hidden by the submit; the player is told that nobody was found.
+            statusLabel.SetText(LocalizedText.Get(TextId.UserSearchNoUsers));
+            statusLabel.gameObject.SetActive(true);
+        }, null, false);
     }
 
     public void ResetCaret()

@@ -13,6 +13,7 @@ public class PopupManager
 {
     public const string RootName = "PopupRoot";
     public const int RootLayer = 13;
+    public const int PanelDepth = 100;
     // The object names the popup kinds are found by.
     public const string MessagePopupName = "MessagePopup";
     public const string ChoicePopupName = "ConfirmPopup";
@@ -36,6 +37,9 @@ public class PopupManager
         Root = UITools.AddChild(parent);
         Root.name = RootName;
         Root.layer = RootLayer;
+        // The popups' own panel, drawn (and hit) after every screen's, so that no screen's widget crosses a
+        // popup; among themselves the popups keep their widgets' order.
+        Root.AddComponent<UIPanel>().depth = PanelDepth;
         Queue = new List<Action>();
     }
 

@@ -3784,7 +3784,8 @@ namespace SampleData
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
-                // The UI toolkit's widget shaders (tinted, premultiplied-alpha, packed-font) and their clipping variants.
+                // The UI toolkit's widget shaders (tinted, premultiplied-alpha, packed-font) and their clipping variants,
+                // and the built-in font's variant under one clipping panel.
                 const struct
                 {
                     const char* source;
@@ -3808,6 +3809,8 @@ namespace SampleData
                     { "UIToolkitPackedFont3.shader", "Hidden/UI/Toolkit Packed Font 3" },
                     { "UIToolkitPackedFontMask.shader", "Hidden/UI/Toolkit Packed Font (Mask)" },
                     { "UIToolkitPackedFontOffsetClip.shader", "UI/Toolkit Packed Font (Offset Clip)" },
+                    // The built-in dynamic font's labels inside a clipping panel.
+                    { "UIToolkitFont1.shader", "Hidden/Font 1" },
                 };
                 for (const auto& ui : uiShaders)
                 {

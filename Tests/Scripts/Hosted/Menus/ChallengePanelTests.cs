@@ -233,11 +233,28 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(panel.overlayScreen.gameObject.activeSelf, "closed");
             Assert.AreEqual(Tweener.InternalState.AtStart, panel.overlayTween.GetState());
 
-            // A user row's action in the overlay: the overlay slides away, the list screen sends the request.
+            // A user row's action in the overlay asks first: "No" closes the question and sends nothing, the overlay
+            // stays; "Yes" slides the overlay away and the list screen sends the request.
             GameTouches.Tap(panel.rootObject);
             Clock.RunFor(0.5f);
             int before = server.Requests.Length;
-            panel.overlayScreen.userSearch.onRowAction(new ChallengeOpponent("u-7", "Rex", 0), 6);
+            ChallengeOpponent rex = new ChallengeOpponent("u-7", "Rex", 0);
+            panel.overlayScreen.userSearch.onRowAction(rex, 6);
+            Clock.RunFor(0.3f);
+            ChoicePopup question = GameObservers.OpenPopup(PopupManager.ChoicePopupName) as ChoicePopup;
+            Assert.IsNotNull(question, "the question before the challenge");
+            Assert.Contains(string.Format(LocalizedText.Get(TextId.ChallengeUserQuestion), rex.GetDisplayName()),
+                GameObservers.Texts(question.gameObject));
+            GameTouches.Tap(question.secondButton);
+            Clock.RunFor(0.5f);
+            Assert.IsNull(GameObservers.OpenPopup(PopupManager.ChoicePopupName), "the no closed the question");
+            Assert.AreEqual(before, server.Requests.Length, "nothing sent after the no");
+            Assert.IsTrue(panel.overlayScreen.gameObject.activeSelf, "the overlay stays after the no");
+            panel.overlayScreen.userSearch.onRowAction(rex, 6);
+            Clock.RunFor(0.3f);
+            question = GameObservers.OpenPopup(PopupManager.ChoicePopupName) as ChoicePopup;
+            Assert.IsNotNull(question, "the question again");
+            GameTouches.Tap(question.button);
             Clock.WaitUntil(() => server.Requests.Length > before, 2000, "the request");
             Clock.RunFor(0.5f);
             Assert.IsFalse(panel.overlayScreen.gameObject.activeSelf, "hidden after its slide");

@@ -33,6 +33,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus.Drawing
             template.SetActive(false);
             GameUtils.SetLayerRecursively(template, Layer);
             template.GetComponent<GameSelectionChallengeRow>().background.atlas = atlas;
+            // The row's texts (and their outlines) are not drawn, so that the points read the rows' sprites only.
+            foreach (UITextWidget text in template.GetComponentsInChildren<UITextWidget>(true))
+                text.enabled = false;
             try
             {
                 List<Challenge> challenges = Enumerable.Range(0, 5).Select(i =>
