@@ -1,8 +1,8 @@
 using NerraEngine;
 
 // The debug build's opener of its developer tools, beside the debug state panel's buttons: its button shows a
-// column of buttons, one a tool; pressing one places that tool's prefab (one tool at a time), and the close
-// button takes it away again.
+// column of buttons, one a tool; pressing one hides the column and places that tool's prefab (one tool at a
+// time), and the close button takes it away again.
 public class DebugToolMenu : MonoBehaviour
 {
     public const string MenuCaption = "Tools";
@@ -27,6 +27,9 @@ public class DebugToolMenu : MonoBehaviour
             open = !open;
             Debug.Log(LogPrefix + (open ? "shown" : "hidden"));
         }
+        if (opened != null &&
+            GUI.Button(new Rect(Left + ButtonWidth + 4, 0.9f * h, ButtonWidth, 0.1f * h), CloseCaption))
+            Close();
         if (!open)
             return;
         int count = Mathf.Min(tools.Length, captions.Length);
@@ -36,9 +39,6 @@ public class DebugToolMenu : MonoBehaviour
             if (GUI.Button(place, captions[i]))
                 Open(i);
         }
-        if (opened != null &&
-            GUI.Button(new Rect(Left + ButtonWidth + 4, 0.9f * h, ButtonWidth, 0.1f * h), CloseCaption))
-            Close();
     }
 
     public void Open(int index)
@@ -46,6 +46,8 @@ public class DebugToolMenu : MonoBehaviour
         Close();
         if (index < 0 || index >= tools.Length || tools[index] == null)
             return;
+        // The column goes, so that it covers nothing of the tool.
+        open = false;
         opened = (GameObject)Instantiate(tools[index]);
         openedIndex = index;
         Debug.Log(LogPrefix + "opened " + captions[index]);

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Tests/Common/TestSupport.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 #include "Tools/SampleData/ContactSheet/ContactSheet.h"
 
@@ -55,5 +58,24 @@ namespace GameRunTest
         if (found.empty())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the run's log tells of errors:\n" << found;
+    }
+
+    // A stored frame of the run's screenshot folder (1136 x 640), read back.
+    struct Shot
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+
+        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+    };
+
+    inline ::testing::AssertionResult ReadShot(const NerraTest::TemporaryFolder& folder, const std::string& name, Shot& shot)
+    {
+        std::string error;
+        if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
+            return ::testing::AssertionFailure() << name << ": " << error;
+        if (shot.width != 1136 || shot.height != 640)
+            return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
+        return ::testing::AssertionSuccess();
     }
 }

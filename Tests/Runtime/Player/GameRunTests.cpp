@@ -24,6 +24,8 @@ namespace
 {
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
+    using GameRunTest::ReadShot;
+    using GameRunTest::Shot;
 
     struct Colour
     {
@@ -157,24 +159,6 @@ namespace
                     EXPECT_TRUE(!expectedFailure.empty() && line.find(expectedFailure) != std::string::npos) << line;
             }
         }
-    }
-
-    struct Shot
-    {
-        std::vector<uint8_t> rgba;
-        int width = 0, height = 0;
-
-        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-    };
-
-    ::testing::AssertionResult ReadShot(const NerraTest::TemporaryFolder& folder, const std::string& name, Shot& shot)
-    {
-        std::string error;
-        if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
-            return ::testing::AssertionFailure() << name << ": " << error;
-        if (shot.width != 1136 || shot.height != 640)
-            return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
-        return ::testing::AssertionSuccess();
     }
 
     // A lit flat material: every channel the material's times one light factor, to within the rounding. The
