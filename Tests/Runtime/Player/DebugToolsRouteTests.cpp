@@ -75,6 +75,19 @@ namespace
         return tools;
     }
 
+    // The turntable's trail: its warm yellow (more red and green than blue by far).
+    int TrailPixels(const Shot& shot)
+    {
+        int count = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+            {
+                const uint8_t* pixel = shot.At(x, y);
+                count += pixel[0] > 180 && pixel[1] > 140 && pixel[2] < 80;
+            }
+        return count;
+    }
+
     std::vector<std::filesystem::path> LargeShots(const NerraTest::TemporaryFolder& folder)
     {
         std::vector<std::filesystem::path> found;
@@ -113,6 +126,12 @@ TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
     Shot turntable;
     ASSERT_TRUE(ReadShot(folder, "turntable", turntable));
     EXPECT_TRUE(Shows(turntable, 370, 585, kButtonFill, "the tool menu's close button"));
+    // The drag turned the block: its tip's trail follows it round.
+    EXPECT_GT(TrailPixels(turntable), 2000) << "the turning block's trail";
+    // The swap button swapped the three copies: the middle spawn point shows a copy, not the view behind it.
+    Shot swap;
+    ASSERT_TRUE(ReadShot(folder, "swap", swap));
+    EXPECT_FALSE(Shows(swap, 567, 320, kToolBackground, "a copy at the middle spawn point"));
 
     // One press of its key: one large screenshot, of the capture's size.
     const std::vector<std::filesystem::path> large = LargeShots(folder);
