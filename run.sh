@@ -14,7 +14,8 @@ player=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --list-routes)
-      awk '!/^#/ && NF { name = $1; $1 = ""; $2 = ""; sub(/^  */, ""); printf "%-24s %s\n", name, $0 }' "$list"
+      awk '!/^#/ && NF { name = $1; $1 = ""; $2 = ""; if ($3 == "debug") $3 = ""; sub(/^  */, "");
+        printf "%-24s %s\n", name, $0 }' "$list"
       exit 0 ;;
     --route)
       [ $# -ge 2 ] || { echo "run.sh: --route needs a name" >&2; exit 2; }

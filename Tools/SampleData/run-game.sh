@@ -4,7 +4,7 @@
 #               <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route that Content/Routes/routes.txt lists as "new" starts as
-# --new-player does. Without --input or --route it plays the route home-fight.
+# --new-player does, one it lists with "debug" plays on a debug build's data as --debug-data does. Without --input or --route it plays the route home-fight.
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
@@ -43,6 +43,10 @@ while [ $# -gt 0 ]; do
       if awk -v name="$2" '$1 == name && $2 == "new" { found = 1 } END { exit !found }' \
         "$root/Content/Routes/routes.txt"; then
         new_player=true
+      fi
+      if awk -v name="$2" '$1 == name && $3 == "debug" { found = 1 } END { exit !found }' \
+        "$root/Content/Routes/routes.txt"; then
+        release=""
       fi
       shift 2 ;;
     *) break ;;

@@ -1,7 +1,7 @@
-// The debug build's developer tools as a player reaches them (the route debug-tools on a debug build's data): the
-// debug state panel's buttons and the tool menu's on home, the log console's window on its key, the large
-// screenshot of its key in the screenshot folder, and each tool of the menu drawn over its own view. A release
-// build's data shows none of them on the same taps and keys.
+// The debug build's developer tools as a player reaches them (the route debug-tools, which routes.txt lists to
+// play on a debug build's data): the debug state panel's buttons and the tool menu's on home, the log console's
+// window on its key, the large screenshot of its key in the screenshot folder, and each tool of the menu drawn
+// over its own view. A release build's data shows none of them on the same taps and keys.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -104,7 +104,7 @@ namespace
 TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--route debug-tools --debug-data");
+    const RunResult run = RunGame(folder.Path(), "--route debug-tools");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(run));
     EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;

@@ -130,6 +130,14 @@ namespace ContactSheet
             std::string player;
             words >> entry.name >> player;
             std::getline(words >> std::ws, entry.description);
+            const std::string debugWord = "debug";
+            if (entry.description.rfind(debugWord, 0) == 0 &&
+                (entry.description.size() == debugWord.size() || entry.description[debugWord.size()] == ' '))
+            {
+                entry.debugData = true;
+                const size_t text = entry.description.find_first_not_of(' ', debugWord.size());
+                entry.description.erase(0, std::min(text, entry.description.size()));
+            }
             if (entry.name.empty())
                 continue;
             const auto fail = [&](const std::string& why) {

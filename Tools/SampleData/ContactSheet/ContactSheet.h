@@ -53,12 +53,14 @@ namespace ContactSheet
     // The page: <image folder of a route> is "<route name>/Screenshots/", relative to the page.
     void WriteContactSheet(std::ostream& out, const std::vector<RouteRun>& runs);
 
-    // A line of the route list (Content/Routes/routes.txt): "<name> <new|saved> <what the player does>"; blank
-    // lines and lines starting with # are skipped. False, with the line's fault, on a line of another form.
+    // A line of the route list (Content/Routes/routes.txt): "<name> <new|saved> [debug] <what the player does>"
+    // ("debug": the route plays on a debug build's data); blank lines and lines starting with # are skipped.
+    // False, with the line's fault, on a line of another form.
     struct RouteEntry
     {
         std::string name;
         bool newPlayer = false;
+        bool debugData = false;
         std::string description;
     };
     bool ReadRouteList(const std::string& text, std::vector<RouteEntry>& routes, std::string& error);

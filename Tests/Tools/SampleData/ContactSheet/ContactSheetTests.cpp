@@ -87,14 +87,21 @@ TEST(ContactSheet, TheRouteListNamesEachRouteOnceWithItsPlayerAndRefusesOtherLin
 {
     std::vector<ContactSheet::RouteEntry> routes;
     std::string error;
-    ASSERT_TRUE(ContactSheet::ReadRouteList("# a comment\n\nfirst new A new player's start.\nsecond saved  Home.\n",
+    ASSERT_TRUE(ContactSheet::ReadRouteList("# a comment\n\nfirst new A new player's start.\nsecond saved  Home.\n"
+                                            "third saved debug  The tools.\nfourth new debugging Home.\n",
         routes, error)) << error;
-    ASSERT_EQ(2u, routes.size());
+    ASSERT_EQ(4u, routes.size());
     EXPECT_EQ("first", routes[0].name);
     EXPECT_TRUE(routes[0].newPlayer);
     EXPECT_EQ("A new player's start.", routes[0].description);
     EXPECT_FALSE(routes[1].newPlayer);
     EXPECT_EQ("Home.", routes[1].description);
+    // "debug" after the player's word: the route plays on a debug build's data; only the whole word.
+    EXPECT_FALSE(routes[1].debugData);
+    EXPECT_TRUE(routes[2].debugData);
+    EXPECT_EQ("The tools.", routes[2].description);
+    EXPECT_FALSE(routes[3].debugData);
+    EXPECT_EQ("debugging Home.", routes[3].description);
 
     const struct { const char* text; const char* fault; } faults[] = {
         { "first\n", "line 1: \"first\" needs \"new\" or \"saved\"" },
