@@ -133,6 +133,17 @@ TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
     ASSERT_TRUE(ReadShot(folder, "swap", swap));
     EXPECT_FALSE(Shows(swap, 567, 320, kToolBackground, "a copy at the middle spawn point"));
 
+    // The recorder's take: the frames between the double press that started it and the press that stopped it
+    // half a second later, in the first take's folder of the documents folder; no second take was started.
+    const std::string takes = folder.Join("xdg/data/Nerra/Takes");
+    int frames = 0;
+    std::error_code code;
+    for (const auto& entry : std::filesystem::directory_iterator(takes + "/take1", code))
+        frames += entry.path().extension() == ".png";
+    EXPECT_GE(frames, 10) << takes;
+    EXPECT_LE(frames, 20) << takes;
+    EXPECT_FALSE(std::filesystem::exists(takes + "/take2"));
+
     // One press of its key: one large screenshot, of the capture's size.
     const std::vector<std::filesystem::path> large = LargeShots(folder);
     ASSERT_EQ(1u, large.size());
