@@ -104,7 +104,8 @@ namespace
 TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--route debug-tools");
+    // The route ends near frame 350: the run stops well before run-game.sh's own 1300 frames.
+    const RunResult run = RunGame(folder.Path(), "--route debug-tools", "--frames 600");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(run));
     EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
@@ -116,6 +117,22 @@ TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
         for (const PixelCheck& check : tool.pixels)
             EXPECT_TRUE(Shows(shot, check.x, check.y, check.colour, check.what)) << tool.shot;
     }
+    // The result button's caption names the forced result: another after a press, the first again after the
+    // reset button's.
+    Shot panel, stepped, reset;
+    ASSERT_TRUE(ReadShot(folder, "panel", panel));
+    ASSERT_TRUE(ReadShot(folder, "panel-result", stepped));
+    ASSERT_TRUE(ReadShot(folder, "panel-reset", reset));
+    int changed = 0, restored = 0;
+    for (int y = 486; y < 506; ++y)
+        for (int x = 5; x < 125; ++x)
+        {
+            changed += std::abs(panel.At(x, y)[0] - stepped.At(x, y)[0]) > 40;
+            restored += std::abs(panel.At(x, y)[0] - reset.At(x, y)[0]) > 40;
+        }
+    EXPECT_GT(changed, 50) << "the result button's caption after a press";
+    EXPECT_EQ(0, restored) << "the result button's caption after the reset";
+
     // The hidden console and the closed tool leave home as it was, the panel's buttons on it.
     Shot closed;
     ASSERT_TRUE(ReadShot(folder, "closed", closed));
@@ -162,7 +179,7 @@ TEST(DebugToolsRoute, AReleaseBuildShowsNoneOfTheTools)
     std::ofstream(input) << "after GameFlow: state 1 300\n30 tap 0 568 320\nafter GameFlow: state 4 700\n"
                             "40 shot panel\n50 key 96 down\n51 key 96 up\n60 shot console\n70 key 290 down\n"
                             "71 key 290 up\n80 tap 0 305 608\n90 tap 0 305 552\n100 shot viewer\n";
-    const RunResult run = RunGame(folder.Path(), "--input '" + input + "'", "--frames 900");
+    const RunResult run = RunGame(folder.Path(), "--input '" + input + "'", "--frames 400");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(run));
     for (const char* tool : { "Console: ", "DebugToolMenu: " })
