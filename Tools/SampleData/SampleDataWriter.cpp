@@ -2319,8 +2319,9 @@ namespace SampleData
         }
 
         // Every "<name>.prefab" below the source tree's Content/Prefabs, in path order: each description
-        // once per name it lists.
-        bool AddGamePrefabs(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, std::string& error)
+        // once per name it lists; a release build's leaves out the objects marked "debug".
+        bool AddGamePrefabs(FileBuilder& file, PersistentManager& manager, ResourceManager& resources, bool debugBuild,
+            std::string& error)
         {
             namespace fs = std::filesystem;
             const fs::path folder = fs::path(ContentFolder()) / "Prefabs";
@@ -2334,8 +2335,10 @@ namespace SampleData
                 std::vector<PrefabDescription> descriptions;
                 if (!ReadDescriptions(source, where, descriptions, error))
                     return false;
-                for (const PrefabDescription& description : descriptions)
+                for (PrefabDescription& description : descriptions)
                 {
+                    if (!debugBuild)
+                        LeaveOutDebugObjects(description);
                     if (description.scene)
                     {
                         error = where + ":" + std::to_string(description.line) + ": a scene belongs in Content/Stages";
@@ -3871,7 +3874,7 @@ namespace SampleData
                     AddBuiltinFontResource(resources, *resourceManager, error) &&
                     AddBurstFadeMaterial(texts, burstFade, *resourceManager, error) &&
                     AddSounds(texts, *manager, *resourceManager, error) &&
-                    AddGamePrefabs(texts, *manager, *resourceManager, error) &&
+                    AddGamePrefabs(texts, *manager, *resourceManager, options.debugBuild, error) &&
                     (!options.checkLayout || CheckWrittenLayouts(error)) &&
                     AddLanguageTexts(texts, *resourceManager, error) &&
                     AddToolkitTable(texts, *resourceManager, error) &&

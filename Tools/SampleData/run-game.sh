@@ -4,15 +4,17 @@
 #               <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
-# "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it plays the route home-fight.
+# "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it
+# plays the route home-fight.
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
 # stand-in's request log: <output>/requests.log), points the bundle's "GameServerAddress" at it, saves the
 # player "u-1" in fresh settings (<output>/xdg, through the sample level SampleSavedPlayer of <output>/Seed; with
 # --new-player the settings stay empty: a new player) and runs the player on the input script, each frame
-# 1/30 s of game time, its shots stored in <output>/Screenshots, its log in <output>/player.log and its exit
-# status in <output>/status. Ends the stand-in and answers the player's status.
+# 1/30 s of game time, its shots stored in <output>/Screenshots (and the debug build's large screenshots, which
+# the game writes into its data folder, moved there), its log in <output>/player.log and its exit status in
+# <output>/status. Ends the stand-in and answers the player's status.
 set -euo pipefail
 usage() {
   echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] <build folder> <output folder> [player arguments...]" >&2
@@ -108,6 +110,10 @@ status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
+# The debug build's large screenshots go to the application's data folder: moved to the screenshot folder.
+for large in "$out"/Bundle/Data/Screenshot_*.png; do
+  if [ -f "$large" ]; then mkdir -p "$out/Screenshots" && mv "$large" "$out/Screenshots/"; fi
+done
 stop_standin
 if [ "$status" -eq 0 ]; then
   echo "Screenshots: $out/Screenshots"

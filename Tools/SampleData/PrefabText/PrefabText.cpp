@@ -232,6 +232,18 @@ namespace SampleData
                     return fail("\"inactive\" takes no value");
                 object.active = false;
             }
+            else if (word == "debug")
+            {
+                if (words.size() != 1)
+                    return fail("\"debug\" takes no value");
+                // After a component it marks that component; otherwise the object, which must not be the root.
+                if (!object.components.empty())
+                    object.components.back().debugOnly = true;
+                else if (prefab->objects.size() == 1)
+                    return fail("\"debug\" marks an object below the root, or the component above it");
+                else
+                    object.debugOnly = true;
+            }
             else if (word == "particles")
             {
                 float value = 0.0f;
@@ -415,5 +427,29 @@ namespace SampleData
                 return fail("no directive \"" + word + "\"");
         }
         return finish();
+    }
+
+    void LeaveOutDebugObjects(PrefabDescription& description)
+    {
+        std::set<std::string> left;
+        std::vector<PrefabObject> kept;
+        for (PrefabObject& object : description.objects)
+        {
+            // Parents come first, so a child of a left-out object finds its parent's name already here.
+            if (object.debugOnly || left.count(object.parent) != 0)
+                left.insert(object.name);
+            else
+            {
+                std::vector<PrefabComponent> components;
+                for (PrefabComponent& component : object.components)
+                {
+                    if (!component.debugOnly)
+                        components.push_back(std::move(component));
+                }
+                object.components = std::move(components);
+                kept.push_back(std::move(object));
+            }
+        }
+        description.objects = std::move(kept);
     }
 }

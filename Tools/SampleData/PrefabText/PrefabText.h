@@ -44,6 +44,8 @@ namespace SampleData
         std::vector<std::string> args;
         std::vector<PrefabField> fields;
         PrefabCameraSettings camera;
+        // "debug" after it: left out of a release build's data.
+        bool debugOnly = false;
         int line = 0;
     };
 
@@ -58,6 +60,8 @@ namespace SampleData
         Vector3f scale = Vector3f(1.0f, 1.0f, 1.0f);
         // "inactive": written deactivated.
         bool active = true;
+        // "debug": left out of a release build's data, with the objects below it.
+        bool debugOnly = false;
         std::vector<PrefabComponent> components;
         int line = 0;
     };
@@ -85,6 +89,9 @@ namespace SampleData
     // The game's resource folder of a prefab category, as its prefab loader finds them; empty for a category
     // without a folder (the name is the whole path).
     std::string PrefabCategoryFolder(int category);
+
+    // Removes the objects and components marked "debug" and every object below such an object (a release build's data holds none of them).
+    void LeaveOutDebugObjects(PrefabDescription& description);
 
     // The descriptions of one text in order; false with "<source>:<line>: <reason>" at the first fault.
     bool ParsePrefabText(const std::string& text, const std::string& source, std::vector<PrefabDescription>& out,

@@ -163,6 +163,8 @@ namespace
             { "scene A\nnames B\n", "p:2: a scene has one name" },
             { "scene A\n", "p:1: the prefab has no object" },
             { "scene A\nobject r\ninactive 1\n", "p:3: \"inactive\" takes no value" },
+            { "prefab 0 A\nobject r\ndebug\n", "p:3: \"debug\" marks an object below the root, or the component above it" },
+            { "prefab 0 A\nobject r\nobject c under r\ndebug 1\n", "p:4: \"debug\" takes no value" },
             { "scene A\nobject r\naudio x\n", "p:3: \"audio\" takes no value" },
             { "scene A\nobject r\nlight\n", "p:3: \"light\" takes an intensity from 0 to 8" },
             { "scene A\nobject r\nlight 9\n", "p:3: \"light\" takes an intensity from 0 to 8" },
@@ -257,5 +259,25 @@ namespace
         EXPECT_EQ("", SampleData::PrefabCategoryFolder(0));
         EXPECT_EQ("", SampleData::PrefabCategoryFolder(11));
         EXPECT_EQ("", SampleData::PrefabCategoryFolder(-1));
+    }
+
+    // A release build's data leaves out what "debug" marks: an object with everything below it, or one component.
+    TEST(PrefabText, AReleaseBuildLeavesOutTheObjectsAndComponentsMarkedDebug)
+    {
+        std::vector<SampleData::PrefabDescription> out;
+        std::string error;
+        ASSERT_TRUE(SampleData::ParsePrefabText("prefab 0 A\nobject r\n  script Keep\n  script Tool\n  debug\n"
+                                                "object Tools under r\n  debug\n  script Panel\nobject Inner under Tools\n"
+                                                "object Other under r\n  script Keep\n",
+            "p", out, error)) << error;
+        ASSERT_EQ(1u, out.size());
+        ASSERT_EQ(4u, out[0].objects.size());
+        SampleData::LeaveOutDebugObjects(out[0]);
+        ASSERT_EQ(2u, out[0].objects.size());
+        EXPECT_EQ("r", out[0].objects[0].name);
+        ASSERT_EQ(1u, out[0].objects[0].components.size());
+        EXPECT_EQ("Keep", out[0].objects[0].components[0].args[0]);
+        EXPECT_EQ("Other", out[0].objects[1].name);
+        EXPECT_EQ(1u, out[0].objects[1].components.size());
     }
 }
