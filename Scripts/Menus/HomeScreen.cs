@@ -167,7 +167,10 @@ public class HomeScreen : MenuScreen
         if (profilePanel != null)
             profilePanel.Initialize();
         if (secondPanel != null)
+        {
+            secondPanel.Initialize();
             secondPanel.gameObject.SetActive(false);
+        }
     }
 
     // The tapped tab's panel replaces the shown one under the transition; leaving the second tab puts the
@@ -1013,6 +1016,9 @@ public class HomeScreen : MenuScreen
         ShowCharacter(info.characterData, modelStage, info);
         if (profilePanel != null)
             profilePanel.Refresh();
+        GearScreen gear = secondPanel as GearScreen;
+        if (gear != null)
+            gear.SetCharacterModel(model);
         if (challengeButton != null)
             challengeButton.button.SetActive(true);
     }

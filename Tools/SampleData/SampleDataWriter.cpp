@@ -1918,9 +1918,11 @@ namespace SampleData
 
         // A particle system without a renderer: scalar start lifetime, speed and size, a steady emission rate,
         // no shape; it plays on awake as a new system does.
-        void AddPrefabParticles(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& args)
+        void AddPrefabParticles(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& args,
+            bool world)
         {
             auto* system = static_cast<ParticleSystem*>(file.Make(ClassID::ParticleSystem));
+            system->GetMainSettings().moveWithTransform = !world;
             InitialModule& initial = system->GetInitialModule();
             MinMaxCurve* curves[] = { &initial.startLifetime, &initial.startSpeed, &initial.startSize };
             for (size_t i = 0; i < 3; ++i)
@@ -2000,8 +2002,9 @@ namespace SampleData
             for (const PrefabObject& object : description.objects)
             {
                 Transform* parent = object.parent.empty() ? nullptr : objects[object.parent]->GetTransformPtr();
+                const std::string& shown = object.shownName.empty() ? object.name : object.shownName;
                 Nerra::GameObject* gameObject =
-                    file.MakeGameObject(parent || description.scene ? object.name.c_str() : name.c_str(), parent);
+                    file.MakeGameObject(parent || description.scene ? shown.c_str() : name.c_str(), parent);
                 objects[object.name] = gameObject;
                 if (root == nullptr)
                     root = gameObject;
@@ -2030,9 +2033,10 @@ namespace SampleData
                     }
                     else if (component.kind == "particles")
                     {
-                        AddPrefabParticles(file, *gameObject, component.args);
+                        const bool world = component.args.back() == "world";
+                        AddPrefabParticles(file, *gameObject, component.args, world);
                         // With a material's path the particles are drawn through it.
-                        if (component.args.size() == 5)
+                        if (component.args.size() == (world ? 6u : 5u))
                         {
                             Nerra::Material* material = MaterialAt(resources, component.args[4], at, error);
                             if (material == nullptr)
@@ -3741,7 +3745,8 @@ namespace SampleData
                     if (shader != nullptr && mapper != nullptr)
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
-                // The UI toolkit's widget shaders (tinted, premultiplied-alpha, packed-font) and their clipping variants.
+                // The UI toolkit's widget shaders (tinted, premultiplied-alpha, packed-font) and their clipping variants,
+                // and those of the built-in dynamic font's text shader.
                 const struct
                 {
                     const char* source;
@@ -3765,6 +3770,9 @@ namespace SampleData
                     { "UIToolkitPackedFont3.shader", "Hidden/UI/Toolkit Packed Font 3" },
                     { "UIToolkitPackedFontMask.shader", "Hidden/UI/Toolkit Packed Font (Mask)" },
                     { "UIToolkitPackedFontOffsetClip.shader", "UI/Toolkit Packed Font (Offset Clip)" },
+                    { "UIToolkitFont1.shader", "Hidden/Font 1" },
+                    { "UIToolkitFont2.shader", "Hidden/Font 2" },
+                    { "UIToolkitFont3.shader", "Hidden/Font 3" },
                 };
                 for (const auto& ui : uiShaders)
                 {
