@@ -1,15 +1,22 @@
 #pragma once
-// The game as ./run.sh plays it (Tools/SampleData/run-game.sh over this build), for the route tests, and the
-// check every route's log must pass.
+// The game as ./run.sh plays it (Tools/SampleData/run-game.sh over this build), for the route tests: the check
+// every route's log must pass, the flow's states and the stand-in's requests of a run, and its shots' pixels.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Tests/Common/TestSupport.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
 namespace GameRunTest
@@ -71,5 +78,103 @@ namespace GameRunTest
         if (found.empty())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the run's log tells of errors:\n" << found;
+    }
+
+    struct Colour
+    {
+        float red, green, blue;
+    };
+
+    inline std::vector<int> States(const std::string& output)
+    {
+        std::vector<int> states;
+        const std::regex entry("GameFlow: state (\\d+)\n");
+        for (std::sregex_iterator it(output.begin(), output.end(), entry), end; it != end; ++it)
+            states.push_back(std::stoi((*it)[1]));
+        return states;
+    }
+
+    // The request lines of the stand-in's log ("METHOD target"; headers and bodies are indented).
+    inline std::vector<std::string> Heard(const std::string& path)
+    {
+        std::vector<std::string> heard;
+        std::ifstream log(path);
+        for (std::string line; std::getline(log, line);)
+        {
+            if (!line.empty() && line[0] != ' ')
+                heard.push_back(line);
+        }
+        return heard;
+    }
+
+    inline ::testing::AssertionResult HeardInOrder(const std::vector<std::string>& heard, const std::vector<std::string>& requests)
+    {
+        auto next = heard.begin();
+        for (const std::string& request : requests)
+        {
+            next = std::find(next, heard.end(), request);
+            if (next == heard.end())
+                return ::testing::AssertionFailure() << request << " in its order among\n" << ::testing::PrintToString(heard);
+            ++next;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    inline void ExpectCleanOutput(const RunResult& run)
+    {
+        EXPECT_TRUE(LogsNoError(run));
+        for (const char* bad : { "GameFlow: there is no state", "input script line" })
+            EXPECT_EQ(std::string::npos, run.output.find(bad)) << bad << "\n" << run.output;
+    }
+
+    struct Shot
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+
+        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+    };
+
+    inline ::testing::AssertionResult ReadShot(const NerraTest::TemporaryFolder& folder, const std::string& name, Shot& shot)
+    {
+        std::string error;
+        if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
+            return ::testing::AssertionFailure() << name << ": " << error;
+        if (shot.width != 1136 || shot.height != 640)
+            return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
+        return ::testing::AssertionSuccess();
+    }
+
+    // A lit flat material: every channel the material's times one light factor, to within the rounding. The
+    // factor runs from the ambient light alone (0.2) to full light.
+    inline ::testing::AssertionResult ShowsMaterial(const uint8_t* pixel, const Colour& material)
+    {
+        const float channels[3] = { material.red, material.green, material.blue };
+        const int brightest = int(std::max_element(channels, channels + 3) - channels);
+        const float light = pixel[brightest] / (255.0f * channels[brightest]);
+        bool matches = light > 0.15f && light < 1.05f;
+        for (int c = 0; c < 3; ++c)
+            matches = matches && std::abs(pixel[c] - 255.0f * channels[c] * light) <= 4.0f;
+        if (matches)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "pixel (" << int(pixel[0]) << ", " << int(pixel[1]) << ", "
+                                             << int(pixel[2]) << ") is not (" << channels[0] << ", " << channels[1]
+                                             << ", " << channels[2] << ") lit alike";
+    }
+
+    // The pixels of the rectangle [x0, x1) x [y0, y1) that are white to within the blending of glyph edges (a
+    // label's printed colour; the backdrops and the materials are all darker).
+    inline int WhitePixels(const Shot& shot, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+        {
+            for (int x = x0; x < x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += p[0] >= 240 && p[1] >= 240 && p[2] >= 240 ? 1 : 0;
+            }
+        }
+        return count;
     }
 }
