@@ -98,6 +98,8 @@ public class HomeScreen : MenuScreen
     public UIWidget levelUpFadeWidget;
     public AudioClip fanfareSound;
     public AudioClip obtainSound;
+    // The player's balance in the top bar: shown with the screen, it floats and counts each change.
+    public CoinCounter coinCounter;
     public GameObject adOverlay;
     public GameObject dragArea;
     public GameObject challengeButtonParent;
@@ -122,6 +124,8 @@ public class HomeScreen : MenuScreen
 
     public override void Initialize()
     {
+        if (coinCounter != null)
+            coinCounter.Initialize();
         profileOverlay = Required<LevelUpOverlay>(ProfileOverlayName, gameObject);
         if (profileOverlay != null)
             profileOverlay.Hide();
@@ -377,6 +381,8 @@ public class HomeScreen : MenuScreen
     public override void Show()
     {
         challengeButton.Show();
+        if (coinCounter != null)
+            coinCounter.Show();
         hintPointer = Required<HintPointer>(HintPointerName, gameObject);
         if (hintPointer != null)
             hintPointer.Initialize();
@@ -907,6 +913,8 @@ public class HomeScreen : MenuScreen
     public override void Hide()
     {
         base.Hide();
+        if (coinCounter != null)
+            coinCounter.Hide();
         ScreenAdManager.Instance.SetPlacement(ScreenAdPlacements.Get(ScreenAdPlacementKind.Interstitial), false);
         if (hintPointer != null)
         {

@@ -1919,10 +1919,17 @@ namespace SampleData
         // A particle system without a renderer: scalar start lifetime, speed and size, a steady emission rate,
         // no shape; it plays on awake as a new system does.
         void AddPrefabParticles(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& args,
-            bool world)
+            bool world, bool once)
         {
             auto* system = static_cast<ParticleSystem*>(file.Make(ClassID::ParticleSystem));
-            system->GetMainSettings().moveWithTransform = !world;
+            ParticleSystemMainSettings& settings = system->GetMainSettings();
+            settings.moveWithTransform = !world;
+            if (once)
+            {
+                settings.looping = false;
+                settings.playOnAwake = false;
+                settings.lengthInSec = std::strtof(args[0].c_str(), nullptr);
+            }
             InitialModule& initial = system->GetInitialModule();
             MinMaxCurve* curves[] = { &initial.startLifetime, &initial.startSpeed, &initial.startSize };
             for (size_t i = 0; i < 3; ++i)
@@ -2033,10 +2040,16 @@ namespace SampleData
                     }
                     else if (component.kind == "particles")
                     {
-                        const bool world = component.args.back() == "world";
-                        AddPrefabParticles(file, *gameObject, component.args, world);
+                        std::vector<std::string> args = component.args;
+                        const bool once = args.back() == "once";
+                        if (once)
+                            args.pop_back();
+                        const bool world = args.back() == "world";
+                        if (world)
+                            args.pop_back();
+                        AddPrefabParticles(file, *gameObject, args, world, once);
                         // With a material's path the particles are drawn through it.
-                        if (component.args.size() == (world ? 6u : 5u))
+                        if (args.size() == 5)
                         {
                             Nerra::Material* material = MaterialAt(resources, component.args[4], at, error);
                             if (material == nullptr)
@@ -2048,7 +2061,21 @@ namespace SampleData
                         }
                     }
                     else if (component.kind == "audio")
-                        gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
+                    {
+                        auto* source = static_cast<AudioSource*>(file.Make(ClassID::AudioSource));
+                        // With a sound clip's path the source holds that clip.
+                        if (!component.args.empty())
+                        {
+                            Object* clip = ResourceAt(resources, component.args[0]);
+                            if (clip == nullptr || clip->GetClassID() != ClassID::AudioClip)
+                            {
+                                error = at + "no sound clip at the resource path \"" + component.args[0] + "\"";
+                                return false;
+                            }
+                            source->SetClip(static_cast<AudioClip*>(clip));
+                        }
+                        gameObject->AttachComponentSilently(*source);
+                    }
                     else if (component.kind == "light")
                     {
                         const float intensity = std::strtof(component.args[0].c_str(), nullptr);

@@ -1,9 +1,11 @@
 // Home's routes as a player takes them (Tools/SampleData/run-game.sh over this build, headless, ES 2, 30 frames
 // a second of game time): the gear tab's panel, whose equip button puts the gear on the fighter with a sparkle
-// and whose leaving saves it through the game server.
+// and whose leaving saves it through the game server; a fight's award that crosses a level's end, celebrated on
+// the profile panel, and its coins counted by home's coin counter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -112,4 +114,86 @@ TEST(HomeRoute, TheGearTabsEquipButtonPutsTheBeltOnTheFighterAndLeavingTheTabSav
     // Back on the profile tab: its panel (the fighter's name at its top left) instead of the gear rows.
     EXPECT_GT(WhitePixels(back, 88, 198, 140, 222), 40) << "the profile's name";
     EXPECT_FALSE(Near(back.At(kButtonX - 30, kRowY + 15), kEquippedButton)) << "the gear row on the profile tab";
+}
+
+namespace
+{
+    // The profile panel's bar (290 x 20, its middle row 285 pixels down, 123 to 413 across) while the level-up's
+    // flash (a pale sprite over it) shows: nearly the whole row pale.
+    int FlashedBarPixels(const Shot& shot)
+    {
+        int count = 0;
+        for (int x = 123; x < 413; ++x)
+        {
+            const uint8_t* p = shot.At(x, 285);
+            count += p[0] > 200 && p[1] > 200 && p[2] > 150 ? 1 : 0;
+        }
+        return count;
+    }
+
+    int DifferingPixels(const Shot& a, const Shot& b, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 40)
+                    {
+                        ++count;
+                        break;
+                    }
+        return count;
+    }
+
+    // The coin counter's balance (top right) and the strip below it where a gain's amount floats.
+    constexpr Area kBalance = { 995, 28, 1065, 60 };
+    constexpr Area kBelowCounter = { 960, 60, 1070, 130 };
+}
+
+// The route home-level-up: Mira at 250 of 300 points wins 100 in a fight. Back home the bar fills to its end and
+// flashes, the panel fades under the overlay's "Level 2" while the model celebrates; then the panel shows the
+// last level (no bar, the "Max level" text before the level, the new rating), and the award's 10 coins float
+// under the counter, whose balance then reads 120 instead of 110.
+TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAndCountsTheCoins)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route home-level-up", "--frames 1900");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 7, 8, 9, 4 }), States(run.output)) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1",
+        "GET /users/u-1/challenges/ch-4/fight", "GET /profile/u-1/full" }));
+
+    Shot before, flash, celebration, coins, after;
+    ASSERT_TRUE(ReadShot(folder, "level-before", before));
+    ASSERT_TRUE(ReadShot(folder, "level-flash", flash));
+    ASSERT_TRUE(ReadShot(folder, "level-celebration", celebration));
+    ASSERT_TRUE(ReadShot(folder, "level-coins", coins));
+    ASSERT_TRUE(ReadShot(folder, "level-after", after));
+
+    EXPECT_NEAR(241, ExperienceFillWidth(before), 2) << "250 of 300 points before the fight";
+    EXPECT_EQ(0, FlashedBarPixels(before)) << "a flash before the level-up";
+    EXPECT_GT(FlashedBarPixels(flash), 250) << "the level-up's flash over the bar";
+
+    // The overlay's level line in the middle; the panel faded out under it.
+    EXPECT_GT(WhitePixels(celebration, 500, 300, 640, 340), 100) << "the overlay's \"Level 2\"";
+    EXPECT_GT(WhitePixels(before, 88, 198, 140, 222), 40) << "the profile's name before";
+    EXPECT_EQ(0, WhitePixels(celebration, 88, 198, 140, 222)) << "the profile's name under the celebration";
+
+    // The last level: no bar; "Max level: " printed where the level stood, the level after it.
+    EXPECT_EQ(0, ExperienceFillWidth(after)) << "the bar at the last level";
+    EXPECT_EQ(0, WhitePixels(flash, 248, 238, 330, 262)) << "text left of the level before the refresh";
+    EXPECT_GT(WhitePixels(after, 248, 238, 330, 262), 60) << "the last level's text";
+    EXPECT_GT(WhitePixels(after, 340, 238, 420, 262), 60) << "the level after the last level's text";
+    EXPECT_GT(DifferingPixels(flash, after, { 400, 198, 450, 222 }), 10) << "the new rating";
+
+    // The coins: the gain floats below the counter, and the balance's digits change.
+    EXPECT_EQ(0, WhitePixels(flash, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
+        << "a floating amount before the award's coins";
+    EXPECT_GT(WhitePixels(coins, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1), 80)
+        << "the floating \"+10\"";
+    EXPECT_EQ(0, WhitePixels(after, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
+        << "the floating amount once counted";
+    EXPECT_GT(WhitePixels(flash, kBalance.x0, kBalance.y0, kBalance.x1, kBalance.y1), 100) << "the balance";
+    EXPECT_GT(DifferingPixels(flash, after, kBalance), 30) << "110 counted up to 120";
 }

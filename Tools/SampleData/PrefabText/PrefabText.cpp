@@ -238,15 +238,20 @@ namespace SampleData
             else if (word == "particles")
             {
                 float value = 0.0f;
-                // A last word "world" simulates the particles in world space.
-                const bool world = words.size() >= 6 && words.back() == "world";
-                const size_t given = words.size() - (world ? 1 : 0);
+                // Last words "world" (simulated in world space) and "once" (one emission as long as a particle's
+                // lifetime, when played), in this order.
+                size_t given = words.size();
+                const bool once = given >= 6 && words[given - 1] == "once";
+                given -= once ? 1 : 0;
+                const bool world = given >= 6 && words[given - 1] == "world";
+                given -= world ? 1 : 0;
                 bool read = given == 5 || given == 6;
                 for (size_t k = 1; read && k < 5; ++k)
                     read = ReadFloat(words[k], value) && value >= 0.0f;
                 if (!read)
                     return fail("\"particles\" takes a start lifetime, a start speed, a start size and an emission "
-                                "rate, each 0 or more, a material's resource path or nothing, and \"world\" or nothing");
+                                "rate, each 0 or more, a material's resource path or nothing, then \"world\" and "
+                                "\"once\" or nothing");
                 PrefabComponent component;
                 component.kind = word;
                 component.line = number;
@@ -266,11 +271,12 @@ namespace SampleData
             }
             else if (word == "audio")
             {
-                if (words.size() != 1)
-                    return fail("\"audio\" takes no value");
+                if (words.size() > 2)
+                    return fail("\"audio\" takes a sound clip's resource path or nothing");
                 PrefabComponent component;
                 component.kind = word;
                 component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
                 object.components.push_back(component);
             }
             else if (word == "position" || word == "rotation" || word == "scale")
