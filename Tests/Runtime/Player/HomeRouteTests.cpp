@@ -146,8 +146,8 @@ namespace
     }
 
     // The coin counter's balance (top right) and the strip below it where a gain's amount floats.
-    constexpr Area kBalance = { 995, 28, 1065, 60 };
-    constexpr Area kBelowCounter = { 960, 60, 1070, 130 };
+    constexpr Area kBalance = { 950, 28, 1020, 60 };
+    constexpr Area kBelowCounter = { 920, 60, 1060, 130 };
 }
 
 // The route home-level-up: Mira at 250 of 300 points wins 100 in a fight. Back home the bar fills to its end and
