@@ -46,8 +46,23 @@ namespace
         return count;
     }
 
+    int DifferingPixels(const Shot& a, const Shot& b, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 40)
+                    {
+                        ++count;
+                        break;
+                    }
+        return count;
+    }
+
     bool IsOutfit(const uint8_t* p) { return ShowsMaterial(p, kOutfitMira); }
     bool IsWhite(const uint8_t* p) { return p[0] >= 235 && p[1] >= 235 && p[2] >= 235; }
+    bool IsLight(const uint8_t* p) { return p[0] >= 190 && p[1] >= 190 && p[2] >= 190; }
 
     // The stand-in's log: request lines and, indented, their headers and bodies.
     std::string Log(const NerraTest::TemporaryFolder& folder)
@@ -60,13 +75,15 @@ namespace
     // wider than the body, reaches past both its sides at 385 to 400 pixels down.
     constexpr Area kBeltEnds[2] = { { 680, 380, 698, 402 }, { 784, 380, 800, 402 } };
     constexpr Area kAroundFighter = { 620, 230, 860, 470 };
-    // The gear panel's first row (380 x 68 about 268, 244) and its action button (80 x 44 about 413, 244).
+    // The gear panel's first row (380 x 68 about 268, 244) and its action button (80 x 44 about 413, 244); the
+    // fighter's rating below the list.
     constexpr int kButtonX = 413, kRowY = 244;
+    constexpr Area kRating = { 395, 412, 450, 442 };
 }
 
 // The route home-gear: the gear tab shows the panel with Mira's belt, owned but not worn; its equip button puts
 // it on her (the row and the button take the worn look, the belt's outfit colour shows past her body's sides)
-// while white specks sparkle about her and fade; back on the profile tab, the belt stays and the release has
+// while white specks sparkle about her and fade and the belt's bonus flies to her rating, which rises; back on the profile tab, the belt stays and the release has
 // saved it: one gear save, holding the belt in slot 0.
 TEST(HomeRoute, TheGearTabsEquipButtonPutsTheBeltOnTheFighterAndLeavingTheTabSavesIt)
 {
@@ -80,10 +97,11 @@ TEST(HomeRoute, TheGearTabsEquipButtonPutsTheBeltOnTheFighterAndLeavingTheTabSav
     EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "PUT /users/u-1/equipped-gear"));
     EXPECT_NE(std::string::npos, Log(folder).find("\n  {\"c-2\":{\"slot0\":1}}\n")) << Log(folder);
 
-    Shot home, panel, sparkle, worn, back;
+    Shot home, panel, sparkle, bonus, worn, back;
     ASSERT_TRUE(ReadShot(folder, "gear-home", home));
     ASSERT_TRUE(ReadShot(folder, "gear-panel", panel));
     ASSERT_TRUE(ReadShot(folder, "gear-sparkle", sparkle));
+    ASSERT_TRUE(ReadShot(folder, "gear-bonus", bonus));
     ASSERT_TRUE(ReadShot(folder, "gear-worn", worn));
     ASSERT_TRUE(ReadShot(folder, "gear-back", back));
 
@@ -109,6 +127,11 @@ TEST(HomeRoute, TheGearTabsEquipButtonPutsTheBeltOnTheFighterAndLeavingTheTabSav
         EXPECT_GT(Count(back, end, IsOutfit), 100) << "the belt's end on the profile tab at " << end.x0;
     }
     EXPECT_GT(Count(sparkle, kAroundFighter, IsWhite), 30) << "the sparkle's specks";
+    // The belt's bonus has flown to the rating, which then reads the higher rating.
+    EXPECT_GT(WhitePixels(panel, kRating.x0, kRating.y0, kRating.x1, kRating.y1), 20) << "the rating";
+    EXPECT_GT(Count(bonus, { kRating.x0 - 30, kRating.y0 - 10, kRating.x1, kRating.y1 }, IsLight), 30)
+        << "the flown \"+5\", nearly opaque";
+    EXPECT_GT(DifferingPixels(panel, worn, kRating), 10) << "the rating after the belt's bonus";
     EXPECT_EQ(0, Count(worn, kAroundFighter, IsWhite)) << "specks after the sparkle";
 
     // Back on the profile tab: its panel (the fighter's name at its top left) instead of the gear rows.
@@ -128,20 +151,6 @@ namespace
             const uint8_t* p = shot.At(x, 285);
             count += p[0] > 200 && p[1] > 200 && p[2] > 150 ? 1 : 0;
         }
-        return count;
-    }
-
-    int DifferingPixels(const Shot& a, const Shot& b, const Area& area)
-    {
-        int count = 0;
-        for (int y = area.y0; y < area.y1; ++y)
-            for (int x = area.x0; x < area.x1; ++x)
-                for (int c = 0; c < 3; ++c)
-                    if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 40)
-                    {
-                        ++count;
-                        break;
-                    }
         return count;
     }
 
