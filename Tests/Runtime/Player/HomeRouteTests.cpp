@@ -16,7 +16,18 @@
 
 namespace
 {
-    using namespace GameRunTest;
+    using GameRunTest::Colour;
+    using GameRunTest::ExpectCleanOutput;
+    using GameRunTest::ExperienceFillWidth;
+    using GameRunTest::Heard;
+    using GameRunTest::HeardInOrder;
+    using GameRunTest::ReadShot;
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+    using GameRunTest::Shot;
+    using GameRunTest::ShowsMaterial;
+    using GameRunTest::States;
+    using GameRunTest::WhitePixels;
 
     // Mira's outfit material, drawn lit by the menus' sun; the gear panel's sprites (Content/Sprites/Gear.txt),
     // drawn unlit.
