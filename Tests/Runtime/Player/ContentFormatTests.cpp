@@ -129,6 +129,8 @@ namespace
             { place, "  field clip Sounds/NoSuchSound", 5, "no AudioClip at the resource path \"Sounds/NoSuchSound\"" },
             { place, "  field clips Sounds/ButtonClickA 3", 5, "no AudioClip at the resource path \"3\"" },
             { place, "  field target @Child:Camera", 5, "the object \"Child\" has nothing of the type Camera" },
+            { "object Child under root\n  audio\n", "object Child under root\n  audio Sounds/NoSuchSound\n", 21,
+                "no sound clip at the resource path \"Sounds/NoSuchSound\"" },
         };
         NerraTest::TemporaryFolder folder;
         int index = 0;
