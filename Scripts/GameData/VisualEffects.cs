@@ -92,21 +92,36 @@ public class GearSparkle : MonoBehaviour
         Target = null;
     }
 
-    // An item without a skinned mesh to bake, or a sparkle without particles, emits nothing; the burst still
-    // counts.
+    // A skinned item is baked as it is deformed now; a rigid item's own mesh is its shape already (its vertices
+    // unscaled). An item with neither, or a sparkle without particles, emits nothing; the burst still counts.
     void PrepareBurst(int remaining, int bursts)
     {
-        SkinnedMeshRenderer skinned = Target.ItemRenderer as SkinnedMeshRenderer;
-        if (skinned == null || ParticleSystem == null)
+        if (ParticleSystem == null)
             return;
-        if (bakedMesh == null)
-            bakedMesh = new Mesh();
-        skinned.BakeMesh(bakedMesh);
         Transform itemTransform = Target.ItemTransform;
+        Vector3[] vertices;
+        Vector3 scale;
+        SkinnedMeshRenderer skinned = Target.ItemRenderer as SkinnedMeshRenderer;
+        if (skinned != null)
+        {
+            if (bakedMesh == null)
+                bakedMesh = new Mesh();
+            skinned.BakeMesh(bakedMesh);
+            vertices = bakedMesh.vertices;
+            scale = itemTransform.lossyScale;
+        }
+        else
+        {
+            MeshFilter filter = Target.ItemObject.GetComponent<MeshFilter>();
+            if (filter == null)
+                return;
+            vertices = filter.mesh.vertices;
+            scale = Vector3.one;
+        }
         BurstPoints points = new BurstPoints();
         points.system = ParticleSystem;
-        points.vertices = bakedMesh.vertices;
-        points.scale = itemTransform.lossyScale;
+        points.vertices = vertices;
+        points.scale = scale;
         points.toWorld = itemTransform.localToWorldMatrix;
         points.directions = (Vector3[])Directions.Clone();
         points.count = (int)(points.vertices.Length * VertexFraction);

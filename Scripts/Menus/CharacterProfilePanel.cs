@@ -11,7 +11,7 @@ using Vintar.Plugins.Flurry;
 // global coroutine host, so hiding the panel does not stop it.
 public class CharacterProfilePanel : ShowHideBehaviour
 {
-    public const string MaxLevelSuffix = ":";
+    public const string MaxLevelSuffix = ": ";
     public const string LevelUpEffectChildName = "LevelUpEffect";
     public const string NoRatingText = "-";
     public const string BadLevelMessage = "CharacterProfilePanel: the character's level is below 1";

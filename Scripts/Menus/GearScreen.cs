@@ -6,7 +6,8 @@ using Vintar.Plugins.Flurry;
 
 // The gear of the selected fighter in three tabs (head, hands, feet gear), listed by GearItem rows: a row
 // tries gear on the model, equips and unequips it, or buys it behind a confirmation (or the coin offer when
-// the coins are short). The fourth tab takes no clicks here. Follows the selected fighter while shown.
+// the coins are short). The fourth tab takes no clicks here. Follows the selected fighter while shown, with its
+// rating, to which an equipped gear's bonus flies.
 public class GearScreen : ShowHideBehaviour
 {
     // Names the screen in the purchase event's context parameter.
@@ -21,6 +22,9 @@ public class GearScreen : ShowHideBehaviour
     public AudioClip purchaseSound;
     public AudioClip previewSound;
     public Character characterModel;
+    // The fighter's rating on the panel, and the bonus that flies to it from the row of gear just equipped.
+    public UITextWidget ratingLabel;
+    public FlyingValueLabel bonusFlight;
     [NonSerialized]
     public List<GearData>[] gearTypeLists;
     [NonSerialized]
@@ -109,6 +113,39 @@ public class GearScreen : ShowHideBehaviour
         }
         if (gearListAdapter != null)
             ShowList(ListOfTab(currentTab));
+        ShowRating();
+    }
+
+    void ShowRating()
+    {
+        CharacterInformation character = CharacterSelection.Current;
+        if (ratingLabel != null && character != null)
+            ratingLabel.SetText(character.GetTotalPower().ToString(CultureInfo.InvariantCulture));
+    }
+
+    // The equipped gear's bonus flies from its row to the rating, which then shows the new rating.
+    void FlyBonus(Gear gear)
+    {
+        if (bonusFlight == null || ratingLabel == null)
+        {
+            ShowRating();
+            return;
+        }
+        List<Container> rows = gearListView.VisibleSlots();
+        if (rows != null)
+        {
+            foreach (Container row in rows)
+            {
+                GearItem item = row.View as GearItem;
+                if (item != null && item.gear == gear)
+                {
+                    bonusFlight.Play(item.bonusLabel.transform, ratingLabel, ratingLabel, gear.Data.Offer.Bonus, 0,
+                        ShowRating);
+                    return;
+                }
+            }
+        }
+        ShowRating();
     }
 
     List<GearData> ListOfTab(TabButton tab)
@@ -211,6 +248,7 @@ public class GearScreen : ShowHideBehaviour
             CharacterSelection.EquipGear(gear);
             ShowEquipped(new[] { TypeOf(gear) });
             RestoreScroll();
+            FlyBonus(gear);
             break;
         case GearItem.ButtonType.Equipped:
             UISounds.PlayButtonSound();
@@ -218,6 +256,7 @@ public class GearScreen : ShowHideBehaviour
             CharacterSelection.UnequipGear((int)TypeOf(gear));
             ShowEquipped(new[] { TypeOf(gear) });
             RestoreScroll();
+            ShowRating();
             break;
         case GearItem.ButtonType.Buy:
             new GearBuying(this, gear).Start();
@@ -325,6 +364,7 @@ public class GearScreen : ShowHideBehaviour
                 SoundsManager.PlayEffect(screen.purchaseSound);
             screen.previewState.character = character;
             screen.ShowGearChange(character, type);
+            screen.ShowRating();
         }
 
         // The error popup stays until the repeated request is answered.

@@ -98,6 +98,8 @@ public class HomeScreen : MenuScreen
     public UIWidget levelUpFadeWidget;
     public AudioClip fanfareSound;
     public AudioClip obtainSound;
+    // The player's balance in the top bar: shown with the screen, it floats and counts each change.
+    public CoinCounter coinCounter;
     public GameObject adOverlay;
     public GameObject dragArea;
     public GameObject challengeButtonParent;
@@ -122,6 +124,8 @@ public class HomeScreen : MenuScreen
 
     public override void Initialize()
     {
+        if (coinCounter != null)
+            coinCounter.Initialize();
         profileOverlay = Required<LevelUpOverlay>(ProfileOverlayName, gameObject);
         if (profileOverlay != null)
             profileOverlay.Hide();
@@ -167,7 +171,10 @@ public class HomeScreen : MenuScreen
         if (profilePanel != null)
             profilePanel.Initialize();
         if (secondPanel != null)
+        {
+            secondPanel.Initialize();
             secondPanel.gameObject.SetActive(false);
+        }
     }
 
     // The tapped tab's panel replaces the shown one under the transition; leaving the second tab puts the
@@ -374,6 +381,8 @@ public class HomeScreen : MenuScreen
     public override void Show()
     {
         challengeButton.Show();
+        if (coinCounter != null)
+            coinCounter.Show();
         hintPointer = Required<HintPointer>(HintPointerName, gameObject);
         if (hintPointer != null)
             hintPointer.Initialize();
@@ -904,6 +913,8 @@ public class HomeScreen : MenuScreen
     public override void Hide()
     {
         base.Hide();
+        if (coinCounter != null)
+            coinCounter.Hide();
         ScreenAdManager.Instance.SetPlacement(ScreenAdPlacements.Get(ScreenAdPlacementKind.Interstitial), false);
         if (hintPointer != null)
         {
@@ -1013,6 +1024,9 @@ public class HomeScreen : MenuScreen
         ShowCharacter(info.characterData, modelStage, info);
         if (profilePanel != null)
             profilePanel.Refresh();
+        GearScreen gear = secondPanel as GearScreen;
+        if (gear != null)
+            gear.SetCharacterModel(model);
         if (challengeButton != null)
             challengeButton.button.SetActive(true);
     }

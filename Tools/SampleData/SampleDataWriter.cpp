@@ -1937,9 +1937,18 @@ namespace SampleData
 
         // A particle system without a renderer: scalar start lifetime, speed and size, a steady emission rate,
         // no shape; it plays on awake as a new system does.
-        void AddPrefabParticles(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& args)
+        void AddPrefabParticles(FileBuilder& file, Nerra::GameObject& gameObject, const std::vector<std::string>& args,
+            bool world, bool once)
         {
             auto* system = static_cast<ParticleSystem*>(file.Make(ClassID::ParticleSystem));
+            ParticleSystemMainSettings& settings = system->GetMainSettings();
+            settings.moveWithTransform = !world;
+            if (once)
+            {
+                settings.looping = false;
+                settings.playOnAwake = false;
+                settings.lengthInSec = std::strtof(args[0].c_str(), nullptr);
+            }
             InitialModule& initial = system->GetInitialModule();
             MinMaxCurve* curves[] = { &initial.startLifetime, &initial.startSpeed, &initial.startSize };
             for (size_t i = 0; i < 3; ++i)
@@ -2019,8 +2028,9 @@ namespace SampleData
             for (const PrefabObject& object : description.objects)
             {
                 Transform* parent = object.parent.empty() ? nullptr : objects[object.parent]->GetTransformPtr();
+                const std::string& shown = object.shownName.empty() ? object.name : object.shownName;
                 Nerra::GameObject* gameObject =
-                    file.MakeGameObject(parent || description.scene ? object.name.c_str() : name.c_str(), parent);
+                    file.MakeGameObject(parent || description.scene ? shown.c_str() : name.c_str(), parent);
                 objects[object.name] = gameObject;
                 if (root == nullptr)
                     root = gameObject;
@@ -2049,9 +2059,16 @@ namespace SampleData
                     }
                     else if (component.kind == "particles")
                     {
-                        AddPrefabParticles(file, *gameObject, component.args);
+                        std::vector<std::string> args = component.args;
+                        const bool once = args.back() == "once";
+                        if (once)
+                            args.pop_back();
+                        const bool world = args.back() == "world";
+                        if (world)
+                            args.pop_back();
+                        AddPrefabParticles(file, *gameObject, args, world, once);
                         // With a material's path the particles are drawn through it.
-                        if (component.args.size() == 5)
+                        if (args.size() == 5)
                         {
                             Nerra::Material* material = MaterialAt(resources, component.args[4], at, error);
                             if (material == nullptr)
@@ -2076,7 +2093,21 @@ namespace SampleData
                         shape.radius = std::strtof(component.args[0].c_str(), nullptr);
                     }
                     else if (component.kind == "audio")
-                        gameObject->AttachComponentSilently(*static_cast<AudioSource*>(file.Make(ClassID::AudioSource)));
+                    {
+                        auto* source = static_cast<AudioSource*>(file.Make(ClassID::AudioSource));
+                        // With a sound clip's path the source holds that clip.
+                        if (!component.args.empty())
+                        {
+                            Object* clip = ResourceAt(resources, component.args[0]);
+                            if (clip == nullptr || clip->GetClassID() != ClassID::AudioClip)
+                            {
+                                error = at + "no sound clip at the resource path \"" + component.args[0] + "\"";
+                                return false;
+                            }
+                            source->SetClip(static_cast<AudioClip*>(clip));
+                        }
+                        gameObject->AttachComponentSilently(*source);
+                    }
                     else if (component.kind == "light")
                     {
                         const float intensity = std::strtof(component.args[0].c_str(), nullptr);
@@ -3788,7 +3819,7 @@ namespace SampleData
                         mapper->GetShaders().m_ObjectToName.emplace(PPtr<Shader>(shader), menu.name);
                 }
                 // The UI toolkit's widget shaders (tinted, premultiplied-alpha, packed-font) and their clipping variants,
-                // and the built-in font's variant under one clipping panel.
+                // and those of the built-in dynamic font's text shader.
                 const struct
                 {
                     const char* source;
@@ -3812,8 +3843,9 @@ namespace SampleData
                     { "UIToolkitPackedFont3.shader", "Hidden/UI/Toolkit Packed Font 3" },
                     { "UIToolkitPackedFontMask.shader", "Hidden/UI/Toolkit Packed Font (Mask)" },
                     { "UIToolkitPackedFontOffsetClip.shader", "UI/Toolkit Packed Font (Offset Clip)" },
-                    // The built-in dynamic font's labels inside a clipping panel.
                     { "UIToolkitFont1.shader", "Hidden/Font 1" },
+                    { "UIToolkitFont2.shader", "Hidden/Font 2" },
+                    { "UIToolkitFont3.shader", "Hidden/Font 3" },
                 };
                 for (const auto& ui : uiShaders)
                 {

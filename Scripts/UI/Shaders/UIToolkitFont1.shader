@@ -1,6 +1,5 @@
-// The built-in font's shader under one clipping panel: the glyph's alpha from the font texture, the colour
-// from the vertices times _Color; with r = _ClipRange0 and a = _ClipArgs0 as the tinted widgets' variant,
-// the alpha also times clamp01((1 - |p|) * a.xy) of the smaller axis.
+// The dynamic font's text under one clipping panel: the text shader (colour = vertex colour times _Color, alpha times
+// the glyph texture's alpha) clipped as the toolkit's tinted widget shader of the same level clips.
 Shader "Hidden/Font 1" {
 Properties {
  _MainTex ("Font Texture", 2D) = "white" {}
@@ -9,7 +8,10 @@ Properties {
 SubShader {
  Tags { "Queue"="Transparent" "IgnoreProjector"="True" "RenderType"="Transparent" }
  Pass {
-  ZWrite Off Cull Off Lighting Off Fog { Mode Off }
+  Cull Off
+  Lighting Off
+  ZWrite Off
+  Fog { Mode Off }
   Blend SrcAlpha OneMinusSrcAlpha
   Program "vp" {
    SubProgram "gles " { "!!GLES
@@ -41,7 +43,9 @@ varying highp vec2 clip0;
 void main() {
  highp vec2 f = clamp((vec2(1.0) - abs(clip0)) * _ClipArgs0.xy, 0.0, 1.0);
  lowp vec4 c = tint * _Color;
- gl_FragColor = vec4(c.rgb, c.a * texture2D(_MainTex, uv).a * min(f.x, f.y));
+ c.a *= texture2D(_MainTex, uv).a;
+ c.a *= min(f.x, f.y);
+ gl_FragColor = c;
 }
 #endif
 " }
@@ -75,7 +79,9 @@ out lowp vec4 _glesFragColor;
 void main() {
  highp vec2 f = clamp((vec2(1.0) - abs(clip0)) * _ClipArgs0.xy, 0.0, 1.0);
  lowp vec4 c = tint * _Color;
- _glesFragColor = vec4(c.rgb, c.a * texture(_MainTex, uv).a * min(f.x, f.y));
+ c.a *= texture(_MainTex, uv).a;
+ c.a *= min(f.x, f.y);
+ _glesFragColor = c;
 }
 #endif
 " }

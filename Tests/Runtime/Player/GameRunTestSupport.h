@@ -1,6 +1,6 @@
 #pragma once
-// The game as ./run.sh plays it (Tools/SampleData/run-game.sh over this build), for the route tests, and the
-// check every route's log must pass.
+// The game as ./run.sh plays it (Tools/SampleData/run-game.sh over this build), for the route tests: the check
+// every route's log must pass, the flow's states and the stand-in's requests of a run, and its shots' pixels.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -182,6 +182,19 @@ namespace GameRunTest
         for (int y = area.y0; y < area.y1; ++y)
             for (int x = area.x0; x < area.x1; ++x)
                 count += Near(shot.At(x, y), colour) ? 1 : 0;
+        return count;
+    }
+
+    // The width of the profile panel's experience fill (the green of "profile_bar_fill" and its darker rim,
+    // drawn unlit) along the bar's middle row, in the side panel.
+    inline int ExperienceFillWidth(const Shot& shot)
+    {
+        int count = 0;
+        for (int x = 70; x < 470; ++x)
+        {
+            const uint8_t* p = shot.At(x, 285);
+            count += p[1] > 90 && p[1] > p[0] + 50 && p[1] > p[2] + 30 ? 1 : 0;
+        }
         return count;
     }
 }

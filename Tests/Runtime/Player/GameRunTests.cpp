@@ -25,6 +25,7 @@ namespace
     using GameRunTest::Area;
     using GameRunTest::Colour;
     using GameRunTest::ExpectCleanOutput;
+    using GameRunTest::ExperienceFillWidth;
     using GameRunTest::Heard;
     using GameRunTest::HeardInOrder;
     using GameRunTest::Near;
@@ -547,19 +548,6 @@ namespace
                     ++count;
                 }
         return count < 200 ? -1.0 : sum / count;
-    }
-
-    // The width of the profile panel's experience fill (the green of "profile_bar_fill" and its darker rim,
-    // drawn unlit) along the bar's middle row, in the side panel.
-    int ExperienceFillWidth(const Shot& shot)
-    {
-        int count = 0;
-        for (int x = 70; x < 470; ++x)
-        {
-            const uint8_t* p = shot.At(x, 285);
-            count += p[1] > 90 && p[1] > p[0] + 50 && p[1] > p[2] + 30 ? 1 : 0;
-        }
-        return count;
     }
 }
 

@@ -202,17 +202,20 @@ namespace SampleData
                 object.line = number;
                 if (words.size() == 2 && prefab->objects.empty())
                     object.name = words[1];
-                else if (words.size() == 4 && words[2] == "under" && !prefab->objects.empty())
+                else if ((words.size() == 4 || (words.size() == 6 && words[4] == "named")) && words[2] == "under" &&
+                         !prefab->objects.empty())
                 {
                     object.name = words[1];
                     object.parent = words[3];
+                    if (words.size() == 6)
+                        object.shownName = words[5];
                     if (objectNames.count(object.parent) == 0)
                         return fail("no earlier object \"" + object.parent + "\"");
                 }
                 else if (prefab->objects.empty())
                     return fail("the first object is the root: \"object <name>\"");
                 else
-                    return fail("\"object <name> under <earlier object>\"");
+                    return fail("\"object <name> under <earlier object> [named <name in the game>]\"");
                 if (!objectNames.insert(object.name).second)
                     return fail("a second object \"" + object.name + "\"");
                 prefab->objects.push_back(object);
@@ -247,12 +250,20 @@ namespace SampleData
             else if (word == "particles")
             {
                 float value = 0.0f;
-                bool read = words.size() == 5 || words.size() == 6;
+                // Last words "world" (simulated in world space) and "once" (one emission as long as a particle's
+                // lifetime, when played), in this order.
+                size_t given = words.size();
+                const bool once = given >= 6 && words[given - 1] == "once";
+                given -= once ? 1 : 0;
+                const bool world = given >= 6 && words[given - 1] == "world";
+                given -= world ? 1 : 0;
+                bool read = given == 5 || given == 6;
                 for (size_t k = 1; read && k < 5; ++k)
                     read = ReadFloat(words[k], value) && value >= 0.0f;
                 if (!read)
                     return fail("\"particles\" takes a start lifetime, a start speed, a start size and an emission "
-                                "rate, each 0 or more, and a material's resource path or nothing");
+                                "rate, each 0 or more, a material's resource path or nothing, then \"world\" and "
+                                "\"once\" or nothing");
                 PrefabComponent component;
                 component.kind = word;
                 component.line = number;
@@ -283,11 +294,12 @@ namespace SampleData
             }
             else if (word == "audio")
             {
-                if (words.size() != 1)
-                    return fail("\"audio\" takes no value");
+                if (words.size() > 2)
+                    return fail("\"audio\" takes a sound clip's resource path or nothing");
                 PrefabComponent component;
                 component.kind = word;
                 component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
                 object.components.push_back(component);
             }
             else if (word == "position" || word == "rotation" || word == "scale")

@@ -54,6 +54,9 @@ namespace SampleData
     {
         std::string name;
         std::string parent;
+        // "named <name>": the game object's name when it differs from the description's (two children of one
+        // prefab that the game finds by one name under different parents).
+        std::string shownName;
         int layer = 0;
         Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
         Vector3f rotation = Vector3f(0.0f, 0.0f, 0.0f);

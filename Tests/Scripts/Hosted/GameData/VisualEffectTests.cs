@@ -7,8 +7,8 @@ using NUnit.Framework;
 
 namespace Nerra.Tests.Scripts.Hosted.GameData
 {
-    // The gear sparkle over a blend-shaped gear item, the pulsing widget, the material curve and the tagged
-    // material animator, on objects the tests make and destroy.
+    // The gear sparkle over a blend-shaped and a rigid gear item, the pulsing widget, the material curve and the
+    // tagged material animator, on objects the tests make and destroy.
     [TestFixture]
     public class VisualEffectTests
     {
@@ -115,6 +115,56 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
                 Assert.AreEqual(0.0f, Vector3.Distance(expected, particles[i].position), 1e-4f, "vertex " + i);
             }
             Assert.IsNull(sparkle.Target, "its one burst is done");
+        }
+
+        // A rigid gear item at (1, 2, 3), turned and scaled, drawing the quad through a mesh filter.
+        GearItemVisual RigidItem()
+        {
+            GameObject item = Make("Rigid gear item");
+            item.SetActive(false);
+            item.transform.position = new Vector3(1.0f, 2.0f, 3.0f);
+            item.transform.rotation = Quaternion.Euler(0.0f, 30.0f, 10.0f);
+            item.transform.localScale = new Vector3(2.0f, 3.0f, 1.0f);
+            Mesh mesh = new Mesh();
+            made.Add(mesh);
+            mesh.vertices = QuadCorners;
+            mesh.triangles = new[] { 0, 1, 2, 0, 2, 3 };
+            item.AddComponent<MeshFilter>().mesh = mesh;
+            item.AddComponent<MeshRenderer>().sharedMaterial = (Material)Resources.Load("BodyMaterials/BodyStone");
+            GearItemVisual visual = item.AddComponent<GearItemVisual>();
+            item.SetActive(true);
+            return visual;
+        }
+
+        [Test]
+        public void ARigidItemsBurstLiesOnItsMeshsWorldPointsAndAnItemWithoutAMeshEmitsNothing()
+        {
+            GearItemVisual rigid = RigidItem();
+            GearSparkle sparkle = Sparkle();
+            sparkle.Bursts = 1;
+            sparkle.Play(rigid);
+            Settle();
+            ParticleSystem.Particle[] particles = new ParticleSystem.Particle[16];
+            int count = sparkle.ParticleSystem.GetParticles(particles);
+            Assert.AreEqual(QuadCorners.Length, count, "one a vertex");
+            for (int i = 0; i < count; ++i)
+            {
+                Vector3 expected = rigid.transform.TransformPoint(QuadCorners[i]);
+                Assert.AreEqual(0.0f, Vector3.Distance(expected, particles[i].position), 1e-4f, "vertex " + i);
+            }
+            Assert.IsNull(sparkle.Target, "its one burst is done");
+
+            GameObject bare = Make("Gear item without a mesh");
+            bare.SetActive(false);
+            bare.AddComponent<MeshRenderer>();
+            GearItemVisual visual = bare.AddComponent<GearItemVisual>();
+            bare.SetActive(true);
+            GearSparkle second = Sparkle();
+            second.Bursts = 1;
+            second.Play(visual);
+            Settle();
+            Assert.AreEqual(0, second.ParticleSystem.GetParticles(particles));
+            Assert.IsNull(second.Target, "the burst counts all the same");
         }
 
         [Test]

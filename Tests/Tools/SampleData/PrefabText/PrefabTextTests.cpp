@@ -110,7 +110,11 @@ namespace
             { "prefab 4\n", "p:1: \"prefab\" takes a category number and one or more names" },
             { "prefab four A\n", "p:1: \"prefab\" takes a category number and one or more names" },
             { "prefab 4 A\nlayer 2\n", "p:2: \"layer\" before the first \"object\"" },
-            { "prefab 4 A\nobject r\nobject c\n", "p:3: \"object <name> under <earlier object>\"" },
+            { "prefab 4 A\nobject r\nobject c\n", "p:3: \"object <name> under <earlier object> [named <name in the game>]\"" },
+            { "prefab 4 A\nobject r\nobject c under r named\n",
+                "p:3: \"object <name> under <earlier object> [named <name in the game>]\"" },
+            { "prefab 4 A\nobject r\nobject c under r called Frame\n",
+                "p:3: \"object <name> under <earlier object> [named <name in the game>]\"" },
             { "prefab 4 A\nobject r under x\n", "p:2: the first object is the root: \"object <name>\"" },
             { "prefab 4 A\nobject r\nobject c under d\n", "p:3: no earlier object \"d\"" },
             { "prefab 4 A\nobject r\nobject r under r\n", "p:3: a second object \"r\"" },
@@ -165,18 +169,21 @@ namespace
             { "scene A\nobject r\ninactive 1\n", "p:3: \"inactive\" takes no value" },
             { "prefab 0 A\nobject r\ndebug\n", "p:3: \"debug\" marks an object below the root, or the component above it" },
             { "prefab 0 A\nobject r\nobject c under r\ndebug 1\n", "p:4: \"debug\" takes no value" },
-            { "scene A\nobject r\naudio x\n", "p:3: \"audio\" takes no value" },
+            { "scene A\nobject r\naudio x y\n", "p:3: \"audio\" takes a sound clip's resource path or nothing" },
             { "scene A\nobject r\nlight\n", "p:3: \"light\" takes an intensity from 0 to 8" },
             { "scene A\nobject r\nlight 9\n", "p:3: \"light\" takes an intensity from 0 to 8" },
             { "scene A\nobject r\nparticles 1 2 3\n",
                 "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
-                "and a material's resource path or nothing" },
+                "a material's resource path or nothing, then \"world\" and \"once\" or nothing" },
             { "scene A\nobject r\nparticles 1 2 3 -1\n",
                 "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
-                "and a material's resource path or nothing" },
+                "a material's resource path or nothing, then \"world\" and \"once\" or nothing" },
+            { "scene A\nobject r\nparticles 1 2 3 4 Effects/BurstFade once world\n",
+                "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
+                "a material's resource path or nothing, then \"world\" and \"once\" or nothing" },
             { "scene A\nobject r\nparticles 1 2 3 4 Effects/BurstFade extra\n",
                 "p:3: \"particles\" takes a start lifetime, a start speed, a start size and an emission rate, each 0 or more, "
-                "and a material's resource path or nothing" },
+                "a material's resource path or nothing, then \"world\" and \"once\" or nothing" },
             { "scene A\nobject r\nemitsphere\n", "p:3: \"emitsphere\" takes a radius above 0" },
             { "scene A\nobject r\nemitsphere 0\n", "p:3: \"emitsphere\" takes a radius above 0" },
             { "scene A\nobject r\nemitsphere 1 2\n", "p:3: \"emitsphere\" takes a radius above 0" },
@@ -199,7 +206,8 @@ namespace
         std::string error;
         ASSERT_TRUE(ParsePrefabText("scene Dojo\nobject Stage\n  script FightStage\n  field AmbientLoops 13 27\n"
                                     "  field MusicVolume 2\nobject Smoke under Stage\n  inactive\n  particles 2 0.5 0.25 10\n"
-                                    "  emitsphere 0.5\n  audio\n  light 0.8\nprefab 4 fx\nobject r\n",
+                                    "  emitsphere 0.5\n  audio\n  light 0.8\nprefab 4 fx\nobject r\nobject Spark under r named Frame\n"
+                                    "  particles 1 0.2 0.03 0 Effects/BurstFade world once\n  audio Sounds/Count\n",
             "p", out, error)) << error;
         ASSERT_EQ(2u, out.size());
         EXPECT_TRUE(out[0].scene);
@@ -222,6 +230,17 @@ namespace
         EXPECT_EQ("audio", objects[1].components[2].kind);
         EXPECT_EQ("light", objects[1].components[3].kind);
         EXPECT_EQ(std::vector<std::string>{ "0.8" }, objects[1].components[3].args);
+        EXPECT_TRUE(objects[1].shownName.empty());
+        // A child named for the game apart from its description's name; particles in world space, played once;
+        // a sound source holding its clip.
+        ASSERT_EQ(2u, out[1].objects.size());
+        const SampleData::PrefabObject& spark = out[1].objects[1];
+        EXPECT_EQ("Spark", spark.name);
+        EXPECT_EQ("Frame", spark.shownName);
+        ASSERT_EQ(2u, spark.components.size());
+        EXPECT_EQ((std::vector<std::string>{ "1", "0.2", "0.03", "0", "Effects/BurstFade", "world", "once" }),
+            spark.components[0].args);
+        EXPECT_EQ(std::vector<std::string>{ "Sounds/Count" }, spark.components[1].args);
     }
 
     // A '#' of hex digits up to a blank (or a comma) is a colour word; any other '#' starts a comment.

@@ -1,0 +1,116 @@
+// The dynamic font's text under 3 clipping panels: the text shader (colour = vertex colour times _Color, alpha times
+// the glyph texture's alpha) clipped as the toolkit's tinted widget shader of the same level clips.
+Shader "Hidden/Font 3" {
+Properties {
+ _MainTex ("Font Texture", 2D) = "white" {}
+ _Color ("Text Color", Color) = (1,1,1,1)
+}
+SubShader {
+ Tags { "Queue"="Transparent" "IgnoreProjector"="True" "RenderType"="Transparent" }
+ Pass {
+  Cull Off
+  Lighting Off
+  ZWrite Off
+  Fog { Mode Off }
+  Blend SrcAlpha OneMinusSrcAlpha
+  Program "vp" {
+   SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _ClipRange0;
+uniform highp vec4 _ClipArgs0;
+uniform highp vec4 _ClipRange1;
+uniform highp vec4 _ClipArgs1;
+uniform highp vec4 _ClipRange2;
+uniform highp vec4 _ClipArgs2;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+varying highp vec2 clip0;
+varying highp vec2 clip1;
+varying highp vec2 clip2;
+highp vec2 Turn(highp vec2 v, highp vec4 args) { return vec2(v.x * args.w - v.y * args.z, v.x * args.z + v.y * args.w); }
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ tint = _glesColor;
+ uv = _glesMultiTexCoord0.xy;
+ clip0 = Turn(_glesVertex.xy, _ClipArgs0) * _ClipRange0.zw + _ClipRange0.xy;
+ clip1 = Turn(_glesVertex.xy, _ClipArgs1) * _ClipRange1.zw + _ClipRange1.xy;
+ clip2 = Turn(_glesVertex.xy, _ClipArgs2) * _ClipRange2.zw + _ClipRange2.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _ClipArgs0;
+uniform highp vec4 _ClipArgs1;
+uniform highp vec4 _ClipArgs2;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+varying highp vec2 clip0;
+varying highp vec2 clip1;
+varying highp vec2 clip2;
+highp float Edge(highp vec2 p, highp vec4 args) { highp vec2 f = clamp((vec2(1.0) - abs(p)) * args.xy, 0.0, 1.0); return min(f.x, f.y); }
+void main() {
+ lowp vec4 c = tint * _Color;
+ c.a *= texture2D(_MainTex, uv).a;
+ c.a *= min(min(Edge(clip0, _ClipArgs0), Edge(clip1, _ClipArgs1)), Edge(clip2, _ClipArgs2));
+ gl_FragColor = c;
+}
+#endif
+" }
+   SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _ClipRange0;
+uniform highp vec4 _ClipArgs0;
+uniform highp vec4 _ClipRange1;
+uniform highp vec4 _ClipArgs1;
+uniform highp vec4 _ClipRange2;
+uniform highp vec4 _ClipArgs2;
+out lowp vec4 tint;
+out mediump vec2 uv;
+out highp vec2 clip0;
+out highp vec2 clip1;
+out highp vec2 clip2;
+highp vec2 Turn(highp vec2 v, highp vec4 args) { return vec2(v.x * args.w - v.y * args.z, v.x * args.z + v.y * args.w); }
+void main() {
+ gl_Position = glstate_matrix_mvp * _glesVertex;
+ tint = _glesColor;
+ uv = _glesMultiTexCoord0.xy;
+ clip0 = Turn(_glesVertex.xy, _ClipArgs0) * _ClipRange0.zw + _ClipRange0.xy;
+ clip1 = Turn(_glesVertex.xy, _ClipArgs1) * _ClipRange1.zw + _ClipRange1.xy;
+ clip2 = Turn(_glesVertex.xy, _ClipArgs2) * _ClipRange2.zw + _ClipRange2.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _ClipArgs0;
+uniform highp vec4 _ClipArgs1;
+uniform highp vec4 _ClipArgs2;
+in lowp vec4 tint;
+in mediump vec2 uv;
+in highp vec2 clip0;
+in highp vec2 clip1;
+in highp vec2 clip2;
+out lowp vec4 _glesFragColor;
+highp float Edge(highp vec2 p, highp vec4 args) { highp vec2 f = clamp((vec2(1.0) - abs(p)) * args.xy, 0.0, 1.0); return min(f.x, f.y); }
+void main() {
+ lowp vec4 c = tint * _Color;
+ c.a *= texture(_MainTex, uv).a;
+ c.a *= min(min(Edge(clip0, _ClipArgs0), Edge(clip1, _ClipArgs1)), Edge(clip2, _ClipArgs2));
+ _glesFragColor = c;
+}
+#endif
+" }
+  }
+ }
+}
+Fallback Off
+}

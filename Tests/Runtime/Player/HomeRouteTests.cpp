@@ -1,0 +1,219 @@
+// Home's routes as a player takes them (Tools/SampleData/run-game.sh over this build, headless, ES 2, 30 frames
+// a second of game time): the gear tab's panel, whose equip button puts the gear on the fighter with a sparkle
+// and whose leaving saves it through the game server; a fight's award that crosses a level's end, celebrated on
+// the profile panel, and its coins counted by home's coin counter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+
+namespace
+{
+    using GameRunTest::Colour;
+    using GameRunTest::ExpectCleanOutput;
+    using GameRunTest::ExperienceFillWidth;
+    using GameRunTest::Heard;
+    using GameRunTest::HeardInOrder;
+    using GameRunTest::ReadShot;
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+    using GameRunTest::Shot;
+    using GameRunTest::ShowsMaterial;
+    using GameRunTest::States;
+    using GameRunTest::WhitePixels;
+
+    // Mira's outfit material, drawn lit by the menus' sun; the gear panel's sprites (Content/Sprites/Gear.txt),
+    // drawn unlit.
+    constexpr Colour kOutfitMira = { 0.1f, 0.2f, 0.6f };
+    constexpr Colour kEquipButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
+    constexpr Colour kEquippedButton = { 60 / 255.0f, 170 / 255.0f, 80 / 255.0f };
+    constexpr Colour kRow = { 52 / 255.0f, 60 / 255.0f, 82 / 255.0f };
+    constexpr Colour kRowWorn = { 40 / 255.0f, 96 / 255.0f, 70 / 255.0f };
+
+    struct Area
+    {
+        int x0, y0, x1, y1;
+    };
+
+    bool Near(const uint8_t* pixel, const Colour& colour)
+    {
+        return std::abs(pixel[0] - 255.0f * colour.red) <= 8.0f && std::abs(pixel[1] - 255.0f * colour.green) <= 8.0f &&
+               std::abs(pixel[2] - 255.0f * colour.blue) <= 8.0f;
+    }
+
+    int Count(const Shot& shot, const Area& area, bool (*test)(const uint8_t*))
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += test(shot.At(x, y)) ? 1 : 0;
+        return count;
+    }
+
+    int DifferingPixels(const Shot& a, const Shot& b, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 40)
+                    {
+                        ++count;
+                        break;
+                    }
+        return count;
+    }
+
+    bool IsOutfit(const uint8_t* p) { return ShowsMaterial(p, kOutfitMira); }
+    bool IsWhite(const uint8_t* p) { return p[0] >= 235 && p[1] >= 235 && p[2] >= 235; }
+    bool IsLight(const uint8_t* p) { return p[0] >= 190 && p[1] >= 190 && p[2] >= 190; }
+
+    // The stand-in's log: request lines and, indented, their headers and bodies.
+    std::string Log(const NerraTest::TemporaryFolder& folder)
+    {
+        std::ifstream in(folder.Join("requests.log"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Home's fighter stands right of the middle (its body 700 to 782 pixels across, 300 to 450 down); the belt,
+    // wider than the body, reaches past both its sides at 385 to 400 pixels down.
+    constexpr Area kBeltEnds[2] = { { 680, 380, 698, 402 }, { 784, 380, 800, 402 } };
+    constexpr Area kAroundFighter = { 620, 230, 860, 470 };
+    // The gear panel's first row (380 x 68 about 268, 244) and its action button (80 x 44 about 413, 244); the
+    // fighter's rating below the list.
+    constexpr int kButtonX = 413, kRowY = 244;
+    constexpr Area kRating = { 395, 412, 450, 442 };
+}
+
+// The route home-gear: the gear tab shows the panel with Mira's belt, owned but not worn; its equip button puts
+// it on her (the row and the button take the worn look, the belt's outfit colour shows past her body's sides)
+// while white specks sparkle about her and fade and the belt's bonus flies to her rating, which rises; back on the profile tab, the belt stays and the release has
+// saved it: one gear save, holding the belt in slot 0.
+TEST(HomeRoute, TheGearTabsEquipButtonPutsTheBeltOnTheFighterAndLeavingTheTabSavesIt)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route home-gear", "--frames 500");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4 }), States(run.output)) << run.output;
+    ExpectCleanOutput(run);
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_TRUE(HeardInOrder(heard, { "GET /gamedata/0", "GET /users/u-1", "PUT /users/u-1/equipped-gear" }));
+    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "PUT /users/u-1/equipped-gear"));
+    EXPECT_NE(std::string::npos, Log(folder).find("\n  {\"c-2\":{\"slot0\":1}}\n")) << Log(folder);
+
+    Shot home, panel, sparkle, bonus, worn, back;
+    ASSERT_TRUE(ReadShot(folder, "gear-home", home));
+    ASSERT_TRUE(ReadShot(folder, "gear-panel", panel));
+    ASSERT_TRUE(ReadShot(folder, "gear-sparkle", sparkle));
+    ASSERT_TRUE(ReadShot(folder, "gear-bonus", bonus));
+    ASSERT_TRUE(ReadShot(folder, "gear-worn", worn));
+    ASSERT_TRUE(ReadShot(folder, "gear-back", back));
+
+    // The panel: the row of the owned belt, its name printed, its button offering to equip it.
+    EXPECT_TRUE(Near(panel.At(kButtonX - 30, kRowY + 15), kEquipButton)) << "the equip button";
+    EXPECT_TRUE(Near(panel.At(300, kRowY + 25), kRow)) << "the row's background";
+    EXPECT_GT(WhitePixels(panel, 150, kRowY - 25, 280, kRowY - 5), 40) << "the gear's name";
+    EXPECT_GT(WhitePixels(panel, kButtonX - 36, kRowY - 12, kButtonX + 36, kRowY + 12), 20) << "the button's caption";
+    // Not yet worn: no outfit past the body's sides.
+    for (const Area& end : kBeltEnds)
+    {
+        EXPECT_EQ(0, Count(home, end, IsOutfit)) << "a belt before the equip at " << end.x0;
+        EXPECT_EQ(0, Count(panel, end, IsOutfit)) << "a belt before the equip at " << end.x0;
+    }
+    EXPECT_EQ(0, Count(panel, kAroundFighter, IsWhite)) << "specks before the equip";
+
+    // Equipped: the worn looks, the belt, and the sparkle's specks around the fighter that are gone 1.5 s on.
+    EXPECT_TRUE(Near(worn.At(kButtonX - 30, kRowY + 15), kEquippedButton)) << "the worn button";
+    EXPECT_TRUE(Near(worn.At(300, kRowY + 25), kRowWorn)) << "the worn row";
+    for (const Area& end : kBeltEnds)
+    {
+        EXPECT_GT(Count(worn, end, IsOutfit), 100) << "the belt's end at " << end.x0;
+        EXPECT_GT(Count(back, end, IsOutfit), 100) << "the belt's end on the profile tab at " << end.x0;
+    }
+    EXPECT_GT(Count(sparkle, kAroundFighter, IsWhite), 30) << "the sparkle's specks";
+    // The belt's bonus has flown to the rating, which then reads the higher rating.
+    EXPECT_GT(WhitePixels(panel, kRating.x0, kRating.y0, kRating.x1, kRating.y1), 20) << "the rating";
+    EXPECT_GT(Count(bonus, { kRating.x0 - 30, kRating.y0 - 10, kRating.x1, kRating.y1 }, IsLight), 30)
+        << "the flown \"+5\", nearly opaque";
+    EXPECT_GT(DifferingPixels(panel, worn, kRating), 10) << "the rating after the belt's bonus";
+    EXPECT_EQ(0, Count(worn, kAroundFighter, IsWhite)) << "specks after the sparkle";
+
+    // Back on the profile tab: its panel (the fighter's name at its top left) instead of the gear rows.
+    EXPECT_GT(WhitePixels(back, 88, 198, 140, 222), 40) << "the profile's name";
+    EXPECT_FALSE(Near(back.At(kButtonX - 30, kRowY + 15), kEquippedButton)) << "the gear row on the profile tab";
+}
+
+namespace
+{
+    // The profile panel's bar (290 x 20, its middle row 285 pixels down, 123 to 413 across) while the level-up's
+    // flash (a pale sprite over it) shows: nearly the whole row pale.
+    int FlashedBarPixels(const Shot& shot)
+    {
+        int count = 0;
+        for (int x = 123; x < 413; ++x)
+        {
+            const uint8_t* p = shot.At(x, 285);
+            count += p[0] > 200 && p[1] > 200 && p[2] > 150 ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The coin counter's balance (top right) and the strip below it where a gain's amount floats.
+    constexpr Area kBalance = { 950, 28, 1020, 60 };
+    constexpr Area kBelowCounter = { 920, 60, 1060, 130 };
+}
+
+// The route home-level-up: Mira at 250 of 300 points wins 100 in a fight. Back home the bar fills to its end and
+// flashes, the panel fades under the overlay's "Level 2" while the model celebrates; then the panel shows the
+// last level (no bar, the "Max level" text before the level, the new rating), and the award's 10 coins float
+// under the counter, whose balance then reads 120 instead of 110.
+TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAndCountsTheCoins)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route home-level-up", "--frames 1550");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 7, 8, 9, 4 }), States(run.output)) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1",
+        "GET /users/u-1/challenges/ch-4/fight", "GET /profile/u-1/full" }));
+
+    Shot before, flash, celebration, coins, after;
+    ASSERT_TRUE(ReadShot(folder, "level-before", before));
+    ASSERT_TRUE(ReadShot(folder, "level-flash", flash));
+    ASSERT_TRUE(ReadShot(folder, "level-celebration", celebration));
+    ASSERT_TRUE(ReadShot(folder, "level-coins", coins));
+    ASSERT_TRUE(ReadShot(folder, "level-after", after));
+
+    EXPECT_NEAR(241, ExperienceFillWidth(before), 2) << "250 of 300 points before the fight";
+    EXPECT_EQ(0, FlashedBarPixels(before)) << "a flash before the level-up";
+    EXPECT_GT(FlashedBarPixels(flash), 250) << "the level-up's flash over the bar";
+
+    // The overlay's level line in the middle; the panel faded out under it.
+    EXPECT_GT(WhitePixels(celebration, 500, 300, 640, 340), 100) << "the overlay's \"Level 2\"";
+    EXPECT_GT(WhitePixels(before, 88, 198, 140, 222), 40) << "the profile's name before";
+    EXPECT_EQ(0, WhitePixels(celebration, 88, 198, 140, 222)) << "the profile's name under the celebration";
+
+    // The last level: no bar; "Max level: " printed where the level stood, the level after it.
+    EXPECT_EQ(0, ExperienceFillWidth(after)) << "the bar at the last level";
+    EXPECT_EQ(0, WhitePixels(flash, 248, 238, 330, 262)) << "text left of the level before the refresh";
+    EXPECT_GT(WhitePixels(after, 248, 238, 330, 262), 60) << "the last level's text";
+    EXPECT_GT(WhitePixels(after, 340, 238, 420, 262), 60) << "the level after the last level's text";
+    EXPECT_GT(DifferingPixels(flash, after, { 400, 198, 450, 222 }), 10) << "the new rating";
+
+    // The coins: the gain floats below the counter, and the balance's digits change.
+    EXPECT_EQ(0, WhitePixels(flash, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
+        << "a floating amount before the award's coins";
+    EXPECT_GT(WhitePixels(coins, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1), 80)
+        << "the floating \"+10\"";
+    EXPECT_EQ(0, WhitePixels(after, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
+        << "the floating amount once counted";
+    EXPECT_GT(WhitePixels(flash, kBalance.x0, kBalance.y0, kBalance.x1, kBalance.y1), 100) << "the balance";
+    EXPECT_GT(DifferingPixels(flash, after, kBalance), 30) << "110 counted up to 120";
+}
