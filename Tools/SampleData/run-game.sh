@@ -3,7 +3,8 @@
 #   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] <build folder>
 #               <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
-# there is one) after the other tables.
+# there is one) after the other tables; when it holds store.txt the player's store stand-in sells what that
+# catalogue lists (--store-catalogue).
 # Writes the data bundle into <output>/Bundle/Data, starts the game-server stand-in on a free loopback port with
 # the answers of Content/Server/run-answers.txt and then of each --answers table in order (a later table's
 # answer to a request replaces an earlier one; the stand-in's request log: <output>/requests.log), points the
@@ -20,6 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 tables=("$root/Content/Server/run-answers.txt")
 input="$root/Content/run-input.txt"
 new_player=false
+store=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -35,6 +37,7 @@ while [ $# -gt 0 ]; do
       fi
       input="$route/input.txt"
       if [ -f "$route/answers.txt" ]; then tables+=("$route/answers.txt"); fi
+      if [ -f "$route/store.txt" ]; then store=(--store-catalogue "$route/store.txt"); fi
       shift 2 ;;
     *) break ;;
   esac
@@ -85,7 +88,7 @@ if [ "$new_player" = false ]; then
 fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames 1300 --capture-framerate 30 \
-  --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" || status=$?
+  --input-script "$input" --screenshot-dir "$out/Screenshots" ${store[@]+"${store[@]}"} "$@" || status=$?
 stop_standin
 if [ "$status" -eq 0 ]; then
   echo "Screenshots: $out/Screenshots"
