@@ -5,11 +5,16 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Tests/Common/TestSupport.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
 namespace GameRunTest
@@ -71,5 +76,38 @@ namespace GameRunTest
         if (found.empty())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the run's log tells of errors:\n" << found;
+    }
+
+    // The request lines of the stand-in's log ("METHOD target"; headers and bodies are indented).
+    inline std::vector<std::string> Heard(const std::string& path)
+    {
+        std::vector<std::string> heard;
+        std::ifstream log(path);
+        for (std::string line; std::getline(log, line);)
+        {
+            if (!line.empty() && line[0] != ' ')
+                heard.push_back(line);
+        }
+        return heard;
+    }
+
+    // A frame as RGBA rows, top row first.
+    struct Shot
+    {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+
+        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+    };
+
+    // A stored frame of the route by its name; the view is 1136 x 640 pixels.
+    inline ::testing::AssertionResult ReadShot(const NerraTest::TemporaryFolder& folder, const std::string& name, Shot& shot)
+    {
+        std::string error;
+        if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
+            return ::testing::AssertionFailure() << name << ": " << error;
+        if (shot.width != 1136 || shot.height != 640)
+            return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
+        return ::testing::AssertionSuccess();
     }
 }

@@ -22,8 +22,11 @@
 
 namespace
 {
+    using GameRunTest::Heard;
+    using GameRunTest::ReadShot;
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
+    using GameRunTest::Shot;
 
     struct Colour
     {
@@ -108,19 +111,6 @@ namespace
         return states;
     }
 
-    // The request lines of the stand-in's log ("METHOD target"; headers and bodies are indented).
-    std::vector<std::string> Heard(const std::string& path)
-    {
-        std::vector<std::string> heard;
-        std::ifstream log(path);
-        for (std::string line; std::getline(log, line);)
-        {
-            if (!line.empty() && line[0] != ' ')
-                heard.push_back(line);
-        }
-        return heard;
-    }
-
     ::testing::AssertionResult HeardInOrder(const std::vector<std::string>& heard, const std::vector<std::string>& requests)
     {
         auto next = heard.begin();
@@ -157,24 +147,6 @@ namespace
                     EXPECT_TRUE(!expectedFailure.empty() && line.find(expectedFailure) != std::string::npos) << line;
             }
         }
-    }
-
-    struct Shot
-    {
-        std::vector<uint8_t> rgba;
-        int width = 0, height = 0;
-
-        const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-    };
-
-    ::testing::AssertionResult ReadShot(const NerraTest::TemporaryFolder& folder, const std::string& name, Shot& shot)
-    {
-        std::string error;
-        if (!ReadPNGFile(folder.Join("Screenshots/" + name + ".png"), shot.rgba, shot.width, shot.height, error))
-            return ::testing::AssertionFailure() << name << ": " << error;
-        if (shot.width != 1136 || shot.height != 640)
-            return ::testing::AssertionFailure() << name << " is " << shot.width << " x " << shot.height;
-        return ::testing::AssertionSuccess();
     }
 
     // A lit flat material: every channel the material's times one light factor, to within the rounding. The

@@ -592,7 +592,7 @@ namespace
             const std::string accepted = bundle.Join("accepted.json");
             std::ofstream(accepted) << "{\"accepted\": true}";
             const std::string input = bundle.Join("input.txt");
-            std::ofstream(input) << "20 tap 0 515 988\n90 tap 0 463 469\n";
+            std::ofstream(input) << "20 tap 0 586 603\n90 tap 0 463 469\n";
             const std::string log = bundle.Join("server.log");
             StandInProcess server(log,
                 { "--answer", "GET", "/shop/catalogue", "200", catalogue,
@@ -605,7 +605,7 @@ namespace
                 "--store-catalogue '" + store + "' --input-script '" + input + "'", 240);
             const std::string what = std::string("receipt check ") + c.status + "\n" + output;
 
-            EXPECT_NE(std::string::npos, output.find("SampleHub: the hub shows, its offer trigger at (515, 988)")) << what;
+            EXPECT_NE(std::string::npos, output.find("SampleHub: the hub shows, its offer trigger at (586, 603)")) << what;
             std::vector<std::pair<float, float>> fades;
             std::istringstream lines(output);
             for (std::string line; std::getline(lines, line);)

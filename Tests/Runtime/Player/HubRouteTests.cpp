@@ -1,0 +1,105 @@
+// The routes through home's menu hub, played as ./run.sh plays the game (Tools/SampleData/run-game.sh over this
+// build). hub-shop: home's shop button opens the shop's offer over home, which lists the catalogue's packs with
+// their icons; the first pack is bought from the store stand-in, its receipt checked by the game server once,
+// and the offer's coin counter counts up to the new balance. With the receipt refused nothing is credited and
+// the failure shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+#include "Tools/BuildPaths/BuildPaths.h"
+
+namespace
+{
+    using GameRunTest::Heard;
+    using GameRunTest::ReadShot;
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+    using GameRunTest::Shot;
+
+    // The pixels of [x0, x1) x [y0, y1) within 30 of the colour in each channel.
+    int PixelsNear(const Shot& shot, int r, int g, int b, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += std::abs(p[0] - r) <= 30 && std::abs(p[1] - g) <= 30 && std::abs(p[2] - b) <= 30 ? 1 : 0;
+            }
+        return count;
+    }
+
+    int PixelsDiffering(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
+        return count;
+    }
+
+    int Brightness(const uint8_t* p)
+    {
+        return p[0] + p[1] + p[2];
+    }
+
+    // The button face (the menus' orange) and the coin's gold.
+    constexpr int kButton[3] = { 230, 150, 40 };
+    constexpr int kCoin[3] = { 245, 200, 50 };
+}
+
+TEST(HubRoute, TheShopBuysThePackWhoseReceiptTheServerAcceptsAndTheCounterRises)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route hub-shop", "--frames 1200");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ShopOfferScreen: the offer lists 3 packs")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ShopOfferScreen: the purchase of com.nerra.small ended Answered ResultSuccess"))
+        << run.output;
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "POST /users/u-1/receipts")) << ::testing::PrintToString(heard);
+    EXPECT_LE(2, std::count(heard.begin(), heard.end(), "GET /shop/catalogue")) << "asked again as the offer opens";
+
+    Shot home, shop, bought;
+    ASSERT_TRUE(ReadShot(folder, "hub-home", home));
+    ASSERT_TRUE(ReadShot(folder, "hub-shop", shop));
+    ASSERT_TRUE(ReadShot(folder, "hub-bought", bought));
+    // Home's right column: the menu button (80 x 80 at 1082, 230) over the shop button (at 1082, 330).
+    EXPECT_GT(PixelsNear(home, kButton[0], kButton[1], kButton[2], 1046, 194, 1118, 266), 2000) << "the menu button";
+    EXPECT_GT(PixelsNear(home, kButton[0], kButton[1], kButton[2], 1046, 294, 1118, 366), 2000) << "the shop button";
+    // The offer dims home behind it: the profile panel's frame is darker.
+    EXPECT_LT(Brightness(shop.At(100, 300)) * 10, Brightness(home.At(100, 300)) * 7) << "the dimmer";
+    // The first pack's row shows its coin icon and its buy button.
+    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 436, 171, 468, 203), 200) << "the first pack's icon";
+    EXPECT_GT(PixelsNear(shop, kButton[0], kButton[1], kButton[2], 625, 165, 700, 210), 500) << "the first pack's buy button";
+    // The coin counter's digits change from the old balance (100) to the new one (120).
+    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 496, 559, 528, 591), 200) << "the counter's coin";
+    EXPECT_GT(PixelsDiffering(shop, bought, 540, 562, 600, 588), 20) << "the counter's digits did not change";
+}
+
+TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
+{
+    NerraTest::TemporaryFolder folder;
+    const std::string refused = NerraBuild::SourcePath("Tests/Runtime/Player/HubRoute/receipt-refused.txt");
+    const RunResult run = RunGame(folder.Path(), "--route hub-shop --answers '" + refused + "'", "--frames 1200");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ShopOfferScreen: the purchase of com.nerra.small ended Answered ServerFailedMessage"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("GameFlow: state 11")) << "the failure's screen: " << run.output;
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "POST /users/u-1/receipts")) << ::testing::PrintToString(heard);
+    Shot failed;
+    ASSERT_TRUE(ReadShot(folder, "hub-bought", failed));
+    // The failure's box (its OK button at 568, 519) stands where the offer was.
+    EXPECT_GT(PixelsNear(failed, kButton[0], kButton[1], kButton[2], 480, 490, 656, 548), 5000) << "the failure's button";
+}
