@@ -103,3 +103,45 @@ TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
     // The failure's box (its OK button at 568, 519) stands where the offer was.
     EXPECT_GT(PixelsNear(failed, kButton[0], kButton[1], kButton[2], 480, 490, 656, 548), 5000) << "the failure's button";
 }
+
+// hub-missions: home's menu button opens the hub's pages over home (dimmed behind them), its journey tab
+// selected; the missions tab shows the player's three missions as rows, each telling how many are still missing
+// (4, 2 and 1 left of 5); a tap on the dimmer closes the pages.
+TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMissions)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route hub-missions", "--frames 1000");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_NE(heard.end(), std::find(heard.begin(), heard.end(), "GET /users/u-1")) << ::testing::PrintToString(heard);
+
+    Shot pages, missions, closed;
+    ASSERT_TRUE(ReadShot(folder, "hub-pages", pages));
+    ASSERT_TRUE(ReadShot(folder, "hub-missions", missions));
+    ASSERT_TRUE(ReadShot(folder, "hub-closed", closed));
+    // The tabs (110 x 40 at 438, 568 and 698, 120 down): the selected one gold, the others blue.
+    constexpr int kSelected[3] = { 240, 190, 60 };
+    EXPECT_GT(PixelsNear(pages, kSelected[0], kSelected[1], kSelected[2], 390, 104, 486, 136), 1500) << "the journey tab selected";
+    EXPECT_GT(PixelsNear(missions, kSelected[0], kSelected[1], kSelected[2], 520, 104, 616, 136), 1500) << "the missions tab selected";
+    EXPECT_LT(PixelsNear(missions, kSelected[0], kSelected[1], kSelected[2], 390, 104, 486, 136), 100) << "the journey tab unselected";
+    // Three rows of 380 x 80 stacked down from 210 pixels: each its framed back and its remaining count's
+    // light blue text; the three counts differ.
+    constexpr int kRowBack[3] = { 40, 44, 60 };
+    constexpr int kLeft[3] = { 178, 229, 255 };
+    for (int row = 0; row < 3; ++row)
+    {
+        const int top = 210 + row * 80;
+        EXPECT_GT(PixelsNear(missions, kRowBack[0], kRowBack[1], kRowBack[2], 390, top + 10, 560, top + 70), 4000) << "row " << row;
+        EXPECT_GT(PixelsNear(missions, kLeft[0], kLeft[1], kLeft[2], 440, top + 40, 550, top + 60), 20) << "row " << row << "'s count";
+    }
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 460; x < 530; ++x)
+            differing += std::equal(missions.At(x, 250 + y), missions.At(x, 250 + y) + 3, missions.At(x, 330 + y)) ? 0 : 1;
+    EXPECT_GT(differing, 10) << "the first two rows' counts print alike";
+    // The dimmer tapped: the pages are gone and home is drawn undimmed again.
+    EXPECT_LT(Brightness(pages.At(100, 300)) * 10, Brightness(closed.At(100, 300)) * 7) << "dimmed while open";
+    EXPECT_LT(PixelsNear(closed, kSelected[0], kSelected[1], kSelected[2], 520, 104, 616, 136), 100) << "the tabs closed";
+}
