@@ -164,7 +164,8 @@ public class HomeScreen : MenuScreen
     {
         if (hubParent == null)
             return;
-        GameObject made = UITools.AddChild(hubParent, PrefabLoader.LoadPrefab(HubPrefabName, HubPrefabCategory));
+        GameObject prefab = PrefabLoader.LoadPrefab(HubPrefabName, HubPrefabCategory);
+        GameObject made = prefab != null ? UITools.AddChild(hubParent, prefab) : null;
         hub = made != null ? made.GetComponent<MenuHubPanel>() : null;
         if (hub == null)
         {
