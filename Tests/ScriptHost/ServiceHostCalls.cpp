@@ -27,6 +27,7 @@
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/ScriptHost/HostCalls.h"
+#include "Tools/SampleData/PrefabText/PrefabText.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -87,11 +88,27 @@ namespace
     }
 
     // The prefabs of a description text written into one file at path and named in the host's resources, as
-    // the data tool names the shipped ones; answers their resource paths.
+    // the data tool names the shipped ones (a test's own prefab takes the place of a shipped one of its path);
+    // answers their resource paths.
     MonoArray* Shell_AddPrefabs(MonoString* text, MonoString* path)
     {
         std::vector<std::string> named;
         std::string error;
+        const std::string description = ScriptingStringToCpp(text);
+        std::vector<SampleData::PrefabDescription> parsed;
+        if (SampleData::ParsePrefabText(description, "prefab text", parsed, error))
+        {
+            auto& container = HostResources().GetContainer();
+            for (const SampleData::PrefabDescription& prefab : parsed)
+            {
+                for (const std::string& name : prefab.names)
+                {
+                    if (!prefab.scene)
+                        container.erase(SampleData::PrefabCategoryFolder(prefab.category) + name);
+                }
+            }
+        }
+        error.clear();
         if (!SampleData::WritePrefabTextFile(GetPersistentManager(), HostResources(), ScriptingStringToCpp(text),
                 "prefab text", ScriptingStringToCpp(path), named, error))
         {

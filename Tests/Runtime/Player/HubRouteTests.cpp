@@ -37,6 +37,12 @@ namespace
         return count;
     }
 
+    // Near-white pixels: printed labels.
+    int WhitePixels(const Shot& shot, int x0, int y0, int x1, int y1)
+    {
+        return PixelsNear(shot, 250, 250, 250, x0, y0, x1, y1);
+    }
+
     int PixelsDiffering(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1)
     {
         int count = 0;
@@ -79,12 +85,21 @@ TEST(HubRoute, TheShopBuysThePackWhoseReceiptTheServerAcceptsAndTheCounterRises)
     EXPECT_GT(PixelsNear(home, kButton[0], kButton[1], kButton[2], 1046, 294, 1118, 366), 2000) << "the shop button";
     // The offer dims home behind it: the profile panel's frame is darker.
     EXPECT_LT(Brightness(shop.At(100, 300)) * 10, Brightness(home.At(100, 300)) * 7) << "the dimmer";
-    // The first pack's row shows its coin icon and its buy button.
-    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 436, 171, 468, 203), 200) << "the first pack's icon";
-    EXPECT_GT(PixelsNear(shop, kButton[0], kButton[1], kButton[2], 625, 165, 700, 210), 500) << "the first pack's buy button";
+    // Each pack's row (56 high, 66 apart from 208 down) shows its icon (the coin, the coins, the gems) and its
+    // buy button with the store's price printed in white.
+    constexpr int kGems[3] = { 90, 200, 230 };
+    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 436, 191, 468, 223), 200) << "the first pack's icon";
+    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 436, 257, 468, 289), 200) << "the second pack's icon";
+    EXPECT_GT(PixelsNear(shop, kGems[0], kGems[1], kGems[2], 436, 323, 468, 355), 200) << "the third pack's icon";
+    for (int row = 0; row < 3; ++row)
+    {
+        const int y = 208 + row * 66;
+        EXPECT_GT(PixelsNear(shop, kButton[0], kButton[1], kButton[2], 625, y - 20, 700, y + 20), 500) << "row " << row << "'s buy button";
+        EXPECT_GT(WhitePixels(shop, 630, y - 12, 696, y + 12), 40) << "row " << row << "'s price";
+    }
     // The coin counter's digits change from the old balance (100) to the new one (120).
-    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 496, 559, 528, 591), 200) << "the counter's coin";
-    EXPECT_GT(PixelsDiffering(shop, bought, 540, 562, 600, 588), 20) << "the counter's digits did not change";
+    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 496, 579, 528, 611), 200) << "the counter's coin";
+    EXPECT_GT(PixelsDiffering(shop, bought, 540, 582, 600, 608), 20) << "the counter's digits did not change";
 }
 
 TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
@@ -100,7 +115,7 @@ TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
     EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "POST /users/u-1/receipts")) << ::testing::PrintToString(heard);
     Shot failed;
     ASSERT_TRUE(ReadShot(folder, "hub-bought", failed));
-    // The failure's box (its OK button at 568, 519) stands where the offer was.
+    // The failure's box (its OK button at 568, 519) stands over home.
     EXPECT_GT(PixelsNear(failed, kButton[0], kButton[1], kButton[2], 480, 490, 656, 548), 5000) << "the failure's button";
 }
 
