@@ -1,6 +1,8 @@
 // The host calls of class Nerra.Tests.Host.TestShell: the resource container, asset-bundle requests, and
 // the shell's keyboard, movies and notifications as the shell itself drives them.
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -103,8 +105,12 @@ namespace
             {
                 for (const std::string& name : prefab.names)
                 {
-                    if (!prefab.scene)
-                        container.erase(SampleData::PrefabCategoryFolder(prefab.category) + name);
+                    if (prefab.scene)
+                        continue;
+                    // The resources key their paths in lower case.
+                    std::string key = SampleData::PrefabCategoryFolder(prefab.category) + name;
+                    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+                    container.erase(key);
                 }
             }
         }
