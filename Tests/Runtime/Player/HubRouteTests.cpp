@@ -160,3 +160,34 @@ TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMis
     EXPECT_LT(Brightness(pages.At(100, 300)) * 10, Brightness(closed.At(100, 300)) * 7) << "dimmed while open";
     EXPECT_LT(PixelsNear(closed, kSelected[0], kSelected[1], kSelected[2], 520, 104, 616, 136), 100) << "the tabs closed";
 }
+
+// hub-settings: the hub's third tab shows the settings page; a tap on the music switch turns it off (its thumb
+// moves 28 pixels to the left of its track, the effects switch stays on) and the link button opens the game's
+// page through the system.
+TEST(HubRoute, TheSettingsPageTurnsTheMusicOffAndItsLinkOpensTheGamesPage)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route hub-settings", "--frames 500");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("OpenURL: https://nerra.example/")) << run.output;
+
+    Shot before, after;
+    ASSERT_TRUE(ReadShot(folder, "hub-settings", before));
+    ASSERT_TRUE(ReadShot(folder, "hub-music-off", after));
+    // The thumbs (46 x 46, the menus' orange) of the music switch at 180 and the effects switch at 235: on at
+    // 686, off at 658.
+    const auto thumbAt = [](const Shot& shot, int x, int y) {
+        return PixelsNear(shot, kButton[0], kButton[1], kButton[2], x - 10, y - 10, x + 10, y + 10);
+    };
+    EXPECT_GT(thumbAt(before, 686, 180), 300) << "music on at first";
+    EXPECT_LT(thumbAt(before, 648, 180), 50);
+    EXPECT_GT(thumbAt(after, 648, 180), 300) << "music off after the tap";
+    EXPECT_LT(thumbAt(after, 696, 180), 50);
+    EXPECT_GT(thumbAt(after, 686, 235), 300) << "the effects stay on";
+    // The page's captions: "Music", "Sound effects", the version line.
+    EXPECT_GT(WhitePixels(before, 440, 168, 540, 192), 60) << "the music caption";
+    EXPECT_GT(WhitePixels(before, 400, 222, 580, 248), 100) << "the effects caption";
+    EXPECT_GT(WhitePixels(before, 500, 466, 640, 488), 60) << "the version line";
+}
