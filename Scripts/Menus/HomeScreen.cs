@@ -43,6 +43,9 @@ public class HomeScreen : MenuScreen
     public const string OfferPanelName = "OfferPanel";
     public const string ProfilePanelName = "ProfilePanel";
     public const string SecondPanelName = "SecondPanel";
+    // The main menu's hub, made from its panel prefab under hubParent.
+    public const string HubPrefabName = "MenuHubPanel";
+    public const int HubPrefabCategory = 3;
     // The pointer's look while it points at the first hint target.
     public const int HintMode = 1;
     public const string MissingChildPrefix = "HomeScreen: the content has no ";
@@ -111,6 +114,9 @@ public class HomeScreen : MenuScreen
     public ActionButtonBar challengeButton;
     [NonSerialized]
     public HintPointer hintPointer;
+    public GameObject hubParent;
+    [NonSerialized]
+    public MenuHubPanel hub;
     [NonSerialized]
     public Character model;
     [NonSerialized]
@@ -155,6 +161,22 @@ public class HomeScreen : MenuScreen
         hooks.onPressed = OnStagePress;
         ads.AdOpened += OnAdNotificationAStatic;
         ads.AdClosed += OnAdNotificationBStatic;
+        MakeHub();
+    }
+
+    void MakeHub()
+    {
+        if (hubParent == null)
+            return;
+        GameObject prefab = PrefabLoader.LoadPrefab(HubPrefabName, HubPrefabCategory);
+        GameObject made = prefab != null ? UITools.AddChild(hubParent, prefab) : null;
+        hub = made != null ? made.GetComponent<MenuHubPanel>() : null;
+        if (hub == null)
+        {
+            Debug.LogError(MissingChildPrefix + HubPrefabName + MissingChildMiddle + hubParent.name + MissingChildSuffix);
+            return;
+        }
+        hub.Initialize();
     }
 
     // The panels are children of the screen's content, set up here as their factory would.
@@ -471,6 +493,9 @@ public class HomeScreen : MenuScreen
         foreach (Tweener tween in played)
             tween.PlayForward(null);
         tipPending = false;
+        // The main menu's show runs the hub: what a round gained plays out on it.
+        if (hub != null)
+            hub.ShowRankGain(null, false);
     }
 
     void PointAtHint(GameObject target, Func<Popup> callback)
@@ -949,6 +974,8 @@ public class HomeScreen : MenuScreen
         SetGroupCollidersEnabled(false);
         challengeButton.tweener.SnapToStart();
         challengeButton.Hide();
+        if (hub != null)
+            hub.Hide();
     }
 
     void Update()

@@ -168,6 +168,9 @@ public class MenuHubPanel : ShowHideItem
         if (offerTween != null)
             offerTween.progressChanged += OnPanelTweenProgress;
         panelTweens = new List<Tweener> { mainTween, offerTween };
+        // Off until a presentation needs it: a hub not shown yet takes no touches from the screen it is on.
+        if (inputBlocker != null)
+            inputBlocker.enabled = false;
     }
 
     static void SetLabel(HubTab tab, TextId id)

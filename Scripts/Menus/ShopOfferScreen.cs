@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Globalization;
 using NerraEngine;
 using Vintar.Plugins.Flurry;
 
@@ -12,6 +13,8 @@ public class ShopOfferScreen : ShowHideItem
     public const string OverlayPrefabName = "ShopOfferOverlay";
     public const int OverlayPrefabCategory = 3;
     public const string LogPrefix = "ShopOfferScreen: ";
+    public const string ListedFormat = "the offer lists {0} packs";
+    public const string PurchaseEndFormat = "the purchase of {0} ended {1} {2}";
 
     public ProductListView offerList;
     public GameObject busyIndicator;
@@ -24,6 +27,8 @@ public class ShopOfferScreen : ShowHideItem
     public ShowHideBehaviour spinner;
     public WidgetOverlay overlay;
     public UIWidget ownWidget;
+    // The player's balance while the screen is open (none in a screen without one).
+    public CoinCounter coinCounter;
 
     event Action closed;
 
@@ -88,6 +93,8 @@ public class ShopOfferScreen : ShowHideItem
         ownWidget = GetComponent<UIWidget>();
         if (overlay != null && ownWidget != null)
             overlay.OffsetDepths(ownWidget);
+        if (coinCounter != null)
+            coinCounter.Initialize();
     }
 
     void OnDestroy()
@@ -114,6 +121,8 @@ public class ShopOfferScreen : ShowHideItem
             offerList.Clear();
         ShopManager.RequestShopItems();
         SetBusy(!RefreshPending());
+        if (coinCounter != null)
+            coinCounter.Show();
     }
 
     public override void Hide()
@@ -122,6 +131,8 @@ public class ShopOfferScreen : ShowHideItem
         SetBusy(false);
         if (statusLabel != null)
             statusLabel.gameObject.SetActive(false);
+        if (coinCounter != null)
+            coinCounter.Hide();
         base.Hide();
     }
 
@@ -175,6 +186,7 @@ public class ShopOfferScreen : ShowHideItem
                 if (offerList != null)
                     offerList.SetProducts(offers);
                 HideStatus();
+                Log(string.Format(CultureInfo.InvariantCulture, ListedFormat, offers.Count), this);
             }
             else
                 ShowStatus(LocalizedText.Get(TextId.ShopCatalogueFailed));
@@ -199,6 +211,7 @@ public class ShopOfferScreen : ShowHideItem
             return;
         ownPurchase = false;
         SetBusy(false);
+        Log(string.Format(CultureInfo.InvariantCulture, PurchaseEndFormat, productId, code, result), this);
         bool answered = code == ShopManager.InAppPurchaseResult.Answered;
         PurchaseAnalytics.End(!answered ? PurchaseAnalytics.PurchaseOutcome.NotValidated
             : result == DownloadResult.Success ? PurchaseAnalytics.PurchaseOutcome.Confirmed

@@ -20,6 +20,7 @@ public class SampleHub : MonoBehaviour
     MenuHubPanel hub;
     Camera eye;
     bool listed;
+    bool placed;
     int coins = -1;
     MessagePopup shownBox;
 
@@ -58,7 +59,6 @@ public class SampleHub : MonoBehaviour
         hub.offerTween.progressChanged += (state, value) => Log("dimmer alpha " +
             hub.dimmerWidget.color.a.ToString("0.######", CultureInfo.InvariantCulture) + " at " +
             value.ToString("0.######", CultureInfo.InvariantCulture) + " " + state);
-        Log("the hub shows, its offer trigger at " + At(hub.offerTrigger.gameObject));
     }
 
     bool Waiting
@@ -83,6 +83,12 @@ public class SampleHub : MonoBehaviour
             if (menus != null && menus.Ready && CharacterDatabase.RankBrackets != null && CharacterDatabase.RankBrackets.Count > 0)
                 Build();
             return;
+        }
+        // The button bar keeps to the view's edge: its anchor has placed it by the first frame after the hub's.
+        if (!placed)
+        {
+            placed = true;
+            Log("the hub shows, its offer trigger at " + At(hub.offerTrigger.gameObject));
         }
         ShopOfferScreen offer = hub.offerScreen;
         if (!listed && offer != null && offer.offerList.GetCount() > 0 && !offer.busyIndicator.activeSelf &&

@@ -1,6 +1,8 @@
 // The host calls of class Nerra.Tests.Host.TestShell: the resource container, asset-bundle requests, and
 // the shell's keyboard, movies and notifications as the shell itself drives them.
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -27,6 +29,7 @@
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/ScriptHost/HostCalls.h"
+#include "Tools/SampleData/PrefabText/PrefabText.h"
 #include "Tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -87,11 +90,31 @@ namespace
     }
 
     // The prefabs of a description text written into one file at path and named in the host's resources, as
-    // the data tool names the shipped ones; answers their resource paths.
+    // the data tool names the shipped ones (a test's own prefab takes the place of a shipped one of its path);
+    // answers their resource paths.
     MonoArray* Shell_AddPrefabs(MonoString* text, MonoString* path)
     {
         std::vector<std::string> named;
         std::string error;
+        const std::string description = ScriptingStringToCpp(text);
+        std::vector<SampleData::PrefabDescription> parsed;
+        if (SampleData::ParsePrefabText(description, "prefab text", parsed, error))
+        {
+            auto& container = HostResources().GetContainer();
+            for (const SampleData::PrefabDescription& prefab : parsed)
+            {
+                for (const std::string& name : prefab.names)
+                {
+                    if (prefab.scene)
+                        continue;
+                    // The resources key their paths in lower case.
+                    std::string key = SampleData::PrefabCategoryFolder(prefab.category) + name;
+                    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+                    container.erase(key);
+                }
+            }
+        }
+        error.clear();
         if (!SampleData::WritePrefabTextFile(GetPersistentManager(), HostResources(), ScriptingStringToCpp(text),
                 "prefab text", ScriptingStringToCpp(path), named, error))
         {

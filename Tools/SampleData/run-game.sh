@@ -5,7 +5,8 @@
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
 # "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it
-# plays the route home-fight.
+# plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
+# (--store-catalogue).
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
@@ -26,6 +27,7 @@ input="$root/Content/Routes/home-fight/input.txt"
 new_player=false
 release=--release
 frames=1300
+store=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -57,6 +59,7 @@ while [ $# -gt 0 ]; do
           esac
         done <"$route/settings.txt"
       fi
+      if [ -f "$route/store.txt" ]; then store=(--store-catalogue "$route/store.txt"); fi
       shift 2 ;;
     *) break ;;
   esac
@@ -108,7 +111,8 @@ if [ "$new_player" = false ]; then
 fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
-  --input-script "$input" --screenshot-dir "$out/Screenshots" "$@" 2>&1 | tee "$out/player.log" || status=$?
+  --input-script "$input" --screenshot-dir "$out/Screenshots" \
+  ${store[@]+"${store[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
 # The debug build's large screenshots go to the application's data folder: moved to the screenshot folder.
 for large in "$out"/Bundle/Data/Screenshot_*.png; do

@@ -592,7 +592,7 @@ namespace
             const std::string accepted = bundle.Join("accepted.json");
             std::ofstream(accepted) << "{\"accepted\": true}";
             const std::string input = bundle.Join("input.txt");
-            std::ofstream(input) << "20 tap 0 515 988\n90 tap 0 463 469\n";
+            std::ofstream(input) << "20 tap 0 586 603\n90 tap 0 463 499\n";
             const std::string log = bundle.Join("server.log");
             StandInProcess server(log,
                 { "--answer", "GET", "/shop/catalogue", "200", catalogue,
@@ -605,7 +605,7 @@ namespace
                 "--store-catalogue '" + store + "' --input-script '" + input + "'", 240);
             const std::string what = std::string("receipt check ") + c.status + "\n" + output;
 
-            EXPECT_NE(std::string::npos, output.find("SampleHub: the hub shows, its offer trigger at (515, 988)")) << what;
+            EXPECT_NE(std::string::npos, output.find("SampleHub: the hub shows, its offer trigger at (586, 603)")) << what;
             std::vector<std::pair<float, float>> fades;
             std::istringstream lines(output);
             for (std::string line; std::getline(lines, line);)
@@ -621,7 +621,7 @@ namespace
             EXPECT_NE(std::string::npos, output.find("SampleHub: dimmer alpha 0.6 at 1 AtEnd")) << what;
             EXPECT_NE(std::string::npos, output.find("SampleHub: the offer lists com.nerra.small $0.99, com.nerra.medium $2.99, "
                                                      "com.nerra.large $4.99")) << what;
-            EXPECT_NE(std::string::npos, output.find("SampleHub: buy com.nerra.medium at (463, 469)")) << what;
+            EXPECT_NE(std::string::npos, output.find("SampleHub: buy com.nerra.medium at (463, 499)")) << what;
             EXPECT_NE(std::string::npos, output.find(std::string("SampleHub: the purchase of com.nerra.medium ended Answered ") +
                                                      (c.credited ? "ResultSuccess" : "ServiceUnavailableMessage"))) << what;
             size_t coinLines = 0;

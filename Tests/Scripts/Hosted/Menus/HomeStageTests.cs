@@ -44,8 +44,10 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             CharacterSelection.DirtyCharacters.Clear();
             savedReward = ProgressNotices.PendingReward;
             savedRewardTaken = ProgressNotices.RewardTaken;
-            // No award unless a test gives one.
+            // No award unless a test gives one, and no rank gain for the menu hub to present over home.
             ProgressNotices.RewardTaken = true;
+            if (UserManager.CurrentUser != null && UserManager.CurrentUser.rank != null)
+                UserManager.CurrentUser.rank.PendingSteps = 0;
             savedChallenge = ChallengeManager.CurrentChallenge;
             ChallengeManager.CurrentChallenge = null;
             GameTouches.ReleaseAll();

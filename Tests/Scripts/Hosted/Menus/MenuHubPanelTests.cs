@@ -16,7 +16,7 @@ using Difficulty = SpecificMission.MissionDificulty;
 namespace Nerra.Tests.Scripts.Hosted.Menus
 {
     // The menu hub of the game's content (its prefab, the offer screen's prefab from its pool) under the menus'
-    // layer A, tapped through the input camera, with a missions page over the test rows added under its panels;
+    // layer A, tapped through the input camera, its missions page over the content's mission rows;
     // the game-server stand-in answers the catalogue, the receipt check and the mission purchases. The user has 10
     // of a 25-point step (brackets at 0 and 100, four steps a rank) and three missions of prices 10, 20 and 30.
     // A host of its own: the service object and the shop live on.
@@ -36,7 +36,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         public void TheGameStartsUp()
         {
             menus = GameRig.StartWithCameraRig();
-            TestPrefabs.Add("Missions/MissionRow.prefab");
         }
 
         [TestFixtureTearDown]
@@ -69,13 +68,6 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 { new ActiveMission(1, Difficulty.Easy, 1, 4), new ActiveMission(2, Difficulty.Normal, 1, 4), new ActiveMission(3, Difficulty.Hard, 1, 4) });
 
             made = UITools.AddChild(menus.layerA, PrefabLoader.LoadPrefab("MenuHubPanel", 3));
-            GameObject page = new GameObject(MenuHubPanel.MissionsName);
-            page.layer = menus.layerA.layer;
-            page.SetActive(false);
-            page.transform.parent = made.transform.Find("Panels");
-            page.transform.localPosition = new Vector3(0, 100, 0);
-            page.transform.localScale = Vector3.one;
-            page.AddComponent<MissionsProgress>();
             hub = made.GetComponent<MenuHubPanel>();
             hub.Initialize();
             hub.Show();
