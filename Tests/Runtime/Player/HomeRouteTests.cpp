@@ -16,11 +16,13 @@
 
 namespace
 {
+    using GameRunTest::Area;
     using GameRunTest::Colour;
     using GameRunTest::ExpectCleanOutput;
     using GameRunTest::ExperienceFillWidth;
     using GameRunTest::Heard;
     using GameRunTest::HeardInOrder;
+    using GameRunTest::Near;
     using GameRunTest::ReadShot;
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
@@ -36,17 +38,6 @@ namespace
     constexpr Colour kEquippedButton = { 60 / 255.0f, 170 / 255.0f, 80 / 255.0f };
     constexpr Colour kRow = { 52 / 255.0f, 60 / 255.0f, 82 / 255.0f };
     constexpr Colour kRowWorn = { 40 / 255.0f, 96 / 255.0f, 70 / 255.0f };
-
-    struct Area
-    {
-        int x0, y0, x1, y1;
-    };
-
-    bool Near(const uint8_t* pixel, const Colour& colour)
-    {
-        return std::abs(pixel[0] - 255.0f * colour.red) <= 8.0f && std::abs(pixel[1] - 255.0f * colour.green) <= 8.0f &&
-               std::abs(pixel[2] - 255.0f * colour.blue) <= 8.0f;
-    }
 
     int Count(const Shot& shot, const Area& area, bool (*test)(const uint8_t*))
     {

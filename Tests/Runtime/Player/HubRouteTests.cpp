@@ -38,7 +38,7 @@ namespace
     }
 
     // Near-white pixels: printed labels.
-    int WhitePixels(const Shot& shot, int x0, int y0, int x1, int y1)
+    int LabelPixels(const Shot& shot, int x0, int y0, int x1, int y1)
     {
         return PixelsNear(shot, 250, 250, 250, x0, y0, x1, y1);
     }
@@ -95,7 +95,7 @@ TEST(HubRoute, TheShopBuysThePackWhoseReceiptTheServerAcceptsAndTheCounterRises)
     {
         const int y = 208 + row * 66;
         EXPECT_GT(PixelsNear(shop, kButton[0], kButton[1], kButton[2], 625, y - 20, 700, y + 20), 500) << "row " << row << "'s buy button";
-        EXPECT_GT(WhitePixels(shop, 630, y - 12, 696, y + 12), 40) << "row " << row << "'s price";
+        EXPECT_GT(LabelPixels(shop, 630, y - 12, 696, y + 12), 40) << "row " << row << "'s price";
     }
     // The coin counter's digits change from the old balance (100) to the new one (120).
     EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 496, 579, 528, 611), 200) << "the counter's coin";
@@ -187,7 +187,7 @@ TEST(HubRoute, TheSettingsPageTurnsTheMusicOffAndItsLinkOpensTheGamesPage)
     EXPECT_LT(thumbAt(after, 696, 180), 50);
     EXPECT_GT(thumbAt(after, 686, 235), 300) << "the effects stay on";
     // The page's captions: "Music", "Sound effects", the version line.
-    EXPECT_GT(WhitePixels(before, 440, 168, 540, 192), 60) << "the music caption";
-    EXPECT_GT(WhitePixels(before, 400, 222, 580, 248), 100) << "the effects caption";
-    EXPECT_GT(WhitePixels(before, 500, 466, 640, 488), 60) << "the version line";
+    EXPECT_GT(LabelPixels(before, 440, 168, 540, 192), 60) << "the music caption";
+    EXPECT_GT(LabelPixels(before, 400, 222, 580, 248), 100) << "the effects caption";
+    EXPECT_GT(LabelPixels(before, 500, 466, 640, 488), 60) << "the version line";
 }

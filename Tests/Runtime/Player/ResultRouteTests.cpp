@@ -52,7 +52,7 @@ namespace ResultFrames
     }
 
     // The experience fill's green (and its darker rim) along the bar's row.
-    inline int ExperienceFillWidth(const Shot& shot)
+    inline int RewardBarFillWidth(const Shot& shot)
     {
         int count = 0;
         for (int x = kExperienceLeft; x < kExperienceRight; ++x)
@@ -257,11 +257,11 @@ TEST(ResultRoute, AWonFightsResultPlaysItsAwardAcrossALevel)
     EXPECT_EQ(0, GainPixels(balance)) << "the gain is gone once counted";
 
     // 280 pixels a full bar: 250 of 300 is 233.
-    EXPECT_NEAR(233, ExperienceFillWidth(balance), 3) << "before the fill";
-    EXPECT_GT(ExperienceFillWidth(fillA), ExperienceFillWidth(balance)) << "the bar grows";
-    EXPECT_GT(ExperienceFillWidth(fillB), ExperienceFillWidth(fillA)) << "the bar grows";
-    EXPECT_NEAR(280, ExperienceFillWidth(levelUp), 3) << "the level completed";
-    EXPECT_NEAR(23, ExperienceFillWidth(done), 3) << "50 of the next level's 600";
+    EXPECT_NEAR(233, RewardBarFillWidth(balance), 3) << "before the fill";
+    EXPECT_GT(RewardBarFillWidth(fillA), RewardBarFillWidth(balance)) << "the bar grows";
+    EXPECT_GT(RewardBarFillWidth(fillB), RewardBarFillWidth(fillA)) << "the bar grows";
+    EXPECT_NEAR(280, RewardBarFillWidth(levelUp), 3) << "the level completed";
+    EXPECT_NEAR(23, RewardBarFillWidth(done), 3) << "50 of the next level's 600";
 
     EXPECT_EQ(0, BannerPixels(balance)) << "no level-up overlay before the level-up";
     EXPECT_GT(BannerPixels(levelUp), 6000) << "the level-up overlay";
@@ -293,8 +293,8 @@ TEST(ResultRoute, ALostFightsResultPlaysTheLosersAward)
     Digits digits;
     ASSERT_TRUE(LearnDigits(before, "100", digits));
     EXPECT_EQ("10?", ReadCoins(done, digits)) << "102";
-    EXPECT_NEAR(93, ExperienceFillWidth(before), 3) << "100 of 300";
-    EXPECT_NEAR(112, ExperienceFillWidth(done), 3) << "120 of 300";
+    EXPECT_NEAR(93, RewardBarFillWidth(before), 3) << "100 of 300";
+    EXPECT_NEAR(112, RewardBarFillWidth(done), 3) << "120 of 300";
     EXPECT_EQ(0, BannerPixels(done));
     EXPECT_EQ(0, BurstPixels(done));
 }
