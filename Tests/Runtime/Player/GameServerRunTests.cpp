@@ -760,8 +760,16 @@ TEST(PlayerGameServer, TheCharacterViewerShowsTheChosenFighterTurnsItsStageAndSh
                          [](const std::string& line) { return line.rfind("GET /gamedata/", 0) == 0; }))
             << what;
         EXPECT_EQ(answered ? 0u : 1u, output.find("GameFlow: state 11") != std::string::npos ? 1u : 0u) << what;
+        // The lines naming a screen that opens (the server error's among them) are no error's.
+        std::string told;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find("MenuScreenManager: opened ") == std::string::npos)
+                told += line + "\n";
+        }
         for (const char* bad : { "Exception", "Error", "couldn't be loaded" })
-            EXPECT_EQ(std::string::npos, output.find(bad)) << bad << "\n" << what;
+            EXPECT_EQ(std::string::npos, told.find(bad)) << bad << "\n" << what;
 
         std::map<std::string, Shot> shots;
         for (const char* name : { "before", "chosen", "turned", "requested" })

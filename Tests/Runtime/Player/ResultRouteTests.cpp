@@ -231,8 +231,10 @@ TEST(ResultRoute, AWonFightsResultPlaysItsAwardAcrossALevel)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(kRoute, States(run.output)) << run.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    // The pending rank step is home's: its menu hub presents and clears it when home first shows, before the fight.
+    EXPECT_EQ(std::string::npos, run.output.find("RewardPanel: the rank gain ")) << run.output;
     for (const char* line : { "RewardPanel: the coins 10 to 110\n", "RewardPanel: the experience 100\n",
-                              "RewardPanel: a level-up to Level 2\n", "RewardPanel: the rank gain 20\n", "RewardPanel: done\n" })
+                              "RewardPanel: a level-up to Level 2\n", "RewardPanel: done\n" })
         EXPECT_NE(std::string::npos, run.output.find(line)) << line;
     EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), kRequests));
 

@@ -232,7 +232,8 @@ TEST(SampleScene, TheRunScriptStartsTheGameOnLevelZeroInTheStartUpsOrderWithoutA
 // each device): the title stage holds no camera of its own, so its frames show through the main camera the
 // start-up made: above the horizon its clear colour, the engine's default background (49, 77, 121), below it the
 // stage's floor. The UI rig's cameras clear depth only and leave both in place. The game plays in landscape; the
-// demo keeps the sample's portrait view.
+// demo keeps the sample's portrait view. The demo's data is a release build's (a debug build's developer panel
+// stands over the floor).
 TEST(SampleScene, TheGameStartUpsFramesShowTheTitleStageThroughTheMainCamera)
 {
     const struct
@@ -267,7 +268,7 @@ TEST(SampleScene, TheGameStartUpsFramesShowTheTitleStageThroughTheMainCamera)
         {
             const RunResult written = RunWithOutput(NerraBuild::Path("sampledata") + " --managed " +
                 NerraTest::ManagedDirectory() + " --out " + folder.Join("Data") + " --first-level " + entry.level +
-                (entry.es3 ? " --gles3" : ""));
+                (entry.es3 ? " --gles3" : "") + " --release");
             ASSERT_EQ(written.status, 0) << entry.name << "\n" << written.output;
             NerraTest::ScopedEnvironment data("XDG_DATA_HOME", folder.Join("xdg").c_str());
             run = RunWithOutput(NerraBuild::Path("player") + " --data " + folder.Join("Data") + playerArguments);

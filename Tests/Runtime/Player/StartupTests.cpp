@@ -1515,6 +1515,8 @@ namespace
             options.dataFolder = bundle.Join("Data");
             options.managedSource = NerraTest::ManagedDirectory();
             options.gameStartup = game;
+            // The game's release build: its debug build has a log console of its own on the same key.
+            options.debugBuild = !game;
             std::string error;
             ASSERT_TRUE(SampleData::WriteSampleDataFolder(seed, error)) << error;
             ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;

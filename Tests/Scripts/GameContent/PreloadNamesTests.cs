@@ -47,9 +47,12 @@ namespace Nerra.Tests.Scripts.GameContent
         {
             Array values = Enum.GetValues(typeof(TextId));
             Assert.AreEqual(0, (int)values.GetValue(0));
-            // 346 and 347, the not-signed-in result's own texts, and 348 and 349, the title's name and prompt, follow
-            // the table's largest id 345.
-            Assert.AreEqual(349, (int)values.GetValue(values.Length - 1));
+            // 346 and 347, the not-signed-in result's own texts, 348 and 349, the title's name and prompt, 388 and
+            // 389, the locked offer's price popup, and 470 to 473, the question before a searched user is
+            // challenged, follow the table's largest id 345.
+            Assert.AreEqual(473, (int)values.GetValue(values.Length - 1));
+            foreach (int id in new[] { 346, 347, 348, 349, 388, 389, 470, 471, 472, 473 })
+                Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 345));
             foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 227, 251, 252, 253, 254, 255, 256,
                 274, 275, 276, 282, 294, 295, 296, 297, 298, 299, 300, 301, 302,
@@ -82,8 +85,9 @@ namespace Nerra.Tests.Scripts.GameContent
             // screen's five, the journey's eight, the mission rows' header, the ball screen's twelve, the fight
             // screen's two tips, the match result's three, the user search's three, the settings
             // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four, the challenges screen's twelve, the game selection's challenge panel's four and its tutorial's seven (the tip popup's text also the home screen's), the challenge result's five,
-            // the menu hub's five and the title's two.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 5 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5 + 2,
+            // the menu hub's five, the title's two, the locked offer's price popup's two and the question before a
+            // searched user is challenged, four.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 5 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5 + 2 + 2 + 4,
                 values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
