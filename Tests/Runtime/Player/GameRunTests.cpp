@@ -154,7 +154,9 @@ namespace
             for (const char* start : kErrorStarts)
             {
                 if (line.rfind(start, 0) == 0)
+                {
                     EXPECT_TRUE(!expectedFailure.empty() && line.find(expectedFailure) != std::string::npos) << line;
+                }
             }
         }
     }
@@ -350,7 +352,9 @@ namespace
         EXPECT_EQ(0, bar.frontGaps) << name << ": " << card.what << "'s front bar hangs from its picture's end";
         EXPECT_GE(bar.trail, trailAtLeast) << name << ": " << card.what << "'s trail";
         if (trailAtLeast == 0)
+        {
             EXPECT_EQ(0, bar.trail) << name << ": " << card.what << "'s trail, behind a full front";
+        }
     }
 
     // The two fighters' body points the game logs once the walk-in has ended, through the fight's camera.
