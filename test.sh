@@ -13,6 +13,9 @@ cd "$build"
 # was: it is keyed by the driver and the shader text.
 export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}"
 export XDG_CACHE_HOME="$build/Testing/caches"
+# Mesa's software rasteriser starts a thread per processor in each process that draws; with ctest's
+# entries side by side that is many times the cores in threads. Two per process draw the same frames.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 rm -rf "$XDG_CACHE_HOME"
 mkdir -p "$XDG_CACHE_HOME"
 export LSAN_OPTIONS="suppressions=$root/Tests/sanitizer-suppressions.txt:print_suppressions=0"

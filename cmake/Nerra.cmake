@@ -57,6 +57,16 @@ function(_nerra_apply_test_costs)
   endforeach()
 endfunction()
 
+# nerra_debug_sections_uncompressed(<target>): the sanitized build links <target> with its debug sections
+# uncompressed. For a process that ran the script runtime, the leak check at exit symbolizes the runtime's
+# suppressed blocks, which first reads every module's debug sections; inflating the binary's own took
+# most of that (about half a second at each exit). For the binaries that start many times a run.
+function(nerra_debug_sections_uncompressed target)
+  if(NERRA_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--compress-debug-sections=none)
+  endif()
+endfunction()
+
 function(_nerra_relative_dir out)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(${out} ${rel} PARENT_SCOPE)

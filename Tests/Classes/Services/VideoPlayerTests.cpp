@@ -285,7 +285,9 @@ TEST_F(VideoPlayerTest, UnloadingWhileDecodingStopsTheReader)
         Load(player, movie);
         ASSERT_TRUE(player.playToTexture());
         if (round > 0)
+        {
             EXPECT_NE(player.curFrameTexture(), 0u);
+        }
         player.unloadPlayer();
         EXPECT_EQ(player.reader(), nullptr);
         EXPECT_EQ(player.curFrameTexture(), 0u);

@@ -301,7 +301,9 @@ TEST_F(BulletJointKitTest, ASoftTwistLimitLetsAPendulumPastAndSpringsItBackWhere
         EXPECT_GE(peak, c.lowestPeak);
         EXPECT_LE(peak, c.highestPeak);
         if (c.spring > 0)
+        {
             EXPECT_TRUE(back) << "sprung back inside the limit, at " << after;
+        }
         EXPECT_NEAR(rod->getGlobalPosition().magnitude(), 0.5f, 0.01f) << "the pivot held";
         scene->releaseJoint(*joint);
         scene->releaseActor(*rod);

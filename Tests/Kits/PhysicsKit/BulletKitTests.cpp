@@ -645,7 +645,9 @@ TEST_F(BulletKitTest, AnisotropicFrictionLetsABoxSlideFartherAlongItsDirection)
         EXPECT_NEAR(slid[0], c.alongX, 0.15f * c.alongX);
         EXPECT_NEAR(slid[1], c.alongZ, 0.15f * c.alongZ);
         if (c.anisotropic)
+        {
             EXPECT_GE(slid[0], 5 * slid[1]);
+        }
     }
 }
 

@@ -119,7 +119,9 @@ namespace
             EXPECT_EQ(item.loads, error.empty()) << error;
             EXPECT_EQ(item.loads ? Kit::SocialLogInOutcome::kGrant : Kit::SocialLogInOutcome::kNone, client.logInOutcome().kind);
             if (item.loads)
+            {
                 EXPECT_EQ("t1", client.logInOutcome().token.accessToken);
+            }
         }
         WriteFile("account", "token=t1\nexpiry=4102444800\npermissions=a,,b\n");
         std::string error;

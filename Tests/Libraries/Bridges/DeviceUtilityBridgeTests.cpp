@@ -70,7 +70,9 @@ namespace
             EXPECT_EQ(c.buttons, Buttons(*alert));
             ASSERT_NE(nullptr, alert->delegate());
             if (forwarder != nullptr)
+            {
                 EXPECT_EQ(forwarder, alert->delegate()) << "one forwarder for every popup";
+            }
             forwarder = alert->delegate();
             alert->dismissWithClickedButtonIndex(c.tap);
             EXPECT_TRUE(Kit::VisibleAlertViews().empty());

@@ -592,7 +592,9 @@ TEST(SampleScene, TheSampleGradingEffectsMapThePlainFrame)
                 }
             }
         if (run.kind != kSame)
+        {
             EXPECT_GT(differing, 20) << what << ": the effect changed the frame";
+        }
     }
 }
 
@@ -634,7 +636,9 @@ TEST(SampleScene, TheBlurSmoothingAndGrainSamplesOnTheSampleCamera)
             std::string error;
             ASSERT_TRUE(ReadPNGFile(shots + "/first.png", frames[run], width, height, error)) << error;
             if (run == kGrain)
+            {
                 ASSERT_TRUE(ReadPNGFile(shots + "/second.png", secondGrain, width, height, error)) << error;
+            }
         }
         ASSERT_EQ(width, 640);
         ASSERT_EQ(height, 1136);
