@@ -168,7 +168,7 @@ namespace
 TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAndCountsTheCoins)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--route home-level-up", "--frames 1550");
+    const RunResult run = RunGame(folder.Path(), "--route home-level-up");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 7, 8, 9, 4 }), States(run.output)) << run.output;
     ExpectCleanOutput(run);
