@@ -7,6 +7,12 @@ build="$root/build/test"
 jobs="${NERRA_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNERRA_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
+# A sanitized player or script host holds up to about 2 GB: no more entries side by side than the memory
+# has room for (NERRA_TEST_JOBS or NERRA_JOBS set the count).
+available_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)
+room=$(( available_kb / (2200 * 1024) ))
+[ "$room" -ge 1 ] || room=1
+test_jobs="${NERRA_TEST_JOBS:-${NERRA_JOBS:-$(( room < $(nproc) ? room : $(nproc) ))}}"
 cd "$build"
 # What the engine caches between runs (linked shader programs) starts empty in each test run, so no run
 # reads what another checkout's build left in the user's caches. Mesa's own shader cache stays where it
@@ -21,4 +27,4 @@ mkdir -p "$XDG_CACHE_HOME"
 export LSAN_OPTIONS="suppressions=$root/Tests/sanitizer-suppressions.txt:print_suppressions=0"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:handle_segv=0:allow_user_segv_handler=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --output-on-failure -j "$jobs" "$@"
+ctest --output-on-failure -j "$test_jobs" "$@"
