@@ -1495,6 +1495,25 @@ namespace
         EXPECT_EQ(std::string::npos, result.output.find("could not be played")) << result.output;
     }
 
+    // Saves the player "u-1" in the settings of XDG_DATA_HOME (the sample level SampleSavedPlayer, written into
+    // the bundle's Seed/Data and run), then writes the options' data.
+    ::testing::AssertionResult SavePlayerAndWriteData(const NerraTest::TemporaryFolder& bundle,
+        const SampleData::Options& options)
+    {
+        SampleData::Options seed;
+        seed.dataFolder = bundle.Join("Seed/Data");
+        seed.managedSource = NerraTest::ManagedDirectory();
+        seed.scriptClass = "SampleSavedPlayer";
+        std::string error;
+        if (!SampleData::WriteSampleDataFolder(seed, error) || !SampleData::WriteSampleDataFolder(options, error))
+            return ::testing::AssertionFailure() << error;
+        const ProcessResult saved =
+            RunProcess(NerraBuild::Path("player") + " --data " + seed.dataFolder + " --frames 60", true);
+        if (saved.output.find("SampleSavedPlayer: saved u-1") == std::string::npos)
+            return ::testing::AssertionFailure() << "the player was not saved\n" << saved.output;
+        return ::testing::AssertionSuccess();
+    }
+
     // The sample's reporters (the greeter and the walker log on every frame, the ear runs script code on the
     // mixer thread for every block, the log console keeps every line) stand in the sample's level 0 and not in
     // the game's: there the game starts, and neither a frame, the console's key nor the mixer reaches them. The
@@ -1507,22 +1526,13 @@ namespace
             const std::string name = game ? "the game's level" : "the sample's level";
             NerraTest::TemporaryFolder bundle;
             NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-            SampleData::Options seed;
-            seed.dataFolder = bundle.Join("Seed/Data");
-            seed.managedSource = NerraTest::ManagedDirectory();
-            seed.scriptClass = "SampleSavedPlayer";
             SampleData::Options options;
             options.dataFolder = bundle.Join("Data");
             options.managedSource = NerraTest::ManagedDirectory();
             options.gameStartup = game;
             // The game's release build: its debug build has a log console of its own on the same key.
             options.debugBuild = !game;
-            std::string error;
-            ASSERT_TRUE(SampleData::WriteSampleDataFolder(seed, error)) << error;
-            ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-            const ProcessResult saved =
-                RunProcess(NerraBuild::Path("player") + " --data " + seed.dataFolder + " --frames 60", true);
-            ASSERT_NE(std::string::npos, saved.output.find("SampleSavedPlayer: saved u-1")) << saved.output;
+            ASSERT_TRUE(SavePlayerAndWriteData(bundle, options));
             {
                 std::ofstream script(bundle.Join("input.txt"));
                 script << "50 key 96 down\n"
@@ -1546,20 +1556,11 @@ namespace
     {
         NerraTest::TemporaryFolder bundle;
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-        SampleData::Options seed;
-        seed.dataFolder = bundle.Join("Seed/Data");
-        seed.managedSource = NerraTest::ManagedDirectory();
-        seed.scriptClass = "SampleSavedPlayer";
         SampleData::Options options;
         options.dataFolder = bundle.Join("Data");
         options.managedSource = NerraTest::ManagedDirectory();
         options.gameStartup = true;
-        std::string error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(seed, error)) << error;
-        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
-        const ProcessResult saved =
-            RunProcess(NerraBuild::Path("player") + " --data " + seed.dataFolder + " --frames 60", true);
-        ASSERT_NE(std::string::npos, saved.output.find("SampleSavedPlayer: saved u-1")) << saved.output;
+        ASSERT_TRUE(SavePlayerAndWriteData(bundle, options));
         const ProcessResult result =
             RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 40 --timings", true);
         ASSERT_EQ(0, result.status) << result.output;
