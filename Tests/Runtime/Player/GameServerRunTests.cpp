@@ -19,6 +19,7 @@
 
 #include "Tests/Common/LoopbackHttpServer.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Tests/Runtime/Player/PlayerTestEngine.h"
 #include "Tools/BuildPaths/BuildPaths.h"
@@ -760,16 +761,9 @@ TEST(PlayerGameServer, TheCharacterViewerShowsTheChosenFighterTurnsItsStageAndSh
                          [](const std::string& line) { return line.rfind("GET /gamedata/", 0) == 0; }))
             << what;
         EXPECT_EQ(answered ? 0u : 1u, output.find("GameFlow: state 11") != std::string::npos ? 1u : 0u) << what;
-        // The lines naming a screen that opens (the server error's among them) are no error's.
-        std::string told;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-        {
-            if (line.find("MenuScreenManager: opened ") == std::string::npos)
-                told += line + "\n";
-        }
-        for (const char* bad : { "Exception", "Error", "couldn't be loaded" })
-            EXPECT_EQ(std::string::npos, told.find(bad)) << bad << "\n" << what;
+        // The run log's check (a screen's name, the server error's among them, is no error).
+        EXPECT_TRUE(GameRunTest::LogsNoError({ 0, output })) << what;
+        EXPECT_EQ(std::string::npos, output.find("couldn't be loaded")) << what;
 
         std::map<std::string, Shot> shots;
         for (const char* name : { "before", "chosen", "turned", "requested" })
