@@ -2207,15 +2207,6 @@ namespace SampleData
             return true;
         }
 
-        // A new managed object of the class, its constructor run; null when it cannot be made.
-        MonoObject* NewManaged(MonoClass* type)
-        {
-            MonoObject* made = type != nullptr ? mono_object_new(mono_domain_get(), type) : nullptr;
-            if (made != nullptr)
-                mono_runtime_object_init(made);
-            return made;
-        }
-
         // The game's sounds: each description of the content's Sounds folder rendered to a clip at its resource
         // path, and the loops among them listed by id, in description order, in the sound library the sounds
         // manager loads (a prefab of the game's SoundLibrary). Content without a Sounds folder has no sounds.
