@@ -40,6 +40,10 @@ namespace Nerra
             orientNerra(requested);
         if (_nerraView)
             _nerraView->recreateGLESSurfaceIfNeeded();
+        // A turn or a new surface above ran a frame of its own and presented it, which leaves the window's
+        // framebuffer bound behind the device: this frame draws into the main surface again.
+        if (_mainDisplay)
+            SetMainBackBuffer(&_mainDisplay->surface);
         ShellUpdateInput();
         ShellPlayerLoop();
         // While a full-screen movie plays the player is paused: the movie fills the back buffer instead.

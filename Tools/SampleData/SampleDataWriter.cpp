@@ -2254,6 +2254,16 @@ namespace SampleData
             const std::vector<std::string> faults = CheckLayouts(*s_LaidOutPrefabs, error);
             if (!error.empty())
                 return false;
+            // The names the check laid out, for a run that asks whether a screen it opened was checked.
+            std::string names;
+            int count = 0;
+            for (const LaidOutPrefab& prefab : *s_LaidOutPrefabs)
+                if (IsLaidOutCategory(prefab.description.category))
+                {
+                    names += " " + prefab.name;
+                    ++count;
+                }
+            std::printf("Laid out %d screens and popups:%s\n", count, names.c_str());
             for (const std::string& fault : faults)
                 error += (error.empty() ? "" : "\n") + fault;
             return faults.empty();

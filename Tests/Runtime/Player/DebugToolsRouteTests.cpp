@@ -104,7 +104,7 @@ namespace
 TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
 {
     NerraTest::TemporaryFolder folder;
-    // The route ends near frame 350: the run stops well before run-game.sh's own 1300 frames.
+    // The route ends near frame 400: the run stops well before run-game.sh's own 1300 frames.
     const RunResult run = RunGame(folder.Path(), "--route debug-tools", "--frames 600");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(run));
@@ -132,6 +132,22 @@ TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
         }
     EXPECT_GT(changed, 50) << "the result button's caption after a press";
     EXPECT_EQ(0, restored) << "the result button's caption after the reset";
+
+    // The viewer's first character button makes its fighter (white) on the viewer's stand, where the view's
+    // ground lay before, and shows the gear buttons below the column (the route presses the first of them too).
+    Shot viewer, fighter, dressed;
+    ASSERT_TRUE(ReadShot(folder, "viewer", viewer));
+    ASSERT_TRUE(ReadShot(folder, "viewer-fighter", fighter));
+    ASSERT_TRUE(ReadShot(folder, "viewer-gear", dressed));
+    const auto white = [](const Shot& shot) {
+        const uint8_t* pixel = shot.At(505, 330);
+        return pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+    };
+    EXPECT_FALSE(white(viewer)) << "no fighter before the button";
+    EXPECT_TRUE(white(fighter)) << "the fighter on the stand";
+    EXPECT_TRUE(white(dressed)) << "the fighter still on its stand after a gear button";
+    EXPECT_FALSE(Shows(viewer, 15, 265, kButtonFill, "no gear button before a fighter"));
+    EXPECT_TRUE(Shows(fighter, 15, 265, kButtonFill, "the first gear button"));
 
     // The hidden console and the closed tool leave home as it was, the panel's buttons on it.
     Shot closed;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,10 +66,57 @@ namespace GameRunTest
         return ::testing::AssertionFailure() << "the run's log tells of errors:\n" << found;
     }
 
-    // No error line, no unknown state of the flow and no fault of the input script in the run's output.
+    // The screens and popups the data tool's layout check lays out in the shipped content, read once a process
+    // from the check's "Laid out N screens and popups: <names>" line.
+    inline const std::set<std::string>& LaidOutScreens()
+    {
+        static const std::set<std::string> names = [] {
+            std::set<std::string> found;
+            const std::string command = NerraBuild::Path("sampledata") + " --managed '" +
+                                        NerraTest::ManagedDirectory() + "' --check-layout 2>/dev/null";
+            FILE* pipe = popen(command.c_str(), "r");
+            if (pipe == nullptr)
+                return found;
+            std::string output;
+            char buffer[512];
+            size_t count;
+            while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+                output.append(buffer, count);
+            pclose(pipe);
+            std::smatch line;
+            if (std::regex_search(output, line, std::regex("Laid out \\d+ screens and popups:([^\n]*)")))
+            {
+                std::istringstream words(line[1].str());
+                for (std::string name; words >> name;)
+                    found.insert(name);
+            }
+            return found;
+        }();
+        return names;
+    }
+
+    // Every screen the run opened ("MenuScreenManager: opened <screen>") is one the layout check lays out.
+    inline ::testing::AssertionResult OpenedScreensAreLaidOut(const RunResult& run)
+    {
+        const std::set<std::string>& laidOut = LaidOutScreens();
+        if (laidOut.empty())
+            return ::testing::AssertionFailure() << "the layout check named no screen";
+        std::string unchecked;
+        const std::regex opened("MenuScreenManager: opened (\\S+)");
+        for (std::sregex_iterator it(run.output.begin(), run.output.end(), opened), end; it != end; ++it)
+            if (laidOut.count((*it)[1].str()) == 0 && unchecked.find(" " + (*it)[1].str() + " ") == std::string::npos)
+                unchecked += " " + (*it)[1].str() + " ";
+        if (unchecked.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "screens the layout check does not lay out:" << unchecked;
+    }
+
+    // No error line, no unknown state of the flow, no fault of the input script in the run's output, and no
+    // screen opened that the layout check leaves out.
     inline void ExpectCleanOutput(const RunResult& run)
     {
         EXPECT_TRUE(LogsNoError(run));
+        EXPECT_TRUE(OpenedScreensAreLaidOut(run));
         for (const char* bad : { "GameFlow: there is no state", "input script line" })
             EXPECT_EQ(std::string::npos, run.output.find(bad)) << bad << "\n" << run.output;
     }

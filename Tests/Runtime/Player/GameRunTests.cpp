@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -453,6 +454,14 @@ TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
     EXPECT_TRUE(faults == 0 || faults == 4) << output;
     EXPECT_EQ(std::string::npos, output.find("outside the")) << output;
     EXPECT_EQ(std::string::npos, output.find("overlaps the label")) << output;
+    // It names what it laid out: the screens and popups (each name of a prefab with several), not the rigs; the
+    // route tests ask it whether each screen a run opens is among them.
+    const std::set<std::string>& laidOut = GameRunTest::LaidOutScreens();
+    for (const char* name : { "TitleMenu", "HomeScreen", "FightHudScreen", "MatchResultScreen", "OptionsScreen", "MessagePopup",
+             "RewardPopup" })
+        EXPECT_EQ(1u, laidOut.count(name)) << name << "\n" << output;
+    for (const char* name : { "UIRig", "MainCameraRig", "ServiceObject" })
+        EXPECT_EQ(0u, laidOut.count(name)) << name;
 }
 
 // A new player's run: the title, the welcome screen and the sign-in screen (after the intro movie) show their own
