@@ -387,7 +387,7 @@ namespace Nerra
             SDL_GetWindowSize(static_cast<SDL_Window*>(layer->m_Owner->window()->sdlWindow()), &dw, &dh);
         if (m_Blit == BlitKind::kUnknown)
             m_Blit = FramebufferBlitOfContext(m_Api);
-        if (m_Blit != BlitKind::kNone && !s_PresentByCopy)
+        if (!presentsByCopy())
         {
             // A scissor or stencil test the frame's last pass left on can refuse the blit; both come back
             // after it, so the device's caches still hold.
@@ -407,6 +407,8 @@ namespace Nerra
                 glEnable(GL_SCISSOR_TEST);
             if (stencil)
                 glEnable(GL_STENCIL_TEST);
+            if (s_PresentAsBefore && IsGfxDevice())
+                GetGfxDeviceGLES().ForgetRenderState();
         }
         else
         {

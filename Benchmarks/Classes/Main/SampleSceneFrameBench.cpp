@@ -77,8 +77,11 @@ namespace
         int clears = 0;
         std::vector<std::function<void()>> calls;
 
+        int refusedCalls = 0;
+
         void Refuse(const char* name)
         {
+            refusedCalls += on;
             if (on && replayable)
             {
                 replayable = false;
@@ -1052,31 +1055,24 @@ namespace
         }
     }
 
+    // The baseline: every depth clear made where it is asked for, the present as it was before the ES 2 blit.
     void UseBaselinePaths(bool baseline)
     {
-        Nerra::EAGLContext::setPresentByCopy(baseline);
+        Nerra::EAGLContext::setPresentAsBefore(baseline);
         if (Nerra::IsGfxDevice())
             static_cast<Nerra::GfxDeviceGLES20&>(Nerra::GetGfxDevice()).SetDeferredDepthClears(!baseline);
     }
 
-    // The calls, draws and clears of one frame that makes nothing (the best of 20 tries); false when none could
-    // be recorded.
-    bool CountOneFrame(int& calls, int& draws, int& clears)
+    // The calls (those that make or delete objects too), draws and clears of one frame.
+    void CountOneFrame(int& calls, int& draws, int& clears)
     {
-        for (int attempt = 0; attempt < 20; ++attempt)
-        {
-            s_Recording = Recording();
-            s_Recording.on = true;
-            Frame();
-            s_Recording.on = false;
-            if (!s_Recording.replayable)
-                continue;
-            calls = int(s_Recording.calls.size());
-            draws = s_Recording.draws;
-            clears = s_Recording.clears;
-            return true;
-        }
-        return false;
+        s_Recording = Recording();
+        s_Recording.on = true;
+        Frame();
+        s_Recording.on = false;
+        calls = int(s_Recording.calls.size()) + s_Recording.refusedCalls;
+        draws = s_Recording.draws;
+        clears = s_Recording.clears;
     }
 
     // The player's application (as nerra-player runs it, headless) from the title through the saved player's
@@ -1147,12 +1143,10 @@ namespace
 
         UseBaselinePaths(true);
         Frame();
-        if (!CountOneFrame(result.baselineCalls, result.baselineDraws, result.baselineClears))
-            return fail("no baseline frame could be counted: " + s_Recording.refused);
+        CountOneFrame(result.baselineCalls, result.baselineDraws, result.baselineClears);
         UseBaselinePaths(false);
         Frame();
-        if (!CountOneFrame(result.oursCalls, result.oursDraws, result.oursClears))
-            return fail("no frame could be counted: " + s_Recording.refused);
+        CountOneFrame(result.oursCalls, result.oursDraws, result.oursClears);
         if (Nerra::DisplayConnection* screen = app->controller().mainDisplay(); screen && screen->surface.context)
             result.presentsByCopy = screen->surface.context->presentsByCopy();
 

@@ -295,8 +295,8 @@ PASS_STATE_FRAME_TEST(CullingAndColourMasksHoldInEveryPresentedFrame)
 
 
 // Where the context has a framebuffer blit (Mesa's ES 2 contexts are of a later version), the screen gets the
-// frame by the blit, and shows what the texture copy shows, pixel for pixel: at the screen's size, scaled up,
-// and with the stencil test and the scissor left on by the frame's last pass.
+// frame by the blit, and shows what the old present showed (ES 2: the texture copy), pixel for pixel: at the
+// screen's size, scaled up, and with the stencil test left on by the frame's last pass.
 PASS_STATE_FRAME_TEST(TheBlitPresentsTheFramePixelForPixelAsTheTextureCopyDoes)
 {
     const std::string state = "Cull Off Stencil { Ref 1 Comp NotEqual Pass Replace }";
@@ -305,10 +305,10 @@ PASS_STATE_FRAME_TEST(TheBlitPresentsTheFramePixelForPixelAsTheTextureCopyDoes)
                       ColorRGBAf(1, 1, 1, 1), Vector3f(1.25f, 0, 0), false, { 255, 255, 255 } });
     ASSERT_NO_FATAL_FAILURE(WriteScene(quads));
     ASSERT_NO_FATAL_FAILURE(Load());
-    auto presented = [&](bool byCopy) {
-        Nerra::EAGLContext::setPresentByCopy(byCopy);
+    auto presented = [&](bool before) {
+        Nerra::EAGLContext::setPresentAsBefore(before);
         PresentedFrame();
-        Nerra::EAGLContext::setPresentByCopy(false);
+        Nerra::EAGLContext::setPresentAsBefore(false);
         std::vector<uint8_t> screen;
         int w = 0, h = 0;
         EXPECT_TRUE(Screen().surface.layer->readPresentedPixels(screen, w, h));
