@@ -43,15 +43,23 @@ namespace Nerra
         // Then what other threads queued on the main dispatch queue (camera frames without a CPU copy, the
         // releases of web requests).
         Kit::PumpMainDispatchQueue();
-        // A link added by one of this turn's calls waits for the next refresh.
-        const std::vector<CADisplayLink*> links = m_Links;
+        // A link added by one of this turn's calls waits for the next refresh. The turn's lists keep their
+        // storage for the next turn (a turn run inside a call makes lists of its own).
+        std::vector<CADisplayLink*> links;
+        links.swap(m_RefreshingLinks);
+        links.assign(m_Links.begin(), m_Links.end());
         std::vector<std::function<void()>> due;
+        due.swap(m_Running);
         due.swap(m_Pending);
         for (auto& call : due)
             call();
         for (CADisplayLink* link : links)
             if (std::find(m_Links.begin(), m_Links.end(), link) != m_Links.end())
                 link->refresh();
+        due.clear();
+        links.clear();
+        m_RefreshingLinks.swap(links);
+        m_Running.swap(due);
     }
 
     void NSRunLoop::reset()

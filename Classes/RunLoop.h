@@ -41,5 +41,8 @@ namespace Nerra
     private:
         std::vector<std::function<void()>> m_Pending;
         std::vector<CADisplayLink*> m_Links;
+        // Spare storage of the turn's copies.
+        std::vector<std::function<void()>> m_Running;
+        std::vector<CADisplayLink*> m_RefreshingLinks;
     };
 }

@@ -28,6 +28,14 @@ namespace NerraBench
         return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
     }
 
+    // CPU time of the whole process (its driver's threads too).
+    inline double ProcessCpuNanoseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    }
+
     // Nanoseconds per call over batches of the given size, the best of five rounds.
     template<class Call>
     double BestBatchNanoseconds(int batch, Call call)

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace Nerra
 {
@@ -255,6 +258,35 @@ namespace Nerra
         m_Surface = nullptr;
     }
 
+    namespace
+    {
+        using BlitFramebufferFunction = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield,
+                                                 GLenum);
+        BlitFramebufferFunction BlitFramebufferNV()
+        {
+            static const auto blit =
+                reinterpret_cast<BlitFramebufferFunction>(eglGetProcAddress("glBlitFramebufferNV"));
+            return blit;
+        }
+    }
+
+    // The framebuffer blit the current context offers: the core one from version 3 on (an ES 2 context may
+    // be of a later version), else the NV extension's.
+    EAGLContext::BlitKind EAGLContext::FramebufferBlitOfContext(int api)
+    {
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        int major = api;
+        if (version != nullptr && std::sscanf(version, "OpenGL ES %d", &major) != 1)
+            major = api;
+        if (major >= 3)
+            return BlitKind::kCore;
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (extensions != nullptr && std::strstr(extensions, "GL_NV_framebuffer_blit") != nullptr &&
+            BlitFramebufferNV() != nullptr)
+            return BlitKind::kNV;
+        return BlitKind::kNone;
+    }
+
     bool CAEAGLLayer::readPresentedPixels(std::vector<uint8_t>& rgba, int& width, int& height)
     {
         EAGLContext* context = EAGLContext::currentContext();
@@ -353,17 +385,34 @@ namespace Nerra
         int dw = w, dh = h;
         if (layer->m_SurfaceIsWindow && layer->m_Owner->window() && layer->m_Owner->window()->sdlWindow())
             SDL_GetWindowSize(static_cast<SDL_Window*>(layer->m_Owner->window()->sdlWindow()), &dw, &dh);
-        glDisable(GL_SCISSOR_TEST);
-        if (m_Api >= 3)
+        if (m_Blit == BlitKind::kUnknown)
+            m_Blit = FramebufferBlitOfContext(m_Api);
+        if (!presentsByCopy())
         {
-            // A stencil test the frame's last pass left on can refuse the blit.
-            glDisable(GL_STENCIL_TEST);
+            // A scissor or stencil test the frame's last pass left on can refuse the blit; both come back
+            // after it, so the device's caches still hold.
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST), stencil = glIsEnabled(GL_STENCIL_TEST);
+            if (scissor)
+                glDisable(GL_SCISSOR_TEST);
+            if (stencil)
+                glDisable(GL_STENCIL_TEST);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_CopyFramebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (m_Blit == BlitKind::kCore)
+                glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            else
+                BlitFramebufferNV()(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            if (scissor)
+                glEnable(GL_SCISSOR_TEST);
+            if (stencil)
+                glEnable(GL_STENCIL_TEST);
+            if (s_PresentAsBefore && IsGfxDevice())
+                GetGfxDeviceGLES().ForgetRenderState();
         }
         else
         {
+            glDisable(GL_SCISSOR_TEST);
             // The copy works on unit 0, which the device forgets after it: a bind on the unit the frame left
             // active would stay behind the device's cache, and the next frame's pass sampling that unit would
             // read the frame presented before.
@@ -393,13 +442,14 @@ namespace Nerra
             glDisable(GL_STENCIL_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             DrawTextureCopy(m_CopyProgram, glGetUniformLocation(m_CopyProgram, "u_tex"), m_CopyBuffer, m_CopyTexture);
-            // The copy changed program, texture and attribute state behind the device's caches.
+            // The copy changed program, texture, attribute and render state behind the device's caches: the
+            // next frame's passes must reach GL even where they repeat the last frame's.
             if (IsGfxDevice())
+            {
                 GetGfxDeviceGLES().AfterDirectGLDraw();
+                GetGfxDeviceGLES().ForgetRenderState();
+            }
         }
-        // And render state: the next frame's passes must reach GL even where they repeat the last frame's.
-        if (IsGfxDevice())
-            GetGfxDeviceGLES().ForgetRenderState();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         const bool swapped = SwapEGLBuffers(surface);
         if (swapped)

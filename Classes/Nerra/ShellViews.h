@@ -264,8 +264,18 @@ namespace Nerra
 
         // Gives the bound renderbuffer storage of the layer's size and format (null layer: detaches).
         bool renderbufferStorageFromDrawable(CAEAGLLayer* layer);
-        // Copies the bound renderbuffer's image to the layer's drawable and swaps it.
+        // Copies the bound renderbuffer's image to the layer's drawable and swaps it: by a framebuffer blit
+        // where the context has one, else by drawing the image, copied into a texture, over the drawable.
         bool presentRenderbuffer(uint32_t renderbuffer);
+        // Whether presenting draws a texture copy (the context has no framebuffer blit, or the old present was
+        // asked for on ES 2); known after the first present.
+        bool presentsByCopy() const
+        {
+            return m_Blit == BlitKind::kNone || (s_PresentAsBefore && m_Api < 3);
+        }
+        // Every context presents as it did before the ES 2 blit (the benchmarks' baseline): ES 2 by the texture
+        // copy, ES 3 by the blit with the device's render state forgotten after it.
+        static void setPresentAsBefore(bool on) { s_PresentAsBefore = on; }
 
     private:
         EAGLContext() = default;
@@ -278,6 +288,10 @@ namespace Nerra
         uint32_t m_CopyFramebuffer = 0;
         uint32_t m_CopyProgram = 0;
         uint32_t m_CopyBuffer = 0;
+        enum class BlitKind { kUnknown, kNone, kCore, kNV };
+        BlitKind m_Blit = BlitKind::kUnknown;
+        static inline bool s_PresentAsBefore = false;
+        static BlitKind FramebufferBlitOfContext(int api);
     };
 
     // Opens the EGL display (and SDL2's video for windowed screens) once for the process.

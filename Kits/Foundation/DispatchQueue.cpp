@@ -51,6 +51,12 @@ namespace Kit
 
     size_t DispatchQueue::drain()
     {
+        // An empty queue costs no list of its own (a list allocates even when empty).
+        {
+            std::lock_guard<std::mutex> lock(m_State->lock);
+            if (m_State->blocks.empty())
+                return 0;
+        }
         std::deque<std::function<void()>> due;
         {
             std::lock_guard<std::mutex> lock(m_State->lock);

@@ -41,7 +41,8 @@ namespace Nerra
         size_t GetQueuedCount() const { return m_Items.size(); }
 
     private:
-        dynamic_array<BatchItem> m_Items;
+        // Each batcher lives for one pass: its queue is the thread's temporary memory.
+        dynamic_array<BatchItem> m_Items{kMemTempAlloc};
         const ChannelBindings* m_Channels = nullptr;
         uint8_t m_Kind = 0;
     };

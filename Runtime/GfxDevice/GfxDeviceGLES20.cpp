@@ -315,6 +315,125 @@ namespace Nerra
     {
         if (!CurrentTargetHasColor())
             clearFlags &= ~uint32_t(kGfxClearColor);
+        clearFlags &= kGfxClearAll;
+        if (clearFlags == 0)
+            return;
+        if (!m_DeferDepthClears || !CurrentDepthIsBackBuffer())
+        {
+            IssueClear(clearFlags, color, depth, stencil);
+            return;
+        }
+        int box[4] = {};
+        const bool scissored = CurrentClearBox(box);
+        if (m_PendingClear.flags != 0)
+        {
+            const PendingDepthClear& pending = m_PendingClear;
+            const bool covers = !scissored || (pending.scissored && box[0] <= pending.box[0] &&
+                                               box[1] <= pending.box[1] &&
+                                               box[0] + box[2] >= pending.box[0] + pending.box[2] &&
+                                               box[1] + box[3] >= pending.box[1] + pending.box[3]);
+            const bool sameBox = scissored == pending.scissored &&
+                                 (!scissored || std::equal(box, box + 4, pending.box));
+            const uint32_t writeMask = m_Cache.stencil ? m_Cache.stencil->writeMask : 0xFFu;
+            if (covers && (clearFlags & pending.flags) == pending.flags &&
+                (!(pending.flags & kGfxClearStencil) || writeMask == pending.stencilWriteMask))
+                DropPendingDepthClear();
+            else if (sameBox && !(clearFlags & kGfxClearColor) && writeMask == pending.stencilWriteMask)
+            {
+                // The same box again: one clear does both.
+                if (!(clearFlags & kGfxClearDepth))
+                    depth = pending.depth;
+                if (!(clearFlags & kGfxClearStencil))
+                    stencil = pending.stencil;
+                clearFlags |= pending.flags;
+                DropPendingDepthClear();
+            }
+            else
+                FlushPendingDepthClear();
+        }
+        if (clearFlags & kGfxClearColor)
+        {
+            IssueClear(clearFlags, color, depth, stencil);
+            return;
+        }
+        m_PendingClear.flags = clearFlags;
+        m_PendingClear.depth = depth;
+        m_PendingClear.stencil = stencil;
+        m_PendingClear.stencilWriteMask = m_Cache.stencil ? m_Cache.stencil->writeMask : 0xFFu;
+        m_PendingClear.scissored = scissored;
+        std::copy(box, box + 4, m_PendingClear.box);
+    }
+
+    bool GfxDeviceGLES20::CurrentClearBox(int box[4]) const
+    {
+        if (m_Cache.scissorEnabled != 1)
+            return false;
+        std::copy(m_ScissorRect, m_ScissorRect + 4, box);
+        return true;
+    }
+
+    bool GfxDeviceGLES20::CurrentDepthIsBackBuffer() const
+    {
+        const RenderSurfaceGLES2* depth = m_TargetsReady ? GetActiveDepthSurfaceGLES2() : nullptr;
+        return depth != nullptr && depth->backBuffer;
+    }
+
+    void GfxDeviceGLES20::SetDeferredDepthClears(bool on)
+    {
+        if (!on && m_PendingClear.flags != 0 && CurrentDepthIsBackBuffer())
+            FlushPendingDepthClear();
+        m_DeferDepthClears = on;
+    }
+
+    void GfxDeviceGLES20::FlushPendingDepthClear()
+    {
+        if (m_PendingClear.flags == 0 || !CurrentDepthIsBackBuffer())
+            return;
+        const PendingDepthClear pending = m_PendingClear;
+        DropPendingDepthClear();
+        // The clear as it was asked for; the draw's own state comes back after it.
+        int box[4] = {};
+        const bool scissored = CurrentClearBox(box);
+        if (pending.scissored)
+        {
+            if (!scissored)
+                gGL.Enable(GL_SCISSOR_TEST);
+            gGL.Scissor(pending.box[0], pending.box[1], pending.box[2], pending.box[3]);
+        }
+        else if (scissored)
+            gGL.Disable(GL_SCISSOR_TEST);
+        GLbitfield mask = 0;
+        if (pending.flags & kGfxClearDepth)
+        {
+            gGL.DepthMask(GL_TRUE);
+            gGL.ClearDepthf(pending.depth);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        const uint32_t writeMask = m_Cache.stencil ? m_Cache.stencil->writeMask : 0xFFu;
+        if (pending.flags & kGfxClearStencil)
+        {
+            if (writeMask != pending.stencilWriteMask)
+                gGL.StencilMask(pending.stencilWriteMask);
+            gGL.ClearStencil(pending.stencil);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
+        gGL.Clear(mask);
+        if (pending.flags & kGfxClearDepth)
+            gGL.DepthMask(m_Cache.depth == nullptr || m_Cache.depth->depthWrite ? GL_TRUE : GL_FALSE);
+        if ((pending.flags & kGfxClearStencil) && writeMask != pending.stencilWriteMask)
+            gGL.StencilMask(writeMask);
+        if (scissored)
+        {
+            if (!pending.scissored)
+                gGL.Enable(GL_SCISSOR_TEST);
+            gGL.Scissor(box[0], box[1], box[2], box[3]);
+        }
+        else if (pending.scissored)
+            gGL.Disable(GL_SCISSOR_TEST);
+    }
+
+    void GfxDeviceGLES20::IssueClear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+    {
         GLbitfield mask = 0;
         if (clearFlags & kGfxClearColor)
         {
@@ -762,6 +881,8 @@ namespace Nerra
             return;
         if (m_TargetsReady)
             BindPendingRenderTargetsGLES2();
+        if (m_PendingClear.flags != 0)
+            FlushPendingDepthClear();
         if (m_MatrixFlags & 3)
             GetWorldViewMatrix(m_WorldViewCache);
         UploadFixedFunctionValues(m_Cache.alphaRef);
@@ -958,6 +1079,7 @@ namespace Nerra
         ClearFramebufferCacheGLES2();
         ClearFixedFunctionCache();
         m_Framebuffers[0] = m_Framebuffers[1] = 0;
+        DropPendingDepthClear();
         InvalidateState();
     }
 

@@ -126,6 +126,12 @@ namespace Nerra
         void AfterDirectTextureBind() override;
         void ForgetRenderState() override;
 
+        // Depth and stencil clears of the back buffer's depth wait for the next draw that can see them: one
+        // with nothing drawn after it is never made, and a later clear that covers it replaces it. Off, every
+        // clear reaches GL at once.
+        void SetDeferredDepthClears(bool on);
+        bool HasPendingDepthClear() const { return m_PendingClear.flags != 0; }
+
         const DeviceStateGLES20& GetState() const { return m_State; }
         // Test view of the GL cache.
         struct GLCache
@@ -159,6 +165,12 @@ namespace Nerra
         virtual GLenum StencilCompareToGL(int code) const;
         // The clear itself, after the target is bound.
         void ClearCurrentTarget(uint32_t clearFlags, const float color[4], float depth, int stencil);
+        // Whether the bound target's depth and stencil are the back buffer's.
+        virtual bool CurrentDepthIsBackBuffer() const;
+        // Makes the waiting depth and stencil clear, when the bound target holds the back buffer's depth.
+        void FlushPendingDepthClear();
+        // Forgets the waiting clear (the back buffer's depth was cleared whole or lost).
+        void DropPendingDepthClear() { m_PendingClear.flags = 0; }
         void UpdateTexGenMasks(int unit);
         // Depth test off with the given writing, the cache told.
         void DisableDepthTest(bool write);
@@ -168,6 +180,21 @@ namespace Nerra
     private:
         void ApplyFrontFace();
         void ForgetCache();
+        // The scissor box a clear made now covers; false when the scissor is off (the whole target).
+        bool CurrentClearBox(int box[4]) const;
+        void IssueClear(uint32_t clearFlags, const float color[4], float depth, int stencil);
+
+        struct PendingDepthClear
+        {
+            uint32_t flags = 0;   // kGfxClearDepth and kGfxClearStencil; 0 when none waits
+            float depth = 1.0f;
+            int stencil = 0;
+            uint32_t stencilWriteMask = 0xFFu;
+            bool scissored = false;
+            int box[4] = {};
+        };
+        PendingDepthClear m_PendingClear;
+        bool m_DeferDepthClears = true;
         // Matrices of uniforms inside a uniform block are written into that block's constant buffer.
         void UploadPerDrawMatrices(const GpuProgramParameters& params, UniformValueCache& cache);
 

@@ -249,6 +249,12 @@ namespace Nerra
         return m_CurrentFramebuffer ? m_CurrentFramebuffer->key.depth : nullptr;
     }
 
+    bool GfxDeviceGLES30::CurrentDepthIsBackBuffer() const
+    {
+        return m_CurrentFramebuffer == nullptr ||
+               (m_CurrentFramebuffer->key.depth != nullptr && m_CurrentFramebuffer->key.depth->backBuffer);
+    }
+
     void GfxDeviceGLES30::SetBackBufferSurfacesGLES30(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     {
         if (color)
@@ -263,6 +269,7 @@ namespace Nerra
         }
         SetBackBufferFramebufferGLES30(GetBackBufferColorSurface(), GetBackBufferDepthSurface());
         m_CurrentFramebuffer = nullptr;
+        DropPendingDepthClear();
         m_Cache.blend = nullptr;
     }
 
@@ -291,6 +298,7 @@ namespace Nerra
         gGL.ClearStencil(0);
         gGL.ClearDepthf(1.0f);
         gGL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        DropPendingDepthClear();
         gGL.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         if (scissor)
             gGL.Enable(GL_SCISSOR_TEST);
@@ -325,6 +333,7 @@ namespace Nerra
         ClearFixedFunctionCache(kFixedFunctionCacheGLES3);
         GetFramebufferCacheGLES30().Forget();
         m_CurrentFramebuffer = nullptr;
+        DropPendingDepthClear();
         InvalidateState();
     }
 

@@ -88,6 +88,7 @@ namespace Nerra
     protected:
         bool CurrentTargetHasColor() const override;
         GLenum StencilCompareToGL(int code) const override { return CompareFunctionToGLES30(code); }
+        bool CurrentDepthIsBackBuffer() const override;
 
     private:
         void BindBackBuffer();

@@ -196,6 +196,8 @@ namespace Nerra
             return;
         if (depthSurface == nullptr)
             return;
+        // The copy reads the bound target's depth: a clear waiting for it is made first.
+        FlushPendingDepthClear();
         FramebufferKeyGLES30 key;
         key.count = 1;
         key.color[0] = AsSurface(colorSurface);

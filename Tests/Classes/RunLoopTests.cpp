@@ -1,10 +1,12 @@
 #include "Classes/RunLoop.h"
 #include "Kits/Foundation/URLConnection.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -37,4 +39,37 @@ TEST(NSRunLoop, TurnDeliversTheUrlConnectionsCallbacks)
     Nerra::NSRunLoop::currentRunLoop().runOnce();
     EXPECT_TRUE(delegate.finished);
     EXPECT_EQ("run loop", delegate.data);
+}
+
+// A steady turn (a display link refreshed, a call scheduled again by the one before) reuses the lists of the
+// turn before: the frames' run loop allocates nothing.
+TEST(NSRunLoop, SteadyTurnsAllocateNothing)
+{
+    Nerra::NSRunLoop& loop = Nerra::NSRunLoop::currentRunLoop();
+    int fired = 0, called = 0;
+    Nerra::CADisplayLink link([&] { ++fired; });
+    loop.addDisplayLink(&link);
+    std::function<void()> again;
+    again = [&] {
+        ++called;
+        loop.performAfterDelay([&] { again(); });
+    };
+    loop.performAfterDelay([&] { again(); });
+    for (int turn = 0; turn < 3; ++turn)
+        loop.runOnce();
+    size_t requests = 0;
+    {
+        AllocatorTest::RecordingAllocator recording(GetMemoryManager().GetAllocator(kMemNewDelete), SIZE_MAX);
+        AllocatorTest::LabelRoute route({ kMemNewDelete, kMemDefault }, &recording);
+        const size_t before = recording.Requests();
+        for (int turn = 0; turn < 10; ++turn)
+            loop.runOnce();
+        requests = recording.Requests() - before;
+    }
+    loop.removeDisplayLink(&link);
+    loop.runOnce();
+    loop.reset();
+    EXPECT_EQ(fired, 13);
+    EXPECT_EQ(called, 14);
+    EXPECT_EQ(requests, 0u);
 }

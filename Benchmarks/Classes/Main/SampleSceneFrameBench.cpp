@@ -5,7 +5,9 @@
 // frame with its cameras on the deferred (pre-pass) path against the forward one, in the same run. And the
 // game's steady home-screen frame (the rig, its panels and their batches, the stage's fighter) against its GL
 // calls replayed raw, its saved player signed in at the game-server stand-in, with the managed bytes the
-// frame allocates.
+// frame allocates. And the same home frame as the player's application runs it, each frame presented to the
+// screen's surface, with the frame's clearing and present as they are against as they were (every depth clear
+// made where it is asked for, the present's texture copy), selected in the same process, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mono/metadata/appdomain.h>
@@ -32,6 +35,13 @@
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Classes/Nerra/DisplayManager.h"
+#include "Classes/Nerra/ShellViews.h"
+#include "Classes/MyAppController.h"
+#include "Classes/NerraApplication.h"
+#include "Classes/RunLoop.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/GLESCapabilities.h"
@@ -64,10 +74,14 @@ namespace
         std::string refused;
         int draws = 0;
         int targetBinds = 0; // binds of a render target other than the surface
+        int clears = 0;
         std::vector<std::function<void()>> calls;
+
+        int refusedCalls = 0;
 
         void Refuse(const char* name)
         {
+            refusedCalls += on;
             if (on && replayable)
             {
                 replayable = false;
@@ -310,6 +324,15 @@ namespace
         }
         s_Real.BindFramebuffer(target, framebuffer);
     }
+    void Clear(GLbitfield mask)
+    {
+        if (s_Recording.on)
+        {
+            ++s_Recording.clears;
+            s_Recording.calls.push_back([=] { s_Real.Clear(mask); });
+        }
+        s_Real.Clear(mask);
+    }
     void DrawBuffers(GLsizei n, const GLenum* buffers)
     {
         if (s_Recording.on)
@@ -369,6 +392,7 @@ namespace
         Nerra::gGL.DrawElements = &DrawElements;
         Nerra::gGL.DrawArrays = &DrawArrays;
         Nerra::gGL.DrawBuffers = &DrawBuffers;
+        Nerra::gGL.Clear = &Clear;
         Nerra::gGL.BindFramebuffer = &BindFramebuffer;
         Nerra::gGL.InvalidateFramebuffer = &InvalidateFramebuffer;
     }
@@ -453,10 +477,13 @@ namespace
         s_RenderStart = NerraBench::Stopwatch();
     }
 
+    // One frame as the measure runs it: the player loop by itself, or a turn of the shell's application.
+    void (*s_FrameStep)() = &Nerra::ShellPlayerLoopOnce;
+
     void Frame()
     {
         s_Now += 1.0 / 60.0;
-        Nerra::ShellPlayerLoopOnce();
+        s_FrameStep();
         Nerra::gGL.Finish();
         if (s_MeasuringEngine)
             s_RenderNs += s_RenderStart.WallNanoseconds();
@@ -819,16 +846,34 @@ namespace
 
     // The game's data folder pointed at the stand-in, with the saved player "u-1" in the run's own settings
     // (stored by the sample level SampleSavedPlayer, through the game's store code); empty when any step failed.
-    const std::string& GameBundle()
+    std::string MakeGameBundle(bool allowES3);
+    const std::string& GameBundle(bool allowES3 = false)
     {
-        static Scratch folder;
+        static const std::string es2 = MakeGameBundle(false);
+        if (!allowES3)
+            return es2;
+        static const std::string es3 = MakeGameBundle(true);
+        return es3;
+    }
+
+    StandIn& GameStandIn()
+    {
         static StandIn standIn;
-        static const std::string bundle = []() -> std::string {
+        return standIn;
+    }
+
+    std::string MakeGameBundle(bool allowES3)
+    {
+        static std::vector<std::unique_ptr<Scratch>> folders;
+        folders.push_back(std::make_unique<Scratch>());
+        Scratch& folder = *folders.back();
+        StandIn& standIn = GameStandIn();
+        return [&]() -> std::string {
             std::string scratch = (std::filesystem::temp_directory_path() / "nerra-home-bench-XXXXXX").string();
             if (mkdtemp(scratch.data()) == nullptr)
                 return std::string();
             folder.path = scratch;
-            if (!standIn.Start(scratch + "/requests.log"))
+            if (standIn.pid <= 0 && !standIn.Start(scratch + "/requests.log"))
                 return std::string();
             setenv("HOME", scratch.c_str(), 1);
             setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
@@ -838,6 +883,7 @@ namespace
                 options.dataFolder = scratch + "/Bundle/Data";
                 options.managedSource = NerraBuild::Path("managed");
                 options.gameStartup = true;
+                options.allowGLES3 = allowES3;
                 for (auto& setting : options.serviceSettings)
                     if (setting.first == "GameServerAddress")
                         setting.second = "http://127.0.0.1:" + std::to_string(standIn.port) + "/";
@@ -862,7 +908,6 @@ namespace
             });
             return seeded ? scratch + "/Bundle" : std::string();
         }();
-        return bundle;
     }
 
     // The flow's state entries the log has shown, in order.
@@ -939,8 +984,211 @@ namespace
         return result;
     }
 
-    using Measure = Result (*)(int major, const std::string& bundle, int frames);
-    Result MeasureInChild(Measure measure, int major, int frames, const std::string& bundle)
+    // What the shell's run of the home frame reports: the frame's CPU and wall time with the frame's
+    // clearing and presenting as they are (ours) and as they were (every depth clear made where it is asked
+    // for, the present's texture copy: the baseline), and each side's draws and GL calls in a frame.
+    struct ShellResult
+    {
+        int status = 0;
+        int frames = 0;
+        double oursCpuNs = 0, oursWallNs = 0, baselineCpuNs = 0, baselineWallNs = 0;
+        int oursDraws = 0, oursCalls = 0, oursClears = 0, baselineDraws = 0, baselineCalls = 0, baselineClears = 0;
+        bool presentsByCopy = true;
+        // The screen's pixels whose colour differs between the two at one moment, of all its pixels.
+        int differingPixels = 0, screenPixels = 0;
+        // Managed bytes the timed frames of ours allocated; -1 without the runtime's counter. And the blocks
+        // the engine's memory manager handed out in them.
+        double managedBytes = 0, nativeAllocations = 0;
+        char reason[200] = {};
+    };
+
+    // The blocks the memory manager's labelled allocators have handed out (the engine's operator new goes
+    // through them; the threads' temporary stacks do not), counted by an allocator put in front of each.
+    std::atomic<long long> s_NativeAllocations{0};
+    class CountingAllocator : public BaseAllocator
+    {
+    public:
+        explicit CountingAllocator(BaseAllocator* inner) : BaseAllocator("Counting"), m_Inner(inner) {}
+        void* Allocate(size_t size, int align) override
+        {
+            s_NativeAllocations.fetch_add(1, std::memory_order_relaxed);
+            return m_Inner->Allocate(size, align);
+        }
+        void* Reallocate(void* ptr, size_t size, int align) override
+        {
+            s_NativeAllocations.fetch_add(1, std::memory_order_relaxed);
+            return m_Inner->Reallocate(ptr, size, align);
+        }
+        void Deallocate(void* ptr) override { m_Inner->Deallocate(ptr); }
+        bool Contains(const void* ptr) override { return m_Inner->Contains(ptr); }
+        bool TryDeallocate(void* ptr) override { return m_Inner->TryDeallocate(ptr); }
+        bool IsAvailableOnThisThread() const override { return m_Inner->IsAvailableOnThisThread(); }
+        size_t GetBlockSize(const void* ptr) const override { return m_Inner->GetBlockSize(ptr); }
+
+    private:
+        BaseAllocator* m_Inner;
+    };
+    void CountNativeAllocations()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        for (int id = 0; id < kMemLabelCount; ++id)
+        {
+            const MemoryLabel label(id);
+            BaseAllocator* inner = id == kMemTempAllocId ? nullptr : manager.GetAllocator(label);
+            if (inner != nullptr)
+                manager.SetAllocator(label, new CountingAllocator(inner));
+        }
+    }
+
+    Nerra::NerraApplication* s_App = nullptr;
+    // Turns until the display link has fired: a frame of the game (the link may fire on every second refresh).
+    void TurnApplication()
+    {
+        const Nerra::CADisplayLink* link = s_App->controller().nerraDisplayLink();
+        const int before = link ? link->fireCount() : 0;
+        for (int turn = 0; turn < 8; ++turn)
+        {
+            s_App->turn();
+            link = s_App->controller().nerraDisplayLink();
+            if (link == nullptr || link->fireCount() != before)
+                return;
+        }
+    }
+
+    // The baseline: every depth clear made where it is asked for, the present as it was before the ES 2 blit.
+    void UseBaselinePaths(bool baseline)
+    {
+        Nerra::EAGLContext::setPresentAsBefore(baseline);
+        if (Nerra::IsGfxDevice())
+            static_cast<Nerra::GfxDeviceGLES20&>(Nerra::GetGfxDevice()).SetDeferredDepthClears(!baseline);
+    }
+
+    // The calls (those that make or delete objects too), draws and clears of one frame.
+    void CountOneFrame(int& calls, int& draws, int& clears)
+    {
+        s_Recording = Recording();
+        s_Recording.on = true;
+        Frame();
+        s_Recording.on = false;
+        calls = int(s_Recording.calls.size()) + s_Recording.refusedCalls;
+        draws = s_Recording.draws;
+        clears = s_Recording.clears;
+    }
+
+    // The player's application (as nerra-player runs it, headless) from the title through the saved player's
+    // sign-in to a steady home screen; then its frames with ours and the baseline's paths in alternate blocks.
+    ShellResult MeasureHomeThroughShell(int major, const std::string& bundle, int frames)
+    {
+        ShellResult result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        AddLogListener(&NoteStateEntry);
+        const char* argv[] = { "nerra-player", nullptr };
+        Nerra::InitShellProcess();
+        if (Nerra::ShellInitEngineStatics(1, argv) != 1 || !Nerra::RegisterMonoModulesAndPlugins())
+            return fail("the engine did not start");
+        InstallPlayerShellCalls();
+        SetApplicationBundlePath(bundle);
+        TimeManager::SetRealTimeFunction(&BenchClock);
+        Nerra::NerraApplicationOptions options;
+        options.bundlePath = bundle;
+        SetDeviceScreenScale(options.screenScale);
+        // The process ends without the application's clean-up, as the player's does.
+        auto* app = new Nerra::NerraApplication(std::make_unique<Nerra::MyAppController>(), options);
+        std::string error;
+        if (!app->launch(error))
+            return fail("the application did not launch: " + error);
+        s_App = app;
+        s_FrameStep = &TurnApplication;
+        if (!FramesUntilState(1, 600))
+            return fail("the title did not show");
+        if (!Nerra::IsGfxDevice() || Nerra::GetGfxDevice().GetRenderer() !=
+                (major == 3 ? Nerra::kGfxRendererOpenGLES30 : Nerra::kGfxRendererOpenGLES20))
+            return fail("the application made no OpenGL ES " + std::to_string(major) + " device");
+        s_Real = Nerra::gGL;
+        InstallRecorder();
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        if (!AdvanceFlow())
+            return fail("GameFlow.Advance could not be called");
+        if (!FramesUntilState(4, 6000))
+            return fail("the home screen did not show");
+        for (int i = 0; i < 240; ++i)
+            Frame();
+        const std::vector<int> expected = { 1, 2, 4 };
+        if (s_States != expected)
+            return fail("the flow left home or took another way");
+        CountNativeAllocations();
+        // The same moment both ways (the clock stands still between the frames): the screen shows the same
+        // picture.
+        Nerra::DisplayConnection* screen = app->controller().mainDisplay();
+        if (screen == nullptr || screen->surface.layer == nullptr)
+            return fail("the application has no screen");
+        std::vector<uint8_t> ours, theirs;
+        int w = 0, h = 0;
+        Frame();
+        UseBaselinePaths(false);
+        s_FrameStep();
+        const bool readOurs = screen->surface.layer->readPresentedPixels(ours, w, h);
+        UseBaselinePaths(true);
+        s_FrameStep();
+        if (!readOurs || !screen->surface.layer->readPresentedPixels(theirs, w, h) || ours.size() != theirs.size())
+            return fail("the screen could not be read back");
+        for (size_t i = 0; i < ours.size(); i += 4)
+            result.differingPixels += ours[i] != theirs[i] || ours[i + 1] != theirs[i + 1] || ours[i + 2] != theirs[i + 2];
+        result.screenPixels = w * h;
+
+        UseBaselinePaths(true);
+        Frame();
+        CountOneFrame(result.baselineCalls, result.baselineDraws, result.baselineClears);
+        UseBaselinePaths(false);
+        Frame();
+        CountOneFrame(result.oursCalls, result.oursDraws, result.oursClears);
+        if (Nerra::DisplayConnection* screen = app->controller().mainDisplay(); screen && screen->surface.context)
+            result.presentsByCopy = screen->surface.context->presentsByCopy();
+
+        // Alternate blocks, so that neither side gains from running later; each block starts after a frame
+        // of its own paths.
+        const int block = 10;
+        auto timeBlock = [&](bool baseline, double& cpu, double& wall) {
+            UseBaselinePaths(baseline);
+            Frame();
+            const double allocatedBefore = AllocatedManagedBytes();
+            const long long nativeBefore = s_NativeAllocations.load();
+            const double cpuBefore = NerraBench::ProcessCpuNanoseconds();
+            const auto start = NerraBench::Clock::now();
+            for (int i = 0; i < block; ++i)
+                Frame();
+            wall += NerraBench::Seconds(start) * 1e9;
+            cpu += NerraBench::ProcessCpuNanoseconds() - cpuBefore;
+            const double allocatedAfter = AllocatedManagedBytes();
+            if (!baseline)
+            {
+                result.nativeAllocations += double(s_NativeAllocations.load() - nativeBefore);
+                if (allocatedBefore < 0 || allocatedAfter < 0 || result.managedBytes < 0)
+                    result.managedBytes = -1;
+                else
+                    result.managedBytes += allocatedAfter - allocatedBefore;
+            }
+        };
+        for (int done = 0; done < frames; done += block)
+        {
+            timeBlock(false, result.oursCpuNs, result.oursWallNs);
+            timeBlock(true, result.baselineCpuNs, result.baselineWallNs);
+            result.frames += block;
+        }
+        UseBaselinePaths(false);
+        if (s_States != expected)
+            return fail("the flow left home while measured");
+        return result;
+    }
+
+    template<class Result>
+    Result MeasureInChild(Result (*measure)(int major, const std::string& bundle, int frames), int major, int frames,
+        const std::string& bundle)
     {
         Result result;
         result.status = 1;
@@ -1040,6 +1288,46 @@ namespace
         state.counters["deferred_vs_forward_largest_level_difference"] = result.largestDifference;
         state.counters["deferred_vs_forward_pixels_beyond_2_levels"] = result.pixelsBeyondTwoLevels;
     }
+
+    // The home frame through the shell: ours against the baseline's paths (see ShellResult).
+    void ReportShell(benchmark::State& state, int major)
+    {
+        ShellResult result;
+        for (auto _ : state)
+        {
+            result = MeasureInChild(&MeasureHomeThroughShell, major, 200, GameBundle(major == 3));
+            if (result.status != 0)
+                break;
+            state.SetIterationTime(result.oursWallNs * 1e-9 / result.frames);
+        }
+        if (result.status != 0)
+        {
+            state.SkipWithError(result.reason);
+            return;
+        }
+        const double frames = result.frames;
+        state.counters["cpu_ns_per_frame"] = result.oursCpuNs / frames;
+        state.counters["wall_ns_per_frame"] = result.oursWallNs / frames;
+        state.counters["baseline_cpu_ns_per_frame"] = result.baselineCpuNs / frames;
+        state.counters["baseline_wall_ns_per_frame"] = result.baselineWallNs / frames;
+        state.counters["cpu_over_baseline"] = result.baselineCpuNs > 0 ? result.oursCpuNs / result.baselineCpuNs : 0;
+        state.counters["wall_over_baseline"] = result.baselineWallNs > 0 ? result.oursWallNs / result.baselineWallNs : 0;
+        state.counters["draws_per_frame"] = result.oursDraws;
+        state.counters["gl_calls_per_frame"] = result.oursCalls;
+        state.counters["gl_clears_per_frame"] = result.oursClears;
+        state.counters["baseline_draws_per_frame"] = result.baselineDraws;
+        state.counters["baseline_gl_calls_per_frame"] = result.baselineCalls;
+        state.counters["baseline_gl_clears_per_frame"] = result.baselineClears;
+        state.counters["presents_by_copy"] = result.presentsByCopy;
+        state.counters["screen_pixels"] = result.screenPixels;
+        state.counters["ours_vs_baseline_differing_pixels"] = result.differingPixels;
+        state.counters["managed_bytes_per_frame"] = result.managedBytes < 0 ? -1 : result.managedBytes / frames;
+        state.counters["native_allocations_per_frame"] = result.nativeAllocations / frames;
+    }
+    void BM_GameHomeFrameThroughShellES2(benchmark::State& state) { ReportShell(state, 2); }
+    void BM_GameHomeFrameThroughShellES3(benchmark::State& state) { ReportShell(state, 3); }
+    BENCHMARK(BM_GameHomeFrameThroughShellES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_GameHomeFrameThroughShellES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
     void BM_SampleSceneFrameES2(benchmark::State& state) { Report(state, 2); }
     void BM_SampleSceneFrameES3(benchmark::State& state) { Report(state, 3); }

@@ -69,6 +69,8 @@ namespace AllocatorTest
         bool Contains(const void* ptr) override { return m_Target->Contains(ptr); }
         size_t GetBlockSize(const void* ptr) const override { return m_Target->GetBlockSize(ptr); }
 
+        // The requests so far (without allocating).
+        size_t Requests() const { return m_Count.load(); }
         std::vector<int> Alignments() const
         {
             const size_t count = std::min<size_t>(m_Count.load(), kMaxRecords);

@@ -293,3 +293,40 @@ PASS_STATE_FRAME_TEST(CullingAndColourMasksHoldInEveryPresentedFrame)
     }
 }
 
+
+// Where the context has a framebuffer blit (Mesa's ES 2 contexts are of a later version), the screen gets the
+// frame by the blit, and shows what the old present showed (ES 2: the texture copy), pixel for pixel: at the
+// screen's size, scaled up, and with the stencil test left on by the frame's last pass.
+PASS_STATE_FRAME_TEST(TheBlitPresentsTheFramePixelForPixelAsTheTextureCopyDoes)
+{
+    const std::string state = "Cull Off Stencil { Ref 1 Comp NotEqual Pass Replace }";
+    std::vector<SceneQuad> quads = BlendScene(false);
+    quads.push_back({ "Test/Stencil", FixedFunctionShader("Test/Stencil", "Transparent", state),
+                      ColorRGBAf(1, 1, 1, 1), Vector3f(1.25f, 0, 0), false, { 255, 255, 255 } });
+    ASSERT_NO_FATAL_FAILURE(WriteScene(quads));
+    ASSERT_NO_FATAL_FAILURE(Load());
+    auto presented = [&](bool before) {
+        Nerra::EAGLContext::setPresentAsBefore(before);
+        PresentedFrame();
+        Nerra::EAGLContext::setPresentAsBefore(false);
+        std::vector<uint8_t> screen;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Screen().surface.layer->readPresentedPixels(screen, w, h));
+        EXPECT_EQ(w * h, kSize * kSize);
+        return screen;
+    };
+    for (int size : { kSize, kSize / 2 })
+    {
+        SCOPED_TRACE("drawn at " + std::to_string(size));
+        SetRendering(size, 0);
+        const std::vector<uint8_t> blit = presented(false);
+        EXPECT_FALSE(Screen().surface.context->presentsByCopy());
+        const std::vector<uint8_t> copy = presented(true);
+        ASSERT_EQ(blit.size(), copy.size());
+        int differing = 0;
+        for (size_t i = 0; i < blit.size(); i += 4)
+            differing += blit[i] != copy[i] || blit[i + 1] != copy[i + 1] || blit[i + 2] != copy[i + 2];
+        EXPECT_EQ(differing, 0);
+        ExpectQuads(quads);
+    }
+}
