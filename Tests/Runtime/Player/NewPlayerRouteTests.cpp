@@ -57,6 +57,13 @@ namespace
     // The score label's box at the top of the ball game, and the result's heading ("Well done!").
     constexpr int kScoreBox[4] = { 500, 15, 640, 65 };
     constexpr int kHeadingBox[4] = { 470, 80, 670, 120 };
+    // The tutor's closing bubble (cream, at the presenter's first anchor) and the result panel's card (the
+    // dark frame panel) with its three captions at its left.
+    constexpr Colour kBubble = { 250 / 255.f, 245 / 255.f, 225 / 255.f };
+    constexpr Area kBubbleArea = { 250, 140, 590, 260 };
+    constexpr Colour kResultCard = { 40 / 255.f, 44 / 255.f, 60 / 255.f };
+    constexpr Area kResultCardEdge = { 366, 270, 380, 450 };
+    constexpr int kResultCaptions[4] = { 360, 280, 540, 400 };
 }
 
 namespace
@@ -103,9 +110,10 @@ namespace
     }
 }
 
-// The whole route: the flow's states in order, the account request, the round's waves to its result under the
-// route's swipes, the balls drawn at about their hit radius, the score's digits changing, the result's heading
-// only at the end; no error line, no managed exception, no input-script failure.
+// The whole route: the flow's states in order, the account request, the welcome's cards, the round's waves to its
+// result under the route's swipes, the balls drawn at about their hit radius, the score's digits changing, the
+// result's heading only at the end, the tutor's closing bubble and, once it is tapped, the result panel with its
+// captions; no error line, no managed exception, no input-script failure.
 TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
 {
     NerraTest::TemporaryFolder folder;
@@ -138,6 +146,13 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
         << "no result heading during the round";
     EXPECT_GT(WhitePixels(result, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]), 50)
         << "the result's heading";
+    EXPECT_GT(NearPixels(result, kBubble, kBubbleArea), 20000) << "the tutor's closing bubble";
+    Shot panel;
+    ASSERT_TRUE(ReadShot(folder, "ball-panel", panel));
+    EXPECT_LT(NearPixels(panel, kBubble, kBubbleArea), 100) << "the bubble closed on its tap";
+    EXPECT_GT(NearPixels(panel, kResultCard, kResultCardEdge), 14 * 170) << "the result panel's card";
+    EXPECT_GT(WhitePixels(panel, kResultCaptions[0], kResultCaptions[1], kResultCaptions[2], kResultCaptions[3]), 150)
+        << "the result panel's captions";
 }
 
 // The server answers the sign-in's account request after 8 seconds: 3 seconds after the tap the busy sign
