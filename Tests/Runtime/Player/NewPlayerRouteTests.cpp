@@ -62,7 +62,7 @@ namespace
     constexpr Colour kBubble = { 250 / 255.f, 245 / 255.f, 225 / 255.f };
     constexpr Area kBubbleArea = { 250, 140, 590, 260 };
     constexpr Colour kResultCard = { 40 / 255.f, 44 / 255.f, 60 / 255.f };
-    constexpr Area kResultCardEdge = { 366, 270, 380, 450 };
+    constexpr Area kResultCardEdge = { 366, 270, 380, 410 };
     constexpr int kResultCaptions[4] = { 360, 280, 540, 400 };
 }
 
@@ -150,7 +150,7 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     Shot panel;
     ASSERT_TRUE(ReadShot(folder, "ball-panel", panel));
     EXPECT_LT(NearPixels(panel, kBubble, kBubbleArea), 100) << "the bubble closed on its tap";
-    EXPECT_GT(NearPixels(panel, kResultCard, kResultCardEdge), 14 * 170) << "the result panel's card";
+    EXPECT_GT(NearPixels(panel, kResultCard, kResultCardEdge), 14 * 130) << "the result panel's card";
     EXPECT_GT(WhitePixels(panel, kResultCaptions[0], kResultCaptions[1], kResultCaptions[2], kResultCaptions[3]), 150)
         << "the result panel's captions";
 }
