@@ -1,8 +1,8 @@
 // A new player's routes as ./run.sh plays them (Tools/SampleData/run-game.sh --route over this build, headless
 // ES 2, 30 frames a second of game time): from a fresh install through the title, the welcome screen, the intro
 // movie and the sign-in to home, the game selection and the first ball game played by the route's swipes to its
-// result; a sign-in the server answers late, which shows the busy sign while the request is open; and the
-// welcome screen's cards and its development build's movie button.
+// result; a sign-in the server answers late, which shows the busy sign while the request is open; the welcome
+// screen's cards and its development build's movie button; and the team pick's sides, models and pick.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -200,4 +200,42 @@ TEST(NewPlayerRoute, TheWelcomesMovieButtonPlaysTheIntroMovieAndComesBackToTheWe
     EXPECT_EQ(-1, MovieSecond(again));
     for (const std::string& request : Heard(folder.Join("requests.log")))
         EXPECT_EQ(std::string::npos, request.find("/account")) << request;
+}
+
+// The team pick from the game selection (the saved player's challenge waiting for the pick): its frame panel
+// behind the names, the player's side tinted by the fighter's colour with that fighter's model standing on it;
+// picking another fighter for the first round puts that fighter's model and colour there, and the back button
+// leads to the selection.
+TEST(NewPlayerRoute, TheTeamPickShowsThePickedFightersModelOnItsTintedSide)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route team-pick");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 5, 3 }), States(run.output));
+    Shot pick, picked;
+    ASSERT_TRUE(ReadShot(folder, "pick", pick));
+    ASSERT_TRUE(ReadShot(folder, "picked", picked));
+    // The frame panel's dark fill left of the player's name, and the models' bodies (Mira's blue outfit, then
+    // Tomas's orange one) on the player's side.
+    constexpr Colour kFramePanel = { 40 / 255.f, 44 / 255.f, 60 / 255.f };
+    EXPECT_GT(NearPixels(pick, kFramePanel, { 372, 150, 386, 205 }), 14 * 50) << "the frame panel";
+    const auto bodyPixels = [](const Shot& shot, const Colour& outfit) {
+        int count = 0;
+        for (int y = 240; y < 325; ++y)
+            for (int x = 410; x < 470; ++x)
+                count += ShowsMaterial(shot.At(x, y), outfit) ? 1 : 0;
+        return count;
+    };
+    constexpr Colour kMira = { 0.1f, 0.2f, 0.6f };
+    constexpr Colour kTomas = { 0.9f, 0.5f, 0.1f };
+    EXPECT_GT(bodyPixels(pick, kMira), 1500) << "Mira's model";
+    EXPECT_EQ(0, bodyPixels(pick, kTomas));
+    EXPECT_GT(bodyPixels(picked, kTomas), 1500) << "the picked fighter's model";
+    EXPECT_EQ(0, bodyPixels(picked, kMira));
+    // The player's side below the model takes the picked fighter's colour.
+    const uint8_t* before = pick.At(400, 390);
+    const uint8_t* after = picked.At(400, 390);
+    EXPECT_GT(std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]), 30)
+        << "the side's tint follows the pick";
 }
