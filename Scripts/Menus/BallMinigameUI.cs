@@ -275,8 +275,13 @@ public class BallMinigameUI : MenuScreen
         Sensei tutor = GameUtils.FindInChild<Sensei>(SenseiObjectName, senseiRoot);
         if (tutor != null && !tutor.initialized)
             tutor.Initialize();
-        if (resultRoot != null)
+        // The result panel sets its captions once.
+        if (resultRoot != null && resultScreen == null)
+        {
             resultScreen = GameUtils.FindInChild<MinigameResultPanel>(ResultScreenName, resultRoot.gameObject);
+            if (resultScreen != null)
+                resultScreen.Initialize();
+        }
         if (AppBootstrap.RootObject == null)
             ServiceObjectStartup.Initialize();
 

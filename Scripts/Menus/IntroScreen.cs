@@ -10,6 +10,7 @@ public class IntroScreen : MenuScreen
     public const float RevealDelay = 0.3f;
     public const float DebugButtonShare = 0.1f;
     public const float MusicFadeSeconds = 2.0f;
+    public const string DebugButtonCaption = "Movie";
     // The clips a screen made without its own takes.
     public const string DefaultClickSound = UISounds.ButtonSound;
     public const string DefaultPanelSound = "Sounds/ItemAppearA";
@@ -117,7 +118,7 @@ public class IntroScreen : MenuScreen
         if (!Debug.isDebugBuild)
             return;
         float w = Screen.width * DebugButtonShare;
-        if (GUI.Button(new Rect(w, w, w, w), string.Empty))
+        if (GUI.Button(new Rect(w, w, w, w), DebugButtonCaption))
             Handheld.PlayFullScreenMovie(GameFlow.IntroMovie, Color.black, 0);
     }
 }

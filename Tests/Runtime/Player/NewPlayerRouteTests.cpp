@@ -1,14 +1,17 @@
 // A new player's routes as ./run.sh plays them (Tools/SampleData/run-game.sh --route over this build, headless
 // ES 2, 30 frames a second of game time): from a fresh install through the title, the welcome screen, the intro
 // movie and the sign-in to home, the game selection and the first ball game played by the route's swipes to its
-// result; and a sign-in the server answers late, which shows the busy sign while the request is open.
+// result; a sign-in the server answers late, which shows the busy sign while the request is open; the welcome
+// screen's cards and its development build's movie button; and the team pick's sides, models and pick.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/GameRunTestSupport.h"
+#include "Tools/IntroMovie/IntroMovie.h"
 
 namespace
 {
@@ -54,11 +57,63 @@ namespace
     // The score label's box at the top of the ball game, and the result's heading ("Well done!").
     constexpr int kScoreBox[4] = { 500, 15, 640, 65 };
     constexpr int kHeadingBox[4] = { 470, 80, 670, 120 };
+    // The tutor's closing bubble (cream, at the presenter's first anchor) and the result panel's card (the
+    // dark frame panel) with its three captions at its left.
+    constexpr Colour kBubble = { 250 / 255.f, 245 / 255.f, 225 / 255.f };
+    constexpr Area kBubbleArea = { 250, 140, 590, 260 };
+    constexpr Colour kResultCard = { 40 / 255.f, 44 / 255.f, 60 / 255.f };
+    constexpr Area kResultCardEdge = { 366, 270, 380, 410 };
+    constexpr int kResultCaptions[4] = { 360, 280, 540, 400 };
 }
 
-// The whole route: the flow's states in order, the account request, the round's waves to its result under the
-// route's swipes, the balls drawn at about their hit radius, the score's digits changing, the result's heading
-// only at the end; no error line, no managed exception, no input-script failure.
+namespace
+{
+    // The welcome's cards (their dark fill, at 92 % over the stage) and their badges' rings, left of each
+    // badge's mark: the sensei's red, the friends' green, the ranks' blue (Content/Sprites/Welcome.txt).
+    constexpr Colour kWelcomeCard = { 0.1f, 0.135f, 0.24f };
+    struct Badge
+    {
+        int y;
+        Colour ring;
+        const char* what;
+    };
+    constexpr Badge kWelcomeBadges[] = {
+        { 236, { 210 / 255.f, 70 / 255.f, 50 / 255.f }, "the first card's badge" },
+        { 352, { 60 / 255.f, 160 / 255.f, 90 / 255.f }, "the second card's badge" },
+        { 468, { 70 / 255.f, 110 / 255.f, 210 / 255.f }, "the third card's badge" },
+    };
+
+    ::testing::AssertionResult ShowsTheWelcome(const Shot& shot)
+    {
+        for (const Badge& badge : kWelcomeBadges)
+        {
+            if (NearPixels(shot, kWelcomeCard, { 312, badge.y - 30, 326, badge.y + 30 }) < 14 * 50)
+                return ::testing::AssertionFailure() << "no card around " << badge.what;
+            if (NearPixels(shot, badge.ring, { 338, badge.y - 4, 346, badge.y + 4 }) < 50)
+                return ::testing::AssertionFailure() << "no " << badge.what;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The second of the intro movie whose flat colour fills the view's middle, or -1.
+    int MovieSecond(const Shot& shot)
+    {
+        const uint8_t* pixel = shot.At(568, 320);
+        for (int second = 0; second < IntroMovie::kSeconds; ++second)
+        {
+            const uint8_t* colour = IntroMovie::kIntroMovieColours[second];
+            if (std::abs(pixel[0] - colour[0]) <= 4 && std::abs(pixel[1] - colour[1]) <= 4 &&
+                std::abs(pixel[2] - colour[2]) <= 4)
+                return second;
+        }
+        return -1;
+    }
+}
+
+// The whole route: the flow's states in order, the account request, the welcome's cards, the round's waves to its
+// result under the route's swipes, the balls drawn at about their hit radius, the score's digits changing, the
+// result's heading only at the end, the tutor's closing bubble and, once it is tapped, the result panel with its
+// captions; no error line, no managed exception, no input-script failure.
 TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
 {
     NerraTest::TemporaryFolder folder;
@@ -73,7 +128,9 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
              "BallMinigameUI: wave 8 thrown, 3 balls", "BallMinigameUI: result " })
         EXPECT_NE(std::string::npos, run.output.find(line)) << line;
 
-    Shot start, early, flying, result;
+    Shot welcome, start, early, flying, result;
+    ASSERT_TRUE(ReadShot(folder, "welcome", welcome));
+    EXPECT_TRUE(ShowsTheWelcome(welcome));
     ASSERT_TRUE(ReadShot(folder, "ball-start", start));
     ASSERT_TRUE(ReadShot(folder, "ball-early", early));
     ASSERT_TRUE(ReadShot(folder, "ball-flying", flying));
@@ -89,6 +146,13 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
         << "no result heading during the round";
     EXPECT_GT(WhitePixels(result, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]), 50)
         << "the result's heading";
+    EXPECT_GT(NearPixels(result, kBubble, kBubbleArea), 20000) << "the tutor's closing bubble";
+    Shot panel;
+    ASSERT_TRUE(ReadShot(folder, "ball-panel", panel));
+    EXPECT_LT(NearPixels(panel, kBubble, kBubbleArea), 100) << "the bubble closed on its tap";
+    EXPECT_GT(NearPixels(panel, kResultCard, kResultCardEdge), 14 * 130) << "the result panel's card";
+    EXPECT_GT(WhitePixels(panel, kResultCaptions[0], kResultCaptions[1], kResultCaptions[2], kResultCaptions[3]), 150)
+        << "the result panel's captions";
 }
 
 // The server answers the sign-in's account request after 8 seconds: 3 seconds after the tap the busy sign
@@ -111,4 +175,67 @@ TEST(NewPlayerRoute, ASlowSignInShowsTheBusySignWhileTheRequestIsOpen)
     EXPECT_FALSE(amber(before.At(568, 276))) << "no busy sign before the tap";
     const uint8_t* face = busy.At(540, 300);
     EXPECT_LT(face[0], 70) << "the busy sign's dark face";
+}
+
+// The welcome on a debug build's data: its three cards with their badges once the reveal has run; its movie
+// button plays the intro movie full screen (a frame of the movie's colours, no card over it), the welcome comes
+// back when the movie has ended, and "Let's go!" leads to the sign-in. The first screens ask the server nothing.
+TEST(NewPlayerRoute, TheWelcomesMovieButtonPlaysTheIntroMovieAndComesBackToTheWelcome)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route welcome-movie");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 10 }), States(run.output));
+    Shot title, welcome, movie, again;
+    ASSERT_TRUE(ReadShot(folder, "title", title));
+    ASSERT_TRUE(ReadShot(folder, "welcome", welcome));
+    ASSERT_TRUE(ReadShot(folder, "movie", movie));
+    ASSERT_TRUE(ReadShot(folder, "welcome-again", again));
+    EXPECT_FALSE(ShowsTheWelcome(title));
+    EXPECT_TRUE(ShowsTheWelcome(welcome));
+    EXPECT_NE(-1, MovieSecond(movie)) << "the intro movie over the view";
+    EXPECT_FALSE(ShowsTheWelcome(movie));
+    EXPECT_TRUE(ShowsTheWelcome(again));
+    EXPECT_EQ(-1, MovieSecond(again));
+    for (const std::string& request : Heard(folder.Join("requests.log")))
+        EXPECT_EQ(std::string::npos, request.find("/account")) << request;
+}
+
+// The team pick from the game selection (the saved player's challenge waiting for the pick): its frame panel
+// behind the names, the player's side tinted by the fighter's colour with that fighter's model standing on it;
+// picking another fighter for the first round puts that fighter's model and colour there, and the back button
+// leads to the selection.
+TEST(NewPlayerRoute, TheTeamPickShowsThePickedFightersModelOnItsTintedSide)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route team-pick");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 5, 3 }), States(run.output));
+    Shot pick, picked;
+    ASSERT_TRUE(ReadShot(folder, "pick", pick));
+    ASSERT_TRUE(ReadShot(folder, "picked", picked));
+    // The frame panel's dark fill left of the player's name, and the models' bodies (Mira's blue outfit, then
+    // Tomas's orange one) on the player's side.
+    constexpr Colour kFramePanel = { 40 / 255.f, 44 / 255.f, 60 / 255.f };
+    EXPECT_GT(NearPixels(pick, kFramePanel, { 372, 150, 386, 205 }), 14 * 50) << "the frame panel";
+    const auto bodyPixels = [](const Shot& shot, const Colour& outfit) {
+        int count = 0;
+        for (int y = 240; y < 325; ++y)
+            for (int x = 410; x < 470; ++x)
+                count += ShowsMaterial(shot.At(x, y), outfit) ? 1 : 0;
+        return count;
+    };
+    constexpr Colour kMira = { 0.1f, 0.2f, 0.6f };
+    constexpr Colour kTomas = { 0.9f, 0.5f, 0.1f };
+    EXPECT_GT(bodyPixels(pick, kMira), 1500) << "Mira's model";
+    EXPECT_EQ(0, bodyPixels(pick, kTomas));
+    EXPECT_GT(bodyPixels(picked, kTomas), 1500) << "the picked fighter's model";
+    EXPECT_EQ(0, bodyPixels(picked, kMira));
+    // The player's side below the model takes the picked fighter's colour.
+    const uint8_t* before = pick.At(400, 390);
+    const uint8_t* after = picked.At(400, 390);
+    EXPECT_GT(std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]), 30)
+        << "the side's tint follows the pick";
 }

@@ -1006,6 +1006,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             screen.PresentResult(0, 3);
             Assert.IsTrue(screen.resultScreen.gameObject.activeSelf);
             Assert.AreEqual("0", screen.resultScreen.scoreLabel.text, "the caller clamps the score");
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameScoreCaption), screen.resultScreen.scoreCaption.text);
+            Assert.AreEqual(LocalizedText.Get(TextId.LevelCaption), screen.resultScreen.powerCaption.text);
+            Assert.AreEqual(LocalizedText.Get(TextId.MinigameTotalCaption), screen.resultScreen.totalCaption.text);
             Assert.IsFalse(GameUtils.FindInChild<SenseiPresenter>(BallMinigameUI.TutorialFinishName, screen.gameObject)
                 .gameObject.activeSelf);
         }
