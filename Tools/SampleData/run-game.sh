@@ -6,7 +6,9 @@
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
 # "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
-# (--store-catalogue).
+# (--store-catalogue); its social.txt is the account the social stand-in's log-ins grant (--social-account),
+# and then the bundle gets a social application id and the graph address <stand-in>/graph/, so the graph's
+# requests and the pictures are answered from the route's tables too.
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
@@ -28,6 +30,7 @@ new_player=false
 release=--release
 frames=1300
 store=()
+social=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -60,6 +63,7 @@ while [ $# -gt 0 ]; do
         done <"$route/settings.txt"
       fi
       if [ -f "$route/store.txt" ]; then store=(--store-catalogue "$route/store.txt"); fi
+      if [ -f "$route/social.txt" ]; then social=(--social-account "$route/social.txt"); fi
       shift 2 ;;
     *) break ;;
   esac
@@ -98,6 +102,10 @@ if [ "${word:-}" != "port" ] || [ -z "$port" ]; then
 fi
 settings="$out/Bundle/Data/ServiceSettings.txt"
 sed -i "s|^GameServerAddress=.*|GameServerAddress=http://127.0.0.1:$port/|" "$settings"
+if [ ${#social[@]} -gt 0 ]; then
+  sed -i -e "s|^SocialAppId=.*|SocialAppId=run-game|" \
+    -e "s|^SocialGraphAddress=.*|SocialGraphAddress=http://127.0.0.1:$port/graph/|" "$settings"
+fi
 
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
@@ -112,7 +120,7 @@ fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" \
-  ${store[@]+"${store[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
+  ${store[@]+"${store[@]}"} ${social[@]+"${social[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
 # The debug build's large screenshots go to the application's data folder: moved to the screenshot folder.
 for large in "$out"/Bundle/Data/Screenshot_*.png; do
