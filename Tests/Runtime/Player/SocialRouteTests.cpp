@@ -1,0 +1,92 @@
+// The social routes, played as ./run.sh plays the game (Tools/SampleData/run-game.sh --route): the friends tab
+// logged in through the social stand-in, with the friends' pictures the game-server stand-in draws, and a
+// friend challenged; each checked by its frames' pixels, its log and the stand-in's request log. The view is
+// 1136 x 640 pixels, y from the top, one pixel a UI unit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+
+namespace
+{
+    using GameRunTest::Area;
+    using GameRunTest::Colour;
+    using GameRunTest::Heard;
+    using GameRunTest::HeardInOrder;
+    using GameRunTest::NearPixels;
+    using GameRunTest::ReadShot;
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+    using GameRunTest::Shot;
+    using GameRunTest::States;
+
+    // The pictures the route's answers draw: the player's (s-1) and the two friends' (f-1 Lena, f-2 Oskar).
+    constexpr Colour kPlayerPicture = { 0x30 / 255.0f, 0xA0 / 255.0f, 0x50 / 255.0f };
+    constexpr Colour kLenaPicture = { 0xE0 / 255.0f, 0x48 / 255.0f, 0x90 / 255.0f };
+    constexpr Colour kOskarPicture = { 0xF0 / 255.0f, 0xA0 / 255.0f, 0x20 / 255.0f };
+    // The log-in button's fill (the menu atlas's "button_main") and the list's rows.
+    constexpr Colour kButton = { 232 / 255.0f, 150 / 255.0f, 44 / 255.0f };
+    constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
+    constexpr Colour kRowOdd = { 205 / 255.0f, 212 / 255.0f, 226 / 255.0f };
+
+    // The list's clip (420 x 300 from (358, 190)); each row is 120 high, its picture at its left.
+    constexpr Area kList = { 358, 190, 778, 490 };
+    constexpr Area kFirstPicture = { 358, 200, 440, 300 };
+    constexpr Area kSecondPicture = { 358, 320, 440, 420 };
+    constexpr Area kLogInButton = { 450, 218, 686, 262 };
+
+    int Count(const std::vector<std::string>& heard, const std::string& prefix)
+    {
+        return int(std::count_if(heard.begin(), heard.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+    }
+}
+
+// The friends tab before the log-in shows its button and no row; the tap logs in (the graph's profile and
+// friends, the game server's look-up of the two friends, their pictures) and the tab lists both friends, each
+// row with its friend's picture in that picture's colour. The first row's button sends Lena a challenge (one
+// request, for her player id) and the flow goes on to the fighter pick, where her picture and the player's
+// stand over the names.
+TEST(SocialRoute, TheFriendsTabListsTheSocialFriendsWithTheirPicturesAndChallengesOne)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route friends", "--frames 520");
+    ASSERT_EQ(0, run.status) << run.output;
+    GameRunTest::ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 5 }), States(run.output)) << run.output;
+
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_TRUE(HeardInOrder(heard, { "GET /graph/me?fields=id%2Cname%2Cfirst_name%2Cgender",
+                                        "GET /graph/me/friends?fields=id%2Cname%2Cfirst_name%2Cgender%2Cinstalled&limit=5000",
+                                        "POST /users/u-1/friends", "POST /users/u-1/created-challenges" }));
+    for (const char* picture : { "GET /graph/f-1/picture?width=60&height=60", "GET /graph/f-2/picture?width=60&height=60" })
+        EXPECT_EQ(1, Count(heard, picture)) << picture;
+    EXPECT_EQ(1, Count(heard, "POST /users/u-1/created-challenges"));
+    const std::vector<std::string> sent = GameRunTest::BodiesOf(folder.Join("requests.log"), "POST /users/u-1/created-challenges");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_NE(std::string::npos, sent[0].find("\"ref-11\"")) << sent[0];
+
+    Shot loggedOut, friends, challenged;
+    ASSERT_TRUE(ReadShot(folder, "logged-out", loggedOut));
+    ASSERT_TRUE(ReadShot(folder, "friends", friends));
+    ASSERT_TRUE(ReadShot(folder, "challenged", challenged));
+    EXPECT_GT(NearPixels(loggedOut, kButton, kLogInButton), 5000) << "the log-in button";
+    EXPECT_EQ(0, NearPixels(loggedOut, kRowEven, kList) + NearPixels(loggedOut, kRowOdd, kList)) << "a row before the log-in";
+    for (const Colour& picture : { kLenaPicture, kOskarPicture })
+        EXPECT_EQ(0, NearPixels(loggedOut, picture, { 0, 0, 1136, 640 })) << "a friend's picture before the log-in";
+
+    EXPECT_EQ(0, NearPixels(friends, kButton, kLogInButton)) << "the log-in button once logged in";
+    EXPECT_GT(NearPixels(friends, kLenaPicture, kFirstPicture), 5000) << "Lena's picture on the first row";
+    EXPECT_GT(NearPixels(friends, kOskarPicture, kSecondPicture), 5000) << "Oskar's picture on the second row";
+    EXPECT_EQ(0, NearPixels(friends, kOskarPicture, kFirstPicture));
+    EXPECT_EQ(0, NearPixels(friends, kLenaPicture, kSecondPicture));
+    EXPECT_GT(NearPixels(friends, kRowEven, kList) + NearPixels(friends, kRowOdd, kList), 40000) << "the two rows";
+
+    // The pick's header: the player's picture left, the challenged friend's right.
+    EXPECT_GT(NearPixels(challenged, kPlayerPicture, { 358, 80, 410, 132 }), 1500) << "the player's picture";
+    EXPECT_GT(NearPixels(challenged, kLenaPicture, { 726, 80, 780, 132 }), 1500) << "Lena's picture";
+    EXPECT_EQ(0, NearPixels(challenged, kOskarPicture, { 0, 0, 1136, 640 })) << "the friend not challenged";
+}
