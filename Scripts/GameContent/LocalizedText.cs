@@ -211,6 +211,7 @@ public enum TextId
     SettingsUserId = 289,
     SettingsLoggedIn = 290,
     SettingsLoggedOut = 291,
+    SettingsNotifications = 474,
     BeltWhite = 294,
     BeltYellow = 295,
     BeltOrange = 296,

@@ -13,6 +13,9 @@ public class SettingsScreen : ShowHideBehaviour
 
     public UISwitch musicSwitch;
     public UISwitch soundSwitch;
+    // Turns the notifications on (registration, the device token to the game server) and off.
+    public UISwitch notificationSwitch;
+    public UITextWidget notificationCaption;
     public GameObject linkButton;
     public GameObject logInButton;
     public UITextWidget userIdLabel;
@@ -62,6 +65,8 @@ public class SettingsScreen : ShowHideBehaviour
         OnClick(logInButton, OnLogInClicked);
         SetUp(musicSwitch, OnMusicSwitched, VolumeSettings.MusicVolume);
         SetUp(soundSwitch, OnSoundSwitched, VolumeSettings.SoundVolume);
+        SetText(notificationCaption, TextId.SettingsNotifications);
+        SetUp(notificationSwitch, OnNotificationsSwitched, UserManager.NotificationsEnabled ? 1 : 0);
     }
 
     static void SetUp(UISwitch control, Action<int> handler, float volume)
@@ -115,6 +120,14 @@ public class SettingsScreen : ShowHideBehaviour
     {
         VolumeSettings.MusicVolume = value;
         GameSettings.Save();
+    }
+
+    public void OnNotificationsSwitched(int value)
+    {
+        if (value > 0)
+            UserManager.EnableNotifications();
+        else
+            UserManager.DisableNotifications();
     }
 
     public void OnSoundSwitched(int value)

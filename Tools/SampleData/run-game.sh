@@ -6,7 +6,9 @@
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
 # "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
-# (--store-catalogue); its social.txt is the account the social stand-in's log-ins grant (--social-account),
+# (--store-catalogue); a settings.txt line "notification-token T" is the device token the notification
+# stand-in answers a registration with (--notification-token); its social.txt is the account the social
+# stand-in's log-ins grant (--social-account),
 # and then the bundle gets a social application id and the graph address <stand-in>/graph/, so the graph's
 # requests and the pictures are answered from the route's tables too.
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
@@ -31,6 +33,7 @@ release=--release
 frames=1300
 store=()
 social=()
+notification=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -57,6 +60,7 @@ while [ $# -gt 0 ]; do
                 ""|*[!0-9]*) echo "run-game.sh: route \"$2\": frames \"$value\" is no number" >&2; exit 2 ;;
               esac
               frames=$value ;;
+            notification-token) notification=(--notification-token "$value") ;;
             ""|"#"*) ;;
             *) echo "run-game.sh: route \"$2\": unknown setting \"$setting\"" >&2; exit 2 ;;
           esac
@@ -120,7 +124,8 @@ fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" \
-  ${store[@]+"${store[@]}"} ${social[@]+"${social[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
+  ${store[@]+"${store[@]}"} ${social[@]+"${social[@]}"} \
+  ${notification[@]+"${notification[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
 # The debug build's large screenshots go to the application's data folder: moved to the screenshot folder.
 for large in "$out"/Bundle/Data/Screenshot_*.png; do

@@ -1,7 +1,8 @@
 // The social routes, played as ./run.sh plays the game (Tools/SampleData/run-game.sh --route): the friends tab
 // logged in through the social stand-in, with the friends' pictures the game-server stand-in draws, and a
 // friend challenged; each checked by its frames' pixels, its log and the stand-in's request log. The view is
-// 1136 x 640 pixels, y from the top, one pixel a UI unit.
+// 1136 x 640 pixels, y from the top, one pixel a UI unit. Also the settings page's notifications switch, with the
+// notification stand-in answering its registration with a token or refusing it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,4 +90,47 @@ TEST(SocialRoute, TheFriendsTabListsTheSocialFriendsWithTheirPicturesAndChalleng
     EXPECT_GT(NearPixels(challenged, kPlayerPicture, { 358, 80, 410, 132 }), 1500) << "the player's picture";
     EXPECT_GT(NearPixels(challenged, kLenaPicture, { 726, 80, 780, 132 }), 1500) << "Lena's picture";
     EXPECT_EQ(0, NearPixels(challenged, kOskarPicture, { 0, 0, 1136, 640 })) << "the friend not challenged";
+}
+
+// The settings page's notifications switch: off at first; a tap turns it on, the game registers with the
+// notification stand-in and posts the device token it answered, once, in capitals. A stand-in that refuses the
+// registration leaves no token to post: nothing is sent and the refusal is logged once.
+TEST(SocialRoute, TheNotificationsSwitchPostsTheDeviceTokenOnlyWhenTheRegistrationGaveOne)
+{
+    const auto thumbAt = [](const Shot& shot, int x) { return NearPixels(shot, kButton, { x - 10, 280, x + 10, 300 }); };
+    struct Case
+    {
+        const char* name;
+        const char* arguments;
+        int posts;
+    };
+    const Case cases[] = {
+        { "answered", "--frames 420", 1 },
+        { "refused", "--frames 420 --notification-refusal 'the device said no'", 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NerraTest::TemporaryFolder folder;
+        const RunResult run = RunGame(folder.Path(), "--route notifications", c.arguments);
+        ASSERT_EQ(0, run.status) << run.output;
+        GameRunTest::ExpectCleanOutput(run);
+        const std::vector<std::string> tokens = GameRunTest::BodiesOf(folder.Join("requests.log"), "POST /users/u-1/push-token");
+        ASSERT_EQ(size_t(c.posts), tokens.size());
+        if (c.posts == 1)
+            EXPECT_NE(std::string::npos, tokens[0].find("\"0A1B2C3D4E5F6071\"")) << tokens[0];
+        const std::string refusal = "UserManager: the notification registration gave no device token: the device said no";
+        size_t logged = 0;
+        for (size_t at = run.output.find(refusal); at != std::string::npos; at = run.output.find(refusal, at + 1))
+            ++logged;
+        EXPECT_EQ(c.posts == 1 ? 0u : 1u, logged) << run.output;
+
+        Shot before, after;
+        ASSERT_TRUE(ReadShot(folder, "settings", before));
+        ASSERT_TRUE(ReadShot(folder, "notifications-on", after));
+        EXPECT_GT(thumbAt(before, 658), 300) << "the switch off at first";
+        EXPECT_LT(thumbAt(before, 696), 50);
+        EXPECT_GT(thumbAt(after, 686), 300) << "the switch on after the tap";
+        EXPECT_LT(thumbAt(after, 648), 50);
+    }
 }
