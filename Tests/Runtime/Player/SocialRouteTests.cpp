@@ -2,7 +2,8 @@
 // logged in through the social stand-in, with the friends' pictures the game-server stand-in draws, and a
 // friend challenged; each checked by its frames' pixels, its log and the stand-in's request log. The view is
 // 1136 x 640 pixels, y from the top, one pixel a UI unit. Also the settings page's notifications switch, with the
-// notification stand-in answering its registration with a token or refusing it.
+// notification stand-in answering its registration with a token or refusing it, and the challenge list
+// scrolled to a row a pull's refresh added.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,12 +34,19 @@ namespace
     constexpr Colour kButton = { 232 / 255.0f, 150 / 255.0f, 44 / 255.0f };
     constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
     constexpr Colour kRowOdd = { 205 / 255.0f, 212 / 255.0f, 226 / 255.0f };
+    // The game selection's flat backdrop, shown where the list has no row.
+    constexpr Colour kBackdrop = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
 
     // The list's clip (420 x 300 from (358, 190)); each row is 120 high, its picture at its left.
     constexpr Area kList = { 358, 190, 778, 490 };
     constexpr Area kFirstPicture = { 358, 200, 440, 300 };
     constexpr Area kSecondPicture = { 358, 320, 440, 420 };
     constexpr Area kLogInButton = { 450, 218, 686, 262 };
+
+    int RowPixels(const Shot& shot, const Area& area)
+    {
+        return NearPixels(shot, kRowEven, area) + NearPixels(shot, kRowOdd, area);
+    }
 
     int Count(const std::vector<std::string>& heard, const std::string& prefix)
     {
@@ -133,4 +141,32 @@ TEST(SocialRoute, TheNotificationsSwitchPostsTheDeviceTokenOnlyWhenTheRegistrati
         EXPECT_GT(thumbAt(after, 686), 300) << "the switch on after the tap";
         EXPECT_LT(thumbAt(after, 648), 50);
     }
+}
+
+// A pull's refresh that adds a row below the clip of a list of three (120 pixels each, the clip 300): the list
+// scrolls (easing out over 20 seconds of game time) until the new row, the fourth, stands at the clip's top, the
+// three before it scrolled out above, nothing below it.
+TEST(SocialRoute, APullsNewRowBelowTheClipIsScrolledToTheListsTop)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route refresh-scroll");
+    ASSERT_EQ(0, run.status) << run.output;
+    GameRunTest::ExpectCleanOutput(run);
+    EXPECT_EQ(2, Count(Heard(folder.Join("requests.log")), "GET /users/u-1/challenges/"));
+    EXPECT_NE(std::string::npos, run.output.find("ChallengesScreen: scrolling to the new row 3\n")) << run.output;
+
+    Shot start, scrolling, scrolled;
+    ASSERT_TRUE(ReadShot(folder, "scroll-start", start));
+    ASSERT_TRUE(ReadShot(folder, "scrolling", scrolling));
+    ASSERT_TRUE(ReadShot(folder, "scrolled", scrolled));
+    const Area belowFirstRow = { 600, 320, 680, kList.y1 };
+    // At the start three rows fill the clip; five seconds in the list has moved up, but not all the way.
+    EXPECT_GT(RowPixels(start, belowFirstRow), 10000) << "the rows below the first at the start";
+    EXPECT_GT(RowPixels(start, { 600, kList.y0 + 2, 680, kList.y0 + 10 }), 500) << "the first row at the clip's top";
+    EXPECT_NE(RowPixels(start, { 600, 300, 680, 320 }), RowPixels(scrolling, { 600, 300, 680, 320 })) << "no motion";
+    EXPECT_GT(RowPixels(scrolling, belowFirstRow), 10000) << "the list scrolled to its end at once";
+    // Scrolled: one row, the new one, at the clip's top; the backdrop below it.
+    EXPECT_GT(RowPixels(scrolled, { 600, kList.y0 + 2, 680, kList.y0 + 10 }), 500) << "the new row at the clip's top";
+    EXPECT_EQ(0, RowPixels(scrolled, belowFirstRow)) << "a row below the new one";
+    EXPECT_GT(NearPixels(scrolled, kBackdrop, belowFirstRow), 12000);
 }
