@@ -212,6 +212,8 @@ public enum TextId
     SettingsLoggedIn = 290,
     SettingsLoggedOut = 291,
     SettingsNotifications = 474,
+    SettingsNotificationsOn = 475,
+    SettingsNotificationsOff = 476,
     BeltWhite = 294,
     BeltYellow = 295,
     BeltOrange = 296,

@@ -15,7 +15,12 @@ public class SettingsScreen : ShowHideBehaviour
     public UISwitch soundSwitch;
     // Turns the notifications on (registration, the device token to the game server) and off.
     public UISwitch notificationSwitch;
+    // The toast's place on the page: below the notifications switch's row.
+    public static readonly Vector3 ToastPlace = new Vector3(0, -10, 0);
     public UITextWidget notificationCaption;
+    // Said by a toast below the switch, with a burst on its thumb, as the switch turns (our choice of use).
+    public ToastPopup notificationToast;
+    public BurstFlash notificationBurst;
     public GameObject linkButton;
     public GameObject logInButton;
     public UITextWidget userIdLabel;
@@ -66,6 +71,10 @@ public class SettingsScreen : ShowHideBehaviour
         SetUp(musicSwitch, OnMusicSwitched, VolumeSettings.MusicVolume);
         SetUp(soundSwitch, OnSoundSwitched, VolumeSettings.SoundVolume);
         SetText(notificationCaption, TextId.SettingsNotifications);
+        if (notificationToast != null)
+            notificationToast.Initialize();
+        if (notificationBurst != null)
+            notificationBurst.Initialize();
         SetUp(notificationSwitch, OnNotificationsSwitched, UserManager.NotificationsEnabled ? 1 : 0);
     }
 
@@ -128,6 +137,11 @@ public class SettingsScreen : ShowHideBehaviour
             UserManager.EnableNotifications();
         else
             UserManager.DisableNotifications();
+        if (notificationBurst != null)
+            notificationBurst.Show();
+        if (notificationToast != null)
+            notificationToast.Show(LocalizedText.Get(value > 0 ? TextId.SettingsNotificationsOn : TextId.SettingsNotificationsOff),
+                notificationToast.transform.parent.TransformPoint(ToastPlace));
     }
 
     public void OnSoundSwitched(int value)

@@ -34,6 +34,8 @@ namespace
     constexpr Colour kButton = { 232 / 255.0f, 150 / 255.0f, 44 / 255.0f };
     constexpr Colour kRowEven = { 225 / 255.0f, 228 / 255.0f, 236 / 255.0f };
     constexpr Colour kRowOdd = { 205 / 255.0f, 212 / 255.0f, 226 / 255.0f };
+    // The settings page's toast back ("toast_back").
+    constexpr Colour kToastBack = { 24 / 255.0f, 28 / 255.0f, 40 / 255.0f };
     // The game selection's flat backdrop, shown where the list has no row.
     constexpr Colour kBackdrop = { 34 / 255.0f, 85 / 255.0f, 136 / 255.0f };
 
@@ -46,6 +48,20 @@ namespace
     int RowPixels(const Shot& shot, const Area& area)
     {
         return NearPixels(shot, kRowEven, area) + NearPixels(shot, kRowOdd, area);
+    }
+
+    // Bright grey-white pixels: the burst's disc, white at 0.8 over the page (the switches' tracks are cream).
+    int BurstPixels(const Shot& shot, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                const int low = std::min({ p[0], p[1], p[2] }), high = std::max({ p[0], p[1], p[2] });
+                count += low >= 190 && high - low <= 12 ? 1 : 0;
+            }
+        return count;
     }
 
     int Count(const std::vector<std::string>& heard, const std::string& prefix)
@@ -100,8 +116,9 @@ TEST(SocialRoute, TheFriendsTabListsTheSocialFriendsWithTheirPicturesAndChalleng
     EXPECT_EQ(0, NearPixels(challenged, kOskarPicture, { 0, 0, 1136, 640 })) << "the friend not challenged";
 }
 
-// The settings page's notifications switch: off at first; a tap turns it on, the game registers with the
-// notification stand-in and posts the device token it answered, once, in capitals. A stand-in that refuses the
+// The settings page's notifications switch: off at first; a tap turns it on, a burst flashes on its thumb and a
+// toast says so below it for a second; the game registers with the notification stand-in and posts the device
+// token it answered, once, in capitals. A stand-in that refuses the
 // registration leaves no token to post: nothing is sent and the refusal is logged once.
 TEST(SocialRoute, TheNotificationsSwitchPostsTheDeviceTokenOnlyWhenTheRegistrationGaveOne)
 {
@@ -133,13 +150,26 @@ TEST(SocialRoute, TheNotificationsSwitchPostsTheDeviceTokenOnlyWhenTheRegistrati
             ++logged;
         EXPECT_EQ(c.posts == 1 ? 0u : 1u, logged) << run.output;
 
-        Shot before, after;
+        Shot before, burst, after, gone;
         ASSERT_TRUE(ReadShot(folder, "settings", before));
+        ASSERT_TRUE(ReadShot(folder, "burst", burst));
         ASSERT_TRUE(ReadShot(folder, "notifications-on", after));
+        ASSERT_TRUE(ReadShot(folder, "toast-gone", gone));
         EXPECT_GT(thumbAt(before, 658), 300) << "the switch off at first";
         EXPECT_LT(thumbAt(before, 696), 50);
         EXPECT_GT(thumbAt(after, 686), 300) << "the switch on after the tap";
         EXPECT_LT(thumbAt(after, 648), 50);
+        // The burst's white disc, large in the frame after the tap and gone a few frames later.
+        const Area aroundThumb = { 600, 200, 780, 380 };
+        EXPECT_GT(BurstPixels(burst, aroundThumb), 3000) << "the burst";
+        for (const Shot* shot : { &before, &after, &gone })
+            EXPECT_LT(BurstPixels(*shot, aroundThumb), 1000) << "a burst before the tap or after its fade";
+        // The toast's dark back below the switch's row, with its white text, for a second.
+        const Area toast = { 460, 314, 680, 346 };
+        EXPECT_GT(NearPixels(after, kToastBack, toast), 3000) << "the toast";
+        EXPECT_GT(GameRunTest::WhitePixels(after, 515, 318, 680, 342), 150) << "the toast's text";
+        for (const Shot* shot : { &before, &gone })
+            EXPECT_EQ(0, NearPixels(*shot, kToastBack, toast)) << "a toast before the tap or after its second";
     }
 }
 
