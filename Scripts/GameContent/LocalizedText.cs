@@ -214,6 +214,7 @@ public enum TextId
     SettingsNotifications = 474,
     SettingsNotificationsOn = 475,
     SettingsNotificationsOff = 476,
+    SettingsPageSound = 477,
     BeltWhite = 294,
     BeltYellow = 295,
     BeltOrange = 296,

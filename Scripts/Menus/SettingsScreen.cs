@@ -21,6 +21,9 @@ public class SettingsScreen : ShowHideBehaviour
     // Said by a toast below the switch, with a burst on its thumb, as the switch turns (our choice of use).
     public ToastPopup notificationToast;
     public BurstFlash notificationBurst;
+    // The captions of the buttons that switch between the page of switches and the account's page.
+    public UITextWidget soundPageCaption;
+    public UITextWidget accountPageCaption;
     public GameObject linkButton;
     public GameObject logInButton;
     public UITextWidget userIdLabel;
@@ -71,6 +74,8 @@ public class SettingsScreen : ShowHideBehaviour
         SetUp(musicSwitch, OnMusicSwitched, VolumeSettings.MusicVolume);
         SetUp(soundSwitch, OnSoundSwitched, VolumeSettings.SoundVolume);
         SetText(notificationCaption, TextId.SettingsNotifications);
+        SetText(soundPageCaption, TextId.SettingsPageSound);
+        SetText(accountPageCaption, TextId.SettingsInfoC);
         if (notificationToast != null)
             notificationToast.Initialize();
         if (notificationBurst != null)

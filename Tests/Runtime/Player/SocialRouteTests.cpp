@@ -200,3 +200,45 @@ TEST(SocialRoute, APullsNewRowBelowTheClipIsScrolledToTheListsTop)
     EXPECT_EQ(0, RowPixels(scrolled, belowFirstRow)) << "a row below the new one";
     EXPECT_GT(NearPixels(scrolled, kBackdrop, belowFirstRow), 12000);
 }
+
+// The settings page's two pages: the switches show first; "Account" swaps them for the account's page (its
+// log-in and log-out buttons where the switches' rows were); the log-in signs in through the social stand-in,
+// which hides the log-in button; "Sound" brings the switches back.
+TEST(SocialRoute, TheSettingsPagesSwitchBetweenTheSwitchesAndTheAccount)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route settings-pages", "--frames 500");
+    ASSERT_EQ(0, run.status) << run.output;
+    GameRunTest::ExpectCleanOutput(run);
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")),
+        { "GET /graph/me?fields=id%2Cname%2Cfirst_name%2Cgender", "POST /users/u-1/friends" }));
+
+    Shot sound, account, signedIn, soundAgain;
+    ASSERT_TRUE(ReadShot(folder, "sound-page", sound));
+    ASSERT_TRUE(ReadShot(folder, "account-page", account));
+    ASSERT_TRUE(ReadShot(folder, "signed-in", signedIn));
+    ASSERT_TRUE(ReadShot(folder, "sound-again", soundAgain));
+    const Area musicThumb = { 640, 165, 710, 195 };
+    const Area logIn = { 410, 266, 545, 294 };
+    const Area logOut = { 590, 266, 725, 294 };
+    const Area pageButtons = { 410, 356, 725, 384 };
+    struct Case
+    {
+        const char* name;
+        const Shot& shot;
+        bool switches, logInShown, logOutShown;
+    };
+    const Case cases[] = {
+        { "the first page", sound, true, false, false },
+        { "the account's page", account, false, true, true },
+        { "signed in", signedIn, false, false, true },
+        { "the first page again", soundAgain, true, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.switches, NearPixels(c.shot, kButton, musicThumb) > 300) << c.name << ": the music switch";
+        EXPECT_EQ(c.logInShown, NearPixels(c.shot, kButton, logIn) > 3000) << c.name << ": the log-in button";
+        EXPECT_EQ(c.logOutShown, NearPixels(c.shot, kButton, logOut) > 3000) << c.name << ": the log-out button";
+        EXPECT_GT(NearPixels(c.shot, kButton, pageButtons), 6000) << c.name << ": the page buttons";
+    }
+}
