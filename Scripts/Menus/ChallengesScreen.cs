@@ -323,7 +323,7 @@ public class ChallengesScreen : ShowHideBehaviour
     }
 
     // After a pull's refresh the list scrolls until the first row it did not hold before stands at its top
-    // (the rows above it scroll out); a new first row is in view already.
+    // (the rows above it scroll out) when that row is not wholly in the clip.
     void ScrollToNewRow()
     {
         HashSet<string> before = pulledOpponents;
@@ -336,7 +336,9 @@ public class ChallengesScreen : ShowHideBehaviour
             Challenge challenge = items[i].GetChallenge();
             if (IsPlaceholder(items[i]) || challenge == null || before.Contains(challenge.Participant.UserId))
                 continue;
-            if (i > 0)
+            // Rows 0..i fit the clip from its top: the new row is in view already.
+            float clipHeight = listView.Panel != null ? listView.Panel.baseClipRegion.w : 0;
+            if (i > 0 && listView.MeasureRange(0, i) > clipHeight)
             {
                 Debug.Log("ChallengesScreen: scrolling to the new row " + i);
                 listView.AnimateToIndex(i - 1);
