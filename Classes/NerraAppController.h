@@ -52,8 +52,8 @@ namespace Nerra
         void applicationDidReceiveLocalNotification(const Kit::NSObjectRef& notification);
         void applicationDidReceiveRemoteNotification(const Kit::NSObjectRef& payload);
         // The token's data, and the error's localized description as a string (or null).
-        void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Kit::NSObjectRef& token);
-        void applicationDidFailToRegisterForRemoteNotificationsWithError(const Kit::NSObjectRef& error);
+        void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Kit::NSObjectRef& token) override;
+        void applicationDidFailToRegisterForRemoteNotificationsWithError(const Kit::NSObjectRef& error) override;
         virtual bool applicationOpenURL(const char* url, const char* sourceApplication, const char* annotation);
         // The user-notification settings were registered; nothing more in this class.
         void applicationDidRegisterUserNotificationSettings(const Kit::UIUserNotificationSettings& settings) override;

@@ -1,10 +1,12 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
 //                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
-//                          [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [--timings]
+//                          [--notification-token T] [--notification-refusal M] [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [--timings]
 //                          [-fmoddebuglevel L] [-fmodprofiler]
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
 // "SocialGraphAddress" (none: they fail).
+// The notification stand-in answers a remote registration with the device token T (hexadecimal digits, two a
+// byte) or fails it with the message M (M wins when both are given); without either it never answers.
 // The store stand-in sells the products of the catalogue file F (none without one) and, at the end, prints how
 // many products requests it was sent; the analytics stand-in appends what it is sent to the file R (nothing is
 // written without one). With W the sound kit's output goes to that WAV file instead of the no-sound output of
@@ -30,6 +32,7 @@
 #include "Kits/SocialNetwork/SocialClient.h"
 #include "Kits/SoundKit/SoundKit.h"
 #include "Kits/StoreKit/StoreKit.h"
+#include "Kits/UIKit/UIKit.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
@@ -41,6 +44,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <climits>
@@ -52,6 +56,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -60,9 +65,26 @@ namespace
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
                              " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
-                             " [--input-script S] [--capture-framerate C] [--resolution WxH] [--frame-cpu F]"
+                             " [--notification-token T] [--notification-refusal M] [--input-script S] [--capture-framerate C] [--resolution WxH] [--frame-cpu F]"
                              " [--timings] [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
+    }
+
+    // At least one byte, two hexadecimal digits each.
+    bool ParseHexBytes(const char* text, std::vector<uint8_t>& bytes)
+    {
+        const size_t length = std::strlen(text);
+        if (length == 0 || length % 2 != 0 || length > 512)
+            return false;
+        bytes.clear();
+        for (size_t i = 0; i < length; i += 2)
+        {
+            if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
+                return false;
+            const char pair[3] = { text[i], text[i + 1], '\0' };
+            bytes.push_back(static_cast<uint8_t>(std::strtoul(pair, nullptr, 16)));
+        }
+        return true;
     }
 
     // A debug level is a whole number of decimal digits that fits an int.
@@ -147,6 +169,8 @@ namespace
 int main(int argc, char** argv)
 {
     std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath, frameCpuPath;
+    std::string notificationRefusal;
+    std::vector<uint8_t> notificationToken;
     int frames = 0;
     bool timed = false;
     int screenWidth = 0, screenHeight = 0;
@@ -175,6 +199,13 @@ int main(int argc, char** argv)
             analyticsRecord = argv[++i];
         else if (std::strcmp(argv[i], "--social-account") == 0 && hasValue && argv[i + 1][0] != '\0')
             socialAccount = argv[++i];
+        else if (std::strcmp(argv[i], "--notification-token") == 0 && hasValue)
+        {
+            if (!ParseHexBytes(argv[++i], notificationToken))
+                return Usage();
+        }
+        else if (std::strcmp(argv[i], "--notification-refusal") == 0 && hasValue && argv[i + 1][0] != '\0')
+            notificationRefusal = argv[++i];
         else if (std::strcmp(argv[i], "--audio-wav") == 0 && hasValue && argv[i + 1][0] != '\0')
             audioWav = argv[++i];
         else if (std::strcmp(argv[i], "--input-script") == 0 && hasValue && argv[i + 1][0] != '\0')
@@ -278,6 +309,8 @@ int main(int argc, char** argv)
         }
     }
     Kit::SocialClient::Get().setGraphAddress(ServiceSetting(data + "/ServiceSettings.txt", "SocialGraphAddress"));
+    Kit::UIApplication::sharedApplication().remoteNotificationToken = notificationToken;
+    Kit::UIApplication::sharedApplication().remoteRegistrationRefusal = notificationRefusal;
 
     if (!audioWav.empty())
     {

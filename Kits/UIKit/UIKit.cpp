@@ -28,6 +28,19 @@ namespace Kit
     void UIApplication::registerForRemoteNotifications()
     {
         ++remoteRegistrationCount;
+        if (remoteRegistrationRefusal.empty() && remoteNotificationToken.empty())
+            return;
+        NSObjectRef answer = remoteRegistrationRefusal.empty() ? MakeData(remoteNotificationToken) : MakeString(remoteRegistrationRefusal);
+        const bool refused = !remoteRegistrationRefusal.empty();
+        DispatchQueue::Main()->async([answer, refused]() {
+            UIApplicationDelegate* listener = sharedApplication().delegate;
+            if (listener == nullptr)
+                return;
+            if (refused)
+                listener->applicationDidFailToRegisterForRemoteNotificationsWithError(answer);
+            else
+                listener->applicationDidRegisterForRemoteNotificationsWithDeviceToken(answer);
+        });
     }
 
     namespace
@@ -149,6 +162,8 @@ namespace Kit
         offersUserNotificationSettings = true;
         registeredSettings.clear();
         remoteRegistrationCount = 0;
+        remoteNotificationToken.clear();
+        remoteRegistrationRefusal.clear();
         urlOpener = "xdg-open";
         openedURLs.clear();
     }

@@ -2,6 +2,9 @@
 // Local stand-in for the few UIKit services the shell uses: views, the application object with its status
 // bar, key window, root view controller, keyboard and URL opening, and the Info.plist values it reads.
 
+#include "Kits/UIKit/Foundation.h"
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +139,9 @@ namespace Kit
     public:
         virtual ~UIApplicationDelegate() = default;
         virtual void applicationDidRegisterUserNotificationSettings(const UIUserNotificationSettings& settings) = 0;
+        // The answer to a remote registration: the device token (data), or the error (its text).
+        virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const NSObjectRef&) {}
+        virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(const NSObjectRef&) {}
     };
 
     class UIApplication
@@ -169,9 +175,13 @@ namespace Kit
         void registerUserNotificationSettings(const UIUserNotificationSettings& settings);
         std::vector<UIUserNotificationSettings> registeredSettings;
         // The registration after the settings (no types: the settings hold them); counted. The token or the
-        // error comes back through the delegate's remote-notification callbacks.
+        // error comes back through the delegate's remote-notification callbacks, on a later turn of the main
+        // dispatch queue: the refusal's text when there is one, else the token when it is not empty; with
+        // neither the registration is never answered.
         void registerForRemoteNotifications();
         int remoteRegistrationCount = 0;
+        std::vector<uint8_t> remoteNotificationToken;
+        std::string remoteRegistrationRefusal;
 
         // URLs are handed to this program as its one argument, without a shell; with no display they are
         // only logged.

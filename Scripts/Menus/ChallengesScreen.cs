@@ -45,6 +45,8 @@ public class ChallengesScreen : ShowHideBehaviour
 
     ChallengeListHeader pulledHeader;
     bool headerAnchored;
+    // The opponents listed when the player pulled for a refresh; null when no pull waits for its list.
+    HashSet<string> pulledOpponents;
     // A refresh waits for the friends state or the list.
     bool loading;
 
@@ -131,6 +133,12 @@ public class ChallengesScreen : ShowHideBehaviour
         header.spinner.SetActive(true);
         // The player asked for the server's list: the one kept from the last load is not it.
         ChallengeManager.ChallengesCached = false;
+        pulledOpponents = new HashSet<string>();
+        foreach (Entry entry in Items)
+        {
+            if (!IsPlaceholder(entry) && entry.GetChallenge() != null)
+                pulledOpponents.Add(entry.GetChallenge().Participant.UserId);
+        }
         Refresh(false);
     }
 
@@ -310,7 +318,33 @@ public class ChallengesScreen : ShowHideBehaviour
                 () => items.Add(Placeholder(TextId.ChallengesLoadFailed)), null, false);
         }
         adapter.Refresh();
+        ScrollToNewRow();
         GameUtils.InvokeIfSet(onListLoaded);
+    }
+
+    // After a pull's refresh the list scrolls until the first row it did not hold before stands at its top
+    // (the rows above it scroll out) when that row is not wholly in the clip.
+    void ScrollToNewRow()
+    {
+        HashSet<string> before = pulledOpponents;
+        pulledOpponents = null;
+        if (before == null)
+            return;
+        List<Entry> items = Items;
+        for (int i = 0; i < items.Count; ++i)
+        {
+            Challenge challenge = items[i].GetChallenge();
+            if (IsPlaceholder(items[i]) || challenge == null || before.Contains(challenge.Participant.UserId))
+                continue;
+            // Rows 0..i fit the clip from its top: the new row is in view already.
+            float clipHeight = listView.Panel != null ? listView.Panel.baseClipRegion.w : 0;
+            if (i > 0 && listView.MeasureRange(0, i) > clipHeight)
+            {
+                Debug.Log("ChallengesScreen: scrolling to the new row " + i);
+                listView.AnimateToIndex(i - 1);
+            }
+            return;
+        }
     }
 
     Entry Placeholder(TextId text)

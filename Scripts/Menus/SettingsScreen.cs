@@ -13,6 +13,17 @@ public class SettingsScreen : ShowHideBehaviour
 
     public UISwitch musicSwitch;
     public UISwitch soundSwitch;
+    // Turns the notifications on (registration, the device token to the game server) and off.
+    public UISwitch notificationSwitch;
+    // The toast's place on the page: below the notifications switch's row.
+    public static readonly Vector3 ToastPlace = new Vector3(0, -10, 0);
+    public UITextWidget notificationCaption;
+    // Said by a toast below the switch, with a burst on its thumb, as the switch turns (our choice of use).
+    public ToastPopup notificationToast;
+    public BurstFlash notificationBurst;
+    // The captions of the buttons that switch between the page of switches and the account's page.
+    public UITextWidget soundPageCaption;
+    public UITextWidget accountPageCaption;
     public GameObject linkButton;
     public GameObject logInButton;
     public UITextWidget userIdLabel;
@@ -62,6 +73,14 @@ public class SettingsScreen : ShowHideBehaviour
         OnClick(logInButton, OnLogInClicked);
         SetUp(musicSwitch, OnMusicSwitched, VolumeSettings.MusicVolume);
         SetUp(soundSwitch, OnSoundSwitched, VolumeSettings.SoundVolume);
+        SetText(notificationCaption, TextId.SettingsNotifications);
+        SetText(soundPageCaption, TextId.SettingsPageSound);
+        SetText(accountPageCaption, TextId.SettingsInfoC);
+        if (notificationToast != null)
+            notificationToast.Initialize();
+        if (notificationBurst != null)
+            notificationBurst.Initialize();
+        SetUp(notificationSwitch, OnNotificationsSwitched, UserManager.NotificationsEnabled ? 1 : 0);
     }
 
     static void SetUp(UISwitch control, Action<int> handler, float volume)
@@ -115,6 +134,19 @@ public class SettingsScreen : ShowHideBehaviour
     {
         VolumeSettings.MusicVolume = value;
         GameSettings.Save();
+    }
+
+    public void OnNotificationsSwitched(int value)
+    {
+        if (value > 0)
+            UserManager.EnableNotifications();
+        else
+            UserManager.DisableNotifications();
+        if (notificationBurst != null)
+            notificationBurst.Show();
+        if (notificationToast != null)
+            notificationToast.Show(LocalizedText.Get(value > 0 ? TextId.SettingsNotificationsOn : TextId.SettingsNotificationsOff),
+                notificationToast.transform.parent.TransformPoint(ToastPlace));
     }
 
     public void OnSoundSwitched(int value)

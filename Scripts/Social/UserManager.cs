@@ -139,9 +139,22 @@ public static class UserManager
 
     public static void EnableNotifications()
     {
+        // A service that was switched off registers again.
+        bool again = Notifications.Instance != null && !NotificationsEnabled;
         GameSave.SetBool(NotificationsSlot, true);
         GameSave.Save();
         RegisterForNotifications();
+        if (again)
+            Notifications.Instance.Register(OnDeviceToken);
+    }
+
+    // Saved off; a service made already stops its registration.
+    public static void DisableNotifications()
+    {
+        GameSave.SetBool(NotificationsSlot, false);
+        GameSave.Save();
+        if (Notifications.Instance != null)
+            Notifications.Instance.Unregister(null);
     }
 
     // An empty id answers at once (in this call) with the failure of code 199, without a request.

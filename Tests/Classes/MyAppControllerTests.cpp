@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -68,5 +70,56 @@ namespace
         EXPECT_EQ(1, listener.heard) << "no delegate by then: nobody hears";
         application.delegate = saved;
         application.reset();
+    }
+
+    struct RegistrationListener : Kit::UIApplicationDelegate
+    {
+        std::vector<std::string> heard;
+        void applicationDidRegisterUserNotificationSettings(const Kit::UIUserNotificationSettings&) override {}
+        void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Kit::NSObjectRef& token) override
+        {
+            heard.push_back("token " + std::to_string(token ? token->bytes.size() : 0));
+        }
+        void applicationDidFailToRegisterForRemoteNotificationsWithError(const Kit::NSObjectRef& error) override
+        {
+            heard.push_back("error " + (error ? error->text : std::string()));
+        }
+    };
+
+    // A remote registration is answered on a later turn of the main queue: the refusal when one is set (it wins
+    // over a token), else the token; with neither, never.
+    TEST(MyAppController, ARemoteRegistrationIsAnsweredWithTheSetTokenOrRefusal)
+    {
+        struct Case
+        {
+            std::vector<uint8_t> token;
+            std::string refusal;
+            std::vector<std::string> heard;
+        };
+        const Case cases[] = {
+            { {}, "", {} },
+            { { 0x0a, 0x1b, 0x2c }, "", { "token 3" } },
+            { {}, "no", { "error no" } },
+            { { 0x0a }, "no", { "error no" } },
+        };
+        Kit::UIApplication& application = Kit::UIApplication::sharedApplication();
+        Kit::UIApplicationDelegate* saved = application.delegate;
+        Kit::PumpMainDispatchQueue();
+        for (const Case& c : cases)
+        {
+            RegistrationListener listener;
+            application.delegate = &listener;
+            application.remoteNotificationToken = c.token;
+            application.remoteRegistrationRefusal = c.refusal;
+            application.registerForRemoteNotifications();
+            EXPECT_TRUE(listener.heard.empty()) << "answered inside the call";
+            Kit::PumpMainDispatchQueue();
+            EXPECT_EQ(c.heard, listener.heard) << c.refusal;
+            EXPECT_EQ(1, application.remoteRegistrationCount);
+            application.delegate = saved;
+            application.reset();
+        }
+        EXPECT_TRUE(application.remoteNotificationToken.empty() && application.remoteRegistrationRefusal.empty())
+            << "reset forgets the answer";
     }
 }

@@ -6,7 +6,11 @@
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
 # "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
-# (--store-catalogue).
+# (--store-catalogue); a settings.txt line "notification-token T" is the device token the notification
+# stand-in answers a registration with (--notification-token); its social.txt is the account the social
+# stand-in's log-ins grant (--social-account),
+# and then the bundle gets a social application id and the graph address <stand-in>/graph/, so the graph's
+# requests and the pictures are answered from the route's tables too.
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's;
 # --gles3: data that lets the player take an OpenGL ES 3 context),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
@@ -30,6 +34,8 @@ release=--release
 gles3=""
 frames=1300
 store=()
+social=()
+notification=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -57,12 +63,14 @@ while [ $# -gt 0 ]; do
                 ""|*[!0-9]*) echo "run-game.sh: route \"$2\": frames \"$value\" is no number" >&2; exit 2 ;;
               esac
               frames=$value ;;
+            notification-token) notification=(--notification-token "$value") ;;
             ""|"#"*) ;;
             *) echo "run-game.sh: route \"$2\": unknown setting \"$setting\"" >&2; exit 2 ;;
           esac
         done <"$route/settings.txt"
       fi
       if [ -f "$route/store.txt" ]; then store=(--store-catalogue "$route/store.txt"); fi
+      if [ -f "$route/social.txt" ]; then social=(--social-account "$route/social.txt"); fi
       shift 2 ;;
     *) break ;;
   esac
@@ -101,6 +109,10 @@ if [ "${word:-}" != "port" ] || [ -z "$port" ]; then
 fi
 settings="$out/Bundle/Data/ServiceSettings.txt"
 sed -i "s|^GameServerAddress=.*|GameServerAddress=http://127.0.0.1:$port/|" "$settings"
+if [ ${#social[@]} -gt 0 ]; then
+  sed -i -e "s|^SocialAppId=.*|SocialAppId=run-game|" \
+    -e "s|^SocialGraphAddress=.*|SocialGraphAddress=http://127.0.0.1:$port/graph/|" "$settings"
+fi
 
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
@@ -115,7 +127,8 @@ fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" \
-  ${store[@]+"${store[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
+  ${store[@]+"${store[@]}"} ${social[@]+"${social[@]}"} \
+  ${notification[@]+"${notification[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
 # The debug build's large screenshots go to the application's data folder: moved to the screenshot folder.
 for large in "$out"/Bundle/Data/Screenshot_*.png; do

@@ -162,6 +162,26 @@ namespace GameRunTest
         return ::testing::AssertionSuccess();
     }
 
+    // The body lines (indented) of the stand-in's log below each request line that equals the request.
+    inline std::vector<std::string> BodiesOf(const std::string& path, const std::string& request)
+    {
+        std::vector<std::string> bodies;
+        std::ifstream log(path);
+        bool inside = false;
+        for (std::string line; std::getline(log, line);)
+        {
+            if (!line.empty() && line[0] != ' ')
+            {
+                inside = line == request;
+                if (inside)
+                    bodies.emplace_back();
+            }
+            else if (inside && line.find(':') == std::string::npos)
+                bodies.back() += line;
+        }
+        return bodies;
+    }
+
     struct Shot
     {
         std::vector<uint8_t> rgba;

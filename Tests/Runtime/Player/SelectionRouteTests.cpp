@@ -15,6 +15,7 @@
 namespace
 {
     using GameRunTest::Area;
+    using GameRunTest::BodiesOf;
     using GameRunTest::Colour;
     using GameRunTest::Heard;
     using GameRunTest::HeardInOrder;
@@ -58,26 +59,6 @@ namespace
     int RowPixels(const Shot& shot, const Area& area)
     {
         return NearPixels(shot, kRowEven, area) + NearPixels(shot, kRowOdd, area);
-    }
-
-    // The body lines (indented) of the stand-in's log below each request line that equals the request.
-    std::vector<std::string> BodiesOf(const std::string& path, const std::string& request)
-    {
-        std::vector<std::string> bodies;
-        std::ifstream log(path);
-        bool inside = false;
-        for (std::string line; std::getline(log, line);)
-        {
-            if (!line.empty() && line[0] != ' ')
-            {
-                inside = line == request;
-                if (inside)
-                    bodies.emplace_back();
-            }
-            else if (inside && line.find(':') == std::string::npos)
-                bodies.back() += line;
-        }
-        return bodies;
     }
 
     void ExpectCleanRun(const RunResult& run, const std::vector<int>& states = { 1, 2, 4, 3 })

@@ -30,6 +30,9 @@ namespace Nerra.Tools.GameServer
         public int DelayFrames;
         // Held until the test opens it.
         public StandInGate Gate;
+        // Sent instead of Body, with this content type.
+        public byte[] RawBody;
+        public string ContentType;
 
         public static StandInAnswer Ok(string body)
         {
@@ -373,13 +376,15 @@ namespace Nerra.Tools.GameServer
 
         public static byte[] Reply(StandInAnswer answer)
         {
-            byte[] body = answer.Body == null ? new byte[0] : Encoding.UTF8.GetBytes(answer.Body);
+            byte[] body = answer.RawBody ?? (answer.Body == null ? new byte[0] : Encoding.UTF8.GetBytes(answer.Body));
             if (answer.Malformed)
                 body = body.Take(body.Length / 2).ToArray();
             StringBuilder head = new StringBuilder();
             head.Append("HTTP/1.1 ").Append(answer.Status.ToString(CultureInfo.InvariantCulture)).Append(' ')
                 .Append(answer.Reason ?? StandInAnswer.ReasonPhrase(answer.Status)).Append("\r\n");
-            if (answer.Body != null)
+            if (answer.RawBody != null)
+                head.Append("Content-Type: ").Append(answer.ContentType ?? "application/octet-stream").Append("\r\n");
+            else if (answer.Body != null)
                 head.Append("Content-Type: application/json; charset=utf-8\r\n");
             if (answer.Version != null)
                 head.Append(VersionHeaderName).Append(": ").Append(answer.Version).Append("\r\n");

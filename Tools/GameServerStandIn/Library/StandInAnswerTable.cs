@@ -7,6 +7,7 @@ namespace Nerra.Tools.GameServer
 {
     // The answer table as text, one answer a line, "#" starting a comment:
     //   METHOD PATH STATUS [once] [delay=SECONDS] [drop] [malformed] [version=TEXT] BODY
+    // or, for a picture, BODY "picture=WIDTHxHEIGHT/RRGGBB": a PNG of that size filled with that colour.
     // "once" queues the answer (used once, in the table's order, before the standing answer of that request);
     // without it the line is the standing answer. BODY is the rest of the line, sent as JSON; "-" sends none.
     // Example (Tools/GameServerStandIn/answers-example.txt):
@@ -15,6 +16,8 @@ namespace Nerra.Tools.GameServer
     //   GET /users/u-1 503 drop -
     public static class StandInAnswerTable
     {
+        const string PictureWord = "picture=";
+
         public struct Entry
         {
             public string Method;
@@ -116,6 +119,17 @@ namespace Nerra.Tools.GameServer
             {
                 reason = "an answer needs a body (\"-\" for none)";
                 return false;
+            }
+            if (rest.StartsWith(PictureWord, StringComparison.Ordinal))
+            {
+                byte[] picture = StandInPicture.Parse(rest.Substring(PictureWord.Length));
+                if (picture == null)
+                {
+                    reason = "the picture '" + rest + "' is not WIDTHxHEIGHT/RRGGBB (1 to 1024 pixels a side)";
+                    return false;
+                }
+                answer.RawBody = picture;
+                answer.ContentType = "image/png";
             }
             answer.Body = rest == "-" ? null : rest;
             entry.Method = method;

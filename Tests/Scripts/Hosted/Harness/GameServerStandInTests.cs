@@ -226,6 +226,9 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
                 new { text = "GET /a 2OO {}", error = "answers line 1: the status '2OO' is not a number from 100 to 599" },
                 new { text = "#\nGET /a 200 delay=-1 {}", error = "answers line 2: the delay 'delay=-1' is not a number of seconds from 0 to 600" },
                 new { text = "GET /a 200 once", error = "answers line 1: an answer needs a body (\"-\" for none)" },
+                new { text = "GET /a 200 picture=0x4/FF0000", error = "answers line 1: the picture 'picture=0x4/FF0000' is not WIDTHxHEIGHT/RRGGBB (1 to 1024 pixels a side)" },
+                new { text = "GET /a 200 picture=4x4/FF00", error = "answers line 1: the picture 'picture=4x4/FF00' is not WIDTHxHEIGHT/RRGGBB (1 to 1024 pixels a side)" },
+                new { text = "GET /a 200 picture=4x4x4/FF0000", error = "answers line 1: the picture 'picture=4x4x4/FF0000' is not WIDTHxHEIGHT/RRGGBB (1 to 1024 pixels a side)" },
             };
             foreach (var c in cases)
             {
@@ -233,6 +236,34 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
                 Assert.IsNull(StandInAnswerTable.Parse(c.text, out error), c.text);
                 Assert.AreEqual(c.error, error, c.text);
             }
+        }
+    
+        // A picture answer is a PNG of its size, every pixel its colour, sent as image/png.
+        [Test]
+        public void APictureAnswerIsAPngOfOneColour()
+        {
+            string error;
+            List<StandInAnswerTable.Entry> table = StandInAnswerTable.Parse("GET /p 200 picture=3x2/E04890", out error);
+            Assert.IsNull(error);
+            byte[] reply = GameServerStandIn.Reply(table[0].Answer);
+            string head = Encoding.ASCII.GetString(reply, 0, Math.Min(reply.Length, 200));
+            StringAssert.Contains("Content-Type: image/png\r\n", head);
+            byte[] png = table[0].Answer.RawBody;
+            CollectionAssert.AreEqual(new byte[] { 137, 80, 78, 71, 13, 10, 26, 10 }, png.Take(8).ToArray());
+            // IHDR: 3 x 2, 8 bits, RGB.
+            Assert.AreEqual("IHDR", Encoding.ASCII.GetString(png, 12, 4));
+            CollectionAssert.AreEqual(new byte[] { 0, 0, 0, 3, 0, 0, 0, 2, 8, 2 }, png.Skip(16).Take(10).ToArray());
+            // IDAT after IHDR's 25 bytes: its zlib stream (a 2-byte header) inflates to two rows of filter 0 and
+            // three pixels.
+            int at = 8 + 25;
+            int length = (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+            Assert.AreEqual("IDAT", Encoding.ASCII.GetString(png, at + 4, 4));
+            var packed = new MemoryStream(png, at + 8 + 2, length - 2 - 4);
+            var raw = new MemoryStream();
+            using (var inflate = new System.IO.Compression.DeflateStream(packed, System.IO.Compression.CompressionMode.Decompress))
+                inflate.CopyTo(raw);
+            byte[] row = { 0, 0xE0, 0x48, 0x90, 0xE0, 0x48, 0x90, 0xE0, 0x48, 0x90 };
+            CollectionAssert.AreEqual(row.Concat(row).ToArray(), raw.ToArray());
         }
     }
 }
