@@ -1,0 +1,253 @@
+// Where the game's behaviours live: a walk over the game's two script assemblies and its shipped content that
+// finds each behaviour class nothing creates (no prefab or scene of the content places it, the data tool's own
+// game objects do not carry it, and no code of the game adds it), checked against the README's list of what
+// the game does not do; and the routes that reach the behaviours the content places, seen working in their
+// frames and logs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/tokentype.h>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+#include "Tests/Runtime/Player/PlayerTestEngine.h"
+#include "Tools/BuildPaths/BuildPaths.h"
+#include "Tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+    namespace fs = std::filesystem;
+
+    std::string ReadText(const fs::path& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The last part of a dotted name: the class a script line or an AddComponent names without its namespace.
+    std::string Simple(const std::string& name)
+    {
+        const size_t dot = name.rfind('.');
+        return dot == std::string::npos ? name : name.substr(dot + 1);
+    }
+
+    // The classes declared in the sample scripts (Scripts/Sample/), which are outside the walk.
+    std::set<std::string> SampleClasses()
+    {
+        std::set<std::string> classes;
+        const std::regex declared(R"(\bclass\s+([A-Za-z_]\w*))");
+        for (const auto& entry : fs::recursive_directory_iterator(NerraBuild::SourcePath("Scripts/Sample")))
+        {
+            if (entry.path().extension() != ".cs")
+                continue;
+            const std::string text = ReadText(entry.path());
+            for (std::sregex_iterator it(text.begin(), text.end(), declared), end; it != end; ++it)
+                classes.insert((*it)[1]);
+        }
+        return classes;
+    }
+
+    // Every behaviour class of the game's assemblies that can be put on an object: derived from the engine's
+    // MonoBehaviour, neither abstract nor generic, by its name with its namespace ("Name" or "Space.Name").
+    std::set<std::string> GameBehaviours()
+    {
+        PlayerTest::EnsureEngine();
+        std::set<std::string> behaviours;
+        for (const char* name : { "Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll" })
+        {
+            const std::string path = NerraTest::ManagedDirectory() + "/" + name;
+            MonoAssembly* assembly = mono_domain_assembly_open(mono_get_root_domain(), path.c_str());
+            EXPECT_NE(nullptr, assembly) << path;
+            if (assembly == nullptr)
+                continue;
+            MonoImage* image = mono_assembly_get_image(assembly);
+            const int types = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+            for (int row = 1; row <= types; ++row)
+            {
+                MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
+                if (klass == nullptr || std::string(mono_class_get_name(klass)).find('`') != std::string::npos ||
+                    (mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0)
+                    continue;
+                bool behaviour = false;
+                for (MonoClass* k = mono_class_get_parent(klass); k != nullptr && !behaviour; k = mono_class_get_parent(k))
+                    behaviour = std::string(mono_class_get_namespace(k)) == "NerraEngine" &&
+                                std::string(mono_class_get_name(k)) == "MonoBehaviour";
+                if (!behaviour)
+                    continue;
+                const std::string space = mono_class_get_namespace(klass);
+                behaviours.insert(space.empty() ? mono_class_get_name(klass) : space + "." + mono_class_get_name(klass));
+            }
+        }
+        return behaviours;
+    }
+
+    // What the content creates: the classes of every `script` line of the prefabs and stages the data tool
+    // writes from the folder, but the sample prefabs (only the sample start-ups load them).
+    void AddContentClasses(const std::string& content, std::set<std::string>& created)
+    {
+        const std::regex script(R"(^\s*script\s+([A-Za-z_][\w.]*))");
+        for (const char* folder : { "Prefabs", "Stages" })
+        {
+            if (!fs::is_directory(content + "/" + folder))
+                continue;
+            for (const auto& entry : fs::recursive_directory_iterator(content + "/" + folder))
+            {
+                const std::string file = entry.path().filename().string();
+                const std::string extension = entry.path().extension().string();
+                if ((extension != ".prefab" && extension != ".scene") || file.rfind("Sample", 0) == 0)
+                    continue;
+                std::istringstream lines(ReadText(entry.path()));
+                std::smatch match;
+                for (std::string line; std::getline(lines, line);)
+                    if (std::regex_search(line, match, script))
+                        created.insert(match[1]);
+            }
+        }
+        // The data tool's own game objects: level 0's start-up, the sounds' loop table and the menus' atlas.
+        for (const char* name : { SampleData::kGameStartupScriptClass, SampleData::kGameServicesScriptClass,
+                 "SoundLibrary", "UISpriteAtlas" })
+            created.insert(name);
+    }
+
+    // What the game's code adds: each class named by an AddComponent, or by one of the game's generic helpers
+    // that add their type argument, in the game's scripts outside Scripts/Sample/ (comments left out).
+    void AddCodeClasses(std::set<std::string>& created)
+    {
+        const std::regex generic(
+            R"(\b(?:AddComponent|CreateReceiver|CreateBehaviour|MakeReceiver|Begin|AddChild|AddChildWithComponent|GetOrAddComponent)\s*<\s*([A-Za-z_][\w.]*)\s*>)");
+        const std::regex typed(R"(\bAddComponent\s*\(\s*typeof\s*\(\s*([A-Za-z_][\w.]*)\s*\))");
+        const fs::path scripts = NerraBuild::SourcePath("Scripts");
+        for (const auto& entry : fs::recursive_directory_iterator(scripts))
+        {
+            if (entry.path().extension() != ".cs" ||
+                fs::relative(entry.path(), scripts).string().rfind("Sample/", 0) == 0)
+                continue;
+            std::istringstream lines(ReadText(entry.path()));
+            for (std::string line; std::getline(lines, line);)
+            {
+                const size_t comment = line.find("//");
+                if (comment != std::string::npos)
+                    line.erase(comment);
+                for (const std::regex* pattern : { &generic, &typed })
+                    for (std::sregex_iterator it(line.begin(), line.end(), *pattern), end; it != end; ++it)
+                        created.insert(Simple((*it)[1]));
+            }
+        }
+    }
+
+    // The game's behaviour classes that nothing creates, given the content folder the data tool reads.
+    std::vector<std::string> Uncreated(const std::string& content)
+    {
+        std::set<std::string> created;
+        AddContentClasses(content, created);
+        AddCodeClasses(created);
+        const std::set<std::string> samples = SampleClasses();
+        std::vector<std::string> uncreated;
+        for (const std::string& behaviour : GameBehaviours())
+            if (samples.count(Simple(behaviour)) == 0 && created.count(behaviour) == 0 &&
+                created.count(Simple(behaviour)) == 0)
+                uncreated.push_back(behaviour);
+        return uncreated;
+    }
+
+    // The README's list of the behaviours the game does not create: the lines "  - `Class`..." below its line
+    // "- Behaviours nothing in the shipped game creates".
+    std::vector<std::string> ReadmeList(const std::string& readme)
+    {
+        std::vector<std::string> listed;
+        std::istringstream lines(readme);
+        bool inside = false;
+        const std::regex item(R"(^  - `([A-Za-z_][\w.]*)`)");
+        std::smatch match;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind("- Behaviours nothing in the shipped game creates", 0) == 0)
+                inside = true;
+            else if (inside && std::regex_search(line, match, item))
+                listed.push_back(match[1]);
+            else if (inside && line.rfind("  ", 0) != 0)
+                inside = false;
+        }
+        return listed;
+    }
+
+    std::string Joined(const std::vector<std::string>& names)
+    {
+        std::string text;
+        for (const std::string& name : names)
+            text += "  " + name + "\n";
+        return text;
+    }
+}
+
+// Every behaviour of the game that nothing creates is one the README's list names, and every class that list
+// names is one of the game's behaviours that nothing creates (a class placed since, or renamed, leaves it).
+TEST(PlacementRoute, EveryBehaviourNothingCreatesIsInTheReadmesList)
+{
+    const std::vector<std::string> uncreated = Uncreated(NerraBuild::SourcePath("Content"));
+    const std::vector<std::string> listed = ReadmeList(ReadText(NerraBuild::SourcePath("README.md")));
+    ASSERT_FALSE(listed.empty()) << "no list in README.md";
+    std::vector<std::string> unlisted, stale;
+    for (const std::string& name : uncreated)
+        if (std::find(listed.begin(), listed.end(), name) == listed.end())
+            unlisted.push_back(name);
+    for (const std::string& name : listed)
+        if (std::find(uncreated.begin(), uncreated.end(), name) == uncreated.end())
+            stale.push_back(name);
+    EXPECT_TRUE(unlisted.empty()) << "created by nothing, missing from README.md's list:\n" << Joined(unlisted);
+    EXPECT_TRUE(stale.empty()) << "in README.md's list but created or no behaviour of the game:\n" << Joined(stale);
+    EXPECT_EQ(listed.size(), std::set<std::string>(listed.begin(), listed.end()).size()) << "a class listed twice";
+}
+
+// A copy of the content whose fighters lose their blob shadow caster: the walk names the class as created by
+// nothing, and it is not in the README's list.
+TEST(PlacementRoute, TheWalkNamesTheCasterOnceTheFightersLoseIt)
+{
+    NerraTest::TemporaryFolder folder;
+    const std::string content = folder.Join("Content");
+    fs::copy(NerraBuild::SourcePath("Content"), content, fs::copy_options::recursive);
+    int removed = 0;
+    for (const auto& entry : fs::directory_iterator(content + "/Prefabs/Fighters"))
+    {
+        std::istringstream lines(ReadText(entry.path()));
+        std::string kept;
+        bool dropping = false;
+        for (std::string line; std::getline(lines, line);)
+        {
+            const bool caster = line == "  script BlobShadowCaster";
+            if (caster)
+                ++removed;
+            // The script's fields go with it.
+            dropping = caster || (dropping && line.rfind("  field ", 0) == 0);
+            if (!dropping)
+                kept += line + "\n";
+        }
+        std::ofstream(entry.path()) << kept;
+    }
+    ASSERT_GT(removed, 0) << "no fighter carries the caster";
+    const std::vector<std::string> before = Uncreated(NerraBuild::SourcePath("Content"));
+    const std::vector<std::string> after = Uncreated(content);
+    EXPECT_EQ(before.end(), std::find(before.begin(), before.end(), "BlobShadowCaster"));
+    ASSERT_NE(after.end(), std::find(after.begin(), after.end(), "BlobShadowCaster")) << Joined(after);
+    const std::vector<std::string> listed = ReadmeList(ReadText(NerraBuild::SourcePath("README.md")));
+    EXPECT_EQ(listed.end(), std::find(listed.begin(), listed.end(), "BlobShadowCaster"));
+    // Only the caster changed.
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    EXPECT_EQ(std::vector<std::string>{ "BlobShadowCaster" }, added);
+}
