@@ -251,3 +251,47 @@ TEST(PlacementRoute, TheWalkNamesTheCasterOnceTheFightersLoseIt)
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
     EXPECT_EQ(std::vector<std::string>{ "BlobShadowCaster" }, added);
 }
+
+// The route fight-shadows: on a tablet-sized screen the start-up turns the projected shadows on; the stage's
+// ground draws through the receiver's material (its texture's colour alone, unlit), and under each fighter,
+// where the replay logs the ground, it is darkened by the casters' strength 0.6 (to 0.4 of its colour) by the
+// shadow the fighters' shapes cast into the shadow texture.
+TEST(PlacementRoute, TheFightersCastTheProjectedShadowsOnTheStagesGround)
+{
+    using namespace GameRunTest;
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route fight-shadows");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 7 }), States(run.output)) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_NE(std::string::npos, run.output.find("AppBootstrap: shadows\n")) << run.output;
+
+    // The route's screen, not the 1136 x 640 one ReadShot expects.
+    Shot shot;
+    std::string error;
+    ASSERT_TRUE(ReadPNGFile(folder.Join("Screenshots/shadows.png"), shot.rgba, shot.width, shot.height, error)) << error;
+    ASSERT_EQ(2048, shot.width);
+    ASSERT_EQ(1152, shot.height);
+    const std::vector<Point> ground = LoggedPoints(run.output, "BattleReplay: the ground under the fighters is shown at");
+    ASSERT_EQ(2u, ground.size()) << run.output;
+    // The stage's ground texture (the stone body colour 0.5, 0.38, 0.3).
+    const int open[3] = { 128, 97, 77 };
+    const auto near = [](const uint8_t* pixel, const int expected[3], float share) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(pixel[c] - expected[c] * share) > 4.0f)
+                return false;
+        return true;
+    };
+    for (const Point& under : ground)
+    {
+        ASSERT_TRUE(under.x >= 0 && under.x < shot.width && under.y >= 0 && under.y < shot.height);
+        const uint8_t* shaded = shot.At(under.x, under.y);
+        EXPECT_TRUE(near(shaded, open, 0.4f)) << "under the fighter at " << under.x << ", " << under.y << ": "
+                                              << int(shaded[0]) << " " << int(shaded[1]) << " " << int(shaded[2]);
+        // The open ground 350 pixels out to the side on the same row.
+        const int side = under.x < shot.width / 2 ? under.x - 350 : under.x + 350;
+        const uint8_t* beside = shot.At(side, under.y);
+        EXPECT_TRUE(near(beside, open, 1.0f)) << "the open ground at " << side << ": " << int(beside[0]) << " "
+                                              << int(beside[1]) << " " << int(beside[2]);
+    }
+}
