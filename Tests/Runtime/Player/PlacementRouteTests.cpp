@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,28 +125,112 @@ namespace
             created.insert(name);
     }
 
-    // What the game's code adds: each class named by an AddComponent, or by one of the game's generic helpers
-    // that add their type argument, in the game's scripts outside Scripts/Sample/ (comments left out).
-    void AddCodeClasses(std::set<std::string>& created)
+    // The game's scripts outside Scripts/Sample/, a line each, comments left out.
+    std::vector<std::vector<std::string>> GameScriptLines()
     {
-        const std::regex generic(
-            R"(\b(?:AddComponent|CreateReceiver|CreateBehaviour|MakeReceiver|Begin|AddChild|AddChildWithComponent|GetOrAddComponent)\s*<\s*([A-Za-z_][\w.]*)\s*>)");
-        const std::regex typed(R"(\bAddComponent\s*\(\s*typeof\s*\(\s*([A-Za-z_][\w.]*)\s*\))");
+        std::vector<std::vector<std::string>> files;
         const fs::path scripts = NerraBuild::SourcePath("Scripts");
         for (const auto& entry : fs::recursive_directory_iterator(scripts))
         {
             if (entry.path().extension() != ".cs" ||
                 fs::relative(entry.path(), scripts).string().rfind("Sample/", 0) == 0)
                 continue;
+            files.emplace_back();
             std::istringstream lines(ReadText(entry.path()));
             for (std::string line; std::getline(lines, line);)
             {
                 const size_t comment = line.find("//");
                 if (comment != std::string::npos)
                     line.erase(comment);
+                files.back().push_back(line);
+            }
+        }
+        return files;
+    }
+
+    // How often the text calls the name (`name(` or `name<...>(`): after `qualifier.` when one is given
+    // ("." alone: after any object), else with no `.` or word character before it.
+    int CallsOf(const std::string& text, const std::string& name, const std::string& qualifier)
+    {
+        const std::string wanted = qualifier.empty() ? name : qualifier + "." + name;
+        int calls = 0;
+        for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1))
+        {
+            const char before = at == 0 ? ' ' : text[at - 1];
+            if (qualifier != "." && (std::isalnum(static_cast<unsigned char>(before)) || before == '_' ||
+                                        (qualifier.empty() && before == '.')))
+                continue;
+            size_t next = at + wanted.size();
+            while (next < text.size() && text[next] == ' ')
+                ++next;
+            if (next < text.size() && (text[next] == '(' || text[next] == '<'))
+                ++calls;
+        }
+        return calls;
+    }
+
+    // What the game's code adds: each class named by an AddComponent, or by one of the game's generic helpers
+    // that add their type argument, in the game's scripts outside Scripts/Sample/, in a method that something
+    // runs: a message method the engine calls, a constructor, or a method the game's code calls by its name (a
+    // static one as `Class.Method(` or as `Method(` in its own file, another also as `Method(` or `.Method(`
+    // anywhere). A helper only the samples call, as the one-frame screen cover's, creates nothing.
+    void AddCodeClasses(std::set<std::string>& created)
+    {
+        const std::regex generic(
+            R"(\b(?:AddComponent|CreateReceiver|CreateBehaviour|MakeReceiver|Begin|AddChild|AddChildWithComponent|GetOrAddComponent)\s*<\s*([A-Za-z_][\w.]*)\s*>)");
+        const std::regex typed(R"(\bAddComponent\s*\(\s*typeof\s*\(\s*([A-Za-z_][\w.]*)\s*\))");
+        // A method's or constructor's first line: a type and a name before "(", no statement keyword first and no
+        // ";" after it.
+        const std::regex method(
+            R"(^\s*((?:(?:public|private|protected|internal|static|override|virtual|sealed|new|unsafe|extern)\s+)*)([\w.<>\[\],]+\s+)?([A-Za-z_]\w*)\s*(?:<[^>]*>)?\s*\([^;]*$)");
+        const std::regex statement(R"(^\s*(?:if|else|while|for|foreach|switch|return|new|catch|using|lock|throw|yield|await)\b)");
+        const std::regex accessor(R"(^\s*(?:get|set|add|remove)\b)");
+        const std::regex declaredClass(R"(\bclass\s+([A-Za-z_]\w*))");
+        const std::set<std::string> messages = { "Awake", "Start", "Update", "LateUpdate", "FixedUpdate",
+            "OnEnable", "OnDisable", "OnDestroy", "OnGUI", "OnApplicationPause", "OnApplicationQuit",
+            "OnLevelWasLoaded", "OnPreRender", "OnPostRender", "OnRenderObject", "OnWillRenderObject" };
+        const std::vector<std::vector<std::string>> files = GameScriptLines();
+        std::vector<std::string> texts;
+        for (const std::vector<std::string>& lines : files)
+        {
+            texts.emplace_back();
+            for (const std::string& line : lines)
+                texts.back() += line + "\n";
+        }
+        for (size_t f = 0; f < files.size(); ++f)
+        {
+            const std::vector<std::string>& lines = files[f];
+            std::string className, methodName;
+            bool isStatic = false, inMethod = false;
+            std::smatch found;
+            for (size_t l = 0; l < lines.size(); ++l)
+            {
+                const std::string& line = lines[l];
+                if (std::regex_search(line, found, declaredClass))
+                    className = found[1];
+                else if (std::regex_search(line, accessor))
+                    inMethod = false;
+                else if (!std::regex_search(line, statement) && std::regex_search(line, found, method) &&
+                         line.find('=') == std::string::npos && (found[1].length() > 0 || found[2].matched))
+                {
+                    isStatic = found[1].str().find("static") != std::string::npos;
+                    methodName = found[3];
+                    // A constructor runs with its class; a property's accessors are not followed.
+                    inMethod = methodName != className;
+                }
+                std::vector<std::string> types;
                 for (const std::regex* pattern : { &generic, &typed })
                     for (std::sregex_iterator it(line.begin(), line.end(), *pattern), end; it != end; ++it)
-                        created.insert(Simple((*it)[1]));
+                        types.push_back(Simple((*it)[1]));
+                if (types.empty())
+                    continue;
+                bool runs = !inMethod || messages.count(methodName) != 0;
+                for (size_t g = 0; g < texts.size() && !runs; ++g)
+                    runs = CallsOf(texts[g], methodName, className) > 0 ||
+                           ((!isStatic || g == f) && CallsOf(texts[g], methodName, "") > (g == f ? 1 : 0)) ||
+                           (!isStatic && CallsOf(texts[g], methodName, ".") > 0);
+                if (runs)
+                    created.insert(types.begin(), types.end());
             }
         }
     }
