@@ -282,12 +282,22 @@ public class Character : MonoBehaviour
         return anchor;
     }
 
-    // The whole model on the layer, then the second attachment back on its own.
+    // The whole model on the layer, then the second attachment back on its own, and the shadow shapes back on
+    // the shadow layer, the only one the shadow camera draws.
     public void SetLayers(int layer)
     {
         GameUtils.SetLayerRecursively(gameObject, layer);
         if (AttachmentB != null)
             GameUtils.SetLayerRecursively(AttachmentB, AttachmentLayer);
+        BlobShadowCaster[] casters = GetComponentsInChildren<BlobShadowCaster>(true);
+        if (casters.Length == 0)
+            return;
+        int shadowLayer = LayerMask.NameToLayer(RTShadows.LayerName);
+        for (int i = 0; i < casters.Length; ++i)
+        {
+            if (shadowLayer >= 0)
+                casters[i].gameObject.layer = shadowLayer;
+        }
     }
 
     public void SetAttachmentsActive(bool active)

@@ -54,6 +54,7 @@
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Filters/MeshRenderer.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Shaders/Material.h"
@@ -1151,6 +1152,21 @@ namespace SampleData
                 Nerra::Material* material = MakeLitMaterial(file, lit, record.name,
                     ColorRGBAf(record.red, record.green, record.blue, 1.0f), nullptr);
                 AddResource(resources, std::string(record.folder) + record.name, *material);
+                // The stages' grounds take the body colours as a texture: a ground that receives the projected
+                // shadows keeps its colour under the receiver's material, which draws the texture alone.
+                if (std::strcmp(record.folder, kBodyMaterialFolder) != 0)
+                    continue;
+                const uint8_t bytes[4] = { uint8_t(record.red * 255.0f + 0.5f), uint8_t(record.green * 255.0f + 0.5f),
+                    uint8_t(record.blue * 255.0f + 0.5f), 255 };
+                Texture2D* ground = MakeSolidTexture(file, record.name, kTexFormatRGBA32, bytes);
+                if (ground == nullptr)
+                {
+                    error = std::string("the ground texture ") + record.name + " cannot be made";
+                    return false;
+                }
+                Nerra::Material* groundMaterial =
+                    MakeLitMaterial(file, lit, record.name, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), ground);
+                AddResource(resources, std::string(kGroundMaterialFolder) + record.name, *groundMaterial);
             }
             Texture2D* picture = MakePicture(file, kSampleCubePicture, "DefaultUser", error);
             if (picture == nullptr)
@@ -2142,6 +2158,23 @@ namespace SampleData
                         renderer->SetMaterialCount(1);
                         renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
                         gameObject->AttachComponentSilently(*renderer);
+                    }
+                    else if (component.kind == "shadowshape")
+                    {
+                        // The shadow shape skinned wholly to the prefab's root, which it follows.
+                        Object* shape = ResourceAt(resources, kShadowShapeResource);
+                        if (shape == nullptr || shape->GetClassID() != ClassID::Mesh)
+                        {
+                            error = at + "no mesh at the resource path \"" + kShadowShapeResource + "\"";
+                            return false;
+                        }
+                        auto* skinned = static_cast<SkinnedMeshRenderer*>(file.Make(ClassID::SkinnedMeshRenderer));
+                        skinned->SetMesh(static_cast<Mesh*>(shape));
+                        dynamic_array<PPtr<Transform>> bones;
+                        bones.push_back(PPtr<Transform>(root->GetTransformPtr()));
+                        skinned->SetBones(bones);
+                        skinned->SetRootBone(PPtr<Transform>(root->GetTransformPtr()));
+                        gameObject->AttachComponentSilently(*skinned);
                     }
                     else if (component.kind == "boxcollider")
                     {
@@ -3893,8 +3926,10 @@ namespace SampleData
                 casterMaterial->SetName("CasterMaterial");
                 casterMaterial->SetShader(shadowCaster);
                 AddResource(*resourceManager, "Shadows/CasterMaterial", *casterMaterial);
+                Mesh& shape = MakeShadowDemoShape(texts);
+                AddResource(*resourceManager, kShadowShapeResource, shape);
                 if (shadowDemo)
-                    AddResource(*resourceManager, kShadowDemoShapeResource, MakeShadowDemoShape(texts));
+                    AddResource(*resourceManager, kShadowDemoShapeResource, shape);
                 auto* contactMaterial = static_cast<Nerra::Material*>(texts.Make(ClassID::Material));
                 contactMaterial->SetName("BlobShadowMaterial");
                 contactMaterial->SetShader(contactShadow);

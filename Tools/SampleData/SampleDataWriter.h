@@ -75,6 +75,8 @@ namespace SampleData
     constexpr const char* kShadowDemoScriptClass = "SampleShadowDemo";
     // The demo's skinned shadow shape among the resources.
     constexpr const char* kShadowDemoShapeResource = "ShadowDemo/Shape";
+    // The fighters' shadow shape (the same square), for the prefabs' "shadowshape".
+    constexpr const char* kShadowShapeResource = "Shadows/Shape";
     // A level 0 of its own: a start-up that builds the effect showcase on a ground, an effect prefab and its
     // pool, logs the showcase's sweep and the pooled copies in use, and asks for a frame as kEffectDemoShotFile.
     constexpr const char* kEffectDemoLevel = "EffectDemo";
@@ -473,6 +475,8 @@ namespace SampleData
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";
+    // The stages' grounds: the body materials' colours as textures under the lit shader.
+    constexpr const char* kGroundMaterialFolder = "Grounds/";
     constexpr GameMaterialRecord kGameMaterials[] = {
         { kBodyMaterialFolder, "BodyWarm", 0.9f, 0.7f, 0.55f },
         { kBodyMaterialFolder, "BodyCool", 0.75f, 0.6f, 0.5f },

@@ -4,7 +4,8 @@
 #               [--gles3] <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
-# "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it
+# "debug-data" (as --debug-data), "frames N" (the frames the player runs) and "resolution WxH" (the player's
+# screen, as its --resolution). Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
 # (--store-catalogue); a settings.txt line "notification-token T" is the device token the notification
 # stand-in answers a registration with (--notification-token); its social.txt is the account the social
@@ -36,6 +37,7 @@ frames=1300
 store=()
 social=()
 notification=()
+resolution=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -64,6 +66,15 @@ while [ $# -gt 0 ]; do
               esac
               frames=$value ;;
             notification-token) notification=(--notification-token "$value") ;;
+            resolution)
+              case "$value" in
+                [1-9]*x[1-9]*) ;;
+                *) echo "run-game.sh: route \"$2\": resolution \"$value\" is no <width>x<height>" >&2; exit 2 ;;
+              esac
+              case "$value" in
+                *[!0-9x]*|*x*x*) echo "run-game.sh: route \"$2\": resolution \"$value\" is no <width>x<height>" >&2; exit 2 ;;
+              esac
+              resolution=(--resolution "$value") ;;
             ""|"#"*) ;;
             *) echo "run-game.sh: route \"$2\": unknown setting \"$setting\"" >&2; exit 2 ;;
           esac
@@ -127,7 +138,7 @@ fi
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" \
-  ${store[@]+"${store[@]}"} ${social[@]+"${social[@]}"} \
+  ${store[@]+"${store[@]}"} ${social[@]+"${social[@]}"} ${resolution[@]+"${resolution[@]}"} \
   ${notification[@]+"${notification[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
 # The debug build's large screenshots go to the application's data folder: moved to the screenshot folder.

@@ -21,21 +21,6 @@ namespace
     constexpr Colour kSpotlightGlow = { 1.0f, 214 / 255.0f, 90 / 255.0f };
     constexpr Colour kMoveCard = { 196 / 255.0f, 170 / 255.0f, 240 / 255.0f };
 
-    struct Point
-    {
-        int x, y;
-    };
-
-    // The two points a line of the replay logs, "<text> x y and x y", left fighter first.
-    std::vector<Point> LoggedPoints(const std::string& output, const std::string& text)
-    {
-        std::smatch match;
-        const std::regex line(text + " (-?\\d+) (-?\\d+) and (-?\\d+) (-?\\d+)\n");
-        if (!std::regex_search(output, match, line))
-            return {};
-        return { { std::stoi(match[1]), std::stoi(match[2]) }, { std::stoi(match[3]), std::stoi(match[4]) } };
-    }
-
     int Brightness(const uint8_t* pixel)
     {
         return pixel[0] + pixel[1] + pixel[2];

@@ -233,6 +233,21 @@ namespace GameRunTest
         return count;
     }
 
+    struct Point
+    {
+        int x, y;
+    };
+
+    // The two points a line of the replay logs, "<text> x y and x y", left fighter first.
+    inline std::vector<Point> LoggedPoints(const std::string& output, const std::string& text)
+    {
+        std::smatch match;
+        const std::regex line(text + " (-?\\d+) (-?\\d+) and (-?\\d+) (-?\\d+)\n");
+        if (!std::regex_search(output, match, line))
+            return {};
+        return { { std::stoi(match[1]), std::stoi(match[2]) }, { std::stoi(match[3]), std::stoi(match[4]) } };
+    }
+
     struct Area
     {
         int x0, y0, x1, y1;

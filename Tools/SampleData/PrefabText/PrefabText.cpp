@@ -327,9 +327,10 @@ namespace SampleData
                 object.components.push_back(component);
             }
             else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
-                     word == "camera" || word == "orthocamera")
+                     word == "shadowshape" || word == "camera" || word == "orthocamera")
             {
-                const size_t count = word == "script" ? 1 : word == "mesh" ? 2 : word == "rigidbody" ? 0 : 3;
+                const size_t count = word == "script" ? 1 : word == "mesh" ? 2 :
+                    word == "rigidbody" || word == "shadowshape" ? 0 : 3;
                 if (words.size() != count + 1)
                     return fail("\"" + word + "\" takes " + std::to_string(count) + " values");
                 PrefabComponent component;
