@@ -12,6 +12,9 @@ public class CoverFitPanel : ShowHideBehaviour
     public const float Pi = 3.1415927f;
     // Depth in front of the menu camera of the cover view's centre.
     public const float CentreDepth = 0.5f;
+    // The quads draw after the menus' panels (from 3000 up), so that the cover view shows over the backdrop of
+    // the screen it grows over; the overlay's labels draw after them (their own panel in the content).
+    public const int QuadRenderQueue = 3900;
 
     public GameObject Overlay;
     public GameObject CloseTarget;
@@ -43,6 +46,10 @@ public class CoverFitPanel : ShowHideBehaviour
         GetCachedGameObject().layer = PanelLayer;
         QuadRenderer = Quad.renderer;
         QuadTransform = Quad.transform;
+        if (QuadRenderer != null)
+            QuadRenderer.material.renderQueue = QuadRenderQueue;
+        if (CoverRenderer != null)
+            CoverRenderer.material.renderQueue = QuadRenderQueue;
         UIInputHooks.FindOrAdd(CloseTarget).onSignal2 += OnCloseClicked;
         MenuScreenManager manager = ServiceObjectStartup.ScreenManager;
         ComputeCoverScale(manager.ReferenceHeight, manager.Camera.aspect);

@@ -118,6 +118,11 @@ public class MatchResultScreen : MenuScreen
         if (service != null)
             service.Hand(matchValue);
         fighter.transform.rotation = Quaternion.Euler(0.0f, 180.0f, 0.0f);
+        // The result presents the player's fighter alone: the opponent leaves the stage (the pool takes it back
+        // when the fight is left).
+        Character opponent = matchValue as Character;
+        if (opponent != null && opponent != fighter)
+            opponent.gameObject.SetActive(false);
         Camera main = MainCameraRig.Instance != null ? MainCameraRig.Instance.MainCamera : null;
         if (main != null)
         {

@@ -56,7 +56,7 @@ public class MoveShowdownOverlay : ShowHideBehaviour
         textLabelB.enabled = false;
         Unsubscribe();
         sideAWins = OnSideAWins;
-        sideBWins = OnSideBWins;
+        sideBWins = OnRightSuperMove;
         bothHit = OnBothHit;
         BattleReplay.LeftSuperMove += sideAWins;
         BattleReplay.RightSuperMove += sideBWins;
@@ -66,6 +66,13 @@ public class MoveShowdownOverlay : ShowHideBehaviour
     void OnDestroy()
     {
         Unsubscribe();
+    }
+
+    // The right fighter's super move is raised with the attacker first; side A is the left fighter's side of
+    // the view, so the defender takes side A and the attacker side B, as the clash's swap places them.
+    public void OnRightSuperMove(Character attacker, Character defender, CharacterRoundLogic.SuperMoveShowOff show)
+    {
+        OnSideBWins(defender, attacker, show);
     }
 
     void Unsubscribe()

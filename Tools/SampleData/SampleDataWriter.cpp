@@ -2108,6 +2108,21 @@ namespace SampleData
                         shape.type = kShapeSphere;
                         shape.radius = std::strtof(component.args[0].c_str(), nullptr);
                     }
+                    else if (component.kind == "startcolour")
+                    {
+                        auto* system = static_cast<ParticleSystem*>(gameObject->GetComponentExact(ClassID::ParticleSystem));
+                        if (system == nullptr)
+                        {
+                            error = at + "\"startcolour\" needs the object's \"particles\" above it";
+                            return false;
+                        }
+                        uint8_t channels[4] = { 255, 255, 255, 255 };
+                        for (size_t k = 0; k < component.args.size() && k < 4; ++k)
+                            channels[k] = uint8_t(std::lround(std::strtof(component.args[k].c_str(), nullptr) * 255.0f));
+                        MinMaxGradient& start = system->GetInitialModule().startColor;
+                        start.minMaxState = kMMGColor;
+                        start.maxColor = ColorRGBA32(channels[0], channels[1], channels[2], channels[3]);
+                    }
                     else if (component.kind == "audio")
                     {
                         auto* source = static_cast<AudioSource*>(file.Make(ClassID::AudioSource));

@@ -136,6 +136,8 @@ namespace
             { place, "  field motion @root:Bow", 5, "the object \"root\" has no animation clip \"Bow\"" },
             { "  script SampleContentValues\n  field size", "  emitsphere 0.5\n  script SampleContentValues\n  field size", 3,
                 "\"emitsphere\" needs the object's \"particles\" above it" },
+            { "  script SampleContentValues\n  field size", "  startcolour 1 0 0\n  script SampleContentValues\n  field size", 3,
+                "\"startcolour\" needs the object's \"particles\" above it" },
             { "object Child under root\n  audio\n", "object Child under root\n  audio Sounds/NoSuchSound\n", 22,
                 "no sound clip at the resource path \"Sounds/NoSuchSound\"" },
         };

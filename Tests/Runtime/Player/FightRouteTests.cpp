@@ -1,7 +1,7 @@
 // The routes fight-win and fight-loss: the player's fight as a player sees it, played from the title to the
 // result and home again. The spotlight shows its fighter zoomed in under its highlight, name and level; once
-// the walk-in is over a dark shadow lies on the ground under each fighter where the game logs it; the
-// result's continue button leads home.
+// the walk-in is over a dark shadow lies on the ground under each fighter where the game logs it; hits, special
+// moves and super hits throw their effects' particles; the result's continue button leads home.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,12 @@ namespace
     // "move_card" (Content/Sprites/Fight.txt).
     constexpr Colour kSpotlightGlow = { 1.0f, 214 / 255.0f, 90 / 255.0f };
     constexpr Colour kMoveCard = { 196 / 255.0f, 170 / 255.0f, 240 / 255.0f };
+
+    // The fight's effect particles (Content/Prefabs/Effects/PooledEffects.prefab), drawn opaque in their start
+    // colours: a hit's yellow sparks, a special move's cyan flakes, a super hit's orange embers.
+    constexpr Colour kHitSpark = { 1.0f, 0.85f, 0.25f };
+    constexpr Colour kSpecialFlake = { 0.45f, 0.9f, 1.0f };
+    constexpr Colour kBurstEmber = { 1.0f, 0.5f, 0.15f };
 
     int Brightness(const uint8_t* pixel)
     {
@@ -123,6 +129,31 @@ namespace
             EXPECT_GT(Darkest(*shot, { left - 100, ground[0].y }, 12, 8), Brightness(shot->At(left, ground[0].y)) - 20);
         }
 
+        // The fight's effects: in the frames after a hit, a special and a super hit, that effect's particles below
+        // the cards (the HUD's pictures hold yellow too), each colour only in its own frame; none in the walk-in.
+        struct Effect
+        {
+            const char* frame;
+            Colour colour;
+        };
+        const Effect effects[] = { { "hit-contact", kHitSpark }, { "hit-special", kSpecialFlake }, { "hit-burst", kBurstEmber } };
+        const Area belowCards = { 0, 100, 1136, 640 };
+        for (const Effect& effect : effects)
+        {
+            SCOPED_TRACE(effect.frame);
+            Shot shot;
+            ASSERT_TRUE(ReadShot(folder, effect.frame, shot));
+            EXPECT_EQ(0, NearPixels(fight, effect.colour, belowCards)) << "before any hit";
+            for (const Effect& other : effects)
+            {
+                const int shown = NearPixels(shot, other.colour, belowCards);
+                if (&other == &effect)
+                    EXPECT_GT(shown, 800) << "the effect's particles";
+                else
+                    EXPECT_LT(shown, 50) << "another effect's colour";
+            }
+        }
+
         // The frame after the showdown's first round event: both props at their homes (420 UI units either side
         // of the middle, 60 above it), where the fight's frame shows the sky alone.
         Shot showdown;
@@ -171,6 +202,13 @@ namespace
                 card.x1 - 40, card.y1 - 40 }), 2000) << "the move's prop on the card";
         }
         EXPECT_EQ(1, shown) << "one move card";
+
+        // The result poses the player's fighter alone under the view's middle, over its shadow (above the continue
+        // button): the opponent has left the stage.
+        Shot result;
+        ASSERT_TRUE(ReadShot(folder, "result", result));
+        EXPECT_LT(MagentaPixels(result, { 700, 150, 1136, 560 }), 100) << "the opponent in the result";
+        EXPECT_LT(Darkest(result, { 568, 537 }, 40, 8), Brightness(result.At(900, 537)) - 60) << "the fighter's shadow";
     }
 }
 

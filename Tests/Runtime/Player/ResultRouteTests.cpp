@@ -312,6 +312,9 @@ namespace ResultFrames
     constexpr Area kPlayerPips = { 590, 235, 690, 265 };
     constexpr Area kOpponentPips = { 446, 235, 546, 265 };
     constexpr Area kBonusBadge = { 548, 280, 588, 320 };
+    // The badge's cover view: its quads (the stone body material, lit) over the middle of the view.
+    constexpr Colour kCoverQuad = { 74 / 255.0f, 57 / 255.0f, 45 / 255.0f };
+    constexpr Area kCoverMiddle = { 368, 100, 768, 500 };
 
     inline ::testing::AssertionResult ShowsChallengeSummary(const Shot& shot)
     {
@@ -325,7 +328,8 @@ namespace ResultFrames
 // challenge-result: after the reward panel the challenge's summary covers the view: the two sides' scores of the
 // fight's answer (250 for the player, 75 for Rin: the glyphs of "250" and "75", their 5s alike), the player's
 // two won rounds as filled pips on the mirrored widget's right row, the pending bonus's coin badge once the
-// score is revealed; then the summary leaves, the result shows its continue button and leads home.
+// score is revealed; then the badge grows into its cover view, the summary leaves, the result shows its
+// continue button and leads home.
 TEST(ResultRoute, AChallengeFightsResultShowsTheChallengesSummary)
 {
     NerraTest::TemporaryFolder folder;
@@ -338,9 +342,10 @@ TEST(ResultRoute, AChallengeFightsResultShowsTheChallengesSummary)
     EXPECT_NE(std::string::npos, run.output.find("RewardPanel: done\n", summary)) << run.output;
     EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), kRequests));
 
-    Shot shown, bonus, done;
+    Shot shown, bonus, cover, done;
     ASSERT_TRUE(ReadShot(folder, "challenge-result", shown));
     ASSERT_TRUE(ReadShot(folder, "challenge-result-bonus", bonus));
+    ASSERT_TRUE(ReadShot(folder, "challenge-result-cover", cover));
     ASSERT_TRUE(ReadShot(folder, "challenge-result-done", done));
     EXPECT_TRUE(ShowsChallengeSummary(shown));
     EXPECT_TRUE(ShowsChallengeSummary(bonus));
@@ -359,4 +364,8 @@ TEST(ResultRoute, AChallengeFightsResultShowsTheChallengesSummary)
     EXPECT_EQ(0, GoldPixels(bonus, kOpponentPips)) << "the opponent won none";
     EXPECT_EQ(0, GoldPixels(shown, kBonusBadge)) << "no badge before the score is revealed";
     EXPECT_GT(GoldPixels(bonus, kBonusBadge), 600) << "the pending bonus's badge";
+
+    // As the summary leaves, the badge grows into its cover view over the summary's backdrop.
+    EXPECT_EQ(0, GameRunTest::NearPixels(bonus, kCoverQuad, kCoverMiddle)) << "no cover view before the leave";
+    EXPECT_GT(GameRunTest::NearPixels(cover, kCoverQuad, kCoverMiddle), 150000) << "the cover view over the summary";
 }

@@ -281,6 +281,20 @@ namespace SampleData
                 component.args.assign(words.begin() + 1, words.end());
                 object.components.push_back(component);
             }
+            else if (word == "startcolour")
+            {
+                float channel = 0.0f;
+                bool read = words.size() == 4 || words.size() == 5;
+                for (size_t k = 1; read && k < words.size(); ++k)
+                    read = ReadFloat(words[k], channel) && channel >= 0.0f && channel <= 1.0f;
+                if (!read)
+                    return fail("\"startcolour\" takes a red, a green, a blue and an alpha or nothing, each from 0 to 1");
+                PrefabComponent component;
+                component.kind = word;
+                component.line = number;
+                component.args.assign(words.begin() + 1, words.end());
+                object.components.push_back(component);
+            }
             else if (word == "light")
             {
                 float intensity = 0.0f;

@@ -37,7 +37,8 @@ namespace SampleData
     // material's resource path), "boxcollider" (the size), "rigidbody" (none), "camera" (field of view, near
     // and far plane), "orthocamera" (orthographic size, near and far plane), "particles" (start lifetime,
     // start speed, start size, emission rate), "emitsphere" (the radius of the sphere the object's particles start
-    // on, moving outwards), "audio" (none), "light" (a white directional light's intensity).
+    // on, moving outwards), "startcolour" (the colour the object's particles start in: red, green, blue and
+    // an optional alpha), "audio" (none), "light" (a white directional light's intensity).
     struct PrefabComponent
     {
         std::string kind;

@@ -189,30 +189,32 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreSame(overlay.clashTargetA, overlay.clashEffect.transform.parent);
         }
 
-        // Side A wins: B's prop shatters, A's finishes and A's labels show; the saved 0.5 comes back.
+        // The attacker's side wins: the left fighter's super move on side A (the view's left), the right
+        // fighter's on side B; the defender's prop shatters, the attacker's finishes and its labels show; the
+        // saved 0.5 comes back.
         [TestCase("RelayLeftSuperMove", true)]
         [TestCase("RelayRightSuperMove", false)]
         public void AShowdownHoldsTheGameAndRestoresItsSpeed(string relay, bool sideAWins)
         {
-            Character a = Fighter("a", 2);
-            Character b = Fighter("b", 3);
+            Character attacker = Fighter("a", 2);
+            Character defender = Fighter("b", 3);
             int ended = 0;
             overlay.ShowdownEnded += () => ++ended;
-            Raise(relay, a, b, Data());
+            Raise(relay, attacker, defender, Data());
             Assert.AreEqual(0.0f, GameSpeedManager.Speed, "held at once");
             Assert.AreEqual(2, overlay.propPool.ActiveCount);
             MoveProp propA = overlay.flyItemA.GetComponentInChildren<MoveProp>();
             MoveProp propB = overlay.flyItemB.GetComponentInChildren<MoveProp>();
-            Assert.AreEqual("PropKind2", propA.name, "a's move kind");
-            Assert.AreEqual("PropKind3", propB.name);
+            Assert.AreEqual(sideAWins ? "PropKind2" : "PropKind3", propA.name, "side A's fighter's move kind");
+            Assert.AreEqual(sideAWins ? "PropKind3" : "PropKind2", propB.name);
             Assert.Greater(propA.transform.localScale.x, 0.0f);
             Assert.Less(propB.transform.localScale.x, 0.0f, "B mirrored");
             UITextWidget value = sideAWins ? overlay.valueLabelA : overlay.valueLabelB;
             UITextWidget text = sideAWins ? overlay.textLabelA : overlay.textLabelB;
             Assert.AreEqual(string.Format(LocalizedText.Get(TextId.ShowdownValueFormat), 12.0f), value.text);
             Assert.AreEqual("first text", text.text);
-            Assert.AreEqual(GameUtils.GetLabelStyle(sideAWins ? 22 : 23).effectColor, text.effectColor,
-                "the label style of the winner's move");
+            Assert.AreEqual(GameUtils.GetLabelStyle(22).effectColor, text.effectColor,
+                "the label style of the winner's (the attacker's) move");
             Assert.IsFalse(value.enabled);
 
             // At each clip's end the fly items stand at the targets of the flight of that clip's length.

@@ -187,6 +187,12 @@ namespace
             { "scene A\nobject r\nemitsphere\n", "p:3: \"emitsphere\" takes a radius above 0" },
             { "scene A\nobject r\nemitsphere 0\n", "p:3: \"emitsphere\" takes a radius above 0" },
             { "scene A\nobject r\nemitsphere 1 2\n", "p:3: \"emitsphere\" takes a radius above 0" },
+            { "scene A\nobject r\nstartcolour 1 0.5\n",
+                "p:3: \"startcolour\" takes a red, a green, a blue and an alpha or nothing, each from 0 to 1" },
+            { "scene A\nobject r\nstartcolour 1 0.5 1.5\n",
+                "p:3: \"startcolour\" takes a red, a green, a blue and an alpha or nothing, each from 0 to 1" },
+            { "scene A\nobject r\nstartcolour 1 0.5 0 1 1\n",
+                "p:3: \"startcolour\" takes a red, a green, a blue and an alpha or nothing, each from 0 to 1" },
             { "prefab 4 A\nobject r\nscript S\nfield a 1 \"2\"\n",
                 "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
                 "@<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },
@@ -206,7 +212,7 @@ namespace
         std::string error;
         ASSERT_TRUE(ParsePrefabText("scene Dojo\nobject Stage\n  script FightStage\n  field AmbientLoops 13 27\n"
                                     "  field MusicVolume 2\nobject Smoke under Stage\n  inactive\n  particles 2 0.5 0.25 10\n"
-                                    "  emitsphere 0.5\n  audio\n  light 0.8\nprefab 4 fx\nobject r\nobject Spark under r named Frame\n"
+                                    "  emitsphere 0.5\n  startcolour 1 0.5 0\n  audio\n  light 0.8\nprefab 4 fx\nobject r\nobject Spark under r named Frame\n"
                                     "  particles 1 0.2 0.03 0 Effects/BurstFade world once\n  audio Sounds/Count\n",
             "p", out, error)) << error;
         ASSERT_EQ(2u, out.size());
@@ -222,14 +228,16 @@ namespace
         EXPECT_EQ("13", loops.value);
         EXPECT_FALSE(loops.reference);
         EXPECT_TRUE(objects[0].components[0].fields[1].values.empty());
-        ASSERT_EQ(4u, objects[1].components.size());
+        ASSERT_EQ(5u, objects[1].components.size());
         EXPECT_EQ("particles", objects[1].components[0].kind);
         EXPECT_EQ((std::vector<std::string>{ "2", "0.5", "0.25", "10" }), objects[1].components[0].args);
         EXPECT_EQ("emitsphere", objects[1].components[1].kind);
         EXPECT_EQ(std::vector<std::string>{ "0.5" }, objects[1].components[1].args);
-        EXPECT_EQ("audio", objects[1].components[2].kind);
-        EXPECT_EQ("light", objects[1].components[3].kind);
-        EXPECT_EQ(std::vector<std::string>{ "0.8" }, objects[1].components[3].args);
+        EXPECT_EQ("startcolour", objects[1].components[2].kind);
+        EXPECT_EQ((std::vector<std::string>{ "1", "0.5", "0" }), objects[1].components[2].args);
+        EXPECT_EQ("audio", objects[1].components[3].kind);
+        EXPECT_EQ("light", objects[1].components[4].kind);
+        EXPECT_EQ(std::vector<std::string>{ "0.8" }, objects[1].components[4].args);
         EXPECT_TRUE(objects[1].shownName.empty());
         // A child named for the game apart from its description's name; particles in world space, played once;
         // a sound source holding its clip.
