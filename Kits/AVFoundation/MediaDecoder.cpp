@@ -388,7 +388,7 @@ namespace Kit
         if (start != AV_NOPTS_VALUE)
             pts -= start;
         // The stream's own clock: its time base as value and timescale, reduced to fit 32 bits.
-        if (base.den > 0 && base.num > 0 && int64_t(base.den) <= INT32_MAX)
+        if (base.den > 0 && base.num > 0)
         {
             out.ptsValue = pts * base.num;
             out.ptsTimescale = base.den;

@@ -143,7 +143,9 @@ TEST(SocialRoute, TheNotificationsSwitchPostsTheDeviceTokenOnlyWhenTheRegistrati
         const std::vector<std::string> tokens = GameRunTest::BodiesOf(folder.Join("requests.log"), "POST /users/u-1/push-token");
         ASSERT_EQ(size_t(c.posts), tokens.size());
         if (c.posts == 1)
+        {
             EXPECT_NE(std::string::npos, tokens[0].find("\"0A1B2C3D4E5F6071\"")) << tokens[0];
+        }
         const std::string refusal = "UserManager: the notification registration gave no device token: the device said no";
         size_t logged = 0;
         for (size_t at = run.output.find(refusal); at != std::string::npos; at = run.output.find(refusal, at + 1))
