@@ -2,9 +2,11 @@
 // the mix the sound kit writes (--audio-wav). hub-settings turns the music off, then the sound effects: from
 // then on the mix is silent, also through the tab taps that sound with the effects on. Played again on the
 // settings that run left (a restart, run-game.sh --keep-settings), the page shows both switches off, home
-// starts in silence, and the page's taps turn the music on again.
+// starts in silence, and the page's taps turn the music on again. Between the runs the page's language list
+// chooses French: home's tab captions and the hub's buttons change at once and stay French after the restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -98,6 +100,18 @@ namespace
         return NearPixels(shot, Colour{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f }, Area{ x - 10, y - 10, x + 10, y + 10 });
     }
     constexpr int kOn = 686, kOff = 658, kMusicRow = 180, kEffectsRow = 235;
+
+    int PixelsDiffering(const Shot& a, const Shot& b, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
+        return count;
+    }
+
+    // Home's profile and gear tab captions (toolkit-localised labels on the top bar) and the hub's shop button.
+    constexpr Area kProfileCaption{ 390, 30, 466, 60 }, kGearCaption{ 500, 30, 586, 60 }, kShopCaption{ 1044, 338, 1120, 364 };
 }
 
 TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
@@ -126,6 +140,22 @@ TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
     EXPECT_GT(played.Seconds(played.samples.size() - last), 3.0)
         << "sound until " << played.Seconds(last) << " s of " << played.Seconds(played.samples.size()) << " s";
 
+    // The language list opens with the three languages over the page; French chosen, the captions change.
+    Shot english, languages, french;
+    ASSERT_TRUE(ReadShot(folder, "hub-settings-again", english));
+    ASSERT_TRUE(ReadShot(folder, "hub-languages", languages));
+    ASSERT_TRUE(ReadShot(folder, "hub-french", french));
+    // The list's framed back covers the log-out button's lower half (its orange) while it is open.
+    const auto logOutFace = [](const Shot& shot) {
+        return NearPixels(shot, Colour{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f }, Area{ 640, 380, 720, 388 });
+    };
+    EXPECT_GT(logOutFace(english), 400) << "the log-out button before the tap";
+    EXPECT_LT(logOutFace(languages), 40) << "the open list over it";
+    EXPECT_GT(GameRunTest::WhitePixels(languages, 600, 380, 700, 398), 60) << "the list's last name";
+    EXPECT_GT(logOutFace(french), 400) << "the list closed";
+    for (const Area& caption : { kProfileCaption, kGearCaption, kShopCaption })
+        EXPECT_GT(PixelsDiffering(english, french, caption), 40) << "a caption at " << caption.x0 << ", " << caption.y0;
+
     // The restart: the switches read back off, home starts silent (its loop and its coin counter's source
     // mute), and the page's taps turn the music on again.
     const RunResult second = RunGame(folder.Path(), "--route hub-settings --keep-settings",
@@ -138,6 +168,8 @@ TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
     EXPECT_GT(ThumbPixels(restored, kOff, kMusicRow), 100) << "the music off after the restart";
     EXPECT_GT(ThumbPixels(restored, kOff, kEffectsRow), 100) << "the effects off after the restart";
     EXPECT_GT(ThumbPixels(musicOn, kOn, kMusicRow), 100) << "the music on again";
+    for (const Area& caption : { kProfileCaption, kGearCaption, kShopCaption })
+        EXPECT_EQ(0, PixelsDiffering(restored, french, caption)) << "French kept, at " << caption.x0 << ", " << caption.y0;
 
     Mix replayed;
     ASSERT_TRUE(ReadMix(folder.Join("second.wav"), replayed));
