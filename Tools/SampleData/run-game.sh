@@ -10,7 +10,8 @@
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
-# stand-in's request log: <output>/requests.log), points the bundle's "GameServerAddress" at it, saves the
+# stand-in's request log: <output>/requests.log), points the bundle's "GameServerAddress" at it, gives the
+# analytics stand-in a key (it sends nothing anywhere; it records), saves the
 # player "u-1" in fresh settings (<output>/xdg, through the sample level SampleSavedPlayer of <output>/Seed; with
 # --new-player the settings stay empty: a new player; with --keep-settings the settings an earlier run left in
 # <output>/xdg are kept as they are: a restart of the player) and runs the player on the input script, each frame
@@ -102,6 +103,9 @@ if [ "${word:-}" != "port" ] || [ -z "$port" ]; then
 fi
 settings="$out/Bundle/Data/ServiceSettings.txt"
 sed -i "s|^GameServerAddress=.*|GameServerAddress=http://127.0.0.1:$port/|" "$settings"
+# The analytics stand-in only records (to the file of the player's --analytics-record): the run's own key
+# starts its session.
+sed -i "s|^FlurryApiKey=.*|FlurryApiKey=local-run|" "$settings"
 
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"

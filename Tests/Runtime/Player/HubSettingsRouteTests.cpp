@@ -179,3 +179,42 @@ TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
         << "the restarted run sounds from " << replayed.Seconds(heard) << " s";
     EXPECT_LT(LastAbove(replayed, 0.1f), replayed.samples.size()) << "the music is heard at its level";
 }
+
+// hub-shop-refused: the game server refuses the first pack's receipt. The server error's box stands over the
+// screens, its OK leads back through the title to home, whose coin counter still shows the old balance; the
+// analytics stand-in recorded the purchase, timed from the tap to the refusal, and the first purchase.
+TEST(HubSettingsRoute, ARefusedReceiptShowsTheServerErrorAndHomeKeepsTheOldBalance)
+{
+    NerraTest::TemporaryFolder folder;
+    const std::string record = folder.Join("analytics.txt");
+    const RunResult run = RunGame(folder.Path(), "--route hub-shop-refused", "--frames 700 --analytics-record '" + record + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    GameRunTest::ExpectCleanOutput(run);
+    EXPECT_NE(std::string::npos, run.output.find("ShopOfferScreen: the purchase of com.nerra.small ended Answered ServerFailedMessage"))
+        << run.output;
+    const std::vector<std::string> heard = GameRunTest::Heard(folder.Join("requests.log"));
+    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "POST /users/u-1/receipts")) << ::testing::PrintToString(heard);
+
+    Shot before, error, back;
+    ASSERT_TRUE(ReadShot(folder, "refused-home", before));
+    ASSERT_TRUE(ReadShot(folder, "refused-error", error));
+    ASSERT_TRUE(ReadShot(folder, "refused-back", back));
+    // The box's OK button (176 x 58 at 568, 519), the menus' orange.
+    EXPECT_GT(NearPixels(error, Colour{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f }, Area{ 480, 495, 656, 543 }), 5000);
+    // Home's coin counter (its coin and digits on the top bar) prints the balance it printed before.
+    const Area counter{ 916, 26, 1016, 62 };
+    EXPECT_GT(NearPixels(back, Colour{ 245 / 255.0f, 200 / 255.0f, 50 / 255.0f }, counter), 0) << "the counter's coin";
+    EXPECT_EQ(0, PixelsDiffering(before, back, counter)) << "the balance changed";
+
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    const long start = at("timed start PackPurchase {label: $0.99, source: Shop}");
+    const long end = at("timed end PackPurchase {outcome: Rejected}");
+    const long first = at("event FirstPackPurchase {journey: 0Yellow belt, label: $0.99, source: Shop}");
+    EXPECT_LT(start, end) << ::testing::PrintToString(lines);
+    EXPECT_LT(end, first) << ::testing::PrintToString(lines);
+    EXPECT_LT(first, long(lines.size())) << ::testing::PrintToString(lines);
+}
