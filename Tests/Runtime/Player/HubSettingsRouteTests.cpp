@@ -145,6 +145,11 @@ TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
     ASSERT_TRUE(ReadShot(folder, "hub-settings-again", english));
     ASSERT_TRUE(ReadShot(folder, "hub-languages", languages));
     ASSERT_TRUE(ReadShot(folder, "hub-french", french));
+    // The dimmer lies over all of home (its top bar's challenges button too), under the page (its log-in button).
+    const Colour button{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
+    EXPECT_LT(NearPixels(english, button, Area{ 630, 30, 770, 70 }), 50) << "home's challenges button undimmed";
+    EXPECT_GT(NearPixels(english, button, Area{ 410, 356, 546, 384 }), 1500) << "the page's log-in button dimmed";
+
     // The list's framed back covers the log-out button's lower half (its orange) while it is open.
     const auto logOutFace = [](const Shot& shot) {
         return NearPixels(shot, Colour{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f }, Area{ 640, 380, 720, 388 });
