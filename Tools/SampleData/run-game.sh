@@ -76,7 +76,12 @@ out=$2
 shift 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-if [ "$keep_settings" = false ]; then rm -rf "$out/xdg"; fi
+if [ "$keep_settings" = false ]; then
+  rm -rf "$out/xdg"
+elif [ ! -d "$out/xdg/data" ]; then
+  echo "run-game.sh: --keep-settings: no earlier run left settings in $out/xdg" >&2
+  exit 2
+fi
 rm -rf "$out/Bundle" "$out/Seed" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
   "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
