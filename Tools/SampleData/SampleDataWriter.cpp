@@ -2126,7 +2126,9 @@ namespace SampleData
                     else if (component.kind == "audio")
                     {
                         auto* source = static_cast<AudioSource*>(file.Make(ClassID::AudioSource));
-                        // With a sound clip's path the source holds that clip.
+                        // With a sound clip's path the source holds that clip, for the scripts to play: it never
+                        // plays by itself as its object wakes.
+                        source->SetPlayOnAwake(false);
                         if (!component.args.empty())
                         {
                             Object* clip = ResourceAt(resources, component.args[0]);

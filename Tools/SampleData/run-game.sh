@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game as ./run.sh does, on a build's tools:
 #   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data]
-#               [--gles3] <build folder> <output folder> [player arguments...]
+#               [--keep-settings] [--gles3] <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
 # "debug-data" (as --debug-data), "frames N" (the frames the player runs) and "resolution WxH" (the player's
@@ -16,21 +16,24 @@
 # --gles3: data that lets the player take an OpenGL ES 3 context),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
-# stand-in's request log: <output>/requests.log), points the bundle's "GameServerAddress" at it, saves the
+# stand-in's request log: <output>/requests.log), points the bundle's "GameServerAddress" at it, gives the
+# analytics stand-in a key (it sends nothing anywhere; it records), saves the
 # player "u-1" in fresh settings (<output>/xdg, through the sample level SampleSavedPlayer of <output>/Seed; with
-# --new-player the settings stay empty: a new player) and runs the player on the input script, each frame
+# --new-player the settings stay empty: a new player; with --keep-settings the settings an earlier run left in
+# <output>/xdg are kept as they are: a restart of the player) and runs the player on the input script, each frame
 # 1/30 s of game time, its shots stored in <output>/Screenshots (and the debug build's large screenshots, which
 # the game writes into its data folder, moved there), its log in <output>/player.log and its exit status in
 # <output>/status. Ends the stand-in and answers the player's status.
 set -euo pipefail
 usage() {
-  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] [--gles3] <build folder> <output folder> [player arguments...]" >&2
+  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] [--keep-settings] [--gles3] <build folder> <output folder> [player arguments...]" >&2
   exit 2
 }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tables=("$root/Content/Server/run-answers.txt")
 input="$root/Content/Routes/home-fight/input.txt"
 new_player=false
+keep_settings=false
 release=--release
 gles3=""
 frames=1300
@@ -43,6 +46,7 @@ while [ $# -gt 0 ]; do
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
     --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
     --new-player) new_player=true; shift ;;
+    --keep-settings) keep_settings=true; shift ;;
     --debug-data) release=""; shift ;;
     --gles3) gles3=--gles3; shift ;;
     --route)
@@ -94,7 +98,13 @@ out=$2
 shift 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
+if [ "$keep_settings" = false ]; then
+  rm -rf "$out/xdg"
+elif [ ! -d "$out/xdg/data" ]; then
+  echo "run-game.sh: --keep-settings: no earlier run left settings in $out/xdg" >&2
+  exit 2
+fi
+rm -rf "$out/Bundle" "$out/Seed" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
   "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release $gles3
@@ -124,10 +134,13 @@ if [ ${#social[@]} -gt 0 ]; then
   sed -i -e "s|^SocialAppId=.*|SocialAppId=run-game|" \
     -e "s|^SocialGraphAddress=.*|SocialGraphAddress=http://127.0.0.1:$port/graph/|" "$settings"
 fi
+# The analytics stand-in only records (to the file of the player's --analytics-record): the run's own key
+# starts its session.
+sed -i "s|^FlurryApiKey=.*|FlurryApiKey=local-run|" "$settings"
 
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-if [ "$new_player" = false ]; then
+if [ "$new_player" = false ] && [ "$keep_settings" = false ]; then
   seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
   if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
     echo "$seeded" >&2

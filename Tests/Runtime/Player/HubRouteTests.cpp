@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,14 @@ namespace
 TEST(HubRoute, TheShopBuysThePackWhoseReceiptTheServerAcceptsAndTheCounterRises)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--route hub-shop", "--frames 1200");
+    const RunResult run = RunGame(folder.Path(), "--route hub-shop", "--frames 1200 --analytics-record '" + folder.Join("analytics.txt") + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    // The analytics stand-in recorded the purchase, confirmed by the server.
+    std::ifstream record(folder.Join("analytics.txt"));
+    const std::string recorded((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, recorded.find("timed start PackPurchase {label: $0.99, source: Shop}\n"
+                                               "timed end PackPurchase {outcome: Confirmed}\n")) << recorded;
     EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("ShopOfferScreen: the offer lists 3 packs")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("ShopOfferScreen: the purchase of com.nerra.small ended Answered ResultSuccess"))
