@@ -1,7 +1,7 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
 //                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
 //                          [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [--timings]
-//                          [-fmoddebuglevel L] [-fmodprofiler]
+//                          [--draw-replay <shot>]... [-fmoddebuglevel L] [-fmodprofiler]
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
 // "SocialGraphAddress" (none: they fail).
@@ -19,6 +19,11 @@
 // "Input script: shot <name> in frame <N>". --timings prints the start-up's phases as they pass ("Timings: <phase>:
 // <ms> ms since the process started": the arguments read, the application launched, the first frame ended, the
 // title's first frame ended) and at the end each frame's CPU and wall time (Classes/Main/RunTimings.h).
+// --draw-replay <shot> draws the frame of the input script's shot of that name again, whole and then without
+// each of its draws in turn, and writes <shot>.draws.txt beside the shots: a line "whole <digest> <draws>"
+// (the SHA-1 of the frame read back), then for each draw "draw <n> <digest of the frame without it> <camera>
+// <target> <object> <material> <mesh>", tab-separated; a draw whose frame has the whole frame's digest
+// changed nothing.
 
 #include "Classes/Main/InputScript.h"
 #include "Classes/Main/RunTimings.h"
@@ -36,6 +41,9 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -61,7 +69,7 @@ namespace
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
                              " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
                              " [--input-script S] [--capture-framerate C] [--resolution WxH] [--frame-cpu F]"
-                             " [--timings] [-fmoddebuglevel L] [-fmodprofiler]\n");
+                             " [--timings] [--draw-replay <shot>]... [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
 
@@ -141,12 +149,39 @@ namespace
             s_TitleStateLogged = true;
     }
 
+    // --draw-replay: the frame just shown drawn again without each of its draws, written to path.
+    bool WriteDrawReplay(const std::string& path)
+    {
+        std::vector<Nerra::GfxDrawRecord> draws;
+        std::vector<std::string> digests;
+        std::string whole;
+        const bool replayed = PlayerReplayFrameDraws(draws, [&](int skipped, const uint8_t* rgba, int width, int height) {
+            const std::string digest = ComputeSHA1Hex(rgba, size_t(width) * size_t(height) * 4);
+            if (skipped < 0)
+                whole = digest;
+            else
+                digests.resize(size_t(skipped) + 1), digests[size_t(skipped)] = digest;
+        });
+        std::ofstream out(path, std::ios::binary);
+        if (!replayed || whole.empty() || !out)
+            return false;
+        out << "whole\t" << whole << "\t" << draws.size() << "\n";
+        for (const Nerra::GfxDrawRecord& draw : draws)
+        {
+            const std::string digest = size_t(draw.index) < digests.size() ? digests[size_t(draw.index)] : std::string();
+            out << "draw\t" << draw.index << "\t" << digest << "\t" << draw.camera << "\t" << draw.target << "\t"
+                << draw.object << "\t" << draw.material << "\t" << draw.mesh << "\n";
+        }
+        return bool(out);
+    }
+
     extern "C" const char kReadOnlyDataMarker[] = "nerra";
 }
 
 int main(int argc, char** argv)
 {
     std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath, frameCpuPath;
+    std::vector<std::string> drawReplays, replayedShots;
     int frames = 0;
     bool timed = false;
     int screenWidth = 0, screenHeight = 0;
@@ -186,6 +221,8 @@ int main(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--frame-cpu") == 0 && hasValue && argv[i + 1][0] != '\0')
             frameCpuPath = argv[++i];
+        else if (std::strcmp(argv[i], "--draw-replay") == 0 && hasValue && argv[i + 1][0] != '\0')
+            drawReplays.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else if (std::strcmp(argv[i], "--timings") == 0)
@@ -237,7 +274,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
-        if (inputScript.HasShots() && screenshots.empty())
+        if ((inputScript.HasShots() || !drawReplays.empty()) && screenshots.empty())
         {
             std::fprintf(stderr, "the input script takes shots: give --screenshot-dir\n");
             return 2;
@@ -348,7 +385,7 @@ int main(int argc, char** argv)
     Nerra::RunTimings* timing = timings.get();
     if (scripted || frameCpu != nullptr || timing != nullptr)
         options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure, scripted, frameCpu,
-                               &lastCpu, timing](int frame) {
+                               &lastCpu, timing, &drawReplays, &replayedShots](int frame) {
             if (timing != nullptr)
             {
                 timing->FrameBegins();
@@ -366,6 +403,17 @@ int main(int argc, char** argv)
             // again (its frame replaced by the scene's own screenshot) is said again with its new frame.
             if (!shot.empty())
                 PrintConsole("Input script: shot %s in frame %d\n", shot.c_str(), frame - 1);
+            if (!shot.empty() && std::find(drawReplays.begin(), drawReplays.end(), shot) != drawReplays.end())
+            {
+                const std::string path = AppendPathName(screenshots, shot + ".draws.txt");
+                if (WriteDrawReplay(path))
+                {
+                    PrintConsole("Input script: the draws of shot %s in %s\n", shot.c_str(), path.c_str());
+                    replayedShots.push_back(shot);
+                }
+                else
+                    ErrorString(FormatString("Input script: the draws of shot %s could not be replayed", shot.c_str()));
+            }
             // The time since the frame before began is the frame just done.
             if (frameCpu != nullptr)
             {
@@ -403,6 +451,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", scriptFailure.c_str());
         if (!scriptFailure.empty())
             status = 3;
+        // A draw replay asked for whose shot was never taken fails the run.
+        for (const std::string& replay : drawReplays)
+        {
+            if (std::find(replayedShots.begin(), replayedShots.end(), replay) == replayedShots.end())
+            {
+                std::fprintf(stderr, "--draw-replay: no shot %s was taken\n", replay.c_str());
+                status = status == 0 ? 1 : status;
+            }
+        }
         // A run that sells a catalogue says how often the store was asked for products.
         if (!catalogue.empty())
             std::printf("Store stand-in: %zu products requests\n", Kit::StoreKit::Get().Service().productsRequests.size());

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Plays the game as ./run.sh does, on a build's tools:
 #   run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data]
-#               <build folder> <output folder> [player arguments...]
+#               [--gles3] <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
 # "debug-data" (as --debug-data) and "frames N" (the frames the player runs). Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
 # (--store-catalogue).
-# Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's),
+# Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's;
+# --gles3: one whose player makes an OpenGL ES 3 device),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
 # and then of each --answers table in order (a later table's answer to a request replaces an earlier one; the
 # stand-in's request log: <output>/requests.log), points the bundle's "GameServerAddress" at it, saves the
@@ -18,7 +19,7 @@
 # <output>/status. Ends the stand-in and answers the player's status.
 set -euo pipefail
 usage() {
-  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] <build folder> <output folder> [player arguments...]" >&2
+  echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] [--gles3] <build folder> <output folder> [player arguments...]" >&2
   exit 2
 }
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,6 +27,7 @@ tables=("$root/Content/Server/run-answers.txt")
 input="$root/Content/Routes/home-fight/input.txt"
 new_player=false
 release=--release
+gles=()
 frames=1300
 store=()
 while [ $# -gt 0 ]; do
@@ -34,6 +36,7 @@ while [ $# -gt 0 ]; do
     --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
     --new-player) new_player=true; shift ;;
     --debug-data) release=""; shift ;;
+    --gles3) gles=(--gles3); shift ;;
     --route)
       [ $# -ge 2 ] || usage
       route="$root/Content/Routes/$2"
@@ -75,7 +78,7 @@ out=$(cd "$out" && pwd)
 rm -rf "$out/Bundle" "$out/Seed" "$out/xdg" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
   "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
-"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release
+"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release ${gles[@]+"${gles[@]}"}
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
 
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
