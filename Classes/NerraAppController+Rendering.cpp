@@ -33,13 +33,14 @@ namespace Nerra
     void NerraAppController::repaint()
     {
         EAGLContextScope scope(_mainDisplay ? _mainDisplay->surface.context : nullptr);
-        if (_mainDisplay)
-            SetMainBackBuffer(&_mainDisplay->surface);
         const int requested = ShellGetRequestedOrientation();
         if (_nerraView && requested != kAutoRotation && requested != _nerraView->contentOrientation())
             orientNerra(requested);
         if (_nerraView)
             _nerraView->recreateGLESSurfaceIfNeeded();
+        // After the surface's buffers were made again for a new orientation or size: the frame draws into them.
+        if (_mainDisplay)
+            SetMainBackBuffer(&_mainDisplay->surface);
         ShellUpdateInput();
         ShellPlayerLoop();
         // While a full-screen movie plays the player is paused: the movie fills the back buffer instead.

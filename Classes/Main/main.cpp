@@ -20,7 +20,8 @@
 // <ms> ms since the process started": the arguments read, the application launched, the first frame ended, the
 // title's first frame ended) and at the end each frame's CPU and wall time (Classes/Main/RunTimings.h).
 // --draw-replay <shot> draws the frame of the input script's shot of that name again, whole and then without
-// each of its draws in turn, and writes <shot>.draws.txt beside the shots: a line "whole <digest> <draws>"
+// each of its draws in turn, and writes beside the shots <shot>.replay.png (the frame drawn again whole) and
+// <shot>.draws.txt: a line "whole <digest> <draws>"
 // (the SHA-1 of the frame read back), then for each draw "draw <n> <digest of the frame without it> <camera>
 // <target> <object> <material> <mesh>", tab-separated; a draw whose frame has the whole frame's digest
 // changed nothing.
@@ -43,6 +44,8 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -149,21 +152,31 @@ namespace
             s_TitleStateLogged = true;
     }
 
-    // --draw-replay: the frame just shown drawn again without each of its draws, written to path.
-    bool WriteDrawReplay(const std::string& path)
+    // --draw-replay: the frame just shown drawn again without each of its draws, written to <stem>.draws.txt,
+    // and drawn whole, stored as the shots are in <stem>.replay.png.
+    bool WriteDrawReplay(const std::string& stem)
     {
         std::vector<Nerra::GfxDrawRecord> draws;
         std::vector<std::string> digests;
         std::string whole;
+        bool stored = false;
         const bool replayed = PlayerReplayFrameDraws(draws, [&](int skipped, const uint8_t* rgba, int width, int height) {
             const std::string digest = ComputeSHA1Hex(rgba, size_t(width) * size_t(height) * 4);
-            if (skipped < 0)
-                whole = digest;
-            else
-                digests.resize(size_t(skipped) + 1), digests[size_t(skipped)] = digest;
+            if (skipped >= 0)
+            {
+                digests.resize(std::max(digests.size(), size_t(skipped) + 1));
+                digests[size_t(skipped)] = digest;
+                return;
+            }
+            whole = digest;
+            std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+            for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+                std::memcpy(&rgb[i * 3], &rgba[i * 4], 3);
+            stored = WritePNGFile(ImageReference(width, height, width * 3, kTexFormatRGB24, rgb.data()),
+                stem + ".replay.png");
         });
-        std::ofstream out(path, std::ios::binary);
-        if (!replayed || whole.empty() || !out)
+        std::ofstream out(stem + ".draws.txt", std::ios::binary);
+        if (!replayed || whole.empty() || !stored || !out)
             return false;
         out << "whole\t" << whole << "\t" << draws.size() << "\n";
         for (const Nerra::GfxDrawRecord& draw : draws)
@@ -405,10 +418,10 @@ int main(int argc, char** argv)
                 PrintConsole("Input script: shot %s in frame %d\n", shot.c_str(), frame - 1);
             if (!shot.empty() && std::find(drawReplays.begin(), drawReplays.end(), shot) != drawReplays.end())
             {
-                const std::string path = AppendPathName(screenshots, shot + ".draws.txt");
-                if (WriteDrawReplay(path))
+                const std::string stem = AppendPathName(screenshots, shot);
+                if (WriteDrawReplay(stem))
                 {
-                    PrintConsole("Input script: the draws of shot %s in %s\n", shot.c_str(), path.c_str());
+                    PrintConsole("Input script: the draws of shot %s in %s.draws.txt\n", shot.c_str(), stem.c_str());
                     replayedShots.push_back(shot);
                 }
                 else

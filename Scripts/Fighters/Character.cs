@@ -105,6 +105,7 @@ public class Character : MonoBehaviour
         character.Definition = data;
         character.InitGear();
         character.SetLayers(layer);
+        character.SetContactShadowShown(true);
         return character;
     }
 
@@ -283,6 +284,14 @@ public class Character : MonoBehaviour
     }
 
     // The whole model on the layer, then the second attachment back on its own.
+    // The contact shadow on the ground under the fighter (a fighter made anew shows it).
+    public void SetContactShadowShown(bool shown)
+    {
+        BlobShadow shadow = GetComponentInChildren<BlobShadow>();
+        if (shadow != null)
+            shadow.Hidden = !shown;
+    }
+
     public void SetLayers(int layer)
     {
         GameUtils.SetLayerRecursively(gameObject, layer);
