@@ -287,11 +287,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
-        if ((inputScript.HasShots() || !drawReplays.empty()) && screenshots.empty())
+        if (inputScript.HasShots() && screenshots.empty())
         {
             std::fprintf(stderr, "the input script takes shots: give --screenshot-dir\n");
             return 2;
         }
+    }
+    // A replayed frame is one of the input script's shots, stored beside them.
+    if (!drawReplays.empty() && (!inputScript.HasShots() || screenshots.empty()))
+    {
+        std::fprintf(stderr, "--draw-replay replays a shot of the input script: give --input-script and --screenshot-dir\n");
+        return 2;
     }
 
     if (!catalogue.empty())
