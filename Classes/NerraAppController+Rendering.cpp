@@ -33,15 +33,12 @@ namespace Nerra
     void NerraAppController::repaint()
     {
         EAGLContextScope scope(_mainDisplay ? _mainDisplay->surface.context : nullptr);
-        if (_mainDisplay)
-            SetMainBackBuffer(&_mainDisplay->surface);
         const int requested = ShellGetRequestedOrientation();
         if (_nerraView && requested != kAutoRotation && requested != _nerraView->contentOrientation())
             orientNerra(requested);
         if (_nerraView)
             _nerraView->recreateGLESSurfaceIfNeeded();
-        // A turn or a new surface above ran a frame of its own and presented it, which leaves the window's
-        // framebuffer bound behind the device: this frame draws into the main surface again.
+        // After the surface's buffers were made again for a new orientation or size: the frame draws into them.
         if (_mainDisplay)
             SetMainBackBuffer(&_mainDisplay->surface);
         ShellUpdateInput();

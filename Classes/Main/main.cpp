@@ -1,7 +1,7 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
 //                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
 //                          [--notification-token T] [--notification-refusal M] [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [--timings]
-//                          [-fmoddebuglevel L] [-fmodprofiler]
+//                          [--draw-replay <shot>]... [-fmoddebuglevel L] [-fmodprofiler]
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
 // "SocialGraphAddress" (none: they fail).
@@ -21,6 +21,12 @@
 // "Input script: shot <name> in frame <N>". --timings prints the start-up's phases as they pass ("Timings: <phase>:
 // <ms> ms since the process started": the arguments read, the application launched, the first frame ended, the
 // title's first frame ended) and at the end each frame's CPU and wall time (Classes/Main/RunTimings.h).
+// --draw-replay <shot> draws the frame of the input script's shot of that name again, whole and then without
+// each of its draws in turn, and writes beside the shots <shot>.replay.png (the frame drawn again whole) and
+// <shot>.draws.txt: a line "whole <digest> <draws>"
+// (the SHA-1 of the frame read back), then for each draw "draw <n> <digest of the frame without it> <camera>
+// <target> <object> <material> <mesh>", tab-separated; a draw whose frame has the whole frame's digest
+// changed nothing.
 
 #include "Classes/Main/InputScript.h"
 #include "Classes/Main/RunTimings.h"
@@ -39,6 +45,11 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Textures/Image/ImageFiles.h"
+#include "Runtime/Textures/Image/ImageOperations.h"
+#include "Runtime/Utilities/Digest.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -66,7 +77,7 @@ namespace
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
                              " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
                              " [--notification-token T] [--notification-refusal M] [--input-script S] [--capture-framerate C] [--resolution WxH] [--frame-cpu F]"
-                             " [--timings] [-fmoddebuglevel L] [-fmodprofiler]\n");
+                             " [--timings] [--draw-replay <shot>]... [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
 
@@ -163,6 +174,42 @@ namespace
             s_TitleStateLogged = true;
     }
 
+    // --draw-replay: the frame just shown drawn again without each of its draws, written to <stem>.draws.txt,
+    // and drawn whole, stored as the shots are in <stem>.replay.png.
+    bool WriteDrawReplay(const std::string& stem)
+    {
+        std::vector<Nerra::GfxDrawRecord> draws;
+        std::vector<std::string> digests;
+        std::string whole;
+        bool stored = false;
+        const bool replayed = PlayerReplayFrameDraws(draws, [&](int skipped, const uint8_t* rgba, int width, int height) {
+            const std::string digest = ComputeSHA1Hex(rgba, size_t(width) * size_t(height) * 4);
+            if (skipped >= 0)
+            {
+                digests.resize(std::max(digests.size(), size_t(skipped) + 1));
+                digests[size_t(skipped)] = digest;
+                return;
+            }
+            whole = digest;
+            std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+            for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+                std::memcpy(&rgb[i * 3], &rgba[i * 4], 3);
+            stored = WritePNGFile(ImageReference(width, height, width * 3, kTexFormatRGB24, rgb.data()),
+                stem + ".replay.png");
+        });
+        std::ofstream out(stem + ".draws.txt", std::ios::binary);
+        if (!replayed || whole.empty() || !stored || !out)
+            return false;
+        out << "whole\t" << whole << "\t" << draws.size() << "\n";
+        for (const Nerra::GfxDrawRecord& draw : draws)
+        {
+            const std::string digest = size_t(draw.index) < digests.size() ? digests[size_t(draw.index)] : std::string();
+            out << "draw\t" << draw.index << "\t" << digest << "\t" << draw.camera << "\t" << draw.target << "\t"
+                << draw.object << "\t" << draw.material << "\t" << draw.mesh << "\n";
+        }
+        return bool(out);
+    }
+
     extern "C" const char kReadOnlyDataMarker[] = "nerra";
 }
 
@@ -171,6 +218,7 @@ int main(int argc, char** argv)
     std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath, frameCpuPath;
     std::string notificationRefusal;
     std::vector<uint8_t> notificationToken;
+    std::vector<std::string> drawReplays, replayedShots;
     int frames = 0;
     bool timed = false;
     int screenWidth = 0, screenHeight = 0;
@@ -217,6 +265,8 @@ int main(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--frame-cpu") == 0 && hasValue && argv[i + 1][0] != '\0')
             frameCpuPath = argv[++i];
+        else if (std::strcmp(argv[i], "--draw-replay") == 0 && hasValue && argv[i + 1][0] != '\0')
+            drawReplays.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--window") == 0)
             windowed = true;
         else if (std::strcmp(argv[i], "--timings") == 0)
@@ -273,6 +323,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the input script takes shots: give --screenshot-dir\n");
             return 2;
         }
+    }
+    // A replayed frame is one of the input script's shots, stored beside them.
+    if (!drawReplays.empty() && (!inputScript.HasShots() || screenshots.empty()))
+    {
+        std::fprintf(stderr, "--draw-replay replays a shot of the input script: give --input-script and --screenshot-dir\n");
+        return 2;
     }
 
     if (!catalogue.empty())
@@ -381,7 +437,7 @@ int main(int argc, char** argv)
     Nerra::RunTimings* timing = timings.get();
     if (scripted || frameCpu != nullptr || timing != nullptr)
         options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure, scripted, frameCpu,
-                               &lastCpu, timing](int frame) {
+                               &lastCpu, timing, &drawReplays, &replayedShots](int frame) {
             if (timing != nullptr)
             {
                 timing->FrameBegins();
@@ -399,6 +455,17 @@ int main(int argc, char** argv)
             // again (its frame replaced by the scene's own screenshot) is said again with its new frame.
             if (!shot.empty())
                 PrintConsole("Input script: shot %s in frame %d\n", shot.c_str(), frame - 1);
+            if (!shot.empty() && std::find(drawReplays.begin(), drawReplays.end(), shot) != drawReplays.end())
+            {
+                const std::string stem = AppendPathName(screenshots, shot);
+                if (WriteDrawReplay(stem))
+                {
+                    PrintConsole("Input script: the draws of shot %s in %s.draws.txt\n", shot.c_str(), stem.c_str());
+                    replayedShots.push_back(shot);
+                }
+                else
+                    ErrorString(FormatString("Input script: the draws of shot %s could not be replayed", shot.c_str()));
+            }
             // The time since the frame before began is the frame just done.
             if (frameCpu != nullptr)
             {
@@ -436,6 +503,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", scriptFailure.c_str());
         if (!scriptFailure.empty())
             status = 3;
+        // A draw replay asked for whose shot was never taken fails the run.
+        for (const std::string& replay : drawReplays)
+        {
+            if (std::find(replayedShots.begin(), replayedShots.end(), replay) == replayedShots.end())
+            {
+                std::fprintf(stderr, "--draw-replay: no shot %s was taken\n", replay.c_str());
+                status = status == 0 ? 1 : status;
+            }
+        }
         // A run that sells a catalogue says how often the store was asked for products.
         if (!catalogue.empty())
             std::printf("Store stand-in: %zu products requests\n", Kit::StoreKit::Get().Service().productsRequests.size());

@@ -423,6 +423,8 @@ void Camera::Render(CameraCullingResults& results, uint32_t flags)
     m_LastPosition = position;
     CameraRegistry& registry = GetCameraRegistry();
     registry.SetCurrentCamera(this);
+    if (Nerra::IsGfxDevice())
+        Nerra::GetGfxDevice().SetDrawCamera(GetInstanceID(), m_TargetTexture.GetInstanceID());
 
     UpdateDepthTextures(results);
     SetupRender(flags | kRenderFlagPrepareImageFilters);
@@ -451,6 +453,8 @@ void Camera::Render(CameraCullingResults& results, uint32_t flags)
             layer->RenderGUILayer();
     }
 
+    if (Nerra::IsGfxDevice())
+        Nerra::GetGfxDevice().SetDrawCamera(0, 0);
     m_IntermediateRenderers.Clear(0);
     ReleaseRenderLoopTempBuffers(*m_RenderLoop);
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())

@@ -432,6 +432,7 @@ namespace
                     if (addChannels != nullptr)
                     {
                         SetWorldMatrixAndType(node.transformInfo.worldMatrix.GetPtr(), node.transformInfo.transformType);
+                        SetDrawSourceOf(renderer, object.subsetIndex, object.material);
                         renderer.Render(object.subsetIndex, *addChannels);
                     }
                     if (shadowed)

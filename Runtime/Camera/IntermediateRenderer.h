@@ -49,6 +49,7 @@ public:
     // Links into the mesh's users and clamps the submesh (negative or past the last becomes 0).
     void SetMesh(Mesh* mesh, int subMeshIndex);
     Mesh* GetMesh() const { return m_Mesh; }
+    int GetMeshInstanceID() const override { return m_Mesh != nullptr ? m_Mesh->GetInstanceID() : 0; }
     int GetSubMeshIndex() const { return m_SubMeshIndex; }
 
     // Nothing once the mesh is gone.

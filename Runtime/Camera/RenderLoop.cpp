@@ -129,6 +129,7 @@ namespace
                     continue;
                 SetWorldMatrixAndType(item.node->transformInfo.worldMatrix.GetPtr(),
                     item.node->transformInfo.transformType);
+                SetDrawSourceOf(*renderer, renderer->GetSubsetIndex(item.materialIndex), item.material);
                 renderer->Render(renderer->GetSubsetIndex(item.materialIndex), *channels);
             }
         }

@@ -255,6 +255,7 @@ bool RenderSkybox(Nerra::Material* material, const Camera& camera)
     if (material == nullptr || !Nerra::IsGfxDevice())
         return false;
     Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+    device.SetDrawSource(0, material->GetInstanceID(), 0);
     Matrix4x4f savedWorld, savedView, savedProjection;
     std::memcpy(savedWorld.GetPtr(), device.GetWorldMatrix(), sizeof(float) * 16);
     std::memcpy(savedView.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);

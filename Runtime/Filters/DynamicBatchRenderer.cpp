@@ -32,6 +32,7 @@ namespace Nerra
     void DrawBatchItem(const BatchItem& item, const ChannelBindings& channels)
     {
         GetGfxDevice().SetWorldMatrixAndType(item.matrix.GetPtr(), item.transformType);
+        SetDrawSourceOf(*item.renderer, item.subsetIndex);
         item.renderer->Render(item.subsetIndex, channels);
     }
 
@@ -61,6 +62,8 @@ namespace Nerra
             DrawBatchItem(m_Items[0], *m_Channels);
         else if (count > 1)
         {
+            // A batch is named after its first renderer.
+            SetDrawSourceOf(*m_Items[0].renderer, m_Items[0].subsetIndex);
             switch (m_Kind)
             {
             case kRendererMesh: MeshRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;

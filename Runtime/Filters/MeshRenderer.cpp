@@ -224,6 +224,11 @@ int MeshRenderer::GetStaticBatchKey() const
     return !GetSubsetIndices().empty() && m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
 }
 
+int MeshRenderer::GetMeshInstanceID() const
+{
+    return m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
+}
+
 int MeshRenderer::GetMeshID() const
 {
     return m_CachedMesh != nullptr ? int(m_CachedMesh->GetInternalMeshID()) : 0;

@@ -31,6 +31,7 @@ public:
     // With subset indices: the combined mesh's instance id; else 0.
     int GetStaticBatchKey() const override;
     int GetMeshID() const override;
+    int GetMeshInstanceID() const override;
 
     static void InitializeClass();
     static void CleanupClass() {}

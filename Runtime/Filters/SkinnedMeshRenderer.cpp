@@ -193,6 +193,11 @@ void SkinnedMeshRenderer::Deactivate(DeactivateReason reason)
     ReleaseAnimatorSkeleton();
 }
 
+int SkinnedMeshRenderer::GetMeshInstanceID() const
+{
+    return m_CachedMesh != nullptr ? m_CachedMesh->GetInstanceID() : 0;
+}
+
 int SkinnedMeshRenderer::GetMeshID() const
 {
     return m_CachedMesh != nullptr ? int(m_CachedMesh->GetInternalMeshID()) : 0;

@@ -46,6 +46,7 @@ public:
     void UpdateSceneRegistration() override;
     void Render(int subsetIndex, const Nerra::ChannelBindings& channels) override;
     int GetMeshID() const override;
+    int GetMeshInstanceID() const override;
 
     static void InitializeClass();
     static void CleanupClass();

@@ -13,6 +13,8 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class RenderTexture;
 class ImageReference;
@@ -51,6 +53,14 @@ namespace Nerra
         void* owner;
         void* userData;
         void (*eventFunction)(int eventID);
+    };
+
+    // One draw of the frame's draw list: its number in the frame (from 0) and who asked for it, by name
+    // ("" where nothing named it).
+    struct GfxDrawRecord
+    {
+        int index = 0;
+        std::string camera, target, object, material, mesh;
     };
 
     class GfxDevice
@@ -302,6 +312,19 @@ namespace Nerra
         virtual bool AnyPositionTexGen() const = 0;
         virtual bool AnyNormalTexGen() const = 0;
 
+        // The frame's draw list. The render loops say who asks for the draws that follow (instance ids; 0
+        // none): the camera and its target texture, the object, material and mesh. Every draw submission
+        // takes its number from TakeDraw and leaves the draw out when TakeDraw answers false: the draw
+        // numbered as SetSkippedDraw says (-1: none). The names are recorded only while recording is on.
+        void BeginDrawList();
+        void SetDrawCamera(int cameraID, int targetID);
+        void SetDrawSource(int objectID, int materialID, int meshID);
+        void SetDrawListRecording(bool recording) { m_RecordsDraws = recording; }
+        void SetSkippedDraw(int index) { m_SkippedDraw = index; }
+        bool TakeDraw();
+        int GetDrawCount() const { return m_DrawCount; }
+        const std::vector<GfxDrawRecord>& GetDrawList() const { return m_DrawList; }
+
         // Statistics
         virtual void ResetFrameStats();
         virtual void BeginFrameStats();
@@ -415,6 +438,15 @@ namespace Nerra
         ListElement m_VBOList;
 
     private:
+        struct DrawSource
+        {
+            int camera = 0, target = 0, object = 0, material = 0, mesh = 0;
+        };
+        DrawSource m_DrawSource;
+        int m_DrawCount = 0;
+        int m_SkippedDraw = -1;
+        bool m_RecordsDraws = false;
+        std::vector<GfxDrawRecord> m_DrawList;
         BuiltinShaderParamIndices m_DefaultParamIndices;
         struct StaticBatchState;
         StaticBatchState* m_StaticBatch = nullptr;   // made at the first static batch

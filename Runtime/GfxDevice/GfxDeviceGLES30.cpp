@@ -370,6 +370,11 @@ namespace Nerra
         const int n = int(m_Immediate.GetVertexCount());
         if (n == 0)
             return;
+        if (!TakeDraw())
+        {
+            m_Immediate.ClearVertices();
+            return;
+        }
         const size_t bytes = size_t(n) * sizeof(ImmediateVertexGLES20);
         const uint8_t* vertices = reinterpret_cast<const uint8_t*>(&m_Immediate.GetVertex(0));
         DataBufferGLES30* buffer = nullptr;

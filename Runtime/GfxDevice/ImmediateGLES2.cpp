@@ -87,6 +87,11 @@ namespace Nerra
         const int n = int(m_Vertices.size());
         if (n == 0)
             return;
+        if (!device.TakeDraw())
+        {
+            m_Vertices.clear();
+            return;
+        }
         ResetVertexAttributesGLES2();
         const size_t bytes = size_t(n) * sizeof(ImmediateVertexGLES20);
         uint8_t* scratch = static_cast<uint8_t*>(GetDynamicScratchGLES2(GL_ARRAY_BUFFER, bytes));

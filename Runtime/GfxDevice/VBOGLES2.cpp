@@ -486,6 +486,8 @@ namespace Nerra
         }
         SetupVertexAttributesGLES2(channels, sources, missing);
         SetTopologyForKey(GetDeviceStateGLES20(), topology);
+        if (!GetGfxDevice().TakeDraw())
+            return;
         GetGfxDevice().BeforeDrawCall(false);
 
         const int drawn = topology == kPrimitiveQuads ? indexCount / 4 * 6 : indexCount;
@@ -590,6 +592,8 @@ namespace Nerra
         if (!CheckMainThreadGLES("DrawChunk"))
             return;
         if (m_Locked || m_ChannelMask == 0 || m_PrimitiveKind < 0 || m_PrimitiveKind > 6)
+            return;
+        if (!GetGfxDevice().TakeDraw())
             return;
         const int kind = m_PrimitiveKind;
         if (kind == 2)

@@ -394,6 +394,8 @@ namespace Nerra
         const GLuint vertexArray = GetVertexArray(channels);
         SetVertexColorPresent(channels.GetSource(2) == kVertexChannelColor);
         SetTopologyForKey(GetDeviceStateGLES20(), topology);
+        if (!GetGfxDevice().TakeDraw())
+            return;
         GetGfxDevice().BeforeDrawCall(false);
         if (vertexArray != 0)
             gGL.BindVertexArray(vertexArray);
@@ -523,6 +525,11 @@ namespace Nerra
         {
             if (!m_Locked)
                 ReleaseChunkBuffers();
+            return;
+        }
+        if (!GetGfxDevice().TakeDraw())
+        {
+            ReleaseChunkBuffers();
             return;
         }
         const int kind = m_PrimitiveKind;

@@ -31,6 +31,7 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Utilities/Log.h"
@@ -144,6 +145,7 @@ void PlayerRender(bool presentNow)
         GfxDevice& device = GetGfxDevice();
         if (!device.IsInsideFrame())
             device.BeginFrame();
+        device.BeginDrawList();
         while (!device.IsValidState())
         {
             if (!device.HandleInvalidState())
@@ -168,6 +170,45 @@ void PlayerRender(bool presentNow)
             GetGfxDevice().EndFrame();
         Present();
     }
+}
+
+bool PlayerReplayFrameDraws(std::vector<GfxDrawRecord>& draws,
+    const std::function<void(int skipped, const uint8_t* rgba, int width, int height)>& readBack)
+{
+    draws.clear();
+    if (!IsGfxDevice() || !GetGfxDevice().IsValidState() || GetCameraRegistryPtr() == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const Rectf window = GetCameraRegistry().GetWindowRect();
+    const int width = int(window.width), height = int(window.height);
+    if (width <= 0 || height <= 0)
+        return false;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    const bool frameBegun = s_FrameBegun;
+    device.SaveStats();
+    int count = 0;
+    for (int skipped = -1; skipped < count; ++skipped)
+    {
+        device.SetSkippedDraw(skipped);
+        device.SetDrawListRecording(skipped < 0);
+        PlayerRender(false);
+        Prismal::ReleaseGrabTextures();
+        RenderTexture::SetActive(nullptr);
+        const bool read = device.CaptureScreenshot(int(window.x), int(window.y), width, height, pixels.data());
+        device.EndFrame();
+        if (skipped < 0)
+        {
+            draws = device.GetDrawList();
+            count = int(draws.size());
+        }
+        if (read)
+            readBack(skipped, pixels.data(), width, height);
+    }
+    device.SetSkippedDraw(-1);
+    device.SetDrawListRecording(false);
+    device.RestoreStats();
+    s_FrameBegun = frameBegun;
+    return true;
 }
 
 int PlayerLoop()

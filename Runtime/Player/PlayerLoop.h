@@ -3,6 +3,8 @@
 // per-frame phase timings.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 
@@ -45,6 +47,17 @@ PlayerLoopPhases& GetPlayerLoopPhases();
 // 1 when the frame ran or was refused as recursive, 0 when it was skipped for an invalid device.
 int PlayerLoop();
 void PlayerRender(bool presentNow);
+
+namespace Nerra
+{
+    struct GfxDrawRecord;
+}
+// Draws the last frame again, as its render step drew it (nothing updates in between), first whole and then
+// once without each of its draws in turn, and hands each image read back from the screen (RGBA, bottom row
+// first; skipped is -1 for the whole frame, else the draw left out) to readBack. Fills the draw list of the
+// whole frame; false without a valid device. The frame shown stays: the next frame draws over it.
+bool PlayerReplayFrameDraws(std::vector<Nerra::GfxDrawRecord>& draws,
+    const std::function<void(int skipped, const uint8_t* rgba, int width, int height)>& readBack);
 
 // The pause state change with its notifications: 0 running, 1 paused silently, 2 paused (focus lost).
 void SetPlayerPauseState(int state);

@@ -96,3 +96,13 @@ void SetLODFadeAndInverseScale(Nerra::GfxDevice& device, float lodFade, float in
     else
         g_ShaderKeywords.Disable(lodFadeKeyword);
 }
+
+void SetDrawSourceOf(const BaseRenderer& renderer, int subsetIndex, const Nerra::Material* material)
+{
+    if (!Nerra::IsGfxDevice())
+        return;
+    int materialID = material != nullptr ? material->GetInstanceID() : 0;
+    if (material == nullptr && renderer.GetMaterialCount() > 0)
+        materialID = renderer.GetMaterial(std::clamp(subsetIndex, 0, renderer.GetMaterialCount() - 1)).GetInstanceID();
+    Nerra::GetGfxDevice().SetDrawSource(renderer.GetOwnerInstanceID(), materialID, renderer.GetMeshInstanceID());
+}

@@ -65,6 +65,9 @@ public:
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     virtual int GetStaticBatchKey() const { return 0; }
     virtual int GetMeshID() const { return 0; }
+    // The instance ids of the game object it draws for and of the mesh it draws (0: none).
+    virtual int GetOwnerInstanceID() const { return 0; }
+    virtual int GetMeshInstanceID() const { return 0; }
     // The particle renderer's render mode; 4 draws each such renderer alone. Other kinds answer 0.
     virtual int GetRenderMode() const { return 0; }
 
@@ -120,3 +123,7 @@ protected:
 // Sets the device's inverse scale and per-object vector (0, 0, fade, inverse scale) and turns the
 // "ENABLE_LOD_FADE" keyword on unless the fade is exactly 0.999.
 void SetLODFadeAndInverseScale(Nerra::GfxDevice& device, float lodFade, float inverseScale);
+
+// Names the renderer as the source of the draws that follow in the device's draw list: its game object, the
+// material of the subset (the given one, or the renderer's own) and its mesh.
+void SetDrawSourceOf(const BaseRenderer& renderer, int subsetIndex, const Nerra::Material* material = nullptr);

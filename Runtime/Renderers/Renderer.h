@@ -59,6 +59,7 @@ public:
     virtual void UpdateLocalAABB() {}
     int GetMaterialCount() const override { return int(m_Materials.size()); }
     PPtr<Nerra::Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
+    int GetOwnerInstanceID() const override { return GetGameObjectInstanceID(); }
     int GetSubsetIndex(int index) const override
     {
         return m_SubsetIndices.empty() ? index : int(m_SubsetIndices[size_t(index)]);

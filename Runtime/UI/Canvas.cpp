@@ -372,6 +372,7 @@ namespace UI
                     continue;
                 if (block != nullptr)
                     device.SetMaterialProperties(*block);
+                device.SetDrawSource(GetGameObjectInstanceID(), material.GetInstanceID(), mesh->GetInstanceID());
                 Nerra::DrawMesh(*channels, *mesh, b);
             }
         }

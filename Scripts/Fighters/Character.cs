@@ -105,6 +105,7 @@ public class Character : MonoBehaviour
         character.Definition = data;
         character.InitGear();
         character.SetLayers(layer);
+        character.SetContactShadowShown(true);
         return character;
     }
 
@@ -280,6 +281,14 @@ public class Character : MonoBehaviour
         Transform anchor = MirrorToFacing(index);
         facesNegativeX = transform.forward.x < 0.0f;
         return anchor;
+    }
+
+    // The contact shadow on the ground under the fighter (a fighter made anew shows it).
+    public void SetContactShadowShown(bool shown)
+    {
+        BlobShadow shadow = GetComponentInChildren<BlobShadow>();
+        if (shadow != null)
+            shadow.Hidden = !shown;
     }
 
     // The whole model on the layer, then the second attachment back on its own, and the shadow shapes back on

@@ -4,7 +4,8 @@ using NerraEngine;
 
 // A flat contact shadow under a fighter (its parent): it follows the fighter's centre on the ground and hands
 // its shader where the feet and the upper body are, relative to that centre. Hidden while the real-time
-// shadows are in use. Main thread only.
+// shadows are in use, while the body is so high above it that its height term leaves it no strength (it
+// would draw nothing) and while its fighter's screen hides it. Main thread only.
 public class BlobShadow : MonoBehaviour
 {
     public const string ColorProperty = "_ShadowColor";
@@ -27,6 +28,9 @@ public class BlobShadow : MonoBehaviour
     Transform heightPart;
     readonly List<Action> frameSteps = new List<Action>();
     Action<RTShadows.State> stateChanged;
+    bool realTimeShadows;
+    bool faded;
+    bool hidden;
 
     public BlobShadow()
     {
@@ -82,9 +86,28 @@ public class BlobShadow : MonoBehaviour
         }
     }
 
+    // Hidden where the fighter stands on no ground, as on a menu's stage seen from the front, where the flat
+    // shadow lies edge-on to the camera and would draw nothing.
+    public bool Hidden
+    {
+        get { return hidden; }
+        set
+        {
+            hidden = value;
+            UpdateShown();
+        }
+    }
+
     public void OnShadowStateChanged(RTShadows.State state)
     {
-        shadowRenderer.enabled = state != RTShadows.State.Ready;
+        realTimeShadows = state == RTShadows.State.Ready;
+        UpdateShown();
+    }
+
+    void UpdateShown()
+    {
+        if (shadowRenderer != null)
+            shadowRenderer.enabled = !realTimeShadows && !faded && !hidden;
     }
 
     void AlignOnce()
@@ -99,7 +122,11 @@ public class BlobShadow : MonoBehaviour
         Vector3 centre = GetFighter().GetBodyTransform(7).position;
         Vector3 own = ownTransform.position;
         ownTransform.position = new Vector3(centre.x, own.y, centre.z);
-        shadowMaterial.SetFloat(HeightProperty, 2.0f - (heightPart.position.y - ownTransform.position.y) * 0.5f);
+        float height = 2.0f - (heightPart.position.y - ownTransform.position.y) * 0.5f;
+        shadowMaterial.SetFloat(HeightProperty, height);
+        // The shader's strength is clamp(height - 1, 0, 1).
+        faded = height <= 1.0f;
+        UpdateShown();
         Vector3 c = centrePart.position;
         Vector3 a = partA.position;
         Vector3 b = partB.position;

@@ -1067,6 +1067,8 @@ public class HomeScreen : MenuScreen
         }
         model = owner == null ? Character.Create(data, parent.transform, StageLayer) :
             Character.CreateForOwner(owner, parent.transform, StageLayer);
+        // The stage has no ground: its front camera would see the contact shadow edge-on.
+        model.SetContactShadowShown(false);
         model.SetMoves(IdleMoves);
         UIInputHooks hooks = UIInputHooks.FindOrAdd(model.gameObject);
         hooks.onDragDelta = OnStageDrag;

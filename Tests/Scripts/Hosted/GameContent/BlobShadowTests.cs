@@ -108,6 +108,47 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             AreClose(new Color(0.3f, -0.1f, 0, 0), material.GetColor(BlobShadow.ReachProperty), "the body leans; not scaled");
         }
 
+        // The shader's strength is clamp(height term - 1, 0, 1): with the body 2 or more above the shadow it
+        // would draw nothing, and is not drawn; once the body comes down it is again.
+        [Test]
+        public void ABodyTooHighForAnyStrengthHidesItUntilItComesDown()
+        {
+            RTShadows.SetState(RTShadows.State.None);
+            MakeFighter(Vector3.zero, 0);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.IsTrue(shadow.renderer.enabled, "standing");
+            Transform body = fighter.GetComponent<Character>().GetBodyTransform(6);
+            body.position += new Vector3(0, 1.2f, 0);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.AreEqual(2.0f - (2.1f - 0.01f) * 0.5f, HeightTerm(), 1e-5f);
+            Assert.IsFalse(shadow.renderer.enabled, "2.09 over the shadow");
+            RTShadows.SetState(RTShadows.State.Unsupported);
+            Assert.IsFalse(shadow.renderer.enabled, "a shadow state does not show it while too high");
+            body.position -= new Vector3(0, 0.2f, 0);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.IsTrue(shadow.renderer.enabled, "1.89 over the shadow");
+            RTShadows.SetState(RTShadows.State.Ready);
+            Assert.IsFalse(shadow.renderer.enabled, "the real-time shadows run");
+        }
+
+        // A screen whose stage has no ground hides it through its fighter, whatever the state and the height;
+        // shown again, it is drawn.
+        [Test]
+        public void TheFighterHidesItOnAStageWithoutGroundAndShowsItAgain()
+        {
+            RTShadows.SetState(RTShadows.State.None);
+            MakeFighter(Vector3.zero, 0);
+            Character character = fighter.GetComponent<Character>();
+            character.SetContactShadowShown(false);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.IsTrue(shadow.Hidden);
+            Assert.IsFalse(shadow.renderer.enabled, "hidden");
+            RTShadows.SetState(RTShadows.State.Unsupported);
+            Assert.IsFalse(shadow.renderer.enabled, "a shadow state does not show it while hidden");
+            character.SetContactShadowShown(true);
+            Assert.IsTrue(shadow.renderer.enabled, "shown again");
+        }
+
         [Test]
         public void TheFirstFrameAlignsItWithTheParentAndLaterTurnsLeaveIt()
         {
