@@ -446,15 +446,16 @@ public class MenuHubPanel : ShowHideItem
             attentionTween.PlayForward(null);
         }
         RankData rank = UserManager.CurrentUser != null ? UserManager.CurrentUser.rank : null;
-        if (rank == null || rank.PendingSteps < 1)
+        if (rank == null || rank.PendingGain < 1)
         {
             busy = 0;
             ShowMissionUpdate(onDone, 1);
             return;
         }
         busy = 1;
-        int steps = rank.PendingSteps;
-        rank.PendingSteps = 0;
+        // The steps stay pending until the journey's claims take them.
+        int steps = rank.PendingGain;
+        rank.PendingGain = 0;
         if (inputBlocker != null)
             inputBlocker.enabled = true;
         CoverFitPanel item = gainArea != null ? GameUtils.FindInChild<CoverFitPanel>(GainItemName, gainArea.gameObject) : null;

@@ -307,7 +307,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             int done = 0;
             hub.ShowRankGain(() => ++done, true);
             Assert.AreEqual(1, hub.busy);
-            Assert.AreEqual(0, UserManager.CurrentUser.rank.PendingSteps, "taken");
+            Assert.AreEqual(0, UserManager.CurrentUser.rank.PendingGain, "taken");
+            Assert.AreEqual(1, UserManager.CurrentUser.rank.PendingSteps, "left for the journey's claim");
             Assert.IsTrue(hub.inputBlocker.enabled);
             Assert.AreEqual(Tweener.InternalState.PlayingForward, hub.attentionTween.GetState());
             Assert.AreEqual(0.4f, hub.rankProgress.bar.Value, 1e-6f, "10 of 25");
