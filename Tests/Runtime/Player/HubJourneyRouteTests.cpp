@@ -1,0 +1,94 @@
+// The journey's route through home's menu hub, played as ./run.sh plays the game (Tools/SampleData/run-game.sh
+// over this build): a pending rank step fills the rank bar and opens the hub's journey page, whose road shows
+// the player's pin and the step's chest to claim; the claim asks the game server once, the revealed coins are
+// credited to the balance, and the missions tab then shows the player's missions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+
+namespace
+{
+    using GameRunTest::Heard;
+    using GameRunTest::ReadShot;
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+    using GameRunTest::Shot;
+
+    // The pixels of [x0, x1) x [y0, y1) within 30 of the colour in each channel.
+    int Near(const Shot& shot, const int (&rgb)[3], int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += std::abs(p[0] - rgb[0]) <= 30 && std::abs(p[1] - rgb[1]) <= 30 && std::abs(p[2] - rgb[2]) <= 30;
+            }
+        return count;
+    }
+
+    int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
+        return count;
+    }
+
+    constexpr int kGrass[3] = { 120, 170, 80 };
+    constexpr int kPin[3] = { 40, 110, 230 };
+    constexpr int kChest[3] = { 160, 90, 30 };
+    constexpr int kMarker[3] = { 250, 220, 60 };
+    constexpr int kCoins[3] = { 250, 210, 40 };
+    constexpr int kWhite[3] = { 250, 250, 250 };
+}
+
+// The road (pieces 150 wide, the pin's piece in the middle at 568, the step to claim left of it at 418) before
+// the claim; the chest gone from its piece and the coins on the stage (above the pin) once revealed; the balance's
+// digits changed after the claim; one claim request; the missions' three rows printed.
+TEST(HubJourneyRoute, ARankStepOpensTheJourneyWhoseChestIsClaimedFromTheServerForCoins)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route hub-journey-missions", "--frames 900");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
+
+    Shot road, coins, back, missions;
+    ASSERT_TRUE(ReadShot(folder, "journey-road", road));
+    ASSERT_TRUE(ReadShot(folder, "journey-coins", coins));
+    ASSERT_TRUE(ReadShot(folder, "journey-back", back));
+    ASSERT_TRUE(ReadShot(folder, "journey-missions", missions));
+
+    // The road's grass across the page's clip, the pin on the middle piece, the chest and the current-step
+    // marker on the piece to its left, and no marker under the pin.
+    EXPECT_GT(Near(road, kGrass, 260, 300, 876, 380), 20000);
+    EXPECT_GT(Near(road, kPin, 540, 300, 596, 360), 800);
+    EXPECT_GT(Near(road, kChest, 390, 300, 446, 360), 600);
+    EXPECT_GT(Near(road, kMarker, 370, 376, 466, 394), 800);
+    EXPECT_LT(Near(road, kMarker, 520, 376, 616, 394), 50);
+
+    // Revealed: the chest has left its piece, the coins stand on the stage above the pin, the prompt prints.
+    EXPECT_LT(Near(coins, kChest, 390, 300, 446, 360), 50);
+    EXPECT_GT(Near(coins, kCoins, 540, 250, 596, 290), 300);
+    EXPECT_GT(Near(coins, kWhite, 420, 430, 720, 470), 100);
+
+    // The balance (top right) counts up from its old digits once the player continued; the stage is gone.
+    EXPECT_GT(Differing(road, missions, 940, 28, 1012, 60), 50);
+    EXPECT_LT(Near(missions, kCoins, 540, 250, 596, 290), 50);
+    EXPECT_LT(Near(back, kCoins, 540, 250, 596, 290), 50);
+
+    // The missions' rows (380 wide from 378, three of 80 from 210) print their descriptions.
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(Near(missions, kWhite, 420, 225 + row * 80, 560, 250 + row * 80), 60) << "row " << row;
+
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), std::string("GET /users/u-1/journey-reward")));
+}
