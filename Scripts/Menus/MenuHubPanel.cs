@@ -138,6 +138,10 @@ public class MenuHubPanel : ShowHideItem
             if ((page as Component) != null)
                 page.Initialize();
         }
+        // So is a rank gain's item saved under the gain area: it is sized before it is first shown.
+        CoverFitPanel gainItem = gainArea != null ? GameUtils.FindInChild<CoverFitPanel>(GainItemName, gainArea.gameObject) : null;
+        if (gainItem != null)
+            gainItem.Initialize();
         if (missions != null)
             missions.onMissionTapped += OnMissionAction;
 

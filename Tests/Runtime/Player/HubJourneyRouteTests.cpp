@@ -2,6 +2,7 @@
 // over this build): a pending rank step fills the rank bar and opens the hub's journey page, whose road shows
 // the player's pin and the step's chest to claim; the claim asks the game server once, the revealed coins are
 // credited to the balance, and the missions tab then shows the player's missions.
+// hub-rank-gain: the rank gain's item, the rank bar and the badge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,4 +92,55 @@ TEST(HubJourneyRoute, ARankStepOpensTheJourneyWhoseChestIsClaimedFromTheServerFo
 
     const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
     EXPECT_EQ(1, std::count(heard.begin(), heard.end(), std::string("GET /users/u-1/journey-reward")));
+}
+
+namespace
+{
+    constexpr int kCover[3] = { 34, 85, 136 };
+    constexpr int kStar[3] = { 250, 200, 40 };
+    constexpr int kRankFill[3] = { 90, 200, 110 };
+    constexpr int kPicture[3] = { 51, 102, 255 };
+
+    // The rank bar's fill (from 90 across, 14 high at 66 down) measured along its middle row.
+    int FillWidth(const Shot& shot)
+    {
+        return Near(shot, kRankFill, 80, 66, 320, 67);
+    }
+}
+
+// hub-rank-gain: the gain item covers the whole view with its star and texts; once tapped the bar fills (wider
+// than the new step's bar after the gain), the pages open on the journey, and the menu button closes them over
+// the journey's road. The rank badge shows the player's picture in its frame throughout.
+TEST(HubJourneyRoute, ARankGainCoversTheViewThenFillsTheRankBarAndOpensTheJourney)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route hub-rank-gain", "--frames 600");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
+
+    Shot cover, filling, journey, closed;
+    ASSERT_TRUE(ReadShot(folder, "gain-cover", cover));
+    ASSERT_TRUE(ReadShot(folder, "gain-filling", filling));
+    ASSERT_TRUE(ReadShot(folder, "gain-journey", journey));
+    ASSERT_TRUE(ReadShot(folder, "gain-closed", closed));
+
+    // The cover over all of the view, home hidden under it; its star in the middle and its message printed.
+    EXPECT_GT(Near(cover, kCover, 0, 0, 1136, 640), 1136 * 640 * 9 / 10);
+    EXPECT_GT(Near(cover, kStar, 520, 240, 616, 340), 2000);
+    EXPECT_GT(Near(cover, kWhite, 430, 395, 706, 425), 300);
+
+    // The bar filling towards the step's end is wider than the next step's bar the gain leaves.
+    EXPECT_LT(Near(filling, kCover, 0, 0, 1136, 640), 1000) << "the cover is gone";
+    EXPECT_GT(FillWidth(filling), FillWidth(closed) + 40);
+    EXPECT_GT(FillWidth(closed), 60);
+
+    // The journey's road opened by the gain, then closed by the menu button.
+    EXPECT_GT(Near(journey, kGrass, 260, 300, 876, 380), 20000);
+    EXPECT_GT(Near(journey, kMarker, 370, 376, 466, 394), 800);
+    EXPECT_LT(Near(closed, kGrass, 260, 300, 876, 380), 500);
+
+    // The badge's picture inside its frame (top left).
+    for (const Shot* shot : { &filling, &closed })
+        EXPECT_GT(Near(*shot, kPicture, 20, 48, 70, 70), 300);
 }

@@ -302,6 +302,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [Test]
         public void APendingStepFillsTheBarAndOpensTheJourney()
         {
+            DropShippedGainItem();
             UserManager.CurrentUser.rank.PendingSteps = 1;
             hub.SelectTab(hub.missionsTab);
             int done = 0;
@@ -323,9 +324,18 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(hub.inputBlocker.enabled);
         }
 
+        // The hub's content brings a gain item of its own; these tests present a gain without one or with theirs.
+        void DropShippedGainItem()
+        {
+            Transform shipped = hub.gainArea.transform.Find(MenuHubPanel.GainItemName);
+            if (shipped != null)
+                NerraEngine.Object.DestroyImmediate(shipped.gameObject);
+        }
+
         // The gain item under the gain area: a cover panel over a 2 x 1 quad, its move 0.2 s.
         CoverFitPanel GainItem()
         {
+            DropShippedGainItem();
             GameObject go = new GameObject(MenuHubPanel.GainItemName);
             go.transform.parent = hub.gainArea.transform;
             go.transform.localPosition = Vector3.zero;
