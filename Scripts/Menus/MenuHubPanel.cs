@@ -202,6 +202,9 @@ public class MenuHubPanel : ShowHideItem
             rankBadge.Show();
         if (inputBlocker != null)
             inputBlocker.enabled = false;
+        // The button bar slides in (its tween's state becomes 2, playing forward) each time the hub shows.
+        if (barTween != null)
+            barTween.PlayForward(null);
         if (attentionTween != null)
         {
             if (user == null || user.progressLevel < 3)

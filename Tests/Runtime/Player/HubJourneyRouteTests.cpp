@@ -100,6 +100,7 @@ namespace
     constexpr int kStar[3] = { 250, 200, 40 };
     constexpr int kRankFill[3] = { 90, 200, 110 };
     constexpr int kPicture[3] = { 51, 102, 255 };
+    constexpr int kButton[3] = { 230, 150, 40 };
 
     // The rank bar's fill (from 90 across, 14 high at 66 down) measured along its middle row.
     int FillWidth(const Shot& shot)
@@ -108,9 +109,10 @@ namespace
     }
 }
 
-// hub-rank-gain: the gain item covers the whole view with its star and texts; once tapped the bar fills (wider
-// than the new step's bar after the gain), the pages open on the journey, and the menu button closes them over
-// the journey's road. The rank badge shows the player's picture in its frame throughout.
+// hub-rank-gain: the hub's button bar slides into place as home shows; the gain item covers the whole view with its star
+// and texts; once tapped the rank bar fills (wider than the new step's bar after the gain), the pages open on
+// the journey with the button bar slid out, and the dimmer closes them. The rank badge shows the player's
+// picture in its frame throughout.
 TEST(HubJourneyRoute, ARankGainCoversTheViewThenFillsTheRankBarAndOpensTheJourney)
 {
     NerraTest::TemporaryFolder folder;
@@ -135,10 +137,14 @@ TEST(HubJourneyRoute, ARankGainCoversTheViewThenFillsTheRankBarAndOpensTheJourne
     EXPECT_GT(FillWidth(filling), FillWidth(closed) + 40);
     EXPECT_GT(FillWidth(closed), 60);
 
-    // The journey's road opened by the gain, then closed by the menu button.
+    // The journey's road opened by the gain, then closed by the dimmer.
     EXPECT_GT(Near(journey, kGrass, 260, 300, 876, 380), 20000);
     EXPECT_GT(Near(journey, kMarker, 370, 376, 466, 394), 800);
     EXPECT_LT(Near(closed, kGrass, 260, 300, 876, 380), 500);
+
+    // The menu button (80 x 80 at 1082, 230; saved off the view) slid into its place, then out for the journey.
+    EXPECT_GT(Near(filling, kButton, 1042, 190, 1122, 270), 3000);
+    EXPECT_LT(Near(journey, kButton, 1042, 190, 1122, 270), 300);
 
     // The badge's picture inside its frame (top left).
     for (const Shot* shot : { &filling, &closed })
