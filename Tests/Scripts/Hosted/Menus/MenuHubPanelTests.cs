@@ -72,6 +72,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             hub.Initialize();
             hub.Show();
             Clock.RunFor(0.1f);
+            // The button bar slides in as the hub shows: its buttons take taps once it rests.
+            Clock.RunUntil(() => hub.barTween == null || hub.barTween.GetState() == Tweener.InternalState.AtEnd, 40, "the bar in place");
         }
 
         [TearDown]
