@@ -106,6 +106,8 @@ public class RankData
     public int cachedPoints;
     public int points;
     public int pendingSteps;
+    // The steps of a gain the menu hub has not presented yet; the journey's claims take the pending steps.
+    public int pendingGain;
 
     // The journey's first entry (a kind number and a count) and the amount of its reward; nothing in the
     // profile's answer fills them yet.
@@ -128,6 +130,7 @@ public class RankData
     {
         this.points = points;
         this.pendingSteps = pendingSteps;
+        pendingGain = pendingSteps;
         cachedPoints = -1;
     }
 
@@ -137,10 +140,21 @@ public class RankData
         set { points = value; }
     }
 
+    // Steps set from outside are new: the hub presents them as a gain too.
     public int PendingSteps
     {
         get { return pendingSteps; }
-        set { pendingSteps = value; }
+        set
+        {
+            pendingSteps = value;
+            pendingGain = value;
+        }
+    }
+
+    public int PendingGain
+    {
+        get { return pendingGain; }
+        set { pendingGain = value; }
     }
 
     static int StepsPerRank
@@ -207,17 +221,23 @@ public class RankData
         {
             int result = GetPointsIntoStep() + delta >= GetPointsPerStep() ? 1 : 0;
             points += delta;
-            pendingSteps += GetStepNumber() - before;
+            AddSteps(GetStepNumber() - before);
             return result;
         }
         points += delta;
-        pendingSteps += GetStepNumber() - before;
+        AddSteps(GetStepNumber() - before);
         return 2;
+    }
+
+    void AddSteps(int steps)
+    {
+        pendingSteps += steps;
+        pendingGain += steps;
     }
 
     public void AddPendingStep()
     {
-        pendingSteps += 1;
+        AddSteps(1);
     }
 
     public void ConsumePendingStep()

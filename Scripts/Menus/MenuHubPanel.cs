@@ -138,6 +138,10 @@ public class MenuHubPanel : ShowHideItem
             if ((page as Component) != null)
                 page.Initialize();
         }
+        // So is a rank gain's item saved under the gain area: it is sized before it is first shown.
+        CoverFitPanel gainItem = gainArea != null ? GameUtils.FindInChild<CoverFitPanel>(GainItemName, gainArea.gameObject) : null;
+        if (gainItem != null)
+            gainItem.Initialize();
         if (missions != null)
             missions.onMissionTapped += OnMissionAction;
 
@@ -198,6 +202,9 @@ public class MenuHubPanel : ShowHideItem
             rankBadge.Show();
         if (inputBlocker != null)
             inputBlocker.enabled = false;
+        // The button bar slides in (its tween's state becomes 2, playing forward) each time the hub shows.
+        if (barTween != null)
+            barTween.PlayForward(null);
         if (attentionTween != null)
         {
             if (user == null || user.progressLevel < 3)
@@ -446,15 +453,16 @@ public class MenuHubPanel : ShowHideItem
             attentionTween.PlayForward(null);
         }
         RankData rank = UserManager.CurrentUser != null ? UserManager.CurrentUser.rank : null;
-        if (rank == null || rank.PendingSteps < 1)
+        if (rank == null || rank.PendingGain < 1)
         {
             busy = 0;
             ShowMissionUpdate(onDone, 1);
             return;
         }
         busy = 1;
-        int steps = rank.PendingSteps;
-        rank.PendingSteps = 0;
+        // The steps stay pending until the journey's claims take them.
+        int steps = rank.PendingGain;
+        rank.PendingGain = 0;
         if (inputBlocker != null)
             inputBlocker.enabled = true;
         CoverFitPanel item = gainArea != null ? GameUtils.FindInChild<CoverFitPanel>(GainItemName, gainArea.gameObject) : null;

@@ -220,11 +220,11 @@ public class RewardPanel : ShowHideItem
         burst = null;
     }
 
-    // The points of the player's pending rank steps, as the rank progress fills them.
+    // The points of the player's rank steps not presented yet, as the rank progress fills them.
     public static int PendingRankGain()
     {
         RankData rank = UserManager.CurrentUser != null ? UserManager.CurrentUser.rank : null;
-        return rank != null && rank.PendingSteps > 0 ? rank.PendingSteps * rank.GetPointsPerStep() : 0;
+        return rank != null && rank.PendingGain > 0 ? rank.PendingGain * rank.GetPointsPerStep() : 0;
     }
 
     void PlayRank(int run)

@@ -72,6 +72,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             hub.Initialize();
             hub.Show();
             Clock.RunFor(0.1f);
+            // The button bar slides in as the hub shows: its buttons take taps once it rests.
+            Clock.RunUntil(() => hub.barTween == null || hub.barTween.GetState() == Tweener.InternalState.AtEnd, 40, "the bar in place");
         }
 
         [TearDown]
@@ -302,12 +304,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [Test]
         public void APendingStepFillsTheBarAndOpensTheJourney()
         {
+            DropShippedGainItem();
             UserManager.CurrentUser.rank.PendingSteps = 1;
             hub.SelectTab(hub.missionsTab);
             int done = 0;
             hub.ShowRankGain(() => ++done, true);
             Assert.AreEqual(1, hub.busy);
-            Assert.AreEqual(0, UserManager.CurrentUser.rank.PendingSteps, "taken");
+            Assert.AreEqual(0, UserManager.CurrentUser.rank.PendingGain, "taken");
+            Assert.AreEqual(1, UserManager.CurrentUser.rank.PendingSteps, "left for the journey's claim");
             Assert.IsTrue(hub.inputBlocker.enabled);
             Assert.AreEqual(Tweener.InternalState.PlayingForward, hub.attentionTween.GetState());
             Assert.AreEqual(0.4f, hub.rankProgress.bar.Value, 1e-6f, "10 of 25");
@@ -322,9 +326,18 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(hub.inputBlocker.enabled);
         }
 
+        // The hub's content brings a gain item of its own; these tests present a gain without one or with theirs.
+        void DropShippedGainItem()
+        {
+            Transform shipped = hub.gainArea.transform.Find(MenuHubPanel.GainItemName);
+            if (shipped != null)
+                NerraEngine.Object.DestroyImmediate(shipped.gameObject);
+        }
+
         // The gain item under the gain area: a cover panel over a 2 x 1 quad, its move 0.2 s.
         CoverFitPanel GainItem()
         {
+            DropShippedGainItem();
             GameObject go = new GameObject(MenuHubPanel.GainItemName);
             go.transform.parent = hub.gainArea.transform;
             go.transform.localPosition = Vector3.zero;
