@@ -268,6 +268,35 @@ namespace GameRunTest
         return count;
     }
 
+    // The pixels of [x0, x1) x [y0, y1) within 30 of the 8-bit colour in each channel (a fill drawn through
+    // blending, filtering or light).
+    inline int PixelsNear(const Shot& shot, const int (&rgb)[3], int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const uint8_t* p = shot.At(x, y);
+                count += std::abs(p[0] - rgb[0]) <= 30 && std::abs(p[1] - rgb[1]) <= 30 && std::abs(p[2] - rgb[2]) <= 30;
+            }
+        return count;
+    }
+
+    // The pixels of the area where two shots differ by more than the tolerance in a colour channel (0: any change).
+    inline int DifferingPixels(const Shot& a, const Shot& b, const Area& area, int tolerance = 0)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > tolerance)
+                    {
+                        ++count;
+                        break;
+                    }
+        return count;
+    }
+
     // The width of the profile panel's experience fill (the green of "profile_bar_fill" and its darker rim,
     // drawn unlit) along the bar's middle row, in the side panel.
     inline int ExperienceFillWidth(const Shot& shot)

@@ -48,20 +48,6 @@ namespace
         return count;
     }
 
-    int DifferingPixels(const Shot& a, const Shot& b, const Area& area)
-    {
-        int count = 0;
-        for (int y = area.y0; y < area.y1; ++y)
-            for (int x = area.x0; x < area.x1; ++x)
-                for (int c = 0; c < 3; ++c)
-                    if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 40)
-                    {
-                        ++count;
-                        break;
-                    }
-        return count;
-    }
-
     bool IsOutfit(const uint8_t* p) { return ShowsMaterial(p, kOutfitMira); }
     bool IsWhite(const uint8_t* p) { return p[0] >= 235 && p[1] >= 235 && p[2] >= 235; }
     bool IsLight(const uint8_t* p) { return p[0] >= 190 && p[1] >= 190 && p[2] >= 190; }
@@ -133,7 +119,7 @@ TEST(HomeRoute, TheGearTabsEquipButtonPutsTheBeltOnTheFighterAndLeavingTheTabSav
     EXPECT_GT(WhitePixels(panel, kRating.x0, kRating.y0, kRating.x1, kRating.y1), 20) << "the rating";
     EXPECT_GT(Count(bonus, { kRating.x0 - 30, kRating.y0 - 10, kRating.x1, kRating.y1 }, IsLight), 30)
         << "the flown \"+5\", nearly opaque";
-    EXPECT_GT(DifferingPixels(panel, worn, kRating), 10) << "the rating after the belt's bonus";
+    EXPECT_GT(GameRunTest::DifferingPixels(panel, worn, kRating, 40), 10) << "the rating after the belt's bonus";
     EXPECT_EQ(0, Count(worn, kAroundFighter, IsWhite)) << "specks after the sparkle";
 
     // Back on the profile tab: its panel (the fighter's name at its top left) instead of the gear rows.
@@ -196,7 +182,7 @@ TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAnd
     EXPECT_EQ(0, WhitePixels(flash, 248, 238, 330, 262)) << "text left of the level before the refresh";
     EXPECT_GT(WhitePixels(after, 248, 238, 330, 262), 60) << "the last level's text";
     EXPECT_GT(WhitePixels(after, 340, 238, 420, 262), 60) << "the level after the last level's text";
-    EXPECT_GT(DifferingPixels(flash, after, { 400, 198, 450, 222 }), 10) << "the new rating";
+    EXPECT_GT(GameRunTest::DifferingPixels(flash, after, { 400, 198, 450, 222 }, 40), 10) << "the new rating";
 
     // The coins: the gain floats below the counter, and the balance's digits change.
     EXPECT_EQ(0, WhitePixels(flash, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
@@ -206,5 +192,5 @@ TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAnd
     EXPECT_EQ(0, WhitePixels(after, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
         << "the floating amount once counted";
     EXPECT_GT(WhitePixels(flash, kBalance.x0, kBalance.y0, kBalance.x1, kBalance.y1), 100) << "the balance";
-    EXPECT_GT(DifferingPixels(flash, after, kBalance), 30) << "110 counted up to 120";
+    EXPECT_GT(GameRunTest::DifferingPixels(flash, after, kBalance, 40), 30) << "110 counted up to 120";
 }

@@ -15,33 +15,13 @@
 
 namespace
 {
+    using GameRunTest::DifferingPixels;
     using GameRunTest::Heard;
+    using GameRunTest::PixelsNear;
     using GameRunTest::ReadShot;
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
-
-    // The pixels of [x0, x1) x [y0, y1) within 30 of the colour in each channel.
-    int Near(const Shot& shot, const int (&rgb)[3], int x0, int y0, int x1, int y1)
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-            {
-                const uint8_t* p = shot.At(x, y);
-                count += std::abs(p[0] - rgb[0]) <= 30 && std::abs(p[1] - rgb[1]) <= 30 && std::abs(p[2] - rgb[2]) <= 30;
-            }
-        return count;
-    }
-
-    int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1)
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                count += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
-        return count;
-    }
 
     constexpr int kGrass[3] = { 120, 170, 80 };
     constexpr int kPin[3] = { 40, 110, 230 };
@@ -70,25 +50,25 @@ TEST(HubJourneyRoute, ARankStepOpensTheJourneyWhoseChestIsClaimedFromTheServerFo
 
     // The road's grass across the page's clip, the pin on the middle piece, the chest and the current-step
     // marker on the piece to its left, and no marker under the pin.
-    EXPECT_GT(Near(road, kGrass, 260, 300, 876, 380), 20000);
-    EXPECT_GT(Near(road, kPin, 540, 300, 596, 360), 800);
-    EXPECT_GT(Near(road, kChest, 390, 300, 446, 360), 600);
-    EXPECT_GT(Near(road, kMarker, 370, 376, 466, 394), 800);
-    EXPECT_LT(Near(road, kMarker, 520, 376, 616, 394), 50);
+    EXPECT_GT(PixelsNear(road, kGrass, 260, 300, 876, 380), 20000);
+    EXPECT_GT(PixelsNear(road, kPin, 540, 300, 596, 360), 800);
+    EXPECT_GT(PixelsNear(road, kChest, 390, 300, 446, 360), 600);
+    EXPECT_GT(PixelsNear(road, kMarker, 370, 376, 466, 394), 800);
+    EXPECT_LT(PixelsNear(road, kMarker, 520, 376, 616, 394), 50);
 
     // Revealed: the chest has left its piece, the coins stand on the stage above the pin, the prompt prints.
-    EXPECT_LT(Near(coins, kChest, 390, 300, 446, 360), 50);
-    EXPECT_GT(Near(coins, kCoins, 540, 250, 596, 290), 300);
-    EXPECT_GT(Near(coins, kWhite, 420, 430, 720, 470), 100);
+    EXPECT_LT(PixelsNear(coins, kChest, 390, 300, 446, 360), 50);
+    EXPECT_GT(PixelsNear(coins, kCoins, 540, 250, 596, 290), 300);
+    EXPECT_GT(PixelsNear(coins, kWhite, 420, 430, 720, 470), 100);
 
     // The balance (top right) counts up from its old digits once the player continued; the stage is gone.
-    EXPECT_GT(Differing(road, missions, 940, 28, 1012, 60), 50);
-    EXPECT_LT(Near(missions, kCoins, 540, 250, 596, 290), 50);
-    EXPECT_LT(Near(back, kCoins, 540, 250, 596, 290), 50);
+    EXPECT_GT(DifferingPixels(road, missions, { 940, 28, 1012, 60 }), 50);
+    EXPECT_LT(PixelsNear(missions, kCoins, 540, 250, 596, 290), 50);
+    EXPECT_LT(PixelsNear(back, kCoins, 540, 250, 596, 290), 50);
 
     // The missions' rows (380 wide from 378, three of 80 from 210) print their descriptions.
     for (int row = 0; row < 3; ++row)
-        EXPECT_GT(Near(missions, kWhite, 420, 225 + row * 80, 560, 250 + row * 80), 60) << "row " << row;
+        EXPECT_GT(PixelsNear(missions, kWhite, 420, 225 + row * 80, 560, 250 + row * 80), 60) << "row " << row;
 
     const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
     EXPECT_EQ(1, std::count(heard.begin(), heard.end(), std::string("GET /users/u-1/journey-reward")));
@@ -105,7 +85,7 @@ namespace
     // The rank bar's fill (from 90 across, 14 high at 66 down) measured along its middle row.
     int FillWidth(const Shot& shot)
     {
-        return Near(shot, kRankFill, 80, 66, 320, 67);
+        return PixelsNear(shot, kRankFill, 80, 66, 320, 67);
     }
 }
 
@@ -128,25 +108,25 @@ TEST(HubJourneyRoute, ARankGainCoversTheViewThenFillsTheRankBarAndOpensTheJourne
     ASSERT_TRUE(ReadShot(folder, "gain-closed", closed));
 
     // The cover over all of the view, home hidden under it; its star in the middle and its message printed.
-    EXPECT_GT(Near(cover, kCover, 0, 0, 1136, 640), 1136 * 640 * 9 / 10);
-    EXPECT_GT(Near(cover, kStar, 520, 240, 616, 340), 2000);
-    EXPECT_GT(Near(cover, kWhite, 430, 395, 706, 425), 300);
+    EXPECT_GT(PixelsNear(cover, kCover, 0, 0, 1136, 640), 1136 * 640 * 9 / 10);
+    EXPECT_GT(PixelsNear(cover, kStar, 520, 240, 616, 340), 2000);
+    EXPECT_GT(PixelsNear(cover, kWhite, 430, 395, 706, 425), 300);
 
     // The bar filling towards the step's end is wider than the next step's bar the gain leaves.
-    EXPECT_LT(Near(filling, kCover, 0, 0, 1136, 640), 1000) << "the cover is gone";
+    EXPECT_LT(PixelsNear(filling, kCover, 0, 0, 1136, 640), 1000) << "the cover is gone";
     EXPECT_GT(FillWidth(filling), FillWidth(closed) + 40);
     EXPECT_GT(FillWidth(closed), 60);
 
     // The journey's road opened by the gain, then closed by the dimmer.
-    EXPECT_GT(Near(journey, kGrass, 260, 300, 876, 380), 20000);
-    EXPECT_GT(Near(journey, kMarker, 370, 376, 466, 394), 800);
-    EXPECT_LT(Near(closed, kGrass, 260, 300, 876, 380), 500);
+    EXPECT_GT(PixelsNear(journey, kGrass, 260, 300, 876, 380), 20000);
+    EXPECT_GT(PixelsNear(journey, kMarker, 370, 376, 466, 394), 800);
+    EXPECT_LT(PixelsNear(closed, kGrass, 260, 300, 876, 380), 500);
 
     // The menu button (80 x 80 at 1082, 230; saved off the view) slid into its place, then out for the journey.
-    EXPECT_GT(Near(filling, kButton, 1042, 190, 1122, 270), 3000);
-    EXPECT_LT(Near(journey, kButton, 1042, 190, 1122, 270), 300);
+    EXPECT_GT(PixelsNear(filling, kButton, 1042, 190, 1122, 270), 3000);
+    EXPECT_LT(PixelsNear(journey, kButton, 1042, 190, 1122, 270), 300);
 
     // The badge's picture inside its frame (top left).
     for (const Shot* shot : { &filling, &closed })
-        EXPECT_GT(Near(*shot, kPicture, 20, 48, 70, 70), 300);
+        EXPECT_GT(PixelsNear(*shot, kPicture, 20, 48, 70, 70), 300);
 }

@@ -19,38 +19,19 @@
 
 namespace
 {
+    using GameRunTest::DifferingPixels;
     using GameRunTest::Heard;
+    using GameRunTest::PixelsNear;
     using GameRunTest::ReadShot;
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
 
-    // The pixels of [x0, x1) x [y0, y1) within 30 of the colour in each channel.
-    int PixelsNear(const Shot& shot, int r, int g, int b, int x0, int y0, int x1, int y1)
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-            {
-                const uint8_t* p = shot.At(x, y);
-                count += std::abs(p[0] - r) <= 30 && std::abs(p[1] - g) <= 30 && std::abs(p[2] - b) <= 30 ? 1 : 0;
-            }
-        return count;
-    }
-
     // Near-white pixels: printed labels.
+    constexpr int kLabelWhite[3] = { 250, 250, 250 };
     int LabelPixels(const Shot& shot, int x0, int y0, int x1, int y1)
     {
-        return PixelsNear(shot, 250, 250, 250, x0, y0, x1, y1);
-    }
-
-    int PixelsDiffering(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1)
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                count += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
-        return count;
+        return PixelsNear(shot, kLabelWhite, x0, y0, x1, y1);
     }
 
     int Brightness(const uint8_t* p)
@@ -87,25 +68,25 @@ TEST(HubRoute, TheShopBuysThePackWhoseReceiptTheServerAcceptsAndTheCounterRises)
     ASSERT_TRUE(ReadShot(folder, "hub-shop", shop));
     ASSERT_TRUE(ReadShot(folder, "hub-bought", bought));
     // Home's right column: the menu button (80 x 80 at 1082, 230) over the shop button (at 1082, 330).
-    EXPECT_GT(PixelsNear(home, kButton[0], kButton[1], kButton[2], 1046, 194, 1118, 266), 2000) << "the menu button";
-    EXPECT_GT(PixelsNear(home, kButton[0], kButton[1], kButton[2], 1046, 294, 1118, 366), 2000) << "the shop button";
+    EXPECT_GT(PixelsNear(home, kButton, 1046, 194, 1118, 266), 2000) << "the menu button";
+    EXPECT_GT(PixelsNear(home, kButton, 1046, 294, 1118, 366), 2000) << "the shop button";
     // The offer dims home behind it: the profile panel's frame is darker.
     EXPECT_LT(Brightness(shop.At(100, 300)) * 10, Brightness(home.At(100, 300)) * 7) << "the dimmer";
     // Each pack's row (56 high, 66 apart from 208 down) shows its icon (the coin, the coins, the gems) and its
     // buy button with the store's price printed in white.
     constexpr int kGems[3] = { 90, 200, 230 };
-    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 436, 191, 468, 223), 200) << "the first pack's icon";
-    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 436, 257, 468, 289), 200) << "the second pack's icon";
-    EXPECT_GT(PixelsNear(shop, kGems[0], kGems[1], kGems[2], 436, 323, 468, 355), 200) << "the third pack's icon";
+    EXPECT_GT(PixelsNear(shop, kCoin, 436, 191, 468, 223), 200) << "the first pack's icon";
+    EXPECT_GT(PixelsNear(shop, kCoin, 436, 257, 468, 289), 200) << "the second pack's icon";
+    EXPECT_GT(PixelsNear(shop, kGems, 436, 323, 468, 355), 200) << "the third pack's icon";
     for (int row = 0; row < 3; ++row)
     {
         const int y = 208 + row * 66;
-        EXPECT_GT(PixelsNear(shop, kButton[0], kButton[1], kButton[2], 625, y - 20, 700, y + 20), 500) << "row " << row << "'s buy button";
+        EXPECT_GT(PixelsNear(shop, kButton, 625, y - 20, 700, y + 20), 500) << "row " << row << "'s buy button";
         EXPECT_GT(LabelPixels(shop, 630, y - 12, 696, y + 12), 40) << "row " << row << "'s price";
     }
     // The coin counter's digits change from the old balance (100) to the new one (120).
-    EXPECT_GT(PixelsNear(shop, kCoin[0], kCoin[1], kCoin[2], 496, 579, 528, 611), 200) << "the counter's coin";
-    EXPECT_GT(PixelsDiffering(shop, bought, 540, 582, 600, 608), 20) << "the counter's digits did not change";
+    EXPECT_GT(PixelsNear(shop, kCoin, 496, 579, 528, 611), 200) << "the counter's coin";
+    EXPECT_GT(DifferingPixels(shop, bought, { 540, 582, 600, 608 }), 20) << "the counter's digits did not change";
 }
 
 TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
@@ -122,7 +103,7 @@ TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
     Shot failed;
     ASSERT_TRUE(ReadShot(folder, "hub-bought", failed));
     // The failure's box (its OK button at 568, 519) stands over home.
-    EXPECT_GT(PixelsNear(failed, kButton[0], kButton[1], kButton[2], 480, 490, 656, 548), 5000) << "the failure's button";
+    EXPECT_GT(PixelsNear(failed, kButton, 480, 490, 656, 548), 5000) << "the failure's button";
 }
 
 // hub-missions: home's menu button opens the hub's pages over home (dimmed behind them), its journey tab
@@ -144,9 +125,9 @@ TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMis
     ASSERT_TRUE(ReadShot(folder, "hub-closed", closed));
     // The tabs (110 x 40 at 438, 568 and 698, 120 down): the selected one gold, the others blue.
     constexpr int kSelected[3] = { 240, 190, 60 };
-    EXPECT_GT(PixelsNear(pages, kSelected[0], kSelected[1], kSelected[2], 390, 104, 486, 136), 1500) << "the journey tab selected";
-    EXPECT_GT(PixelsNear(missions, kSelected[0], kSelected[1], kSelected[2], 520, 104, 616, 136), 1500) << "the missions tab selected";
-    EXPECT_LT(PixelsNear(missions, kSelected[0], kSelected[1], kSelected[2], 390, 104, 486, 136), 100) << "the journey tab unselected";
+    EXPECT_GT(PixelsNear(pages, kSelected, 390, 104, 486, 136), 1500) << "the journey tab selected";
+    EXPECT_GT(PixelsNear(missions, kSelected, 520, 104, 616, 136), 1500) << "the missions tab selected";
+    EXPECT_LT(PixelsNear(missions, kSelected, 390, 104, 486, 136), 100) << "the journey tab unselected";
     // Three rows of 380 x 80 stacked down from 210 pixels: each its framed back and its remaining count's
     // light blue text; the three counts differ.
     constexpr int kRowBack[3] = { 40, 44, 60 };
@@ -154,8 +135,8 @@ TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMis
     for (int row = 0; row < 3; ++row)
     {
         const int top = 210 + row * 80;
-        EXPECT_GT(PixelsNear(missions, kRowBack[0], kRowBack[1], kRowBack[2], 390, top + 10, 560, top + 70), 4000) << "row " << row;
-        EXPECT_GT(PixelsNear(missions, kLeft[0], kLeft[1], kLeft[2], 440, top + 40, 550, top + 60), 20) << "row " << row << "'s count";
+        EXPECT_GT(PixelsNear(missions, kRowBack, 390, top + 10, 560, top + 70), 4000) << "row " << row;
+        EXPECT_GT(PixelsNear(missions, kLeft, 440, top + 40, 550, top + 60), 20) << "row " << row << "'s count";
     }
     int differing = 0;
     for (int y = 0; y < 20; ++y)
@@ -164,7 +145,7 @@ TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMis
     EXPECT_GT(differing, 10) << "the first two rows' counts print alike";
     // The dimmer tapped: the pages are gone and home is drawn undimmed again.
     EXPECT_LT(Brightness(pages.At(100, 300)) * 10, Brightness(closed.At(100, 300)) * 7) << "dimmed while open";
-    EXPECT_LT(PixelsNear(closed, kSelected[0], kSelected[1], kSelected[2], 520, 104, 616, 136), 100) << "the tabs closed";
+    EXPECT_LT(PixelsNear(closed, kSelected, 520, 104, 616, 136), 100) << "the tabs closed";
 }
 
 // hub-settings: the hub's third tab shows the settings page; a tap on the music switch turns it off (its thumb
@@ -185,7 +166,7 @@ TEST(HubRoute, TheSettingsPageTurnsTheMusicOffAndItsLinkOpensTheGamesPage)
     // The thumbs (46 x 46, the menus' orange) of the music switch at 180 and the effects switch at 235: on at
     // 686, off at 658.
     const auto thumbAt = [](const Shot& shot, int x, int y) {
-        return PixelsNear(shot, kButton[0], kButton[1], kButton[2], x - 10, y - 10, x + 10, y + 10);
+        return PixelsNear(shot, kButton, x - 10, y - 10, x + 10, y + 10);
     };
     EXPECT_GT(thumbAt(before, 686, 180), 300) << "music on at first";
     EXPECT_LT(thumbAt(before, 648, 180), 50);

@@ -101,15 +101,6 @@ namespace
     }
     constexpr int kOn = 686, kOff = 658, kMusicRow = 180, kEffectsRow = 235;
 
-    int PixelsDiffering(const Shot& a, const Shot& b, const Area& area)
-    {
-        int count = 0;
-        for (int y = area.y0; y < area.y1; ++y)
-            for (int x = area.x0; x < area.x1; ++x)
-                count += std::equal(a.At(x, y), a.At(x, y) + 3, b.At(x, y)) ? 0 : 1;
-        return count;
-    }
-
     // Home's profile and gear tab captions (toolkit-localised labels on the top bar) and the hub's shop button.
     constexpr Area kProfileCaption{ 390, 30, 466, 60 }, kGearCaption{ 500, 30, 586, 60 }, kShopCaption{ 1044, 338, 1120, 364 };
 }
@@ -159,7 +150,7 @@ TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
     EXPECT_GT(GameRunTest::WhitePixels(languages, 600, 380, 700, 398), 60) << "the list's last name";
     EXPECT_GT(logOutFace(french), 400) << "the list closed";
     for (const Area& caption : { kProfileCaption, kGearCaption, kShopCaption })
-        EXPECT_GT(PixelsDiffering(english, french, caption), 40) << "a caption at " << caption.x0 << ", " << caption.y0;
+        EXPECT_GT(GameRunTest::DifferingPixels(english, french, caption), 40) << "a caption at " << caption.x0 << ", " << caption.y0;
 
     // The restart: the switches read back off, home starts silent (its loop and its coin counter's source
     // mute), and the page's taps turn the music on again.
@@ -174,7 +165,7 @@ TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
     EXPECT_GT(ThumbPixels(restored, kOff, kEffectsRow), 100) << "the effects off after the restart";
     EXPECT_GT(ThumbPixels(musicOn, kOn, kMusicRow), 100) << "the music on again";
     for (const Area& caption : { kProfileCaption, kGearCaption, kShopCaption })
-        EXPECT_EQ(0, PixelsDiffering(restored, french, caption)) << "French kept, at " << caption.x0 << ", " << caption.y0;
+        EXPECT_EQ(0, GameRunTest::DifferingPixels(restored, french, caption)) << "French kept, at " << caption.x0 << ", " << caption.y0;
 
     Mix replayed;
     ASSERT_TRUE(ReadMix(folder.Join("second.wav"), replayed));
@@ -209,7 +200,7 @@ TEST(HubSettingsRoute, ARefusedReceiptShowsTheServerErrorAndHomeKeepsTheOldBalan
     // Home's coin counter (its coin and digits on the top bar) prints the balance it printed before.
     const Area counter{ 916, 26, 1016, 62 };
     EXPECT_GT(NearPixels(back, Colour{ 245 / 255.0f, 200 / 255.0f, 50 / 255.0f }, counter), 0) << "the counter's coin";
-    EXPECT_EQ(0, PixelsDiffering(before, back, counter)) << "the balance changed";
+    EXPECT_EQ(0, GameRunTest::DifferingPixels(before, back, counter)) << "the balance changed";
 
     std::ifstream in(record);
     std::vector<std::string> lines;
