@@ -84,8 +84,9 @@ public class SampleHub : MonoBehaviour
                 Build();
             return;
         }
-        // The button bar keeps to the view's edge: its anchor has placed it by the first frame after the hub's.
-        if (!placed)
+        // The button bar keeps to the view's edge: its anchor has placed it by the first frame after the hub's,
+        // and it slides in from beyond it as the hub shows.
+        if (!placed && (hub.barTween == null || hub.barTween.GetState() == Tweener.InternalState.AtEnd))
         {
             placed = true;
             Log("the hub shows, its offer trigger at " + At(hub.offerTrigger.gameObject));
