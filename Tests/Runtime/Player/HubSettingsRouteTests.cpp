@@ -136,19 +136,20 @@ TEST(HubSettingsRoute, TheSwitchesSilenceTheMixAndARestartKeepsThemOff)
     ASSERT_TRUE(ReadShot(folder, "hub-settings-again", english));
     ASSERT_TRUE(ReadShot(folder, "hub-languages", languages));
     ASSERT_TRUE(ReadShot(folder, "hub-french", french));
-    // The dimmer lies over all of home (its top bar's challenges button too), under the page (its log-in button).
+    // The dimmer lies over all of home (its top bar's challenges button too), under the page (its first page button).
     const Colour button{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
     EXPECT_LT(NearPixels(english, button, Area{ 630, 30, 770, 70 }), 50) << "home's challenges button undimmed";
-    EXPECT_GT(NearPixels(english, button, Area{ 410, 356, 546, 384 }), 1500) << "the page's log-in button dimmed";
+    EXPECT_GT(NearPixels(english, button, Area{ 410, 356, 546, 384 }), 1500) << "the page's first page button dimmed";
 
-    // The list's framed back covers the log-out button's lower half (its orange) while it is open.
-    const auto logOutFace = [](const Shot& shot) {
-        return NearPixels(shot, Colour{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f }, Area{ 640, 380, 720, 388 });
+    // The list opens upwards: its framed back covers the account page's button (its orange below its caption)
+    // while it is open.
+    const auto accountFace = [](const Shot& shot) {
+        return NearPixels(shot, Colour{ 230 / 255.0f, 150 / 255.0f, 40 / 255.0f }, Area{ 600, 380, 720, 386 });
     };
-    EXPECT_GT(logOutFace(english), 400) << "the log-out button before the tap";
-    EXPECT_LT(logOutFace(languages), 40) << "the open list over it";
+    EXPECT_GT(accountFace(english), 400) << "the account page's button before the tap";
+    EXPECT_LT(accountFace(languages), 40) << "the open list over it";
     EXPECT_GT(GameRunTest::WhitePixels(languages, 600, 380, 700, 398), 60) << "the list's last name";
-    EXPECT_GT(logOutFace(french), 400) << "the list closed";
+    EXPECT_GT(accountFace(french), 400) << "the list closed";
     for (const Area& caption : { kProfileCaption, kGearCaption, kShopCaption })
         EXPECT_GT(GameRunTest::DifferingPixels(english, french, caption), 40) << "a caption at " << caption.x0 << ", " << caption.y0;
 
