@@ -950,6 +950,28 @@ namespace
         return false;
     }
 
+    // The flow's states from the title through the saved player's sign-in to home.
+    const std::vector<int> kTitleToHome = { 1, 2, 4 };
+
+    // From the title on screen through the saved player's sign-in to a steady home screen: empty, or what
+    // went wrong.
+    std::string TitleToSteadyHome()
+    {
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        if (!AdvanceFlow())
+            return "GameFlow.Advance could not be called";
+        // The sign-in waits for the stand-in's answers on another thread.
+        if (!FramesUntilState(4, 6000))
+            return "the home screen did not show";
+        // Warm up past the screen's tweens and one-off steps (as the sample frame: 70 frames and more).
+        for (int i = 0; i < 240; ++i)
+            Frame();
+        if (s_States != kTitleToHome)
+            return "the flow left home or took another way";
+        return std::string();
+    }
+
     // The player from the title through the saved player's sign-in to a steady home screen, then its frames.
     Result MeasureHomeInThisProcess(int major, const std::string& bundle, int frames)
     {
@@ -965,21 +987,11 @@ namespace
             return fail(started);
         if (!FramesUntilState(1, 600))
             return fail("the title did not show");
-        for (int i = 0; i < 30; ++i)
-            Frame();
-        if (!AdvanceFlow())
-            return fail("GameFlow.Advance could not be called");
-        // The sign-in waits for the stand-in's answers on another thread.
-        if (!FramesUntilState(4, 6000))
-            return fail("the home screen did not show");
-        // Warm up past the screen's tweens and one-off steps (as the sample frame: 70 frames and more).
-        for (int i = 0; i < 240; ++i)
-            Frame();
-        const std::vector<int> expected = { 1, 2, 4 };
-        if (s_States != expected)
-            return fail("the flow left home or took another way");
+        const std::string home = TitleToSteadyHome();
+        if (!home.empty())
+            return fail(home);
         MeasureSteadyFrames(result, frames);
-        if (result.status == 0 && s_States != expected)
+        if (result.status == 0 && s_States != kTitleToHome)
             return fail("the flow left home while measured");
         return result;
     }
@@ -1110,17 +1122,9 @@ namespace
             return fail("the application made no OpenGL ES " + std::to_string(major) + " device");
         s_Real = Nerra::gGL;
         InstallRecorder();
-        for (int i = 0; i < 30; ++i)
-            Frame();
-        if (!AdvanceFlow())
-            return fail("GameFlow.Advance could not be called");
-        if (!FramesUntilState(4, 6000))
-            return fail("the home screen did not show");
-        for (int i = 0; i < 240; ++i)
-            Frame();
-        const std::vector<int> expected = { 1, 2, 4 };
-        if (s_States != expected)
-            return fail("the flow left home or took another way");
+        const std::string home = TitleToSteadyHome();
+        if (!home.empty())
+            return fail(home);
         CountNativeAllocations();
         // The same moment both ways (the clock stands still between the frames): the screen shows the same
         // picture.
@@ -1181,7 +1185,7 @@ namespace
             result.frames += block;
         }
         UseBaselinePaths(false);
-        if (s_States != expected)
+        if (s_States != kTitleToHome)
             return fail("the flow left home while measured");
         return result;
     }
