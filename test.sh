@@ -7,10 +7,11 @@ build="$root/build/test"
 jobs="${NERRA_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNERRA_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
-# A sanitized player or script host holds up to about 2 GB: no more entries side by side than the memory
-# has room for (NERRA_TEST_JOBS or NERRA_JOBS set the count).
+# A sanitized player or script host holds up to about 2 GB, and the ES 3 route entries run two players side
+# by side: no more entries side by side than the memory has room for at 3 GB an entry (NERRA_TEST_JOBS or
+# NERRA_JOBS set the count).
 available_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)
-room=$(( available_kb / (2200 * 1024) ))
+room=$(( available_kb / (3000 * 1024) ))
 [ "$room" -ge 1 ] || room=1
 test_jobs="${NERRA_TEST_JOBS:-${NERRA_JOBS:-$(( room < $(nproc) ? room : $(nproc) ))}}"
 cd "$build"
