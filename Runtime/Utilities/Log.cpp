@@ -29,6 +29,18 @@ namespace
     // 1 while this thread is inside ReportMessageToOutputs.
     thread_local int t_Reporting = 0;
 
+    // The units below the log report through the sink: from here on their messages are the log's.
+    struct LogSinkInstaller
+    {
+        LogSinkInstaller()
+        {
+            LogSink sink;
+            sink.report = &ReportMessage;
+            sink.printConsole = &PrintConsoleV;
+            SetLogSink(sink);
+        }
+    } s_LogSinkInstaller;
+
     void CallListener(LogListener listener, LogType type, const char* format, ...)
     {
         va_list args;
