@@ -260,6 +260,9 @@ def main(argv):
     if pending != sorted(pending_set):
         print(f'error: {pending_path} is not sorted or holds a line twice (--write-pending rewrites it)')
         failed = True
+    if failed:
+        print(f'layer-check: failed. A file may include files of its own unit and of the units before it in '
+              f'{order_path}; a lower unit needing a higher one declares an interface the higher one installs.')
     return 1 if failed else 0
 
 
