@@ -30,6 +30,8 @@ namespace
     thread_local int t_Reporting = 0;
 
     // The units below the log report through the sink: from here on their messages are the log's.
+    // Installed with the memory manager's start-up, before the ordinary static constructors, which may
+    // report; it allocates nothing.
     struct LogSinkInstaller
     {
         LogSinkInstaller()
@@ -39,7 +41,8 @@ namespace
             sink.printConsole = &PrintConsoleV;
             SetLogSink(sink);
         }
-    } s_LogSinkInstaller;
+    };
+    __attribute__((init_priority(101))) LogSinkInstaller s_LogSinkInstaller;
 
     void CallListener(LogListener listener, LogType type, const char* format, ...)
     {

@@ -21,6 +21,19 @@ namespace
         LogSink m_Previous;
     };
 
+    // An ordinary static constructor of another file, as the engine's own managers have: the log's sink is
+    // in place by then, so what it reports reaches the log.
+    struct StaticConstructorProbe
+    {
+        StaticConstructorProbe() : sinkWasInstalled(GetLogSink().report == &ReportMessage) {}
+        bool sinkWasInstalled;
+    } s_StaticConstructorProbe;
+
+    TEST(LogSinkTest, TheLogIsTheSinkBeforeOrdinaryStaticConstructorsRun)
+    {
+        EXPECT_TRUE(s_StaticConstructorProbe.sinkWasInstalled);
+    }
+
     TEST(LogSinkTest, ReportsBelowTheLogArriveAsTheLogsOwnMessages)
     {
         LogCapture capture;
