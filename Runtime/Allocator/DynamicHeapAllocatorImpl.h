@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Core/LogSink.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Log.h"
 
 namespace DynamicHeapDetail
 {
@@ -149,7 +149,7 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t request)
     char* block = static_cast<char*>(LLAlloc::Malloc(recordBytes + request));
     if (block == nullptr)
     {
-        PrintConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+        PrintToLogSinkConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
         return nullptr;
     }
     LargeAllocation* record = reinterpret_cast<LargeAllocation*>(block);
@@ -286,7 +286,7 @@ void DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* ptr)
         LLAlloc::Free(record);
         return;
     }
-    ReportMessage("Could not find reallocpointer in LargeAllocationlist", 0, "", 307, kError);
+    ReportToLogSink("Could not find reallocpointer in LargeAllocationlist", 0, "", 307, kError);
 }
 
 template<class LLAlloc>

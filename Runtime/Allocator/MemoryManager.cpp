@@ -14,9 +14,9 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Core/LogSink.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Log.h"
 
 namespace
 {
@@ -29,7 +29,7 @@ namespace
         char line[1024];
         va_list args;
         va_start(args, format);
-        int length = FormatToBuffer(line, sizeof(line), format, args);
+        int length = vsnprintf(line, sizeof(line), format, args);
         va_end(args);
         if (length < 0)
             return;
@@ -377,8 +377,8 @@ void MemoryManager::OutOfMemory(size_t size, int align, MemoryLabel label, int l
         AppendFormat(text, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
         AppendOverview(*this, text);
         text.push_back('\0');
-        PrintConsole("%s", text.data());
-        ReportMessage(text.data(), 0, "", 909, 0x8011);
+        PrintToLogSinkConsole("%s", text.data());
+        ReportToLogSink(text.data(), 0, "", 909, 0x8011);
     }
     catch (...)
     {
@@ -427,10 +427,9 @@ void RegisterExternalAllocation(void* ptr, size_t size, void* owner, const char*
     if (found != registry.map->end())
     {
         const ExternalAllocation& existing = found->second;
-        ReportMessage(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
-                          ptr, existing.file, existing.line, existing.size, file, line, int(size))
-                          .c_str(),
-            0, "", 1134, kError);
+        ReportFormattedToLogSink(kError, 1134,
+            "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?", ptr,
+            existing.file, existing.line, existing.size, file, line, int(size));
         return;
     }
     registry.map->emplace(ptr, ExternalAllocation{ int(size), owner != nullptr ? owner : ptr, file, line });

@@ -6,7 +6,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/PointerOwnershipTable.h"
-#include "Runtime/Utilities/Log.h"
+#include "Runtime/Core/LogSink.h"
 
 namespace
 {
@@ -241,7 +241,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
             return result;
         }
     }
-    ReportMessage("Allocation no found in temp allocation list", 0, "", 182, 0x8011);
+    ReportToLogSink("Allocation no found in temp allocation list", 0, "", 182, 0x8011);
     return result;
 }
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Utilities/Log.h"
+#include "Runtime/Core/LogSink.h"
 
 constinit thread_local StackAllocator* t_ThreadTemporaryStack = nullptr;
 
@@ -17,7 +17,7 @@ template<class U>
 TLSAllocator<U>::TLSAllocator(const char* name) : BaseAllocator(name)
 {
     if (s_InstanceCount.fetch_add(1) != 0)
-        ReportMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 18,
+        ReportToLogSink("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 18,
             kError);
 }
 

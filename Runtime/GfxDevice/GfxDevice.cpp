@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Serialize/LoadTiming.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <atomic>

@@ -118,7 +118,7 @@ void CrowdManager::FindNeighbours(int agentId, const CrowdUpdateContext& context
 #include <cstring>
 #include <new>
 
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 
 namespace
 {

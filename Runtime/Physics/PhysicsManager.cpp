@@ -27,7 +27,7 @@
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializationRenames.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Utilities/Log.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(PhysicsManager, "PhysicsManager")

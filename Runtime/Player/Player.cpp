@@ -47,7 +47,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Utilities/Log.h"

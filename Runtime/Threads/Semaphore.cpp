@@ -1,6 +1,6 @@
 #include "Runtime/Threads/Semaphore.h"
 
-#include "Runtime/Utilities/Log.h"
+#include "Runtime/Core/LogSink.h"
 
 #include <cerrno>
 
@@ -8,7 +8,7 @@ namespace
 {
     void ReportSemaphoreFailure(const char* verb)
     {
-        ErrorStringMsg("Failed to %s a semaphore (errno:%d)\n", verb, errno);
+        ReportFormattedToLogSink(kError, __LINE__, "Failed to %s a semaphore (errno:%d)\n", verb, errno);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "Runtime/Threads/Thread.h"
 
-#include "Runtime/Utilities/Log.h"
+#include "Runtime/Core/LogSink.h"
 
 #include <cerrno>
 #include <cmath>
@@ -104,7 +104,8 @@ bool Thread::Run(EntryFunction entry, void* userData, unsigned stackSize, int pr
         // Nothing may wait on a thread that never ran.
         m_HasThread = false;
         __atomic_store_n(&m_Running, false, __ATOMIC_RELEASE);
-        ErrorStringMsg("Failed to create thread '%s' (error: %d)", m_Name ? m_Name : "", error);
+        ReportFormattedToLogSink(kError, __LINE__, "Failed to create thread '%s' (error: %d)", m_Name ? m_Name : "",
+            error);
         return false;
     }
     m_HasThread = true;
@@ -124,12 +125,13 @@ void Thread::WaitForExit(bool signalQuit)
     if (IsRunning() && signalQuit)
         SignalQuit();
     if (m_HasThread && pthread_equal(m_Thread, pthread_self()))
-        ErrorStringMsg("***Thread '%s' tried to join itself!***", m_Name ? m_Name : "");
+        ReportFormattedToLogSink(kError, __LINE__, "***Thread '%s' tried to join itself!***",
+            m_Name ? m_Name : "");
     if (m_HasThread)
     {
         int error = pthread_join(m_Thread, nullptr);
         if (error != 0)
-            ErrorStringMsg("Error joining threads: %d", error);
+            ReportFormattedToLogSink(kError, __LINE__, "Error joining threads: %d", error);
         m_HasThread = false;
     }
     __atomic_store_n(&m_Running, false, __ATOMIC_RELEASE);
@@ -162,14 +164,14 @@ void Thread::ApplyPriority()
     int policy = 0;
     sched_param parameters = {};
     if (pthread_getschedparam(m_Thread, &policy, &parameters) != 0)
-        ErrorString("pthread_getschedparam(m_Thread, &policy, &param)");
+        ReportToLogSink("pthread_getschedparam(m_Thread, &policy, &param)", 0, "", __LINE__, kError);
     int target = SchedulingPriorityFor(m_Priority, sched_get_priority_min(policy), sched_get_priority_max(policy),
         m_DefaultPriority);
     if (target == parameters.sched_priority)
         return;
     parameters.sched_priority = target;
     if (pthread_setschedparam(m_Thread, policy, &parameters) != 0)
-        ErrorString("pthread_setschedparam(m_Thread, policy, &param)");
+        ReportToLogSink("pthread_setschedparam(m_Thread, policy, &param)", 0, "", __LINE__, kError);
 }
 
 timespec Thread::SleepInterval(double seconds)

@@ -29,6 +29,21 @@ namespace
     // 1 while this thread is inside ReportMessageToOutputs.
     thread_local int t_Reporting = 0;
 
+    // The units below the log report through the sink: from here on their messages are the log's.
+    // Installed with the memory manager's start-up, before the ordinary static constructors, which may
+    // report; it allocates nothing.
+    struct LogSinkInstaller
+    {
+        LogSinkInstaller()
+        {
+            LogSink sink;
+            sink.report = &ReportMessage;
+            sink.printConsole = &PrintConsoleV;
+            SetLogSink(sink);
+        }
+    };
+    __attribute__((init_priority(101))) LogSinkInstaller s_LogSinkInstaller;
+
     void CallListener(LogListener listener, LogType type, const char* format, ...)
     {
         va_list args;

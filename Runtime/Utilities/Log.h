@@ -1,27 +1,12 @@
 #pragma once
-// The central log: every native message goes through ReportMessage.
+// The central log: every native message goes through ReportMessage. The mode bits (LogMode) are the
+// log sink's, which the log fills at start-up for the units below it.
 
+#include "Runtime/Core/LogSink.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <cstdarg>
 #include <string>
-
-// Bits callers pass to ReportMessage. Some select the log type and the console channel; every other
-// bit is carried along. Call sites combine them: 0x11 fatal, 0x8011 data corruption, 0x4100, 0x4200 and
-// 0x4400 a script's error, warning and message, 0x20104 a script exception.
-enum LogMode
-{
-    kError = 0x1,
-    kAssert = 0x2,
-    kLog = 0x4,
-    kFatal = 0x10,
-    kScriptingError = 0x100,
-    kWarning = 0x200,
-    kScriptingLog = 0x400,
-    kFromScript = 0x4000,
-    kDataCorruption = 0x8000,
-    kScriptingException = 0x20000,
-};
 
 // The type scripts see.
 enum LogType

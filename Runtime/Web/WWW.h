@@ -2,6 +2,8 @@
 // A web request: one GET or POST of one URL, started at creation, observed by polling and shared by
 // reference counting. The only implementation runs over the platform's URL connection (iPhoneWWW).
 
+#include "Runtime/Platform/WebRequests.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -12,9 +14,6 @@ class Object;
 namespace Nerra
 {
     class WebArchiveLoader;
-
-    // Request headers: name to value, ordered by name as byte strings.
-    typedef std::map<std::string, std::string> WWWHeaders;
 
     extern const char* const kWWWVersionHeader;   // "X-Nerra-Version"
     extern const char* const kNerraVersion;       // "4.5.5z1"

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/TransformFeedbackSkinningGLES30.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 
 #include <chrono>
 #include <cmath>

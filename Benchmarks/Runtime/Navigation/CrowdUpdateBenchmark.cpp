@@ -1,7 +1,7 @@
 // The crowd update at 50, 200 and 800 agents on the process-wide scheduler (3 workers) against the same crowd
 // forced to one slice, frames of both timed alternately in the same run.
 #include "Runtime/Navigation/CrowdManager.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Tools/NavMeshBaker/NavMeshBaker.h"
 
 #include <benchmark/benchmark.h>

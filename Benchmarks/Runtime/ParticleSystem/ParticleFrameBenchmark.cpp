@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "Runtime/Animation/kintra/Human.h"
 #include "Runtime/Animation/kintra/Skeleton.h"
 #include "Runtime/BaseClasses/Messages.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 
 using namespace kintra;

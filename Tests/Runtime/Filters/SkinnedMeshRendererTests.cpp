@@ -14,7 +14,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Common/GameObjectTestSupport.h"

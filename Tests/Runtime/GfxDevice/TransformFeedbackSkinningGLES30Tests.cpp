@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/TFSkinningProgramGLES30.h"
 #include "Runtime/GfxDevice/TransformFeedbackSkinningGLES30.h"
 #include "Runtime/GfxDevice/VBOGLES30.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES3DeviceTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/VBOGLES2.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Navigation/CrowdManager.h"
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Tests/Runtime/Allocator/AllocatorFakes.h"
 #include "Tests/Runtime/Navigation/Detour/BakedMesh.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/SkinnedCloth.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Tests/Runtime/Physics/ClothTestSupport.h"
 

@@ -19,7 +19,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Player/LoadedLevelTestSupport.h"

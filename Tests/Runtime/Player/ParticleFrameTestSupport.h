@@ -15,7 +15,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/ParticleSystem/ParticleSystemTestSupport.h"

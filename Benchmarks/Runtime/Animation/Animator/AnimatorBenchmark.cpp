@@ -20,7 +20,7 @@
 #include "Runtime/Geometry/Kernels/MatrixKernels.h"
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tools/SampleAnimators/SampleAnimators.h"
 #include "Tools/SampleClips/SampleClips.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Platform/Platform.h"
 #include "Tests/Common/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Job throughput against the same work run serially on one core.
 #include "Runtime/Platform/Platform.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Jobs/JobScheduler.h"
 
 #include <benchmark/benchmark.h>
 
