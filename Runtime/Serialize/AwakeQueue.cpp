@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/ActivationAwake.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -152,4 +154,19 @@ int GetScriptExecutionOrder(int instanceID)
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), ClassID::MonoBehaviour))
         return 0;
     return s_ExecutionOrderQuery ? s_ExecutionOrderQuery(*object) : 0;
+}
+
+void RebuildManagerContextAfterLoad(AwakeQueue& awakeQueue)
+{
+    awakeQueue.AwakeQueueOnly(0, 3);
+    awakeQueue.Clear(0);
+    RebuildManagerContext();
+}
+
+void AwakeActivatedObjects(const ActivationAwakeEntry* entries, size_t count)
+{
+    AwakeQueue queue(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+        queue.Add(*entries[i].object, entries[i].instanceID, entries[i].classID);
+    queue.AwakeAllByExecutionOrder(8);
 }
