@@ -1,8 +1,8 @@
 #pragma once
-// The game-object hierarchy as the object model walks it (activation, destruction, searches): each game
-// object's transform holds its parent and its children. Link-time functions: the transform
-// (Runtime/Transform/Transform.cpp) is the one component that holds the hierarchy and defines them. Each
-// takes and returns transform components.
+// The game-object hierarchy as the object model walks it (activation, destruction, searches, the repair
+// of loaded batches): each game object's transform holds its parent and its children. Link-time
+// functions: the transform (Runtime/Transform/Transform.cpp) is the one component that holds the
+// hierarchy and defines them. Each takes and returns transform components.
 
 namespace Nerra
 {
@@ -18,3 +18,5 @@ Nerra::Component* GetChildTransform(Nerra::Component& transform, int index);
 void DetachTransformFromParent(Nerra::Component& transform);
 // A root that keeps its world pose (a transform taken from a game object that has one already).
 void UnparentTransformKeepingWorldPose(Nerra::Component& transform);
+// Breaks a loop in the parent chain of a transform read from a file; true when there was one.
+bool BreakTransformParentCycle(Nerra::Component& transform);

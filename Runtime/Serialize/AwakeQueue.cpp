@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/TransformHierarchy.h"
 
 AwakeQueue::AwakeQueue(MemoryLabel label)
     : m_Queues{dynamic_array<Item>(label), dynamic_array<Item>(label), dynamic_array<Item>(label),
@@ -87,7 +87,7 @@ void AwakeQueue::CheckConsistencyAll()
     for (const Item& item : m_Queues[QueueOfClass(ClassID::Transform)])
         if (item.classID == ClassID::Transform)
             if (Object* object = Object::FindLoadedObject(item.instanceID))
-                static_cast<Transform*>(object)->BreakParentCycle();
+                BreakTransformParentCycle(*static_cast<Nerra::Component*>(object));
     for (int i = 0; i < kQueueCount; ++i)
         for (const Item& item : m_Queues[i])
             if (Object* object = Object::FindLoadedObject(item.instanceID))

@@ -996,3 +996,8 @@ void UnparentTransformKeepingWorldPose(Nerra::Component& transform)
 {
     static_cast<Transform&>(transform).SetParent(nullptr, Transform::kKeepWorldPose);
 }
+
+bool BreakTransformParentCycle(Nerra::Component& transform)
+{
+    return static_cast<Transform&>(transform).BreakParentCycle();
+}
