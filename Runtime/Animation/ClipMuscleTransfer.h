@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Runtime/Animation/kintra/ClipMuscle.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
 void TransferClipMuscleConstant(kintra::animation::ClipMuscleConstant& constant, BinaryReadTransfer& transfer);
 void TransferClipMuscleConstant(kintra::animation::ClipMuscleConstant& constant, BinaryWriteTransfer& transfer);

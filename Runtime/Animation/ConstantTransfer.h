@@ -20,9 +20,9 @@
 #include "Runtime/Animation/kintra/Memory.h"
 #include "Runtime/Animation/kintra/OffsetPtr.h"
 #include "Runtime/Animation/kintra/VectorMath.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
 namespace ConstantTransfer
 {

@@ -3,13 +3,13 @@
 #include <new>
 #include <string>
 
+#include "Runtime/BaseClasses/ActivationAwake.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Serialize/AwakeQueue.h"
-#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/TransformHierarchy.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace Nerra
@@ -174,11 +174,6 @@ namespace Nerra
         return -1;
     }
 
-    Transform* GameObject::GetTransformPtr() const
-    {
-        return static_cast<Transform*>(GetComponentExact(ClassID::Transform));
-    }
-
     void GameObject::AttachComponentSilently(Component& component)
     {
         ComponentPair pair;
@@ -216,9 +211,9 @@ namespace Nerra
         bool active = m_IsActive && !IsPersistent();
         if (active)
         {
-            if (Transform* transform = GetTransformPtr())
+            if (Component* transform = GetComponentExact(ClassID::Transform))
             {
-                if (Transform* parent = transform->GetParent())
+                if (Component* parent = GetParentTransform(*transform))
                 {
                     GameObject* parentObject = parent->GetGameObjectPtr();
                     active = parentObject != nullptr && parentObject->IsActive();
@@ -258,11 +253,11 @@ namespace Nerra
 
     namespace
     {
-        void SetSelfActiveInSubtree(Transform& transform, bool state, bool& (*flag)(GameObject&))
+        void SetSelfActiveInSubtree(Component& transform, bool state, bool& (*flag)(GameObject&))
         {
-            for (int i = 0; i < transform.GetChildrenCount(); ++i)
+            for (int i = 0; i < GetChildTransformCount(transform); ++i)
             {
-                if (Transform* child = transform.GetChild(i))
+                if (Component* child = GetChildTransform(transform, i))
                     SetSelfActiveInSubtree(*child, state, flag);
             }
             if (GameObject* gameObject = transform.GetGameObjectPtr())
@@ -276,7 +271,7 @@ namespace Nerra
         {
             static bool& Flag(GameObject& gameObject) { return gameObject.m_IsActive; }
         };
-        if (Transform* transform = GetTransformPtr())
+        if (Component* transform = GetComponentExact(ClassID::Transform))
             SetSelfActiveInSubtree(*transform, state, &Access::Flag);
         else
             m_IsActive = state;
@@ -291,12 +286,12 @@ namespace Nerra
 
     void GameObject::PropagateActivation(DeactivateReason reason)
     {
-        AwakeQueue queue(kMemTempAlloc);
-        ActivateStep(queue, reason);
-        queue.AwakeAllByExecutionOrder(8);
+        dynamic_array<ActivationAwakeEntry> awaken(kMemTempAlloc);
+        ActivateStep(awaken, reason);
+        AwakeActivatedObjects(awaken.data(), awaken.size());
     }
 
-    void GameObject::ActivateStep(AwakeQueue& queue, DeactivateReason reason)
+    void GameObject::ActivateStep(dynamic_array<ActivationAwakeEntry>& awaken, DeactivateReason reason)
     {
         if (m_IsActivating)
         {
@@ -320,14 +315,14 @@ namespace Nerra
             changed = old != now;
         }
 
-        if (Transform* transform = GetTransformPtr())
+        if (Component* transform = GetComponentExact(ClassID::Transform))
         {
-            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            for (int i = 0; i < GetChildTransformCount(*transform); ++i)
             {
-                Transform* child = transform->GetChild(i);
+                Component* child = GetChildTransform(*transform, i);
                 GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr;
                 if (childObject != nullptr)
-                    childObject->ActivateStep(queue, reason);
+                    childObject->ActivateStep(awaken, reason);
             }
         }
 
@@ -341,7 +336,7 @@ namespace Nerra
                 if (now)
                 {
                     component->SetGameObjectInternal(this);
-                    queue.Add(*component);
+                    awaken.push_back({ component, component->GetInstanceID(), component->GetClassID() });
                 }
                 else
                     component->Deactivate(reason);
@@ -571,8 +566,8 @@ namespace Nerra
                 ++i;
                 continue;
             }
-            Transform* extra = static_cast<Transform*>(m_Component[i].component.Get());
-            extra->SetParent(nullptr, Transform::kKeepWorldPose);
+            Component* extra = m_Component[i].component.Get();
+            UnparentTransformKeepingWorldPose(*extra);
             DetachComponentAt(int(i));
             GameObject* orphan = static_cast<GameObject*>(
                 Object::Produce(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));

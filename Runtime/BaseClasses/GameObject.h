@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
-class AwakeQueue;
+struct ActivationAwakeEntry;
 class Transform;
 
 namespace Nerra
@@ -130,7 +130,7 @@ namespace Nerra
 
     private:
         void PropagateActivation(DeactivateReason reason);
-        void ActivateStep(AwakeQueue& queue, DeactivateReason reason);
+        void ActivateStep(dynamic_array<ActivationAwakeEntry>& awaken, DeactivateReason reason);
         void RelinkActiveNode();
         void UnlinkActiveNode();
 

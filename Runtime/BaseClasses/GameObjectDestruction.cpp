@@ -5,9 +5,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectPersistence.h"
+#include "Runtime/BaseClasses/TransformHierarchy.h"
 #include "Runtime/Scripting/ScriptingHost.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
@@ -31,8 +31,8 @@ namespace
 
     Nerra::GameObject* ParentGameObject(Nerra::GameObject& gameObject)
     {
-        Transform* transform = gameObject.GetTransformPtr();
-        Transform* parent = transform ? transform->GetParent() : nullptr;
+        Nerra::Component* transform = gameObject.GetComponentExact(ClassID::Transform);
+        Nerra::Component* parent = transform ? GetParentTransform(*transform) : nullptr;
         return parent ? parent->GetGameObjectPtr() : nullptr;
     }
 
@@ -105,11 +105,11 @@ namespace
         }
         gameObject.BeginDestroy();
         batchSize += size_t(gameObject.GetComponentCount()) + 1;
-        if (Transform* transform = gameObject.GetTransformPtr())
+        if (Nerra::Component* transform = gameObject.GetComponentExact(ClassID::Transform))
         {
-            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            for (int i = 0; i < GetChildTransformCount(*transform); ++i)
             {
-                Transform* child = transform->GetChild(i);
+                Nerra::Component* child = GetChildTransform(*transform, i);
                 if (Nerra::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
                     BeginDestroyPass(*childObject, batchSize);
             }
@@ -120,37 +120,34 @@ namespace
     {
         if (object.IsPersistent())
         {
-            if (PersistentManager* manager = GetPersistentManagerPtr())
-                manager->MakeObjectUnpersistent(object.GetInstanceID(), PersistentManager::kDestroyFromFile);
+            if (ObjectPersistence* manager = GetObjectPersistence())
+                manager->MakeObjectUnpersistent(object.GetInstanceID(), ObjectPersistence::kDestroyFromFile);
         }
         batch.push_back(&object);
     }
 
     void CollectPass(Nerra::GameObject& gameObject, dynamic_array<Object*>& batch)
     {
-        Transform* transform = gameObject.GetTransformPtr();
+        Nerra::Component* transform = gameObject.GetComponentExact(ClassID::Transform);
         if (gameObject.IsActivating())
         {
             // It survives with its subtree: out of the dying parent's list, and a root from now on.
             if (transform != nullptr)
-            {
-                transform->RemoveFromParentList();
-                transform->GetParentPtrInternal() = nullptr;
-            }
+                DetachTransformFromParent(*transform);
             ErrorStringObject(kGameObjectBeingActivated, gameObject.GetInstanceID());
             return;
         }
         if (transform != nullptr)
         {
-            for (int i = 0; i < transform->GetChildrenCount();)
+            for (int i = 0; i < GetChildTransformCount(*transform);)
             {
-                Transform* child = transform->GetChild(i);
+                Nerra::Component* child = GetChildTransform(*transform, i);
                 Nerra::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr;
-                const int before = transform->GetChildrenCount();
+                const int before = GetChildTransformCount(*transform);
                 if (childObject != nullptr)
                     CollectPass(*childObject, batch);
                 // A surviving child left the list: the next one moved to its index.
-                if (transform->GetChildrenCount() == before)
+                if (GetChildTransformCount(*transform) == before)
                     ++i;
             }
         }
@@ -316,11 +313,8 @@ void DestroyGameObjectHierarchy(Nerra::GameObject& gameObject)
     gameObject.Deactivate(Nerra::kGameObjectIsBeingDestroyed);
     size_t batchSize = 0;
     BeginDestroyPass(gameObject, batchSize);
-    if (Transform* transform = gameObject.GetTransformPtr())
-    {
-        transform->RemoveFromParentList();
-        transform->GetParentPtrInternal() = nullptr;
-    }
+    if (Nerra::Component* transform = gameObject.GetComponentExact(ClassID::Transform))
+        DetachTransformFromParent(*transform);
     dynamic_array<Object*> batch(kMemGarbageCollector);
     batch.reserve(batchSize);
     CollectPass(gameObject, batch);

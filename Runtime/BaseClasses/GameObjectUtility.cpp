@@ -10,8 +10,8 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TransformHierarchy.h"
 #include "Runtime/Scripting/ScriptingHost.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
@@ -44,8 +44,8 @@ namespace
 
     Nerra::GameObject* ParentOf(Nerra::GameObject& gameObject)
     {
-        Transform* transform = gameObject.GetTransformPtr();
-        Transform* parent = transform ? transform->GetParent() : nullptr;
+        Nerra::Component* transform = gameObject.GetComponentExact(ClassID::Transform);
+        Nerra::Component* parent = transform ? GetParentTransform(*transform) : nullptr;
         return parent ? parent->GetGameObjectPtr() : nullptr;
     }
 
@@ -60,11 +60,11 @@ namespace
                     components.push_back(gameObject.GetComponentPtrAtIndex(i));
             }
         }
-        if (Transform* transform = gameObject.GetTransformPtr())
+        if (Nerra::Component* transform = gameObject.GetComponentExact(ClassID::Transform))
         {
-            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            for (int i = 0; i < GetChildTransformCount(*transform); ++i)
             {
-                Transform* child = transform->GetChild(i);
+                Nerra::Component* child = GetChildTransform(*transform, i);
                 if (Nerra::GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
                     Collect(*childObject, checkActivity, includeInactive, classID, components);
             }

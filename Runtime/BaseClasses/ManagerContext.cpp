@@ -14,8 +14,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/AwakeQueue.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
@@ -97,14 +96,14 @@ namespace
     GlobalManagerList CollectGlobalManagersOfFile(const char* path)
     {
         GlobalManagerList list;
-        PersistentManager* persistent = GetPersistentManagerPtr();
+        ObjectPersistence* persistent = GetObjectPersistence();
         if (persistent == nullptr)
             return list;
         persistent->Lock();
-        std::vector<PersistentManager::FileObject> objects;
+        std::vector<ObjectPersistence::FileObject> objects;
         if (persistent->GetFileObjects(path ? path : "", objects))
         {
-            for (const PersistentManager::FileObject& object : objects)
+            for (const ObjectPersistence::FileObject& object : objects)
             {
                 if (IsDerivedFrom(object.classID, ClassID::GlobalGameManager))
                     list.push_back({ object.classID, object.instanceID });
@@ -188,7 +187,7 @@ std::string PlayerLoadGlobalManagers(const char* path)
     if (!problems.empty())
         return FormatString("PlayerLoadGlobalManagers: %s\n", problems.c_str());
 
-    if (PersistentManager* persistent = GetPersistentManagerPtr())
+    if (ObjectPersistence* persistent = GetObjectPersistence())
         persistent->ReserveLoadedInstanceIDRange();
     Object::ReserveInstanceIDRange();
     return std::string();
@@ -226,11 +225,8 @@ std::string ValidateManagerContext()
     return problems;
 }
 
-void RebuildManagerContextAfterLoad(AwakeQueue& awakeQueue)
+void RebuildManagerContext()
 {
-    awakeQueue.AwakeQueueOnly(0, 3);
-    awakeQueue.Clear(0);
-
     std::vector<Object*> managers;
     Object::FindAllDerivedObjectPointers(ClassID::GameManager, &managers, false);
     std::map<int, std::set<int>> byClass; // exact class id -> instance ids

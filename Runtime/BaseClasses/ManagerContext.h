@@ -5,7 +5,6 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 
-class AwakeQueue;
 class GameManager;
 
 struct ManagerContext
@@ -66,7 +65,8 @@ std::string PreloadSettingsManagers(const char* path);
 std::string PlayerLoadGlobalManagers(const char* path);
 // Recomputes every slot from the managers in memory; the problems found with the global slots.
 std::string ValidateManagerContext();
-// Awakes the loaded managers of the queue and refills every slot, creating missing managers.
-void RebuildManagerContextAfterLoad(AwakeQueue& awakeQueue);
+// Refills every slot from the managers in memory, creating missing managers (after a load:
+// RebuildManagerContextAfterLoad, Runtime/Serialize/AwakeQueue.h, awakes the loaded ones first).
+void RebuildManagerContext();
 void CollectLevelManagerIDs(dynamic_array<int>& instanceIDs);
 void DestroyLevelManagers();

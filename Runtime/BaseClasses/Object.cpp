@@ -11,9 +11,9 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/InstanceIDHash.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/ScriptingHost.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -209,7 +209,7 @@ bool Object::IsInstanceIDAlive(int instanceID)
         return true;
     if (instanceID <= 0)
         return false;
-    PersistentManager* manager = GetPersistentManagerPtr();
+    ObjectPersistence* manager = GetObjectPersistence();
     return manager != nullptr && manager->IsObjectAvailable(instanceID);
 }
 
@@ -288,8 +288,8 @@ void DeleteObject(Object* object)
         return;
     if (object->IsPersistent())
     {
-        if (PersistentManager* manager = GetPersistentManagerPtr())
-            manager->MakeObjectUnpersistent(object->GetInstanceID(), PersistentManager::kDestroyFromFile);
+        if (ObjectPersistence* manager = GetObjectPersistence())
+            manager->MakeObjectUnpersistent(object->GetInstanceID(), ObjectPersistence::kDestroyFromFile);
     }
     ObjectMutexLock lock;
     object->PrepareForDelete();
@@ -380,7 +380,7 @@ Object* LoadObjectByInstanceID(int instanceID)
     // Run-time objects cannot be loaded.
     if (instanceID <= 0)
         return nullptr;
-    PersistentManager* manager = GetPersistentManagerPtr();
+    ObjectPersistence* manager = GetObjectPersistence();
     return manager ? manager->ReadObject(instanceID) : nullptr;
 }
 
@@ -406,30 +406,24 @@ Object* InstanceIDToObjectThreadSafe(int instanceID)
     }
     if (instanceID <= 0)
         return nullptr;
-    PersistentManager* manager = GetPersistentManagerPtr();
+    ObjectPersistence* manager = GetObjectPersistence();
     return manager ? manager->ReadObjectThreaded(instanceID) : nullptr;
 }
 
-void InstanceIDToSerializedObjectID(int instanceID, SerializedObjectID& serializedID)
+namespace
 {
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (manager == nullptr)
-    {
-        serializedID = SerializedObjectID();
-        return;
-    }
-    manager->InstanceIDToLocalSerializedObjectIdentifier(instanceID, serializedID);
+    ObjectPersistence* s_Persistence = nullptr;
 }
 
-void SerializedObjectIDToInstanceID(const SerializedObjectID& serializedID, int& instanceID)
+ObjectPersistence* GetObjectPersistence()
 {
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (manager == nullptr)
-    {
-        instanceID = 0;
-        return;
-    }
-    manager->LocalSerializedObjectIdentifierToInstanceID(serializedID, instanceID);
+    return s_Persistence;
+}
+
+void SetObjectPersistence(ObjectPersistence* persistence)
+{
+    s_Persistence = persistence;
+    SetSerializedReferenceMapping(persistence);
 }
 
 void SetDisallowImmediateDestroy(bool disallow)

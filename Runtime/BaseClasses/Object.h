@@ -16,7 +16,6 @@ class BinaryWriteTransfer;
 class BinaryReadTransfer;
 class PPtrRemapTransfer;
 class TypeTreeTransfer;
-struct SerializedObjectID;
 struct EventEntry;
 struct MessageIdentifier;
 struct MessageData;
@@ -169,9 +168,6 @@ struct ObjectMutexLock
     ObjectMutexLock(const ObjectMutexLock&) = delete;
     ObjectMutexLock& operator=(const ObjectMutexLock&) = delete;
 };
-
-void InstanceIDToSerializedObjectID(int instanceID, SerializedObjectID& serializedID);
-void SerializedObjectIDToInstanceID(const SerializedObjectID& serializedID, int& instanceID);
 
 void SetDisallowImmediateDestroy(bool disallow);
 bool GetDisallowImmediateDestroy();

@@ -5,14 +5,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/Object.h"
-
-// A reference in a serialized file: the file (0 = the same file, else an index into its external
-// references) and the object's local id in that file.
-struct SerializedObjectID
-{
-    int fileID = 0;
-    int pathID = 0;
-};
+#include "Runtime/Serialize/Transfer/SerializedObjectID.h"
 
 // The type name of a PPtr in a type tree: "PPtr<" + class name + ">".
 inline std::string PPtrTypeString(const char* className)

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Input/InputFrameTime.h"
 
 InputAxis::InputAxis()
     : positiveButton(0)
@@ -282,8 +282,7 @@ void InputManager::ProcessInput()
         }
     }
 
-    TimeManager* time = GetTimeManagerPtr();
-    const float dt = time ? time->GetDeltaTime() : 0.0f;
+    const float dt = GetInputFrameDeltaTime();
     for (InputAxis& axis : m_Axes)
         axis.Update(dt);
 }

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
 
 #include <cstdint>
 

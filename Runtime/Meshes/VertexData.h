@@ -3,7 +3,7 @@
 // described by the channel and stream tables the device's buffers take (VBO.h).
 
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
 
 #include <cstddef>
 #include <cstdint>

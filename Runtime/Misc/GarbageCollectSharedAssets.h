@@ -10,7 +10,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/InstanceIDHash.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
 class Object;
 class GUIStyle;

@@ -1,5 +1,4 @@
 #include "Runtime/Mono/MonoRuntimeStart.h"
-#include "Runtime/ScriptBindings/BindingSupport.h"
 #include "Runtime/Mono/Liveness/Liveness.h"
 #include "Runtime/Mono/ScriptLivenessHooks.h"
 

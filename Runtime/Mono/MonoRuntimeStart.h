@@ -76,8 +76,12 @@ private:
     bool m_Entered;
 };
 
-// The internal calls of the managed engine API, registered by InitializeMonoRuntime before any
-// managed code runs (the binding files' tables, Runtime/ScriptBindings).
+// Link-time functions the script bindings (Runtime/ScriptBindings) define for the runtime:
+// the internal calls of the managed engine API, registered by InitializeMonoRuntime before any
+// managed code runs (the binding files' tables),
 void RegisterAllInternalCalls();
+// and, once the runtime has stopped, the release of every live record of a kind with a deleter (the
+// records whose wrappers were never finalised).
+void ReleaseLiveRecordsAtShutdown();
 // Registers every internal call, then runs the module initialisation callbacks in registration order.
 void RegisterScriptBindings();

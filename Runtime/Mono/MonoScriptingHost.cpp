@@ -8,7 +8,7 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
+#include "Runtime/BaseClasses/ClassCode.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ManagedWrappers.h"

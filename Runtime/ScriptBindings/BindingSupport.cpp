@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 namespace

@@ -32,8 +32,8 @@ bool UnregisterLiveRecord(const void* record, const void* kind);
 bool IsLiveRecord(const void* record, const void* kind);
 // How records of a kind are freed when their wrappers were never finalised.
 void SetLiveRecordDeleter(const void* kind, void (*deleter)(void* record));
-// Called once the runtime has stopped: every record of a kind with a deleter is freed and forgotten.
-void ReleaseLiveRecordsAtShutdown();
+// ReleaseLiveRecordsAtShutdown (Runtime/Mono/MonoRuntimeStart.h), called once the runtime has stopped,
+// frees and forgets every record of a kind with a deleter.
 
 // The constructor and release calls of a handle object that owns its record. Release accepts a
 // released handle and runs on the finaliser thread too: the address is taken atomically, so the

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/ActivationAwake.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/TransformHierarchy.h"
 
 AwakeQueue::AwakeQueue(MemoryLabel label)
     : m_Queues{dynamic_array<Item>(label), dynamic_array<Item>(label), dynamic_array<Item>(label),
@@ -85,7 +87,7 @@ void AwakeQueue::CheckConsistencyAll()
     for (const Item& item : m_Queues[QueueOfClass(ClassID::Transform)])
         if (item.classID == ClassID::Transform)
             if (Object* object = Object::FindLoadedObject(item.instanceID))
-                static_cast<Transform*>(object)->BreakParentCycle();
+                BreakTransformParentCycle(*static_cast<Nerra::Component*>(object));
     for (int i = 0; i < kQueueCount; ++i)
         for (const Item& item : m_Queues[i])
             if (Object* object = Object::FindLoadedObject(item.instanceID))
@@ -152,4 +154,19 @@ int GetScriptExecutionOrder(int instanceID)
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), ClassID::MonoBehaviour))
         return 0;
     return s_ExecutionOrderQuery ? s_ExecutionOrderQuery(*object) : 0;
+}
+
+void RebuildManagerContextAfterLoad(AwakeQueue& awakeQueue)
+{
+    awakeQueue.AwakeQueueOnly(0, 3);
+    awakeQueue.Clear(0);
+    RebuildManagerContext();
+}
+
+void AwakeActivatedObjects(const ActivationAwakeEntry* entries, size_t count)
+{
+    AwakeQueue queue(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+        queue.Add(*entries[i].object, entries[i].instanceID, entries[i].classID);
+    queue.AwakeAllByExecutionOrder(8);
 }

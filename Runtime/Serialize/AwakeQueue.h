@@ -60,3 +60,7 @@ int GetScriptExecutionOrder(int instanceID);
 // Installed by the script behaviours: the order of a behaviour's script.
 typedef int (*ScriptExecutionOrderQuery)(Object& behaviour);
 void SetScriptExecutionOrderQuery(ScriptExecutionOrderQuery query);
+
+// Awakes the loaded managers of a load's queue (queue 0, mode 3, then emptied) and refills the manager
+// context's slots from the managers in memory, creating missing ones.
+void RebuildManagerContextAfterLoad(AwakeQueue& awakeQueue);

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/BitField.h"
 
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
 void TypeTreeTransferBitField(TypeTreeTransfer& transfer)
 {

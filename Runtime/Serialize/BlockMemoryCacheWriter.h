@@ -2,7 +2,7 @@
 // An in-memory write stream of fixed 256-byte blocks, reused from one object to the next.
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/Transfer/CacheReader.h"
 
 class BlockMemoryCacheWriter : public CacheWriterBase
 {

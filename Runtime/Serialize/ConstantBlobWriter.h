@@ -12,7 +12,7 @@
 #include <deque>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
 
 class ConstantBlobWriter : public TransferBase
 {

@@ -5,7 +5,7 @@
 #include <new>
 #include "Runtime/Allocator/Memory.h"
 
-#include "Runtime/Serialize/SerializeLog.h"
+#include "Runtime/Serialize/Transfer/SerializeLog.h"
 #include "Runtime/Utilities/Log.h"
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t cacheSize, size_t cacheCount)

@@ -6,7 +6,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Files/File.h"
-#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/Transfer/CacheReader.h"
 
 // Block size and resident block count with which serialized files are read.
 enum { kSerializedFileCacheSize = 7168, kSerializedFileCacheCount = 2 };

@@ -2,7 +2,7 @@
 // Providers over one growable byte buffer, in 256-byte blocks.
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/Transfer/CacheReader.h"
 
 class MemoryCacheReader : public CacheReaderBase
 {

@@ -20,6 +20,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectPersistence.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
@@ -158,22 +159,16 @@ struct LoadProgress
     }
 };
 
-class PersistentManager
+class PersistentManager : public ObjectPersistence
 {
 public:
-    enum
-    {
-        kDontDestroyFromFile = 0,
-        kDestroyFromFile = 1,
-    };
-
     struct StreamSlot
     {
         AssetFileReader* stream = nullptr;
     };
 
-    // Creates the mutexes, pools and remapper, installs itself as the global manager and registers the
-    // type-name renames of stored data.
+    // Creates the mutexes, pools and remapper, installs itself as the global manager (and the object
+    // table's persistence) and registers the type-name renames of stored data.
     explicit PersistentManager(int cacheCount);
     virtual ~PersistentManager();
     PersistentManager(const PersistentManager&) = delete;
@@ -184,21 +179,11 @@ public:
     virtual std::string PathIndexToPathName(int index) = 0;
 
     // The lock over the file tables, shared with the loading thread.
-    virtual void Lock() { m_LoadingMutex.Lock(); }
-    virtual void Unlock() { m_LoadingMutex.Unlock(); }
+    void Lock() override { m_LoadingMutex.Lock(); }
+    void Unlock() override { m_LoadingMutex.Unlock(); }
 
-    // One object of a file's object table.
-    struct FileObject
-    {
-        int64_t localIdentifier;
-        int classID;
-        int instanceID;
-    };
-    // The objects of the file at path whose class is registered, with their instance ids; false when
-    // the file does not exist or cannot be read. Call with the manager's lock held.
-    virtual bool GetFileObjects(const std::string& path, std::vector<FileObject>& objects);
-    // Raises the counter of ids given to loaded objects to at least 10000.
-    virtual void ReserveLoadedInstanceIDRange() { ReserveInstanceIDs(); }
+    bool GetFileObjects(const std::string& path, std::vector<FileObject>& objects) override;
+    void ReserveLoadedInstanceIDRange() override { ReserveInstanceIDs(); }
 
     // Paths and files.
     void SetPathRemap(const std::string& path, const std::string& replacement);
@@ -224,10 +209,10 @@ public:
     // Gives an object made at run time the local identifier in path's file, so that it is written there and
     // references to it are written as that file's; false when the object or the identifier has one already.
     bool AssignInstanceID(int instanceID, const std::string& path, int localIdentifier);
-    virtual void LocalSerializedObjectIdentifierToInstanceID(const SerializedObjectID& serializedID, int& instanceID);
-    virtual void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, SerializedObjectID& serializedID);
-    virtual void MakeObjectUnpersistent(int instanceID, int mode);
-    virtual bool IsObjectAvailable(int instanceID);
+    void LocalSerializedObjectIdentifierToInstanceID(const SerializedObjectID& serializedID, int& instanceID) override;
+    void InstanceIDToLocalSerializedObjectIdentifier(int instanceID, SerializedObjectID& serializedID) override;
+    void MakeObjectUnpersistent(int instanceID, int mode) override;
+    bool IsObjectAvailable(int instanceID) override;
     void ReserveInstanceIDs();
     Remapper& GetRemapper() { return *m_Remapper; }
 
@@ -241,8 +226,8 @@ public:
     void SetFileBeingWritten(int fileIndex, std::vector<FileIdentifier>* externals);
 
     // Loading on the main thread and the loading thread.
-    virtual Object* ReadObject(int instanceID);
-    virtual Object* ReadObjectThreaded(int instanceID);
+    Object* ReadObject(int instanceID) override;
+    Object* ReadObjectThreaded(int instanceID) override;
     void LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress);
     // Count -1 loads every object of the file. True when the path has no file or it cannot be opened.
     bool LoadFileCompletelyThreaded(const std::string& path, int32_t* localIdentifiers, int* instanceIDs, int count,
@@ -382,6 +367,7 @@ inline PersistentManager& GetPersistentManager()
 inline void SetPersistentManager(PersistentManager* manager)
 {
     PersistentManagerDetail::Installed() = manager;
+    SetObjectPersistence(manager);
 }
 
 void InitPathNamePersistentManager();

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCache.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
 bool CheckWrittenBuffer(bool completed, size_t position, size_t size);
 bool CheckReadBuffer(size_t end, size_t size);

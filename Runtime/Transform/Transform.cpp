@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
+#include "Runtime/BaseClasses/TransformHierarchy.h"
 #include "Runtime/Math/Rotation.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -960,4 +961,43 @@ Transform* FindGameObjectByPath(const char* path)
         }
     }
     return nullptr;
+}
+
+// The object model's view of the hierarchy.
+
+Transform* Nerra::GameObject::GetTransformPtr() const
+{
+    return static_cast<Transform*>(GetComponentExact(ClassID::Transform));
+}
+
+Nerra::Component* GetParentTransform(Nerra::Component& transform)
+{
+    return static_cast<Transform&>(transform).GetParent();
+}
+
+int GetChildTransformCount(Nerra::Component& transform)
+{
+    return static_cast<Transform&>(transform).GetChildrenCount();
+}
+
+Nerra::Component* GetChildTransform(Nerra::Component& transform, int index)
+{
+    return static_cast<Transform&>(transform).GetChild(index);
+}
+
+void DetachTransformFromParent(Nerra::Component& transform)
+{
+    Transform& self = static_cast<Transform&>(transform);
+    self.RemoveFromParentList();
+    self.GetParentPtrInternal() = nullptr;
+}
+
+void UnparentTransformKeepingWorldPose(Nerra::Component& transform)
+{
+    static_cast<Transform&>(transform).SetParent(nullptr, Transform::kKeepWorldPose);
+}
+
+bool BreakTransformParentCycle(Nerra::Component& transform)
+{
+    return static_cast<Transform&>(transform).BreakParentCycle();
 }

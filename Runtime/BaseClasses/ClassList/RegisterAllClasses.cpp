@@ -374,9 +374,6 @@ namespace
             &ParticleSystemRenderer::InitializeClass, nullptr, &ParticleSystemRenderer::CleanupClass },
     };
 
-    constinit const ClassCode* s_HostClassCode = nullptr;
-    constinit int s_HostClassCodeCount = 0;
-
     const ClassCode* FindCode(int classID)
     {
         for (const ClassCode& code : kClassCode)
@@ -384,10 +381,12 @@ namespace
             if (code.classID == classID)
                 return &code;
         }
-        for (int i = 0; i < s_HostClassCodeCount; ++i)
+        int hostCount = 0;
+        const ClassCode* hostCode = GetScriptHostClassCode(hostCount);
+        for (int i = 0; i < hostCount; ++i)
         {
-            if (s_HostClassCode[i].classID == classID)
-                return &s_HostClassCode[i];
+            if (hostCode[i].classID == classID)
+                return &hostCode[i];
         }
         return nullptr;
     }
@@ -435,12 +434,6 @@ namespace
 
     constexpr std::array<ClassCallback, kListedCount> kRegisterCallbacks =
         MakeRegisterCallbacks(std::make_integer_sequence<int, kListedCount>());
-}
-
-void SetScriptHostClassCode(const ClassCode* code, int count)
-{
-    s_HostClassCode = code;
-    s_HostClassCodeCount = code != nullptr ? count : 0;
 }
 
 void RegisterAllClassCallbacks()

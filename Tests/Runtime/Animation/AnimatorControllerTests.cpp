@@ -6,7 +6,7 @@
 
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/Messages.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"

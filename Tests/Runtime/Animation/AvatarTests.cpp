@@ -6,7 +6,7 @@
 
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/Messages.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"

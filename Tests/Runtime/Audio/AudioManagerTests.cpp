@@ -10,7 +10,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Utilities/CommandLine.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Allocator/AllocatorFakes.h"

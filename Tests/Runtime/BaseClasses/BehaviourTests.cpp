@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 
 using NerraTest::AddTestBehaviour;

@@ -17,7 +17,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/RecordingRaycast.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"

@@ -2,7 +2,7 @@
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Runtime/Filters/LineTestSupport.h"
 
 #include <gtest/gtest.h>

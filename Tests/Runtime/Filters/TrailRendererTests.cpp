@@ -2,7 +2,7 @@
 #include "Runtime/Filters/TrailRenderer.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Runtime/Filters/LineTestSupport.h"
 

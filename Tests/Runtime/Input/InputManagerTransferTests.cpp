@@ -6,7 +6,7 @@
 
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Runtime/Input/InputTestSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshScriptOperations.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Utilities/Log.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"

@@ -2,7 +2,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshCompression.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Meshes/MeshTestSupport.h"

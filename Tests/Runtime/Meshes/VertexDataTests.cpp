@@ -1,6 +1,6 @@
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>

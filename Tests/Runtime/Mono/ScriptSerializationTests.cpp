@@ -9,7 +9,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Tests/Common/ScriptBehaviourTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"

@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"

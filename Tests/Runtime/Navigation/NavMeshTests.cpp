@@ -2,7 +2,7 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"

@@ -14,7 +14,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticle.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Runtime/ParticleSystem/ParticleSystemTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/StubPhysics.h"

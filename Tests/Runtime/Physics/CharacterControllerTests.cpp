@@ -18,7 +18,7 @@
 #include "Runtime/Physics/ControllerManagerHolder.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"

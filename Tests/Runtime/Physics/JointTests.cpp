@@ -24,7 +24,7 @@
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"

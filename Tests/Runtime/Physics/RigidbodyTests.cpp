@@ -24,7 +24,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/SettingsTestSupport.h"

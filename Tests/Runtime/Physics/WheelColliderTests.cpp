@@ -16,7 +16,7 @@
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/SerializedFileTestSupport.h"
 #include "Tests/Common/TestSupport.h"

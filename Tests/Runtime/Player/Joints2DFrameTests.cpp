@@ -11,7 +11,7 @@
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/Physics2DFrameTestSupport.h"
 #include "box2d/b2_distance_joint.h"

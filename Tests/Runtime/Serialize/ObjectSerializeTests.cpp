@@ -200,6 +200,37 @@ TEST_F(ObjectSerializeTest, FileFormReferencesGoThroughThePersistentManager)
     EXPECT_EQ(0, c->m_Strong.GetInstanceID());
 }
 
+// The manager uninstalls itself as it goes: the transfers then map no reference, rather than asking a
+// deleted manager.
+TEST_F(ObjectSerializeTest, FileFormReferencesMapToNothingOnceThePersistentManagerIsGone)
+{
+    Thing* a = Make<Thing>();
+    a->m_Weak = PPtr<EditorExtension>(5000);
+    dynamic_array<uint8_t> written;
+    {
+        TablePersistentManager manager;
+        manager.table[{1, 77}] = 5000;
+        EXPECT_EQ(GetObjectPersistence(), &manager);
+        WriteObjectToBuffer(*a, written, kReferencesInFileForm);
+    }
+    EXPECT_EQ(GetObjectPersistence(), nullptr);
+    EXPECT_EQ(GetSerializedReferenceMapping(), nullptr);
+
+    Thing* c = Make<Thing>();
+    c->m_Weak = PPtr<EditorExtension>(42);
+    ReadObjectFromBuffer(*c, written, kReferencesInFileForm);
+    EXPECT_EQ(0, c->m_Weak.GetInstanceID()) << "the file's (1, 77) has no object without a manager";
+
+    dynamic_array<uint8_t> again;
+    WriteObjectToBuffer(*a, again, kReferencesInFileForm);
+    const size_t weakAt = 4 + 4 + 4;
+    int32_t words[2];
+    std::memcpy(words, again.data() + weakAt, 8);
+    EXPECT_EQ(0, words[0]);
+    EXPECT_EQ(0, words[1]);
+    EXPECT_EQ(nullptr, InstanceIDToObject(5000));
+}
+
 TEST_F(ObjectSerializeTest, ReadingMoreThanWasWrittenIsReported)
 {
     Thing* a = Make<Thing>();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/SerializeLog.h"
+#include "Runtime/Serialize/Transfer/SerializeLog.h"
 
 #include "Runtime/Utilities/Log.h"
 

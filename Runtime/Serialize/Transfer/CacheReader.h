@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/Transfer/ResourceImage.h"
 
 // Read provider: the stream as a sequence of cache blocks.
 class CacheReaderBase

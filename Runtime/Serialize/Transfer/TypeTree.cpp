@@ -1,9 +1,9 @@
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 
 #include <cstdio>
 #include <string_view>
 
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/Transfer/TransferFlags.h"
 
 TypeTree::TypeTree(const TypeTree& other)
 {

@@ -1,9 +1,24 @@
 #include <algorithm>
 
-#include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/SerializedObjectID.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+    SerializedReferenceMapping* s_ReferenceMapping = nullptr;
+}
+
+SerializedReferenceMapping* GetSerializedReferenceMapping()
+{
+    return s_ReferenceMapping;
+}
+
+void SetSerializedReferenceMapping(SerializedReferenceMapping* mapping)
+{
+    s_ReferenceMapping = mapping;
+}
 
 // Binary read
 
@@ -33,7 +48,10 @@ void BinaryReadTransfer::TransferPPtrInstanceID(int32_t& instanceID)
         SerializedObjectID serializedID;
         serializedID.fileID = fileID;
         serializedID.pathID = pathID;
-        SerializedObjectIDToInstanceID(serializedID, instanceID);
+        if (SerializedReferenceMapping* mapping = GetSerializedReferenceMapping())
+            mapping->LocalSerializedObjectIdentifierToInstanceID(serializedID, instanceID);
+        else
+            instanceID = 0;
     }
     else
         instanceID = fileID;
@@ -66,7 +84,10 @@ void BinaryWriteTransfer::TransferPPtrInstanceID(int32_t& instanceID)
 {
     SerializedObjectID serializedID;
     if (AreReferencesInFileForm())
-        InstanceIDToSerializedObjectID(instanceID, serializedID);
+    {
+        if (SerializedReferenceMapping* mapping = GetSerializedReferenceMapping())
+            mapping->InstanceIDToLocalSerializedObjectIdentifier(instanceID, serializedID);
+    }
     else
         serializedID.fileID = instanceID;
     m_Cache.Write(int32_t(serializedID.fileID));

@@ -1,8 +1,8 @@
 #pragma once
 // Writes the fields of a class routine to a StreamCacheWriter.
 
-#include "Runtime/Serialize/CacheReader.h"
-#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/Transfer/CacheReader.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
 
 class BinaryWriteTransfer : public TransferBase
 {

@@ -1,8 +1,8 @@
-#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/Transfer/CacheReader.h"
 
 #include <algorithm>
 
-#include "Runtime/Serialize/SerializeLog.h"
+#include "Runtime/Serialize/Transfer/SerializeLog.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/Transfer/TransferFlags.h"
 
 // A type name as a C string; reference types build theirs ("PPtr<" + class name + ">").
 inline const char* TypeNameCString(const char* name) { return name; }

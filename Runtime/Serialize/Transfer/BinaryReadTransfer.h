@@ -1,8 +1,8 @@
 #pragma once
 // Reads the fields of a class routine from a StreamCacheReader.
 
-#include "Runtime/Serialize/CacheReader.h"
-#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/Transfer/CacheReader.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
 
 class BinaryReadTransfer : public TransferBase
 {

@@ -2,7 +2,7 @@
 // Visits every object reference of a class routine and passes its instance id through a functor.
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
 
 class GenerateIDFunctor
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Builds the TypeTree of a class routine.
 
-#include "Runtime/Serialize/TransferBase.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/TransferBase.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 
 class TypeTreeTransfer : public TransferBase
 {
