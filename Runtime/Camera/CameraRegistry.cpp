@@ -218,3 +218,13 @@ CameraRegistry& GetCameraRegistry()
     }
     return *g_CameraRegistry;
 }
+
+RenderLoopCamera* GetCurrentRenderLoopCamera()
+{
+    return GetCurrentCamera();
+}
+
+RectInt GetCurrentRenderPixelRect()
+{
+    return GetCameraRegistry().GetCurrentPixelRect();
+}

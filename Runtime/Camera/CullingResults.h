@@ -7,7 +7,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -1,10 +1,10 @@
-#include "Runtime/Camera/VertexLitRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightSelection.h"
@@ -131,7 +131,7 @@ namespace
     {
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
         RenderLoop& loop = state.loop;
-        Camera& camera = *loop.camera;
+        RenderLoopCamera& camera = *loop.camera;
         BeginPhaseDraws(device, loop, srgb, clearFirst);
         VertexLitBatchState last;
         RenderQueueSteps queues(camera, loop, state.batcher);
