@@ -15,7 +15,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
-#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/Geometry/AABB.h"

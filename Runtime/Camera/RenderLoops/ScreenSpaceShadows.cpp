@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Renderers/CullingLists.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"

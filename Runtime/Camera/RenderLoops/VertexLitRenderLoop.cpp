@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
-#include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightSelection.h"
 #include "Runtime/Camera/LightShaderSetup.h"
@@ -17,6 +16,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Renderers/CullingLists.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Filters/LineRenderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
