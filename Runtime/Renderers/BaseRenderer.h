@@ -74,12 +74,7 @@ public:
     // Draws count queued items of this renderer's kind in one pass (the dynamic batcher calls it on the
     // first item's renderer). The kinds that batch (mesh, sprite, particle system) draw them; others never
     // queue more than one item and draw nothing here.
-    virtual void RenderBatch(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels) const
-    {
-        (void)items;
-        (void)count;
-        (void)channels;
-    }
+    virtual void RenderBatch(const Nerra::BatchItem*, int, const Nerra::ChannelBindings&) const {}
 
     uint8_t GetRendererType() const { return m_RendererType; }
 

@@ -108,7 +108,7 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* shadows, float cameraFar, f
         material = rotated;
         softness *= 0.8f;
     }
-    const RectInt& pixels = GetCurrentRenderPixelRect();
+    const RectInt pixels = GetCurrentRenderPixelRect();
     const float screen = CalculateShadowBlurScreenFactor(pixels.width, pixels.height);
 
     {
