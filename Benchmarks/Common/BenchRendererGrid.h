@@ -2,7 +2,7 @@
 // Renderers laid out on a grid over clip space, and the baseline of one draw per renderer.
 
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/Math/Matrix4x4.h"
 

@@ -10,7 +10,8 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
@@ -32,34 +33,13 @@ namespace Nerra
 struct CullingRequest;
 struct SceneCullingParameters;
 
-enum RenderPath
-{
-    kRenderPathVertexLit = 0,
-    kRenderPathForward = 1,
-    kRenderPathPrePass = 2,
-};
-
-class Camera : public Behaviour
+// The clear modes, depth texture bits and render flags are the render loops' (RenderLoopCamera).
+class Camera : public Behaviour, public RenderLoopCamera
 {
 public:
     static constexpr int kClassID = ClassID::Camera;
     static constexpr int kMaxTargetColorSurfaces = 4;
     static constexpr int kLayerCount = 32;
-
-    // m_ClearFlags values.
-    enum ClearMode
-    {
-        kSkybox = 1,
-        kSolidColor = 2,
-        kDepthOnly = 3,
-        kDontClear = 4,
-    };
-    // Bits of the depth texture mode.
-    enum
-    {
-        kDepthTexDepthBit = 1,
-        kDepthTexDepthNormalsBit = 2,
-    };
 
     explicit Camera(MemoryLabel label);
     ~Camera() override;
@@ -76,11 +56,11 @@ public:
     static void CleanupClass() {}
 
     // Matrices. The getters recompute a dirty implicit matrix first.
-    const Matrix4x4f& GetWorldToCameraMatrix() const;
-    const Matrix4x4f& GetProjectionMatrix() const;
-    const Matrix4x4f& GetWorldToClipMatrix() const;
+    const Matrix4x4f& GetWorldToCameraMatrix() const final;
+    const Matrix4x4f& GetProjectionMatrix() const final;
+    const Matrix4x4f& GetWorldToClipMatrix() const final;
     // The inverse of the world-to-camera matrix.
-    Matrix4x4f GetCameraToWorldMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const final;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     // Stores it as the projection (no longer implicit); a matrix whose elements 2 and 6 are both 0 is also
     // kept as the base projection that other near planes are derived from.
@@ -93,22 +73,22 @@ public:
     // The camera's projection for another near plane.
     void CalculateProjectionForNear(float zNear, Matrix4x4f& out) const;
     // The orthographic or perspective projection of the settings with the given planes.
-    void CalculateProjection(float zNear, float zFar, Matrix4x4f& out) const;
+    void CalculateProjection(float zNear, float zFar, Matrix4x4f& out) const final;
     // The planes in effect: the fields, or those of an explicit projection without skew terms.
-    float GetProjectionNear() const;
-    float GetProjectionFar() const;
-    Vector3f GetPosition() const;
+    float GetProjectionNear() const final;
+    float GetProjectionFar() const final;
+    Vector3f GetPosition() const final;
 
     // Settings.
-    float GetFov() const { return m_FieldOfView; }
+    float GetFov() const final { return m_FieldOfView; }
     void SetFov(float degrees);
-    float GetNear() const { return m_NearClip; }
+    float GetNear() const final { return m_NearClip; }
     void SetNear(float distance);
-    float GetFar() const { return m_FarClip; }
+    float GetFar() const final { return m_FarClip; }
     void SetFar(float distance);
     float GetOrthographicSize() const { return m_OrthographicSize; }
     void SetOrthographicSize(float size);
-    bool GetOrthographic() const { return m_Orthographic; }
+    bool GetOrthographic() const final { return m_Orthographic; }
     void SetOrthographic(bool orthographic);
     float GetAspect() const { return m_Aspect; }
     // Fixes the aspect (no longer following the pixel rectangle).
@@ -121,9 +101,9 @@ public:
     float GetDepth() const { return m_Depth; }
     // A camera in the registry is filed again under its new depth.
     void SetDepth(float depth);
-    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    uint32_t GetClearFlags() const final { return m_ClearFlags; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
-    uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+    uint32_t GetCullingMask() const final { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
@@ -133,7 +113,7 @@ public:
     void SetRenderingPath(int path) { m_RenderingPath = path; }
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
-    bool GetUsingHDR() const { return m_UsingHDR; }
+    bool GetUsingHDR() const final { return m_UsingHDR; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool on) { m_OcclusionCulling = on; }
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
@@ -142,19 +122,19 @@ public:
     void SetStereoSeparation(float value) { m_StereoSeparation = value; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     void SetStereoConvergence(float value) { m_StereoConvergence = value; }
-    int GetTransparencySortMode() const { return m_SortMode; }
+    int GetTransparencySortMode() const final { return m_SortMode; }
     void SetTransparencySortMode(int mode) { m_SortMode = mode; }
-    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    uint32_t GetDepthTextureMode() const final { return m_DepthTextureMode; }
     void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
-    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    const float* GetLayerCullDistances() const final { return m_LayerCullDistances; }
     void SetLayerCullDistances(const float distances[kLayerCount]);
-    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    bool GetLayerCullSpherical() const final { return m_LayerCullSpherical; }
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     Shader* GetReplacementShader() const;
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
     void SetReplacementShader(Shader* shader, const std::string& tag);
     const Vector3f& GetVelocity() const { return m_Velocity; }
-    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    bool GetClearStencilAfterLightingPass() const final { return m_ClearStencilAfterLightingPass; }
     void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
     int GetCubemapFace() const { return m_CubemapFace; }
 
@@ -168,7 +148,7 @@ public:
     void CheckHDRSupport() const;
 
     // Render target. Null: the device's back buffer.
-    RenderTexture* GetTargetTexture() const;
+    RenderTexture* GetTargetTexture() const final;
     void SetTargetTexture(RenderTexture* texture);
     // Draws into count (1 to 4) colour surfaces and a depth surface; buffersTexture is the render texture
     // they belong to, null for the back buffer's or a display's. A camera in the registry moves between
@@ -179,21 +159,21 @@ public:
     // The back buffer's surfaces are the device's current ones (the shell replaces them when it rebuilds
     // its surface).
     Nerra::RenderSurfaceBase* GetTargetColorSurface(int index) const;
-    Nerra::RenderSurfaceBase* GetTargetDepthSurface() const;
+    Nerra::RenderSurfaceBase* GetTargetDepthSurface() const final;
     RenderTexture* GetTargetBuffersTexture() const { return m_TargetBuffersTexture; }
-    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
-    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    RenderTexture* GetCurrentTargetTexture() const final { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) final { m_CurrentTargetTexture = texture; }
     // An intermediate texture is drawn into: pre-pass, or image filters without the device's anti-aliasing.
-    bool CalculateNeedsIntermediate() const;
+    bool CalculateNeedsIntermediate() const final;
     // The last SetupRender drew straight into the back buffer (no intermediate texture).
-    bool GetRendersDirectly() const { return m_RendersDirectly; }
+    bool GetRendersDirectly() const final { return m_RendersDirectly; }
     // Whether one of its colour surfaces is color or its depth surface is depth.
     bool DrawsIntoSurfaces(const Nerra::RenderSurfaceBase* color, const Nerra::RenderSurfaceBase* depth) const;
 
     // Rectangles in pixels. The target: the target texture's, a surface's, or the registry's window.
     Rectf GetCameraTargetRect(bool zeroOrigin) const;
     // The normalised viewport mapped into the target rectangle and clipped to it.
-    Rectf GetScreenViewportRect(bool zeroOrigin) const;
+    Rectf GetScreenViewportRect(bool zeroOrigin) const final;
     // False for a degenerate viewport or projection.
     bool IsValidToRender() const;
 
@@ -202,7 +182,7 @@ public:
     Vector3f ScreenToWorldPoint(const Vector3f& point) const;
     Vector3f WorldToViewportPoint(const Vector3f& point) const;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
-    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const final;
     Ray ScreenPointToRay(const Vector2f& point) const;
     // Camera-space x and y at the viewport point's depth; z passed through.
     Vector3f ViewportToCameraPoint(const Vector3f& point) const;
@@ -217,18 +197,8 @@ public:
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(const ImageFilter& filter);
     const ImageFilters& GetImageFilters() const;
-    RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+    RenderLoop& GetRenderLoop() final { return *m_RenderLoop; }
 
-    // Bits of the render flags.
-    enum
-    {
-        kRenderFlagStandalone = 0x01,
-        kRenderFlagSetRenderTarget = 0x02,
-        kRenderFlagPrepareImageFilters = 0x04,
-        kRenderFlagDontRestoreRenderState = 0x08,
-        kRenderFlagSetRenderTargetFinal = 0x10,
-        kRenderFlagExplicitShaderReplace = 0x20,
-    };
     // Culls with the camera's own settings (lights, and the occlusion data when the camera uses it).
     void Cull(CameraCullingResults& results);
     // The same with the request's replacement shader and tag, also when the camera is disabled.
@@ -245,14 +215,16 @@ public:
     // (unless the flags say not to); with a shader, every material draws with its sub-shader by tag.
     void StandaloneRender(uint32_t flags, Shader* shader, const std::string& tag);
     // The render target (flag 2: activated, with the viewport), the matrices and the camera's shader values.
-    void SetupRender(uint32_t flags);
+    void SetupRender(uint32_t flags) final;
     // Clears by the clear flags (colour only when asked) within the camera's rectangle.
-    void Clear(bool colorOnly);
+    void Clear(bool colorOnly) final;
     // The built-in shader values of the camera: position, matrices, clip planes, times, projection,
     // screen and depth-buffer parameters.
-    void SetCameraShaderProps();
+    void SetCameraShaderProps() final;
     // Draws the skybox for the skybox clear mode when there is a skybox material.
-    void RenderSkyboxIfNeeded();
+    void RenderSkyboxIfNeeded() final;
+    // The camera registry's render objects of the queues in (afterQueue, lastQueue], drawn for this camera.
+    void RenderQueueObjects(int afterQueue, int lastQueue) final;
     // The render settings' skybox material (the player has no per-camera skybox component).
     Nerra::Material* GetSkyboxMaterial() const;
     // "GL.ClearWithSkybox": the camera's matrices, depth and stencil cleared when asked, the skybox drawn.

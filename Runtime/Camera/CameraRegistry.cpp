@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -217,4 +218,23 @@ CameraRegistry& GetCameraRegistry()
         std::abort();
     }
     return *g_CameraRegistry;
+}
+
+RenderLoopCamera* GetCurrentRenderLoopCamera()
+{
+    return GetCurrentCamera();
+}
+
+RectInt GetCurrentRenderPixelRect()
+{
+    return GetCameraRegistry().GetCurrentPixelRect();
+}
+
+bool Nerra::GetCurrentCameraWorldToCamera(Matrix4x4f& out)
+{
+    const Camera* camera = GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    out = camera->GetWorldToCameraMatrix();
+    return true;
 }

@@ -14,8 +14,8 @@
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GUILayer.h"
-#include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DirectDrawing.h"
@@ -120,6 +120,13 @@ void Camera::RenderSkyboxIfNeeded()
         return;
     if (Nerra::Material* material = GetSkyboxMaterial())
         RenderSkybox(material, *this);
+}
+
+void Camera::RenderQueueObjects(int afterQueue, int lastQueue)
+{
+    const CameraRegistry::RenderObjects& objects = GetCameraRegistry().GetRenderObjects();
+    for (auto it = objects.upper_bound(afterQueue); it != objects.end() && it->first <= lastQueue; ++it)
+        it->second->RenderForCamera(*this);
 }
 
 void Camera::ClearWithSkybox(bool clearDepth, Camera* camera)

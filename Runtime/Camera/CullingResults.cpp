@@ -152,13 +152,13 @@ namespace
 CameraCullingResults::CameraCullingResults()
 {
     if (CullingScene* scene = GetCullingScene())
-        scene->AttachResults(*this);
+        scene->AttachResults(visibleNodes);
 }
 
 CameraCullingResults::~CameraCullingResults()
 {
     if (CullingScene* scene = GetCullingScene())
-        scene->DetachResults(*this);
+        scene->DetachResults(visibleNodes);
     for (IndexList& list : visibleIndices)
         ReleaseIndexList(list);
     DestroyShadowCullData(shadowCullData);
@@ -299,7 +299,7 @@ void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results
         results.shadowedLights.clear();
     }
 
-    scene.SetVisible(results);
+    scene.SetVisible(results.visibleIndices);
 
     {
         scene.IncrementCullingDepth();

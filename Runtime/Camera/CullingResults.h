@@ -7,27 +7,18 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Renderers/CullingLists.h"
 #include "Runtime/Renderers/SceneNode.h"
 
 class Camera;
 class Shader;
 struct OcclusionVisibility;
-
-enum CullingListIndex
-{
-    kStaticRenderers = 0,
-    kDynamicRenderers = 1,
-    kSceneIntermediateRenderers = 2,
-    kCameraIntermediateRenderers = 3,
-    kTerrainRenderers = 4,
-    kCullingListCount = 5,
-};
 
 // Bits of a culling request.
 enum CullFlag
@@ -58,21 +49,6 @@ struct CullingList
     const AABB* bounds = nullptr;
     const SceneNode* nodes = nullptr;
     int count = 0;
-};
-
-// Indices into one renderer list; the storage (room for the whole list) is temporary and 16-byte aligned.
-struct IndexList
-{
-    int* indices = nullptr;
-    int count = 0;
-    int capacity = 0;
-};
-
-struct VisibleNode
-{
-    TransformInfo transformInfo;
-    BaseRenderer* renderer = nullptr;   // null when the renderer left the scene after it was culled
-    float lodFade = 0.0f;
 };
 
 struct CameraCullingResults;

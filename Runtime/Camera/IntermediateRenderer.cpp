@@ -1,7 +1,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Utilities/MemoryPool.h"

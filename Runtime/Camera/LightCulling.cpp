@@ -11,7 +11,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/OcclusionCulling.h"
-#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Geometry/Clipping.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -154,7 +154,7 @@ void CalculateLightCullViewPlane(const ShadowCullData& shadowCullData, LightCull
 {
     out.plane.normal = shadowCullData.viewDir;
     out.plane.distance = -Dot(shadowCullData.viewDir, shadowCullData.cameraPosition);
-    const Camera* camera = shadowCullData.camera;
+    const RenderLoopCamera* camera = shadowCullData.camera;
     out.farDistance = camera != nullptr ? camera->GetFar() : shadowCullData.projectionFar;
     const float nearClip = camera != nullptr ? camera->GetNear() : shadowCullData.projectionNear;
     out.shadowsPossible = shadowCullData.shadowDistance > nearClip;
@@ -239,7 +239,7 @@ void FillVisibleLocalLight(const LightCullViewPlane& view, const ShadowCullData&
     out.offScreen = !onScreen;
     out.fade = fade;
 
-    const Camera* camera = shadowCullData.camera;
+    const RenderLoopCamera* camera = shadowCullData.camera;
     const float nearClip = (camera != nullptr ? camera->GetNear() : shadowCullData.projectionNear) * kNearTolerance;
     const float farClip = view.farDistance * kFarTolerance;
     const float r = sphere.radius;

@@ -10,26 +10,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Renderers/OcclusionSetup.h"
 
-class Renderer;
-// No portal component exists in the player; the references keep their class name.
-class OcclusionPortal;
-template<>
-inline const char* PPtr<OcclusionPortal>::GetTypeString()
-{
-    return "PPtr<OcclusionPortal>";
-}
-
-namespace Occlusion
-{
-    struct Data;
-}
-
-class SceneSettings : public LevelGameManager
+// The portals' class id (kOcclusionPortalClassID) is the occlusion set-up's.
+class SceneSettings : public LevelGameManager, public OcclusionSetup
 {
 public:
     static constexpr int kClassID = ClassID::SceneSettings;
-    static constexpr int kOcclusionPortalClassID = 41;
 
     explicit SceneSettings(MemoryLabel label);
     ~SceneSettings() override;
@@ -43,10 +30,10 @@ public:
     static void CleanupClass();
 
     // The loaded occlusion data; null when the level has none or it could not be used.
-    const Occlusion::Data* GetOcclusionData() const { return m_OcclusionData; }
-    const dynamic_array<PPtr<Renderer>>& GetPVSObjectsArray() const { return m_PVSObjectsArray; }
+    const Occlusion::Data* GetOcclusionData() const final { return m_OcclusionData; }
+    const dynamic_array<PPtr<Renderer>>& GetPVSObjectsArray() const final { return m_PVSObjectsArray; }
     dynamic_array<PPtr<Renderer>>& GetPVSObjectsArray() { return m_PVSObjectsArray; }
-    const dynamic_array<PPtr<OcclusionPortal>>& GetPVSPortalsArray() const { return m_PVSPortalsArray; }
+    const dynamic_array<PPtr<OcclusionPortal>>& GetPVSPortalsArray() const final { return m_PVSPortalsArray; }
     // Replaces the occlusion data by the bytes as loading does (empty: none); false when the bytes
     // could not be used (reported).
     bool SetOcclusionBytes(const uint8_t* bytes, size_t size);

@@ -50,6 +50,10 @@ public:
     // Draws count queued mesh items of one pass: runs of one static batch key, transform type, topology
     // and buffer as one static batch; runs of small meshes as one dynamic batch; the rest item by item.
     static void RenderMultiple(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels);
+    void RenderBatch(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels) const override
+    {
+        RenderMultiple(items, count, channels);
+    }
 
     void OnTransformChanged(MessageData& data);
     void OnDidModifyMeshBounds(MessageData& data);

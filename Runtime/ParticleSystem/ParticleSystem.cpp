@@ -80,12 +80,18 @@ ParticleSystem::~ParticleSystem()
 
 void ParticleSystem::InitializeClass()
 {
+    SetRenderJobsSync(&ParticleSystem::SyncJobs);
     if (!HasMessageRegistry())
         return;
     RegisterMessageHandler(kClassID, Messages::kOnDidModifyMeshDelete,
         &MemberMessageHandler<ParticleSystem, &ParticleSystem::OnDidModifyMeshDelete>, 0);
     RegisterMessageHandler(kClassID, Messages::kOnDidModifyMesh,
         &MemberMessageHandler<ParticleSystem, &ParticleSystem::OnDidModifyMesh>, 0);
+}
+
+void ParticleSystem::CleanupClass()
+{
+    SetRenderJobsSync(nullptr);
 }
 
 void ParticleSystem::OnDidModifyMeshDelete(MessageData&)

@@ -36,7 +36,7 @@ public:
 
     // The two mesh messages, forwarded to the shape module.
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
     void OnDidModifyMeshDelete(MessageData& data);
     void OnDidModifyMesh(MessageData& data);
 

@@ -76,6 +76,10 @@ public:
     // A run of queued particle renderers of one material pass: consecutive renderers share a chunk while
     // their particles fit in one; a larger one draws alone in its own chunks.
     static void RenderMultiple(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels);
+    void RenderBatch(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels) const override
+    {
+        RenderMultiple(items, count, channels);
+    }
     // total particles of system and its drawn descendants: into destination when given (quads only),
     // else in chunks of the renderer's own.
     static void DrawParticles(ParticleSystem& system, ParticleSystemRenderer& renderer,

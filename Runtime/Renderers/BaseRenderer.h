@@ -15,6 +15,7 @@ class Shader;
 
 namespace Nerra
 {
+    struct BatchItem;
     class ChannelBindings;
     class GfxDevice;
     class Material;
@@ -70,6 +71,10 @@ public:
     virtual int GetMeshInstanceID() const { return 0; }
     // The particle renderer's render mode; 4 draws each such renderer alone. Other kinds answer 0.
     virtual int GetRenderMode() const { return 0; }
+    // Draws count queued items of this renderer's kind in one pass (the dynamic batcher calls it on the
+    // first item's renderer). The kinds that batch (mesh, sprite, particle system) draw them; others never
+    // queue more than one item and draw nothing here.
+    virtual void RenderBatch(const Nerra::BatchItem*, int, const Nerra::ChannelBindings&) const {}
 
     uint8_t GetRendererType() const { return m_RendererType; }
 

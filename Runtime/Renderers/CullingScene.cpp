@@ -8,8 +8,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messages.h"
-#include "Runtime/Camera/CullingResults.h"
-#include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Renderers/CullingLists.h"
+#include "Runtime/Renderers/OcclusionSetup.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -222,7 +222,7 @@ void CullingScene::InstallOcclusionData()
     ProcessPendingRemovals();
     CleanupOcclusionData();
 
-    SceneSettings* settings = GetSceneSettings();
+    const OcclusionSetup* settings = GetLevelOcclusionSetup();
     const Occlusion::Data* data = settings != nullptr ? settings->GetOcclusionData() : nullptr;
     if (data == nullptr)
         return;
@@ -292,16 +292,11 @@ void CullingScene::InstallOcclusionData()
             if (portal >= portals.size())
                 continue;
             Object* object = Object::FindLoadedObject(portals[size_t(portal)].GetInstanceID());
-            if (object == nullptr || !object->IsDerivedFromClassID(SceneSettings::kOcclusionPortalClassID))
+            if (object == nullptr || !object->IsDerivedFromClassID(OcclusionSetup::kOcclusionPortalClassID))
                 continue;
             // A portal component would take its gate index and open or close it here.
         }
     }
-}
-
-void CullingScene::SetVisible(CameraCullingResults& results)
-{
-    SetVisible(results.visibleIndices);
 }
 
 void CullingScene::SetVisible(const IndexList* lists)
@@ -343,16 +338,16 @@ void CullingScene::UpdateVisibilityAtFrameStart()
     ProcessPendingRemovals();
 }
 
-void CullingScene::AttachResults(CameraCullingResults& results)
+void CullingScene::AttachResults(dynamic_array<VisibleNode>& visibleNodes)
 {
-    m_LiveResults.push_back(&results);
+    m_LiveResults.push_back(&visibleNodes);
 }
 
-void CullingScene::DetachResults(CameraCullingResults& results)
+void CullingScene::DetachResults(dynamic_array<VisibleNode>& visibleNodes)
 {
     for (size_t i = m_LiveResults.size(); i-- > 0;)
     {
-        if (m_LiveResults[i] == &results)
+        if (m_LiveResults[i] == &visibleNodes)
         {
             m_LiveResults.erase(m_LiveResults.begin() + ptrdiff_t(i), m_LiveResults.begin() + ptrdiff_t(i) + 1);
             return;
@@ -362,9 +357,9 @@ void CullingScene::DetachResults(CameraCullingResults& results)
 
 void CullingScene::ForgetInLiveResults(const BaseRenderer* renderer)
 {
-    for (CameraCullingResults* results : m_LiveResults)
+    for (dynamic_array<VisibleNode>* visibleNodes : m_LiveResults)
     {
-        for (VisibleNode& visible : results->visibleNodes)
+        for (VisibleNode& visible : *visibleNodes)
         {
             if (visible.renderer == renderer)
                 visible.renderer = nullptr;

@@ -12,7 +12,7 @@
 class BaseRenderer;
 struct IndexList;
 class Renderer;
-struct CameraCullingResults;
+struct VisibleNode;
 namespace Occlusion
 {
     struct Data;
@@ -83,10 +83,9 @@ public:
     void DecrementCullingDepth() { --m_CullingDepth; }
     int GetCullingDepth() const { return m_CullingDepth; }
 
-    // Marks the renderers of the results' static and dynamic visible lists seen this frame and tells
-    // those newly seen "OnBecameVisible" once per frame.
-    void SetVisible(CameraCullingResults& results);
-    // The same for five index lists in culling-list order (a light's shadow casters).
+    // Marks the renderers of the static and dynamic lists of five index lists in culling-list order (a
+    // camera's visible indices, a light's shadow casters) seen this frame and tells those newly seen
+    // "OnBecameVisible" once per frame.
     void SetVisible(const IndexList* lists);
     // Tells the renderers seen last frame and not this one "OnBecameInvisible", then ages the bytes;
     // removals made from the callbacks are applied afterwards.
@@ -96,9 +95,9 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
 
-    // Results being culled or rendered: a renderer leaving the scene is cleared from their visible nodes.
-    void AttachResults(CameraCullingResults& results);
-    void DetachResults(CameraCullingResults& results);
+    // The visible nodes of results being culled or rendered: a renderer leaving the scene is cleared from them.
+    void AttachResults(dynamic_array<VisibleNode>& visibleNodes);
+    void DetachResults(dynamic_array<VisibleNode>& visibleNodes);
 
 private:
     void ForgetInLiveResults(const BaseRenderer* renderer);
@@ -111,7 +110,7 @@ private:
     dynamic_array<AABB> m_Bounds{kMemCulling};
     dynamic_array<uint8_t> m_Visibility{kMemCulling};
     dynamic_array<int> m_DirtyHandles{kMemCulling};
-    dynamic_array<CameraCullingResults*> m_LiveResults{kMemCulling};
+    dynamic_array<dynamic_array<VisibleNode>*> m_LiveResults{kMemCulling};
     Occlusion::Query* m_OcclusionQuery = nullptr;
     uint32_t* m_GateStates = nullptr;
     const Occlusion::Data* m_OcclusionData = nullptr;

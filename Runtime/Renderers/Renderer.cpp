@@ -7,7 +7,6 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/RendererAnimationBinding.h"
@@ -32,6 +31,7 @@ namespace
 
     Nerra::GameObject* g_IdentityObject = nullptr;
     int g_IdentityInstanceID = 0;
+    void (*g_SyncRenderJobs)() = nullptr;
 }
 
 Renderer::Renderer(uint8_t type, MemoryLabel label)
@@ -404,9 +404,15 @@ void UpdateRenderersInUpdateList()
     }
 }
 
+void SetRenderJobsSync(void (*syncJobs)())
+{
+    g_SyncRenderJobs = syncJobs;
+}
+
 void PrepareRenderersForRender()
 {
-    ParticleSystem::SyncJobs();
+    if (g_SyncRenderJobs != nullptr)
+        g_SyncRenderJobs();
     if (GetCullingScene() == nullptr)
         return;
     UpdateRenderersInUpdateList();

@@ -170,8 +170,11 @@ private:
 // renderers that re-link themselves during the walk are visited again next time.
 void UpdateRenderersInUpdateList();
 
-// The player loop step before culling and rendering.
+// The player loop step before culling and rendering: waits for the render jobs, then updates the list.
 void PrepareRenderersForRender();
+// The jobs a render waits for before the renderers are brought up to date (the particle systems' update
+// jobs). The particle system class installs it at its initialisation and clears it (null) at clean-up.
+void SetRenderJobsSync(void (*syncJobs)());
 
 // Where a game object without a renderable renderer finds local bounds: its mesh filter's mesh, then its
 // sprite renderer's sprite. A source answers false when the game object has no such component or it

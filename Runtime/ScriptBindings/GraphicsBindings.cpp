@@ -4,7 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/GfxDevice/DirectDrawing.h"
 #include "Runtime/Meshes/Mesh.h"

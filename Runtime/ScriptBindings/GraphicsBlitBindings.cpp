@@ -1,6 +1,6 @@
 // NerraEngine.Graphics: blits between textures through materials, and the render target.
 
-#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingUtility.h"

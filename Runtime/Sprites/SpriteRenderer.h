@@ -46,6 +46,10 @@ public:
     // Runs of queued sprite items of one pass, each run of at most kMaxBatchIndices indices (a larger
     // sprite alone) drawn as one dynamic batch with the first renderer's property block.
     static void RenderMultiple(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels);
+    void RenderBatch(const Nerra::BatchItem* items, int count, const Nerra::ChannelBindings& channels) const override
+    {
+        RenderMultiple(items, count, channels);
+    }
 
     // Nothing when it is the sprite already set; else stores it, marks the bounds and updates the
     // texture properties.

@@ -15,7 +15,7 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"

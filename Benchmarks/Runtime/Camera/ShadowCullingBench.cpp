@@ -12,7 +12,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/ShadowMap.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 
 namespace

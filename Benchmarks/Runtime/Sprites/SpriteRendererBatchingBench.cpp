@@ -6,7 +6,7 @@
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchRendererGrid.h"
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"

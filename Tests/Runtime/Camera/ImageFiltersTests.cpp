@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Tests/Common/GameObjectTestSupport.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightRegistry.h"
-#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Meshes/Mesh.h"

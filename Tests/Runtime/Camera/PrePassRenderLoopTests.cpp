@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
 TEST(LayerStencilTableTest, TheFirstFourLayersSomeLightLeavesOutTakeBitsThreeToZero)
 {

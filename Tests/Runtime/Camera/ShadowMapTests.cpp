@@ -9,7 +9,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/ShadowMap.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Renderers/SceneNode.h"

@@ -19,7 +19,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/ShadowMap.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Transform/Transform.h"

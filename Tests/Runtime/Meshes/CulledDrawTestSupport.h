@@ -3,7 +3,7 @@
 // ES 2 (parameter false) and ES 3 (true) devices: a triangle of the wrong winding leaves the red.
 
 #include "Classes/Nerra/HeadlessGLContext.h"
-#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"

@@ -5,7 +5,7 @@
 #include "Tests/Runtime/Player/LitSceneFrameTestSupport.h"
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Platform/Platform.h"

@@ -12,7 +12,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Files/File.h"
-#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Renderers/RendererAnimationBinding.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 class LightRegistry;
 class RenderTexture;

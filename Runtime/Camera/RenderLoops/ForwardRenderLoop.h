@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/RenderLoopSteps.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopSteps.h"
 
-class Camera;
+class RenderLoopCamera;
 class Light;
 class Matrix4x4f;
 class RenderTexture;
@@ -35,7 +35,7 @@ void RenderForward(RenderLoop& loop, RenderObjectDataContainer& objects, bool op
 
 // The shadow map, its matrix, the light's fade terms ("_LightShadowData" without its fade when zeroFade)
 // and the four tap offsets of the map's texel size, for the receivers drawn next.
-void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap,
+void SetLightShadowProps(const RenderLoopCamera& camera, const Light& light, RenderTexture* shadowMap,
     const Matrix4x4f& matrix, bool zeroFade);
 
 // The pass-entry orders of the two phases (true: a before b); exposed for tests.

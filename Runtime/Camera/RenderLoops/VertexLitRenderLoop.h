@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/RenderLoopSteps.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopSteps.h"
 
 struct VisibleLightList;
 

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ImmediateGLES2.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -99,7 +98,7 @@ namespace
         if (color != nullptr && !color->backBuffer)
             device.DiscardContents(color);
         Nerra::RenderSurfaceBase* cameraDepth = nullptr;
-        if (Camera* camera = GetCurrentCamera())
+        if (RenderLoopCamera* camera = GetCurrentRenderLoopCamera())
         {
             cameraDepth = camera->GetTargetDepthSurface();
             if (RenderTexture* cameraTarget = camera->GetTargetTexture())
@@ -299,7 +298,7 @@ void DoRenderImageFilters(RenderLoop& loop, RenderTexture* target, bool opaqueOn
 {
     if (!Nerra::IsGfxDevice())
         return;
-    Camera& camera = *loop.camera;
+    RenderLoopCamera& camera = *loop.camera;
     ImageFilters& filters = GetRenderLoopImageFilters(loop);
     const bool needsIntermediate = camera.CalculateNeedsIntermediate();
     const bool direct = !filters.Empty() && camera.GetRendersDirectly();

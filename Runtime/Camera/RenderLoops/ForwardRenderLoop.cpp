@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,22 +6,20 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightSelection.h"
 #include "Runtime/Camera/LightShaderSetup.h"
-#include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/ScreenSpaceShadows.h"
-#include "Runtime/Camera/ShadowCulling.h"
-#include "Runtime/Camera/ShadowKeywords.h"
-#include "Runtime/Camera/ShadowMap.h"
-#include "Runtime/Camera/VertexLitRenderLoop.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -328,7 +326,7 @@ namespace
     {
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
         RenderLoop& loop = state.loop;
-        Camera& camera = *loop.camera;
+        RenderLoopCamera& camera = *loop.camera;
         int savedScissor[4];
         device.GetScissorRect(savedScissor);
         const bool scissorWasOn = device.IsScissorEnabled();
@@ -354,7 +352,7 @@ namespace
                 softShadows, false, clearFirst, shadowed.worldToShadow);
         if (state.mainShadowLight != nullptr || !state.shadowedLights.empty())
         {
-            camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
+            camera.SetupRender(RenderLoopCamera::kRenderFlagSetRenderTarget);
             SetNoShadowKeywords();
         }
 
@@ -574,7 +572,7 @@ bool ForwardTransparentLess(const RenderObjectDataContainer& objects, const Forw
 
 #undef NERRA_ORDER
 
-void SetLightShadowProps(const Camera& camera, const Light& light, RenderTexture* shadowMap,
+void SetLightShadowProps(const RenderLoopCamera& camera, const Light& light, RenderTexture* shadowMap,
     const Matrix4x4f& matrix, bool zeroFade)
 {
     SetBuiltinMatrix("_World2Shadow", matrix);

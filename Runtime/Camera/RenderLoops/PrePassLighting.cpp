@@ -1,4 +1,4 @@
-#include "Runtime/Camera/PrePassLighting.h"
+#include "Runtime/Camera/RenderLoops/PrePassLighting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,18 +6,18 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/PrePassRenderLoop.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/ScreenSpaceShadows.h"
-#include "Runtime/Camera/ShadowKeywords.h"
-#include "Runtime/Camera/ShadowMap.h"
-#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -212,7 +212,7 @@ namespace
     }
 
     // A full-screen quad whose normals carry the view-space corner on the far plane (the collector's rays).
-    void DrawCollectorQuad(const Camera& camera, const Matrix4x4f& worldToView)
+    void DrawCollectorQuad(const RenderLoopCamera& camera, const Matrix4x4f& worldToView)
     {
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
         const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
@@ -238,7 +238,7 @@ void DrawPrePassLightVolume(RenderLoop& loop, const VisibleLight& visible, const
     const Light& light = *visible.light;
     if (asQuad || visible.type == kLightTypeDirectional)
     {
-        const Camera& camera = *loop.camera;
+        const RenderLoopCamera& camera = *loop.camera;
         Matrix4x4f view, projection;
         std::memcpy(view.GetPtr(), device.GetViewMatrix(), sizeof(float) * 16);
         std::memcpy(projection.GetPtr(), device.GetProjectionMatrix(), sizeof(float) * 16);
@@ -407,7 +407,7 @@ namespace
     RenderTexture* RenderPrePassLight(LightPassContext& context, const VisibleLight& visible, bool isMainLight)
     {
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
-        Camera& camera = *context.loop.camera;
+        RenderLoopCamera& camera = *context.loop.camera;
         const Light& light = *visible.light;
         Nerra::Material& material = *context.lighting;
         const Names& names = context.names;

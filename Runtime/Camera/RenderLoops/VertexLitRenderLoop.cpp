@@ -1,22 +1,22 @@
-#include "Runtime/Camera/VertexLitRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightSelection.h"
 #include "Runtime/Camera/LightShaderSetup.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Renderers/CullingLists.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -131,7 +131,7 @@ namespace
     {
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
         RenderLoop& loop = state.loop;
-        Camera& camera = *loop.camera;
+        RenderLoopCamera& camera = *loop.camera;
         BeginPhaseDraws(device, loop, srgb, clearFirst);
         VertexLitBatchState last;
         RenderQueueSteps queues(camera, loop, state.batcher);

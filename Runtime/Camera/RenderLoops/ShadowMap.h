@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
 
-class Camera;
+class RenderLoopCamera;
 class RenderTexture;
 struct VisibleLight;
 namespace Nerra
@@ -77,7 +77,7 @@ void RenderShadowCasters(int cascade, const dynamic_array<ShadowCaster>& casters
 
 // "_LightShadowData" (1 - strength, far / distance, fade scale, fade offset) and the fade centre with type
 // (1 for a stable-fit sphere); true when the sphere is used.
-bool CalculateShadowFadeParams(const Camera& camera, float strength, Vector4f& outLightShadowData,
+bool CalculateShadowFadeParams(const RenderLoopCamera& camera, float strength, Vector4f& outLightShadowData,
     Vector4f& outFadeCenterAndType);
 
 // Cascade boundaries from near to far for 1, 2 or 4 cascades; the entries past count are left alone.

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/RenderLoops/ShadowKeywords.h"
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/QualitySettings.h"

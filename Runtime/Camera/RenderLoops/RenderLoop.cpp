@@ -1,17 +1,16 @@
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CullingResults.h"
-#include "Runtime/Camera/ForwardRenderLoop.h"
-#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/VertexLitRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -137,7 +136,7 @@ namespace
 
     Matrix4x4f CurrentCameraWorldToCamera()
     {
-        if (Camera* camera = GetCurrentCamera())
+        if (RenderLoopCamera* camera = GetCurrentRenderLoopCamera())
             return camera->GetWorldToCameraMatrix();
         return Matrix4x4f::Identity();
     }
@@ -150,12 +149,12 @@ namespace
     }
 }
 
-RenderLoop::RenderLoop(Camera& owner) : camera(&owner)
+RenderLoop::RenderLoop(RenderLoopCamera& owner) : camera(&owner)
 {
     worldToCamera.SetIdentity();
 }
 
-RenderLoop* CreateRenderLoop(Camera& camera)
+RenderLoop* CreateRenderLoop(RenderLoopCamera& camera)
 {
     return new RenderLoop(camera);
 }
@@ -167,7 +166,7 @@ void DeleteRenderLoop(RenderLoop* loop)
 
 void PrepareRenderLoop(RenderLoop& loop)
 {
-    Camera& camera = *loop.camera;
+    RenderLoopCamera& camera = *loop.camera;
     loop.worldToCamera = camera.GetWorldToCameraMatrix();
     const RenderTexture* current = camera.GetCurrentTargetTexture();
     if (current != nullptr && current != camera.GetTargetTexture())
@@ -257,7 +256,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CameraCullingResults& result
     BuildRenderObjects(loop, results);
 
     const bool linear = IsLinear();
-    Camera& camera = *loop.camera;
+    RenderLoopCamera& camera = *loop.camera;
     loop.queueStart = kQueueIndexMin;
     loop.queueEnd = kGeometryQueueIndexMax + 1;
     const bool vertexLit = renderPath == kRenderPathVertexLit;
@@ -327,23 +326,25 @@ ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop)
     return loop.imageFilters;
 }
 
-void AddObjectsToDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-    const RenderObjectDataContainer& objects, bool depthIsOwnSurface, bool skipDepth, bool afterOpaque)
+void AddObjectsToDepthTextures(RenderLoopCamera& camera, RenderTexture* depthTexture,
+    RenderTexture* depthNormalsTexture, const RenderObjectDataContainer& objects, bool depthIsOwnSurface, bool skipDepth,
+    bool afterOpaque)
 {
     if (depthTexture == nullptr || objects.empty() || !Nerra::IsGfxDevice())
         return;
     // Afterwards the camera draws on into the texture it drew into before: after the transparent list that
     // is the second intermediate only when the opaque chain moved the camera there, for the regular chain
     // reads the camera's picture from the texture the camera last drew into.
-    uint32_t setupFlags = Camera::kRenderFlagSetRenderTarget;
+    uint32_t setupFlags = RenderLoopCamera::kRenderFlagSetRenderTarget;
     RenderTexture* drawnInto = camera.GetCurrentTargetTexture();
     if (!afterOpaque && drawnInto != nullptr && drawnInto == GetRenderLoopImageFilters(camera.GetRenderLoop()).second)
-        setupFlags |= Camera::kRenderFlagSetRenderTargetFinal;
+        setupFlags |= RenderLoopCamera::kRenderFlagSetRenderTargetFinal;
     const uint32_t mode = camera.GetDepthTextureMode();
     Nerra::RenderSurfaceBase* cameraDepth = camera.GetTargetDepthSurface();
     if (RenderTexture* current = camera.GetCurrentTargetTexture())
         cameraDepth = current->GetDepthSurfaceHandle();
-    if (Nerra::GetGraphicsCaps().hasNativeDepthTexture && !skipDepth && (mode & Camera::kDepthTexDepthBit) != 0)
+    if (Nerra::GetGraphicsCaps().hasNativeDepthTexture && !skipDepth &&
+        (mode & RenderLoopCamera::kDepthTexDepthBit) != 0)
     {
         if (Shader* shader = FindSupportedShader(kDepthShaderName))
         {
@@ -358,7 +359,7 @@ void AddObjectsToDepthTextures(Camera& camera, RenderTexture* depthTexture, Rend
             camera.SetupRender(setupFlags);
         }
     }
-    if (depthNormalsTexture != nullptr && (mode & Camera::kDepthTexDepthNormalsBit) != 0)
+    if (depthNormalsTexture != nullptr && (mode & RenderLoopCamera::kDepthTexDepthNormalsBit) != 0)
     {
         if (Shader* shader = FindSupportedShader(kDepthNormalsShaderName))
         {
@@ -406,7 +407,7 @@ void RenderObjectsWithReplacementShader(const RenderObjectDataContainer& objects
     DrawReplacementItems(items, worldToCamera);
 }
 
-RenderQueueCallbacks::RenderQueueCallbacks(Camera& camera, int start, int end)
+RenderQueueCallbacks::RenderQueueCallbacks(RenderLoopCamera& camera, int start, int end)
     : m_Camera(camera), m_End(std::min(end, kQueueIndexMax)), m_LastRun(start - 1)
 {
 }
@@ -416,8 +417,6 @@ void RenderQueueCallbacks::RunUpTo(int queue)
     queue = std::min(queue, m_End - 1);
     if (queue <= m_LastRun)
         return;
-    const CameraRegistry::RenderObjects& objects = GetCameraRegistry().GetRenderObjects();
-    for (auto it = objects.upper_bound(m_LastRun); it != objects.end() && it->first <= queue; ++it)
-        it->second->RenderForCamera(m_Camera);
+    m_Camera.RenderQueueObjects(m_LastRun, queue);
     m_LastRun = queue;
 }

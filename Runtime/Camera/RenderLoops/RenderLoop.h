@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 
-class Camera;
+class RenderLoopCamera;
 class RenderTexture;
 class Shader;
 struct CameraCullingResults;
@@ -52,11 +52,11 @@ struct RenderLoop
 {
     static constexpr int kMaxTempBuffers = 8;
 
-    explicit RenderLoop(Camera& owner);
+    explicit RenderLoop(RenderLoopCamera& owner);
     RenderLoop(const RenderLoop&) = delete;
     RenderLoop& operator=(const RenderLoop&) = delete;
 
-    Camera* camera;
+    RenderLoopCamera* camera;
     CameraCullingResults* cullingResults = nullptr;
     void* shadowCullData = nullptr;
     Matrix4x4f worldToCamera;
@@ -72,7 +72,7 @@ struct RenderLoop
     int tempBufferCount = 0;
 };
 
-RenderLoop* CreateRenderLoop(Camera& camera);
+RenderLoop* CreateRenderLoop(RenderLoopCamera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 // The camera data cached, both lists emptied (capacity kept), no temporary buffers.
 void PrepareRenderLoop(RenderLoop& loop);
@@ -86,8 +86,9 @@ void ReleaseRenderLoopTempBuffers(RenderLoop& loop);
 ImageFilters& GetRenderLoopImageFilters(RenderLoop& loop);
 
 // Adds the objects drawn after the pre-pass loop to its depth textures; nothing without a depth texture.
-void AddObjectsToDepthTextures(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-    const RenderObjectDataContainer& objects, bool depthIsOwnSurface, bool skipDepth, bool afterOpaque);
+void AddObjectsToDepthTextures(RenderLoopCamera& camera, RenderTexture* depthTexture,
+    RenderTexture* depthNormalsTexture, const RenderObjectDataContainer& objects, bool depthIsOwnSurface, bool skipDepth,
+    bool afterOpaque);
 // Draws every visible renderer with the shader: per material the sub-shader whose tag value matches the
 // material shader's (every material with sub-shader 0 for an empty tag).
 void RenderVisibleWithReplacementShader(CameraCullingResults& results, Shader& shader, const std::string& tagName);
@@ -99,14 +100,14 @@ void RenderObjectsWithReplacementShader(const RenderObjectDataContainer& objects
 class RenderQueueCallbacks
 {
 public:
-    RenderQueueCallbacks(Camera& camera, int start, int end);
+    RenderQueueCallbacks(RenderLoopCamera& camera, int start, int end);
     // Runs the callbacks due before an object of the queue.
     void RunUpTo(int queue);
     // Runs the rest of the phase's callbacks.
     void RunRemaining() { RunUpTo(m_End - 1); }
 
 private:
-    Camera& m_Camera;
+    RenderLoopCamera& m_Camera;
     int m_End;
     int m_LastRun;   // callbacks up to this queue have run
 };

@@ -1,12 +1,12 @@
-#include "Runtime/Camera/RenderLoopSteps.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopSteps.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -84,7 +84,8 @@ void BeginPhaseDraws(Nerra::GfxDevice& device, RenderLoop& loop, bool srgb, bool
         loop.camera->Clear(false);
 }
 
-RenderQueueSteps::RenderQueueSteps(Camera& camera, const RenderLoop& loop, Nerra::DynamicBatchRenderer& batcher)
+RenderQueueSteps::RenderQueueSteps(RenderLoopCamera& camera, const RenderLoop& loop,
+    Nerra::DynamicBatchRenderer& batcher)
     : m_Callbacks(camera, loop.queueStart, loop.queueEnd), m_Batcher(batcher), m_LastQueue(loop.queueStart - 1)
 {
 }

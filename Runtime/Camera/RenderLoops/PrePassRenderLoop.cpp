@@ -1,22 +1,21 @@
-#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullingResults.h"
-#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
+#include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightShaderSetup.h"
 #include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/PrePassLighting.h"
+#include "Runtime/Camera/RenderLoops/PrePassLighting.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/ShadowMap.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/DirectDrawing.h"
@@ -26,6 +25,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderers/BaseRenderer.h"
+#include "Runtime/Renderers/CullingLists.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
@@ -262,7 +262,7 @@ namespace
         return texture;
     }
 
-    Nerra::RenderSurfaceBase* CameraTargetDepth(Camera& camera)
+    Nerra::RenderSurfaceBase* CameraTargetDepth(RenderLoopCamera& camera)
     {
         if (RenderTexture* current = camera.GetCurrentTargetTexture())
             return current->GetDepthSurfaceHandle();
@@ -270,9 +270,9 @@ namespace
     }
 
     // Makes the camera's target the render target again.
-    void ActivateCameraTarget(Camera& camera)
+    void ActivateCameraTarget(RenderLoopCamera& camera)
     {
-        camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
+        camera.SetupRender(RenderLoopCamera::kRenderFlagSetRenderTarget);
     }
 
     // The base pass: normals of every pre-pass object into a new buffer, the stencil classification into
@@ -281,7 +281,7 @@ namespace
     {
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
         RenderLoop& loop = state.loop;
-        Camera& camera = *loop.camera;
+        RenderLoopCamera& camera = *loop.camera;
         device.SetNormalizationBackface(0, false);
         Nerra::GfxStencilState description;
         description.stencilEnable = true;
@@ -303,7 +303,7 @@ namespace
             return nullptr;
         }
         Nerra::RenderSurfaceBase* color = normals->GetColorSurfaceHandle();
-        const bool clearsNothing = camera.GetClearFlags() == Camera::kDontClear;
+        const bool clearsNothing = camera.GetClearFlags() == RenderLoopCamera::kDontClear;
         RenderTexture::SetActiveTargets(1, &color, CameraTargetDepth(camera), normals, 0, -1, clearsNothing ? 4 : 12);
         AddRenderLoopTempBuffer(loop, normals);
         const float black[4] = { 0, 0, 0, 0 };
@@ -444,7 +444,7 @@ namespace
     }
 
     // The ES 3 strategy: the device copies the depth the base pass left into a depth texture.
-    RenderTexture* ResolveDepthTexture(Camera& camera)
+    RenderTexture* ResolveDepthTexture(RenderLoopCamera& camera)
     {
         const RenderTexture* target = camera.GetCurrentTargetTexture();
         RenderTexture* depth = TakeScreenTemporary(target != nullptr ? target->GetDepthFormat() : 2, 1);
@@ -458,7 +458,7 @@ namespace
     {
         Nerra::GfxDevice& device = Nerra::GetGfxDevice();
         RenderLoop& loop = state.loop;
-        Camera& camera = *loop.camera;
+        RenderLoopCamera& camera = *loop.camera;
         device.SetNormalizationBackface(0, false);
         ActivateCameraTarget(camera);
         const RenderTexture* target = camera.GetCurrentTargetTexture();
@@ -599,7 +599,7 @@ void RenderPrePass(RenderLoop& loop, RenderObjectDataContainer& objects, RenderO
     if (!Nerra::IsGfxDevice())
         return;
     Nerra::GfxDevice& device = Nerra::GetGfxDevice();
-    Camera& camera = *loop.camera;
+    RenderLoopCamera& camera = *loop.camera;
 
     // 1. Sorted in place; the pre-pass sub-shader and shadow range of each object.
     std::sort(objects.begin(), objects.end(), PrePassLess);
@@ -666,7 +666,7 @@ void RenderPrePass(RenderLoop& loop, RenderObjectDataContainer& objects, RenderO
     const VisibleLight* main = lights.GetMainLight();
     const bool mainShadows = main != nullptr && main->type == kLightTypeDirectional && main->castsShadows &&
                              main->light != nullptr && main->light->GetShadowType() != 0;
-    const bool cameraAsks = (camera.GetDepthTextureMode() & Camera::kDepthTexDepthBit) != 0;
+    const bool cameraAsks = (camera.GetDepthTextureMode() & RenderLoopCamera::kDepthTexDepthBit) != 0;
     if (depth != nullptr && Nerra::GetGraphicsCaps().hasNativeDepthTexture && !leftovers.empty() &&
         (cameraAsks || mainShadows))
     {
@@ -710,7 +710,7 @@ void RenderPrePass(RenderLoop& loop, RenderObjectDataContainer& objects, RenderO
         AddRenderLoopTempBuffer(loop, lightBuffer);
 
     // 11. Depth and normals combined.
-    if ((camera.GetDepthTextureMode() & Camera::kDepthTexDepthNormalsBit) != 0)
+    if ((camera.GetDepthTextureMode() & RenderLoopCamera::kDepthTexDepthNormalsBit) != 0)
         outDepthNormalsTexture = RenderDepthNormals(loop);
 
     // 12. The loop's view again, the front face reset.

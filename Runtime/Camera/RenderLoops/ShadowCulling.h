@@ -14,7 +14,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
-class Camera;
+class RenderLoopCamera;
 class Light;
 class Shader;
 struct CameraCullingResults;
@@ -39,7 +39,7 @@ struct alignas(16) ShadowCullData
 {
     static constexpr int kLayerCount = 32;
 
-    Camera* camera;
+    RenderLoopCamera* camera;
     Matrix4x4f clipToWorld;
     // The view-projection used for shadow work: the camera's, or its plain projection when the camera's
     // is oblique or off-centre.
@@ -84,12 +84,12 @@ void DestroyShadowCullData(ShadowCullData* data);
 
 // Fills every field from the camera, the position the caller culls from, the replacement shader and the
 // camera's culling parameters.
-void SetupShadowCullData(Camera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replace,
+void SetupShadowCullData(RenderLoopCamera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replace,
     const SceneCullingParameters* sceneCullParameters, ShadowCullData& out);
 // False under close-fit shadow projection; else the stable-fit sphere around the shadowed part of the view.
-bool CalculateShadowSphere(const Camera& camera, Vector3f& outCenter, float& outRadius);
+bool CalculateShadowSphere(const RenderLoopCamera& camera, Vector3f& outCenter, float& outRadius);
 // 0.4 × clamp(1 - fieldOfView / 180, 0, 1).
-float CalculateShadowSphereOffset(const Camera& camera);
+float CalculateShadowSphereOffset(const RenderLoopCamera& camera);
 // Whether a receiver with these world bounds can get shadows in this camera's view.
 bool IsReceiverInShadowRange(const ShadowCullData& data, const AABB& bounds);
 

@@ -4,7 +4,7 @@
 // collection of its receivers' shadows into a screen-sized texture.
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 

@@ -1,7 +1,5 @@
-#include "Runtime/Filters/MeshDrawing.h"
+#include "Runtime/Filters/Batching/MeshDrawing.h"
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -17,8 +15,9 @@ namespace Nerra
             Matrix4x4f savedView, savedWorld;
             CopyMatrix(device.GetViewMatrix(), savedView.GetPtr());
             CopyMatrix(device.GetWorldMatrix(), savedWorld.GetPtr());
-            if (Camera* camera = GetCurrentCamera())
-                device.SetViewMatrix(camera->GetWorldToCameraMatrix().GetPtr());
+            Matrix4x4f cameraView;
+            if (GetCurrentCameraWorldToCamera(cameraView))
+                device.SetViewMatrix(cameraView.GetPtr());
             device.SetWorldMatrixAndType(matrix.GetPtr(), transformType);
             if (subMeshIndex == -1)
             {

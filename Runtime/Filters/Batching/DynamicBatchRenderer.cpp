@@ -1,10 +1,8 @@
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 
-#include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
-#include "Runtime/Sprites/SpriteRenderer.h"
+#include "Runtime/Renderers/BaseRenderer.h"
 
 namespace Nerra
 {
@@ -64,13 +62,7 @@ namespace Nerra
         {
             // A batch is named after its first renderer.
             SetDrawSourceOf(*m_Items[0].renderer, m_Items[0].subsetIndex);
-            switch (m_Kind)
-            {
-            case kRendererMesh: MeshRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
-            case kRendererSprite: SpriteRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
-            case kRendererParticleSystem: ParticleSystemRenderer::RenderMultiple(m_Items.data(), count, *m_Channels); break;
-            default: break;
-            }
+            m_Items[0].renderer->RenderBatch(m_Items.data(), count, *m_Channels);
         }
         m_Items.clear();
         m_Channels = nullptr;

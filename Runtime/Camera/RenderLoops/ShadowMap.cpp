@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ShadowMap.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -325,7 +325,7 @@ void RenderShadowCasters(int cascade, const dynamic_array<ShadowCaster>& casters
     device.SetWorldMatrix(savedWorld.GetPtr());
 }
 
-bool CalculateShadowFadeParams(const Camera& camera, float strength, Vector4f& outLightShadowData,
+bool CalculateShadowFadeParams(const RenderLoopCamera& camera, float strength, Vector4f& outLightShadowData,
     Vector4f& outFadeCenterAndType)
 {
     const float distance = std::min(CurrentQuality().shadowDistance, camera.GetFar());
@@ -496,7 +496,7 @@ void CalculateShadowSplitDistances(float nearDistance, float farDistance, int co
 
 void SetupShadowSplits(ShadowMapCullData& data, int lightType)
 {
-    const Camera* camera = data.camera;
+    const RenderLoopCamera* camera = data.camera;
     const bool perspective = camera != nullptr && !camera->GetOrthographic();
     int count = 1;
     if (lightType == kLightTypeDirectional && perspective)
@@ -644,7 +644,7 @@ void FitShadowCascade(int cascade, ShadowMapCullData& data, const Matrix4x4f& li
     out.nearPlane = out.farPlane = 0.0f;
     data.splitSpheres[cascade] = Vector4f(0, 0, 0, kNoSphereRadius * kNoSphereRadius);
 
-    const Camera& camera = *data.camera;
+    const RenderLoopCamera& camera = *data.camera;
     const bool stableFit = CurrentQuality().shadowProjection != 0;
     const float nearDistance = data.projectionNear;
     const float farDistance = data.projectionFar;

@@ -1,21 +1,20 @@
-#include "Runtime/Camera/ScreenSpaceShadows.h"
+#include "Runtime/Camera/RenderLoops/ScreenSpaceShadows.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/ShadowMap.h"
-#include "Runtime/Filters/DynamicBatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
+#include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Renderers/BaseRenderer.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Renderers/CullingLists.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
@@ -109,7 +108,7 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* shadows, float cameraFar, f
         material = rotated;
         softness *= 0.8f;
     }
-    const RectInt& pixels = GetCameraRegistry().GetCurrentPixelRect();
+    const RectInt pixels = GetCurrentRenderPixelRect();
     const float screen = CalculateShadowBlurScreenFactor(pixels.width, pixels.height);
 
     {
@@ -150,7 +149,7 @@ RenderTexture* CollectScreenSpaceShadows(RenderLoop& loop, const RenderObjectDat
     TempRenderTexturePool* pool = GetTempRenderTexturePool();
     if (shadowMap == nullptr || pool == nullptr)
         return nullptr;
-    Camera& camera = *loop.camera;
+    RenderLoopCamera& camera = *loop.camera;
     Nerra::GfxDevice& device = Nerra::GetGfxDevice();
 
     // 1. Receivers with a collector pass, ordered by material and then by mesh, transform kind and depth.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 
 class BaseRenderer;
@@ -103,7 +103,7 @@ void BeginPhaseDraws(Nerra::GfxDevice& device, RenderLoop& loop, bool srgb, bool
 class RenderQueueSteps
 {
 public:
-    RenderQueueSteps(Camera& camera, const RenderLoop& loop, Nerra::DynamicBatchRenderer& batcher);
+    RenderQueueSteps(RenderLoopCamera& camera, const RenderLoop& loop, Nerra::DynamicBatchRenderer& batcher);
     void Enter(int queue);
     void RunRemaining() { m_Callbacks.RunRemaining(); }
 

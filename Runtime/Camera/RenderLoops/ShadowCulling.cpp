@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingResults.h"
 #include "Runtime/Camera/Light.h"
@@ -38,7 +38,7 @@ namespace
     }
 
     // The camera's z axis (backward), normalised unless degenerate.
-    Vector3f CameraBackAxis(const Camera& camera)
+    Vector3f CameraBackAxis(const RenderLoopCamera& camera)
     {
         Vector3f axis = camera.GetCameraToWorldMatrix().GetAxis(2);
         const float length = Magnitude(axis);
@@ -47,7 +47,7 @@ namespace
         return axis;
     }
 
-    Vector3f CameraForward(const Camera& camera)
+    Vector3f CameraForward(const RenderLoopCamera& camera)
     {
         const Vector3f axis = camera.GetCameraToWorldMatrix().GetAxis(2);
         const float length = Magnitude(axis);
@@ -56,7 +56,7 @@ namespace
         return -(axis / length);
     }
 
-    float ShadowDistanceFor(const Camera& camera)
+    float ShadowDistanceFor(const RenderLoopCamera& camera)
     {
         return std::min(CurrentQuality().shadowDistance, camera.GetFar());
     }
@@ -76,13 +76,13 @@ void DestroyShadowCullData(ShadowCullData* data)
         FreeMemory(data, kMemTempAlloc);
 }
 
-float CalculateShadowSphereOffset(const Camera& camera)
+float CalculateShadowSphereOffset(const RenderLoopCamera& camera)
 {
     const float t = std::clamp(1.0f - camera.GetFov() / 180.0f, 0.0f, 1.0f);
     return 0.4f * t;
 }
 
-bool CalculateShadowSphere(const Camera& camera, Vector3f& outCenter, float& outRadius)
+bool CalculateShadowSphere(const RenderLoopCamera& camera, Vector3f& outCenter, float& outRadius)
 {
     if (CurrentQuality().shadowProjection == 0)
         return false;
@@ -93,7 +93,7 @@ bool CalculateShadowSphere(const Camera& camera, Vector3f& outCenter, float& out
     return true;
 }
 
-void SetupShadowCullData(Camera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replace,
+void SetupShadowCullData(RenderLoopCamera& camera, const Vector3f& cameraPosition, const ShaderReplaceData& replace,
     const SceneCullingParameters* sceneCullParameters, ShadowCullData& out)
 {
     out.camera = &camera;
