@@ -37,6 +37,7 @@
 #include "Runtime/Platform/Displays.h"
 #include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
+#include "Runtime/Player/PlayerGraphicsCalls.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -208,6 +209,7 @@ bool InitializeEngine()
     Thread::RecordMainThread();
     RegisterAllClasses();
     InitializeAudioModule();
+    InstallGraphicsModuleCalls();
     InitializeMessageRegistry();
     InitializeManagerContextClassIDs();
     if (GetScreenManagerPtr() == nullptr)
