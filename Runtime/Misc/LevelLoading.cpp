@@ -11,11 +11,10 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Files/File.h"
-#include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/EngineModuleCalls.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/Misc/GraphicsModuleCalls.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Scripting/ScriptingHost.h"
@@ -85,7 +84,7 @@ namespace
     void PostLoadReset()
     {
         UnloadUnusedAssets();
-        const GraphicsModuleCalls& graphics = GetGraphicsModuleCalls();
+        const EngineModuleCalls& graphics = GetEngineModuleCalls();
         if (graphics.releaseRenderStateAfterLoad != nullptr)
             graphics.releaseRenderStateAfterLoad();
         if (const ScriptingHost* host = GetScriptingHost())
@@ -195,8 +194,8 @@ void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIn
 void UnloadPreviousLevel()
 {
     const double start = GetTimeSinceStartup();
-    if (GetGraphicsModuleCalls().flushTextMeshes != nullptr)
-        GetGraphicsModuleCalls().flushTextMeshes();
+    if (GetEngineModuleCalls().flushTextMeshes != nullptr)
+        GetEngineModuleCalls().flushTextMeshes();
     std::vector<int> ids;
     Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
     std::vector<int> doomed;
@@ -225,7 +224,8 @@ void UnloadPreviousLevel()
 
 void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int levelIndex, AwakeQueue& queue)
 {
-    OnScreenKeyboard::Hide();
+    if (GetEngineModuleCalls().hideOnScreenKeyboard != nullptr)
+        GetEngineModuleCalls().hideOnScreenKeyboard();
     std::set<int32_t> kept;
     for (size_t i = 0; i < state.dontDestroyList.size();)
     {
@@ -291,8 +291,8 @@ void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue)
     CloseLevelStream(levelPath);
     queue.AwakeAll(3);
     // The lightmaps of an additively loaded level join those of the level already there.
-    if (GetGraphicsModuleCalls().appendLoadedLightmaps != nullptr)
-        GetGraphicsModuleCalls().appendLoadedLightmaps(queue);
+    if (GetEngineModuleCalls().appendLoadedLightmaps != nullptr)
+        GetEngineModuleCalls().appendLoadedLightmaps(queue);
 }
 
 void CompleteFirstLevelLoad(AwakeQueue& queue)

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Misc/GraphicsModuleCalls.h"
+#include "Runtime/Misc/EngineModuleCalls.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -190,7 +190,7 @@ void PlayerSettings::SetDefaultCursor()
 void PlayerSettings::AwakeAfterLoad(int awakeMode)
 {
     GlobalGameManager::AwakeAfterLoad(awakeMode);
-    const GraphicsModuleCalls& graphics = GetGraphicsModuleCalls();
+    const EngineModuleCalls& graphics = GetEngineModuleCalls();
     if ((awakeMode == 1 || awakeMode == 2) && graphics.deviceExists != nullptr && graphics.deviceExists())
         SetDefaultCursor();
 }

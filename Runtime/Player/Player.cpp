@@ -37,8 +37,8 @@
 #include "Runtime/Platform/Displays.h"
 #include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
-#include "Runtime/Player/PlayerGraphicsCalls.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerModuleCalls.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -209,7 +209,7 @@ bool InitializeEngine()
     Thread::RecordMainThread();
     RegisterAllClasses();
     InitializeAudioModule();
-    InstallGraphicsModuleCalls();
+    InstallEngineModuleCalls();
     InitializeMessageRegistry();
     InitializeManagerContextClassIDs();
     if (GetScreenManagerPtr() == nullptr)

@@ -1,13 +1,15 @@
 #pragma once
-// What the game managers ask of the graphics modules above them (device, render textures, renderers, text,
-// particles, lightmaps). A call struct: the player fills it when the engine starts
-// (InitializeEngine); an empty entry is skipped, so a program without those modules loads levels and applies
-// settings without them. Main thread only.
+// What the game managers ask of the modules above them (the graphics device, render textures, renderers,
+// text, particles, lightmaps, the on-screen keyboard). A call struct: the player fills it when the engine
+// starts (InitializeEngine); an empty entry is skipped, so a program without those modules loads levels and
+// applies settings without them. Main thread only.
 
 class AwakeQueue;
 
-struct GraphicsModuleCalls
+struct EngineModuleCalls
 {
+    // As a single level load completes.
+    void (*hideOnScreenKeyboard)() = nullptr;
     // Whether a graphics device exists.
     bool (*deviceExists)() = nullptr;
     // After a single level load, before the script runtime collects its garbage: the free temporary render
@@ -23,5 +25,5 @@ struct GraphicsModuleCalls
 };
 
 // The player owns the table's contents: it sets them once at start-up; the table is copied.
-void SetGraphicsModuleCalls(const GraphicsModuleCalls& calls);
-const GraphicsModuleCalls& GetGraphicsModuleCalls();
+void SetEngineModuleCalls(const EngineModuleCalls& calls);
+const EngineModuleCalls& GetEngineModuleCalls();

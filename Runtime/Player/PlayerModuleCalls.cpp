@@ -1,11 +1,12 @@
-#include "Runtime/Player/PlayerGraphicsCalls.h"
+#include "Runtime/Player/PlayerModuleCalls.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/GraphicsModuleCalls.h"
+#include "Runtime/Input/OnScreenKeyboard.h"
+#include "Runtime/Misc/EngineModuleCalls.h"
 #include "Runtime/ParticleSystem/LegacyParticleEmitters.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -53,13 +54,14 @@ namespace
     }
 }
 
-void InstallGraphicsModuleCalls()
+void InstallEngineModuleCalls()
 {
-    GraphicsModuleCalls calls;
+    EngineModuleCalls calls;
+    calls.hideOnScreenKeyboard = [] { OnScreenKeyboard::Hide(); };
     calls.deviceExists = [] { return Nerra::IsGfxDevice(); };
     calls.releaseRenderStateAfterLoad = &ReleaseRenderStateAfterLoad;
     calls.updateRenderersAfterLoad = &UpdateRenderersAfterLoad;
     calls.flushTextMeshes = [] { TextMeshGenerator::Flush(); };
     calls.appendLoadedLightmaps = &AppendLoadedLightmaps;
-    SetGraphicsModuleCalls(calls);
+    SetEngineModuleCalls(calls);
 }
