@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kits/SoundKit/SoundKit.h"
+#include "Runtime/Audio/AudioManagerClients.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -24,7 +25,7 @@ namespace Nerra
     class WWW;
 }
 
-class AudioClip : public NamedObject
+class AudioClip : public NamedObject, public AudioKitUser
 {
 public:
     static constexpr int kClassID = ClassID::AudioClip;
@@ -59,6 +60,9 @@ public:
     bool IsReadyToPlay();
     bool IsStream() const;
     bool Reload();
+    // The kit's restarts: the sounds go before it closes and are made again after.
+    void ReleaseKitObjects() override { ReleaseSounds(); }
+    void KitRestarted() override { Reload(); }
 
     float GetLength() const;
     uint32_t GetSampleCount() const;

@@ -15,6 +15,7 @@ AudioCustomFilter::AudioCustomFilter(Behaviour& behaviour)
     , m_Behaviour(behaviour)
     , m_InCallback(false)
     , m_PlayingSource(nullptr)
+    , m_ManagerNode(this)
 {
     // The buffers are made here, on the main thread: the mixer thread only uses them.
     if (AudioManager* manager = GetAudioManagerPtr())
@@ -25,6 +26,7 @@ AudioCustomFilter::AudioCustomFilter(Behaviour& behaviour)
 AudioCustomFilter::~AudioCustomFilter()
 {
     ReleaseDSP();
+    m_ManagerNode.RemoveFromList();
 }
 
 void AudioCustomFilter::CreateDSP()
@@ -47,6 +49,7 @@ void AudioCustomFilter::CreateDSP()
         m_DSP = nullptr;
         return;
     }
+    manager->AddScriptFilter(m_ManagerNode);
     // Bypassed unless its behaviour is enabled and active: joining its manager unbypasses a DSP that exists
     // then, and one made later (collected by a source, or again after a kit restart) must not stay silent.
     m_DSP->setBypass(!m_Behaviour.IsAddedToManager());
@@ -69,6 +72,13 @@ void AudioCustomFilter::ReleaseDSP()
     if (result != FMOD::kOk)
         ErrorString(FMOD::ResultText(result));
     m_DSP = nullptr;
+    m_ManagerNode.RemoveFromList();
+}
+
+void AudioCustomFilter::KitRestarted()
+{
+    if (m_DSP != nullptr)
+        m_DSP->setBypass(!m_Behaviour.GetEnabled());
 }
 
 AudioCustomFilter* AudioCustomFilter::FromDSP(FMOD::DSP* dsp)

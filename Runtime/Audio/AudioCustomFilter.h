@@ -6,12 +6,13 @@
 // first, and the kit calls no bypassed DSP, so destroying it while mixing is safe.
 
 #include "Kits/SoundKit/SoundKit.h"
+#include "Runtime/Audio/AudioManagerClients.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class AudioSource;
 class Behaviour;
 
-class AudioCustomFilter
+class AudioCustomFilter : public AudioKitUser
 {
 public:
     // Creates the DSP, bypassed.
@@ -26,6 +27,10 @@ public:
     FMOD::DSP* GetDSPIfCreated() const { return m_DSP; }
     // Stops a source playing it as its signal, then releases the DSP.
     void ReleaseDSP();
+    // While it holds a DSP the filter is in its manager's list of script filters: the DSP belongs to the kit's
+    // system, and after a restart it is bypassed unless the behaviour is enabled.
+    void ReleaseSystemObjects() override { ReleaseDSP(); }
+    void KitRestarted() override;
 
     // The source that plays this DSP as its signal (Play without a clip); null for none.
     void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
@@ -47,4 +52,5 @@ private:
     Behaviour& m_Behaviour;
     bool m_InCallback;
     AudioSource* m_PlayingSource;
+    ListNode<AudioKitUser> m_ManagerNode;
 };

@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "Kits/SoundKit/SoundKit.h"
+#include "Runtime/Audio/AudioManagerClients.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 
-class AudioFilter : public Behaviour
+class AudioFilter : public Behaviour, public AudioKitUser
 {
 public:
     static constexpr int kClassID = ClassID::AudioFilter;
@@ -35,6 +36,8 @@ public:
     FMOD::DSP* GetDSP();
     FMOD::DSP* GetDSPIfCreated() const { return m_DSP; }
     void ReleaseDSP();
+    // The DSP belongs to the kit's system.
+    void ReleaseSystemObjects() override { ReleaseDSP(); }
     int GetDSPType() const { return m_DSPType; }
 
     NERRA_DECLARE_OBJECT_TRANSFERS

@@ -10,7 +10,7 @@
 
 struct MessageData;
 
-class AudioListener : public AudioBehaviour
+class AudioListener : public AudioBehaviour, public AudioManagedListener
 {
 public:
     static constexpr int kClassID = ClassID::AudioListener;
@@ -31,6 +31,9 @@ public:
     void DoUpdate();
     void ApplyFilters();
     void Cleanup();
+    // The kit's restarts: the filters' DSPs go with Cleanup and join the FX group again.
+    void ReleaseKitObjects() override { Cleanup(); }
+    void KitRestarted() override { ApplyFilters(); }
     void OnDidAddComponent(MessageData& data);
 
     const Vector3f& GetLastPosition() const { return m_LastPosition; }
@@ -41,5 +44,5 @@ public:
 private:
     Vector3f m_LastPosition;
     VelocityUpdateMode m_VelocityUpdateMode;
-    ListNode<AudioListener> m_Node;
+    ListNode<AudioManagedListener> m_Node;
 };

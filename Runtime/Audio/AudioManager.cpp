@@ -6,13 +6,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioDownload.h"
-#include "Runtime/Audio/AudioFilters.h"
-#include "Runtime/Audio/AudioListener.h"
-#include "Runtime/Audio/AudioReverbZone.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
@@ -84,20 +78,25 @@ namespace
 
 namespace
 {
-    // Calls visit (AudioCustomFilter&) for each script behaviour's filter that has a DSP.
+    // Calls visit (AudioKitUser&) for each loaded object of the class or a class derived from it.
     template<class Visit>
-    void ForEachScriptFilter(Visit visit)
+    void ForEachKitUserOfClass(int classID, Visit visit)
     {
-        const ScriptingHost* host = GetScriptingHost();
-        if (host == nullptr)
-            return;
-        std::vector<Object*> behaviours;
-        Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &behaviours, false);
-        for (Object* behaviour : behaviours)
-            if (AudioCustomFilter* filter =
-                    AudioCustomFilter::FromDSP(static_cast<FMOD::DSP*>(host->behaviourAudioFilterDSP(*behaviour, false))))
-                visit(*filter);
+        std::vector<Object*> objects;
+        Object::FindAllDerivedObjectPointers(classID, &objects, false);
+        for (Object* object : objects)
+            if (AudioKitUser* user = dynamic_cast<AudioKitUser*>(object))
+                visit(*user);
     }
+}
+
+template<class Client>
+std::vector<Client*> AudioManager::ClientsOf(const ListElement& list)
+{
+    std::vector<Client*> clients;
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        clients.push_back(static_cast<const ListNode<Client>*>(node)->GetData());
+    return clients;
 }
 
 AudioSessionRecord MakeAudioSessionRecord(bool overrideIPodMusic, bool prepareForRecording)
@@ -136,7 +135,8 @@ AudioManager::~AudioManager()
 {
     ShutdownKit();
     ReleaseSystem();
-    for (ListElement* list : { &m_Sources, &m_PausedSources, &m_Listeners, &m_ScheduledSources, &m_ReverbZones })
+    for (ListElement* list :
+        { &m_Sources, &m_PausedSources, &m_Listeners, &m_ScheduledSources, &m_ReverbZones, &m_ScriptFilters })
         while (list->IsInList())
             list->GetNext()->RemoveFromList();
 }
@@ -146,15 +146,10 @@ void AudioManager::ReleaseSystem()
     if (m_System == nullptr)
         return;
     // Filter DSPs and zone reverbs belong to the system: let go of them while it is live.
-    std::vector<Object*> owners;
-    Object::FindAllDerivedObjectPointers(ClassID::AudioFilter, &owners, false);
-    for (Object* filter : owners)
-        static_cast<AudioFilter*>(filter)->ReleaseDSP();
-    owners.clear();
-    Object::FindAllDerivedObjectPointers(ClassID::AudioReverbZone, &owners, false);
-    for (Object* zone : owners)
-        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
-    ForEachScriptFilter([](AudioCustomFilter& filter) { filter.ReleaseDSP(); });
+    ForEachKitUserOfClass(ClassID::AudioFilter, [](AudioKitUser& filter) { filter.ReleaseSystemObjects(); });
+    ForEachKitUserOfClass(ClassID::AudioReverbZone, [](AudioKitUser& zone) { zone.ReleaseSystemObjects(); });
+    for (AudioKitUser* filter : ClientsOf<AudioKitUser>(m_ScriptFilters))
+        filter->ReleaseSystemObjects();
     m_System->release();
     m_System = nullptr;
     m_MasterGroup = nullptr;
@@ -205,7 +200,7 @@ bool AudioManager::InitializeKit()
         return fail();
     if (!ReportKitResult(m_System->setCallback(&DeviceChanged), "FMOD failed to setup system callbacks ... "))
         return fail();
-    if (!ReportKitResult(m_System->set3DRolloffCallback(&AudioSource::RolloffCallback), "FMOD failed to setup channel callbacks ... "))
+    if (!ReportKitResult(m_System->set3DRolloffCallback(&AudioSourceRolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return fail();
 
     const char* const groupsFailed = "FMOD failed to setup channel groups ... ";
@@ -294,16 +289,10 @@ void AudioManager::ShutdownKit()
         DropScriptBuffers();
         return;
     }
-    std::vector<Object*> sources;
-    Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
-    for (Object* source : sources)
-        static_cast<AudioSource*>(source)->Cleanup();
-    for (AudioListener* listener : ListenersOf(m_Listeners))
-        listener->Cleanup();
-    std::vector<Object*> zones;
-    Object::FindAllDerivedObjectPointers(ClassID::AudioReverbZone, &zones, false);
-    for (Object* zone : zones)
-        static_cast<AudioReverbZone*>(zone)->ReleaseReverb();
+    ForEachKitUserOfClass(ClassID::AudioSource, [](AudioKitUser& source) { source.ReleaseKitObjects(); });
+    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
+        listener->ReleaseKitObjects();
+    ForEachKitUserOfClass(ClassID::AudioReverbZone, [](AudioKitUser& zone) { zone.ReleaseKitObjects(); });
     const Group releaseOrder[kGroupCount] = {
         kGroupFXIgnoreVolume, kGroupNoFXIgnoreVolume, kGroupFXUseVolume, kGroupNoFXUseVolume,
     };
@@ -314,10 +303,7 @@ void AudioManager::ShutdownKit()
         m_Groups[group] = nullptr;
     }
     m_MasterGroup = nullptr;
-    std::vector<Object*> clips;
-    Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
-    for (Object* clip : clips)
-        static_cast<AudioClip*>(clip)->ReleaseSounds();
+    ForEachKitUserOfClass(ClassID::AudioClip, [](AudioKitUser& clip) { clip.ReleaseKitObjects(); });
     m_System->close();
     DropScriptBuffers();
 }
@@ -382,22 +368,16 @@ void AudioManager::ReloadKit()
     ShutdownKit();
     if (!InitializeKit())
         return;
-    std::vector<Object*> clips;
-    Object::FindAllDerivedObjectPointers(ClassID::AudioClip, &clips, false);
-    for (Object* clip : clips)
-        static_cast<AudioClip*>(clip)->Reload();
-    ForEachScriptFilter(
-        [](AudioCustomFilter& filter) { filter.GetDSPIfCreated()->setBypass(!filter.GetBehaviour().GetEnabled()); });
+    ForEachKitUserOfClass(ClassID::AudioClip, [](AudioKitUser& clip) { clip.KitRestarted(); });
+    for (AudioKitUser* filter : ClientsOf<AudioKitUser>(m_ScriptFilters))
+        filter->KitRestarted();
     // Made again here, with a script host: the kit's threads never make them.
     GetScriptBuffers();
-    std::vector<Object*> sources;
-    Object::FindAllDerivedObjectPointers(ClassID::AudioSource, &sources, false);
-    for (Object* source : sources)
-        static_cast<AudioSource*>(source)->AwakeAfterLoad(0);
-    for (AudioListener* listener : ListenersOf(m_Listeners))
-        listener->ApplyFilters();
-    for (AudioReverbZone* zone : ZonesOf(m_ReverbZones))
-        zone->Activate();
+    ForEachKitUserOfClass(ClassID::AudioSource, [](AudioKitUser& source) { source.KitRestarted(); });
+    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
+        listener->KitRestarted();
+    for (AudioManagedReverbZone* zone : ClientsOf<AudioManagedReverbZone>(m_ReverbZones))
+        zone->KitRestarted();
 }
 
 void AudioManager::SetPause(bool paused)
@@ -414,52 +394,16 @@ void AudioManager::SetPause(bool paused)
     if (paused)
     {
         m_PauseMoment = now;
-        for (AudioSource* source : SourcesOf(m_Sources))
-        {
-            if (source->IsPlaying())
-            {
-                source->Pause();
-                MoveSourceToList(source->GetManagerNode(), true);
-            }
-            source->PauseOneShots();
-        }
+        for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
+            source->PauseWithManager(*this);
         return;
     }
     const uint64_t elapsed = now - m_PauseMoment;
     m_PausedSamples += elapsed;
-    for (AudioSource* source : SourcesOf(m_PausedSources))
-    {
-        source->Play(0);
-        if (source->HasScheduledStart() || source->HasScheduledEnd())
-            source->ShiftScheduledTimes(elapsed);
-    }
-    for (AudioSource* source : SourcesOf(m_Sources))
+    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_PausedSources))
+        source->ResumeWithManager(elapsed);
+    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
         source->SyncOneShotPause();
-}
-
-std::vector<AudioListener*> AudioManager::ListenersOf(const ListElement& list)
-{
-    std::vector<AudioListener*> listeners;
-    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
-        listeners.push_back(static_cast<const ListNode<AudioListener>*>(node)->GetData());
-    return listeners;
-}
-
-std::vector<AudioReverbZone*> AudioManager::ZonesOf(const ListElement& list)
-{
-    std::vector<AudioReverbZone*> zones;
-    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
-        zones.push_back(static_cast<const ListNode<AudioReverbZone>*>(node)->GetData());
-    return zones;
-}
-
-std::vector<AudioSource*> AudioManager::SourcesOf(const ListElement& list)
-{
-    // Taken first: the walk moves sources between the lists.
-    std::vector<AudioSource*> sources;
-    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
-        sources.push_back(static_cast<const ListNode<AudioSource>*>(node)->GetData());
-    return sources;
 }
 
 uint64_t AudioManager::ScheduledStartSample(double startValue, uint64_t now, int outputRate) const
@@ -487,11 +431,11 @@ void AudioManager::Update()
         entry->RemoveFromList();
         entry->GetData()->SetScheduledStart(ScheduledStartSample(entry->time, now, rate));
     }
-    for (AudioListener* listener : ListenersOf(m_Listeners))
+    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
         listener->Update();
-    for (AudioSource* source : SourcesOf(m_Sources))
+    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
         source->Update();
-    for (AudioReverbZone* zone : ZonesOf(m_ReverbZones))
+    for (AudioManagedReverbZone* zone : ClientsOf<AudioManagedReverbZone>(m_ReverbZones))
         zone->Update();
     m_System->update();
 }
@@ -500,9 +444,9 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    for (AudioListener* listener : ListenersOf(m_Listeners))
+    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
         listener->FixedUpdate();
-    for (AudioSource* source : SourcesOf(m_Sources))
+    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
         source->FixedUpdate();
 }
 
@@ -515,29 +459,29 @@ void AudioManager::SetListenerVolume(float volume)
     m_ListenerVolume = volume;
 }
 
-void AudioManager::AddListener(ListNode<AudioListener>& node)
+void AudioManager::AddListener(ListNode<AudioManagedListener>& node)
 {
     node.InsertBefore(m_Listeners);
 }
 
-void AudioManager::RemoveListener(ListNode<AudioListener>& node)
+void AudioManager::RemoveListener(ListNode<AudioManagedListener>& node)
 {
     node.RemoveFromList();
 }
 
-AudioListener* AudioManager::GetFirstListener() const
+AudioManagedListener* AudioManager::GetFirstListener() const
 {
     if (!m_Listeners.IsInList())
         return nullptr;
-    return static_cast<ListNode<AudioListener>*>(m_Listeners.GetNext())->GetData();
+    return static_cast<ListNode<AudioManagedListener>*>(m_Listeners.GetNext())->GetData();
 }
 
-void AudioManager::MoveSourceToList(ListNode<AudioSource>& node, bool paused)
+void AudioManager::MoveSourceToList(ListNode<AudioManagedSource>& node, bool paused)
 {
     node.InsertBefore(paused ? m_PausedSources : m_Sources);
 }
 
-void AudioManager::RemoveSource(ListNode<AudioSource>& node)
+void AudioManager::RemoveSource(ListNode<AudioManagedSource>& node)
 {
     node.RemoveFromList();
 }
@@ -548,14 +492,19 @@ void AudioManager::ScheduleSource(ScheduledSource& entry, double startValue)
     entry.InsertBefore(m_ScheduledSources);
 }
 
-void AudioManager::AddReverbZone(ListNode<AudioReverbZone>& node)
+void AudioManager::AddReverbZone(ListNode<AudioManagedReverbZone>& node)
 {
     node.InsertBefore(m_ReverbZones);
 }
 
-void AudioManager::RemoveReverbZone(ListNode<AudioReverbZone>& node)
+void AudioManager::RemoveReverbZone(ListNode<AudioManagedReverbZone>& node)
 {
     node.RemoveFromList();
+}
+
+void AudioManager::AddScriptFilter(ListNode<AudioKitUser>& node)
+{
+    node.InsertBefore(m_ScriptFilters);
 }
 
 int AudioManager::GetVelocityUpdateMode(Nerra::GameObject& gameObject)

@@ -1,8 +1,9 @@
 #pragma once
 // The audio global manager: owns the sound kit's system, starts and restarts it from the project's audio
 // settings, builds the four channel groups every sound plays into, keeps the lists of live sources,
-// listeners, reverb zones and scheduled starts, pauses all sound against the kit's output clock and runs the
-// per-frame and fixed-step audio updates. All of it runs on the main thread, except CreateSound, which a
+// listeners, reverb zones, script filters and scheduled starts, pauses all sound against the kit's output clock
+// and runs the per-frame and fixed-step audio updates. It reaches what it holds only through the interfaces of
+// AudioManagerClients.h. All of it runs on the main thread, except CreateSound, which a
 // clip's PostLoadPrepare also calls on the loading thread (the kit takes calls from any thread); the last
 // failure it may set is guarded.
 
@@ -12,20 +13,18 @@
 #include <vector>
 
 #include "Kits/SoundKit/SoundKit.h"
+#include "Runtime/Audio/AudioManagerClients.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
-class AudioSource;
-class AudioListener;
-class AudioReverbZone;
 namespace Nerra { class GameObject; class WWW; }
 
 // A source waiting in the scheduled-start list with its start value (0 now, S > 0 at S seconds of the
 // pause-free audio clock, -D in D seconds).
-struct ScheduledSource : ListNode<AudioSource>
+struct ScheduledSource : ListNode<AudioManagedSource>
 {
-    explicit ScheduledSource(AudioSource* source = nullptr) : ListNode<AudioSource>(source) {}
+    explicit ScheduledSource(AudioManagedSource* source = nullptr) : ListNode<AudioManagedSource>(source) {}
     double time = 0;
 };
 
@@ -62,14 +61,17 @@ public:
     void SetPause(bool paused);
     void SetListenerVolume(float volume);
 
-    void AddListener(ListNode<AudioListener>& node);
-    void RemoveListener(ListNode<AudioListener>& node);
-    AudioListener* GetFirstListener() const;
-    void MoveSourceToList(ListNode<AudioSource>& node, bool paused);
-    void RemoveSource(ListNode<AudioSource>& node);
+    // The lists hold the nodes, not their owners: each owner takes its node out before it goes.
+    void AddListener(ListNode<AudioManagedListener>& node);
+    void RemoveListener(ListNode<AudioManagedListener>& node);
+    AudioManagedListener* GetFirstListener() const;
+    void MoveSourceToList(ListNode<AudioManagedSource>& node, bool paused);
+    void RemoveSource(ListNode<AudioManagedSource>& node);
     void ScheduleSource(ScheduledSource& entry, double startValue);
-    void AddReverbZone(ListNode<AudioReverbZone>& node);
-    void RemoveReverbZone(ListNode<AudioReverbZone>& node);
+    void AddReverbZone(ListNode<AudioManagedReverbZone>& node);
+    void RemoveReverbZone(ListNode<AudioManagedReverbZone>& node);
+    // A script filter while it holds a DSP of this manager's system.
+    void AddScriptFilter(ListNode<AudioKitUser>& node);
 
     // 1 (fixed step) when the object or an ancestor has a Rigidbody, else 2 (per frame).
     static int GetVelocityUpdateMode(Nerra::GameObject& gameObject);
@@ -147,9 +149,9 @@ public:
 private:
     void ReleaseSystem();
     void SetLastError(FMOD::Result code);
-    static std::vector<AudioSource*> SourcesOf(const ListElement& list);
-    static std::vector<AudioListener*> ListenersOf(const ListElement& list);
-    static std::vector<AudioReverbZone*> ZonesOf(const ListElement& list);
+    // The owners of a list's nodes, taken first: the calls made on them may move nodes between lists.
+    template<class Client>
+    static std::vector<Client*> ClientsOf(const ListElement& list);
     void DropScriptBuffers();
 
     float m_Volume;
@@ -167,6 +169,7 @@ private:
     ListElement m_Listeners;
     ListElement m_ScheduledSources;
     ListElement m_ReverbZones;
+    ListElement m_ScriptFilters;
 
     FMOD::System* m_System;
     FMOD::ChannelGroup* m_MasterGroup;

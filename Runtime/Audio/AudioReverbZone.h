@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "Kits/SoundKit/SoundKit.h"
+#include "Runtime/Audio/AudioManagerClients.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Utilities/LinkedList.h"
 
-class AudioReverbZone : public Behaviour
+class AudioReverbZone : public Behaviour, public AudioManagedReverbZone
 {
 public:
     static constexpr int kClassID = ClassID::AudioReverbZone;
@@ -34,6 +35,11 @@ public:
     void Activate();
     void ApplyProperties();
     void ReleaseReverb();
+    // The kit reverb belongs to the system: it goes before the kit closes or the system is released, and an
+    // active zone makes it again after a restart.
+    void ReleaseSystemObjects() override { ReleaseReverb(); }
+    void ReleaseKitObjects() override { ReleaseReverb(); }
+    void KitRestarted() override { Activate(); }
 
     FMOD::Reverb* GetKitReverb() const { return m_KitReverb; }
     float GetMinDistance() const { return m_MinDistance; }
@@ -89,7 +95,7 @@ private:
     int32_t m_RoomLF;
 
     FMOD::Reverb* m_KitReverb;
-    ListNode<AudioReverbZone> m_Node;
+    ListNode<AudioManagedReverbZone> m_Node;
 };
 
 template<class TransferFunction>

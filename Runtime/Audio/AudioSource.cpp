@@ -406,7 +406,8 @@ FMOD::Result AudioSource::Update3DAttributes(FMOD::Channel& channel)
     result = channel.set3DAttributes(&kitPosition, &kitVelocity);
 
     AudioManager* manager = GetAudioManagerPtr();
-    if (const AudioListener* listener = manager != nullptr ? manager->GetFirstListener() : nullptr)
+    if (const AudioListener* listener =
+            manager != nullptr ? static_cast<const AudioListener*>(manager->GetFirstListener()) : nullptr)
     {
         const Vector3f d = position - listener->GetLastPosition();
         const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -473,6 +474,11 @@ float AudioSource::RolloffCallback(FMOD::Channel* channel, float distance)
 {
     AudioSource* source = channel != nullptr ? GetAudioSourceFromChannel(*channel) : nullptr;
     return source != nullptr ? source->GetRolloffGain(distance) : 0.0f;
+}
+
+float AudioSourceRolloffCallback(FMOD::Channel* channel, float distance)
+{
+    return AudioSource::RolloffCallback(channel, distance);
 }
 
 void AudioSource::Play(double time)
@@ -702,6 +708,23 @@ void AudioSource::SetScheduledStart(uint64_t sample)
     m_Channel.setPaused(pause);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->MoveSourceToList(m_Node, pause);
+}
+
+void AudioSource::PauseWithManager(AudioManager& manager)
+{
+    if (IsPlaying())
+    {
+        Pause();
+        manager.MoveSourceToList(m_Node, true);
+    }
+    PauseOneShots();
+}
+
+void AudioSource::ResumeWithManager(uint64_t pausedSamples)
+{
+    Play(0);
+    if (HasScheduledStart() || HasScheduledEnd())
+        ShiftScheduledTimes(pausedSamples);
 }
 
 void AudioSource::ShiftScheduledTimes(uint64_t samples)

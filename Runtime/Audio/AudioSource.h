@@ -30,7 +30,7 @@ public:
     NERRA_DECLARE_OBJECT_TRANSFERS
 };
 
-class AudioSource : public AudioBehaviour
+class AudioSource : public AudioBehaviour, public AudioManagedSource
 {
 public:
     static constexpr int kClassID = ClassID::AudioSource;
@@ -121,7 +121,7 @@ public:
     void ChannelFinished(const FMOD::Channel& channel);
     void ShiftScheduledTimes(uint64_t samples);
     void PauseOneShots();
-    void SyncOneShotPause();
+    void SyncOneShotPause() override;
     void UpdateChannels();
     // The channel's 3D refresh: position, velocity, cone, and against the first listener pan level and spread;
     // kErrInvalidHandle when the channel is gone.
@@ -148,8 +148,13 @@ public:
     int GetVelocityUpdateMode();
 
     // The manager's scheduled-start processing: the output-clock sample to start at (0 at once).
-    void SetScheduledStart(uint64_t sample);
-    ListNode<AudioSource>& GetManagerNode() { return m_Node; }
+    void SetScheduledStart(uint64_t sample) override;
+    void PauseWithManager(AudioManager& manager) override;
+    void ResumeWithManager(uint64_t pausedSamples) override;
+    // The kit's restarts: channels and groups go with Cleanup, and come back as after a load.
+    void ReleaseKitObjects() override { Cleanup(); }
+    void KitRestarted() override { AwakeAfterLoad(0); }
+    ListNode<AudioManagedSource>& GetManagerNode() { return m_Node; }
     ScheduledSource& GetScheduledNode() { return m_ScheduledNode; }
 
     void OnDidAddComponent(MessageData& data);
@@ -208,7 +213,7 @@ private:
     uint32_t m_SamplePosition;
     Vector3f m_LastPosition;
     VelocityUpdateMode m_VelocityUpdateMode;
-    ListNode<AudioSource> m_Node;
+    ListNode<AudioManagedSource> m_Node;
     ScheduledSource m_ScheduledNode;
 };
 

@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Serialize/LoadTiming.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -128,9 +127,8 @@ void GenericSlowGarbageCollector::MarkScriptReport(void* const* values, int coun
         if (value & 1)
         {
             void* managedStyle = reinterpret_cast<void*>(value & ~uintptr_t(1));
-            GUIStyle* style = managedStyle && hooks.styleRecord ? hooks.styleRecord(managedStyle) : nullptr;
-            if (style != nullptr)
-                GUIStyleRemapReferences(*style, collector.m_RemapTransfer);
+            if (managedStyle != nullptr && hooks.remapStyleReferences != nullptr)
+                hooks.remapStyleReferences(managedStyle, collector.m_RemapTransfer);
         }
         else if (value != 0 && hooks.wrapperInstanceID != nullptr)
         {

@@ -13,7 +13,6 @@
 #include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
 class Object;
-class GUIStyle;
 
 // What the collector asks of the script host about the references scripts hold. The host sets them
 // when its runtime starts; while they are unset scripts add no roots and behaviours are traced by
@@ -34,8 +33,9 @@ struct ScriptLivenessHooks
     void (*end)(void* walk) = nullptr;
     // The instance id a reported wrapper stores (0 for none).
     int (*wrapperInstanceID)(void* wrapper) = nullptr;
-    // The native record of a reported style (bit 0 cleared), null when it has none.
-    GUIStyle* (*styleRecord)(void* style) = nullptr;
+    // Passes the objects a reported style refers to (bit 0 cleared) to the transfer; nothing when the style
+    // has no native record.
+    void (*remapStyleReferences)(void* style, PPtrRemapTransfer& transfer) = nullptr;
     // The instance id of a script behaviour's script.
     int (*behaviourScriptID)(Object& behaviour) = nullptr;
     // The script host's step for a behaviour about to be unloaded (its disable handlers).

@@ -10,25 +10,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Files/File.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/EngineModuleCalls.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/ParticleSystem/LegacyParticleEmitters.h"
-#include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Textures/TempRenderTexturePool.h"
-#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -91,17 +84,13 @@ namespace
     void PostLoadReset()
     {
         UnloadUnusedAssets();
-        // No free temporary render texture outlives a level load.
-        UpdateTempRenderTextures(0);
-        if (Nerra::IsGfxDevice())
-            Nerra::GetGfxDevice().InvalidateState();
+        const EngineModuleCalls& graphics = GetEngineModuleCalls();
+        if (graphics.releaseRenderStateAfterLoad != nullptr)
+            graphics.releaseRenderStateAfterLoad();
         if (const ScriptingHost* host = GetScriptingHost())
             host->collectGarbage();
-        // One particle frame for what the level brought.
-        ParticleSystem::BeginUpdateAll();
-        ParticleSystem::EndUpdateAll();
-        UpdateLegacyParticleEmitters();
-        PrepareRenderersForRender();
+        if (graphics.updateRenderersAfterLoad != nullptr)
+            graphics.updateRenderersAfterLoad();
         RunPhysicsAwakeAndDelayedCalls();
     }
 
@@ -205,7 +194,8 @@ void CompleteLevelLoadByMode(int mode, const std::string& levelPath, int levelIn
 void UnloadPreviousLevel()
 {
     const double start = GetTimeSinceStartup();
-    TextMeshGenerator::Flush();
+    if (GetEngineModuleCalls().flushTextMeshes != nullptr)
+        GetEngineModuleCalls().flushTextMeshes();
     std::vector<int> ids;
     Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
     std::vector<int> doomed;
@@ -234,7 +224,8 @@ void UnloadPreviousLevel()
 
 void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int levelIndex, AwakeQueue& queue)
 {
-    OnScreenKeyboard::Hide();
+    if (GetEngineModuleCalls().hideOnScreenKeyboard != nullptr)
+        GetEngineModuleCalls().hideOnScreenKeyboard();
     std::set<int32_t> kept;
     for (size_t i = 0; i < state.dontDestroyList.size();)
     {
@@ -292,30 +283,6 @@ void CompleteLevelLoad(LevelState& state, const std::string& levelPath, int leve
         time->DidFinishLoadingLevel();
 }
 
-namespace
-{
-    // The lightmaps of an additively loaded level join those of the level already there.
-    void AppendLoadedLightmaps(const AwakeQueue& queue)
-    {
-        // Tests may stand other objects in for the class: only the real manager takes lightmaps.
-        LightmapSettings* current =
-            dynamic_cast<LightmapSettings*>(GetManagerFromContext(ManagerContext::kLightmapSettings));
-        if (current == nullptr)
-            return;
-        const dynamic_array<AwakeQueue::Item>& items =
-            queue.GetQueue(AwakeQueue::QueueOfClass(ClassID::LightmapSettings));
-        for (const AwakeQueue::Item& item : items)
-        {
-            LightmapSettings* loaded = dynamic_cast<LightmapSettings*>(InstanceIDToObject(item.instanceID));
-            if (loaded == nullptr || loaded == current)
-                continue;
-            current->AppendLightmaps(loaded->GetLightmaps());
-            // Its lightmaps now belong to the level's own settings; nothing else refers to the copy.
-            DestroyObjectChecked(loaded);
-        }
-    }
-}
-
 void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue)
 {
     queue.RegisterInIDMap();
@@ -323,7 +290,9 @@ void CompleteAdditiveLevelLoad(const std::string& levelPath, AwakeQueue& queue)
     ReleaseLevelObjectsFromFile(queue, levelPath);
     CloseLevelStream(levelPath);
     queue.AwakeAll(3);
-    AppendLoadedLightmaps(queue);
+    // The lightmaps of an additively loaded level join those of the level already there.
+    if (GetEngineModuleCalls().appendLoadedLightmaps != nullptr)
+        GetEngineModuleCalls().appendLoadedLightmaps(queue);
 }
 
 void CompleteFirstLevelLoad(AwakeQueue& queue)

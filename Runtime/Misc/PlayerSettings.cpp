@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Misc/EngineModuleCalls.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -190,7 +190,8 @@ void PlayerSettings::SetDefaultCursor()
 void PlayerSettings::AwakeAfterLoad(int awakeMode)
 {
     GlobalGameManager::AwakeAfterLoad(awakeMode);
-    if ((awakeMode == 1 || awakeMode == 2) && Nerra::IsGfxDevice())
+    const EngineModuleCalls& graphics = GetEngineModuleCalls();
+    if ((awakeMode == 1 || awakeMode == 2) && graphics.deviceExists != nullptr && graphics.deviceExists())
         SetDefaultCursor();
 }
 

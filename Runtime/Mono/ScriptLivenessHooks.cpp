@@ -44,9 +44,10 @@ namespace
         return ManagedWrapperGetInstanceID(static_cast<MonoObject*>(wrapper));
     }
 
-    GUIStyle* StyleRecord(void* style)
+    void RemapStyleReferences(void* style, PPtrRemapTransfer& transfer)
     {
-        return ScriptValueClassNative<GUIStyle>(static_cast<MonoObject*>(style));
+        if (GUIStyle* record = ScriptValueClassNative<GUIStyle>(static_cast<MonoObject*>(style)))
+            GUIStyleRemapReferences(*record, transfer);
     }
 
     int BehaviourScriptID(Object& behaviour)
@@ -68,7 +69,7 @@ void InstallScriptLivenessHooks()
     hooks.fromBehaviour = &FromBehaviour;
     hooks.end = &End;
     hooks.wrapperInstanceID = &WrapperInstanceID;
-    hooks.styleRecord = &StyleRecord;
+    hooks.remapStyleReferences = &RemapStyleReferences;
     hooks.behaviourScriptID = &BehaviourScriptID;
     hooks.willUnloadBehaviour = &WillUnloadBehaviour;
     SetScriptLivenessHooks(hooks);

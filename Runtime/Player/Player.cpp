@@ -38,6 +38,7 @@
 #include "Runtime/ShellCalls/ShellEngineCalls.h"
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerModuleCalls.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
@@ -208,6 +209,7 @@ bool InitializeEngine()
     Thread::RecordMainThread();
     RegisterAllClasses();
     InitializeAudioModule();
+    InstallEngineModuleCalls();
     InitializeMessageRegistry();
     InitializeManagerContextClassIDs();
     if (GetScreenManagerPtr() == nullptr)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilters.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
@@ -645,4 +646,48 @@ TEST_F(AudioFilterTest, ListenersAndSourcesOnRigidBodiesRefreshInFixedSteps)
     EXPECT_EQ(5.0f, position.z);
     EXPECT_EQ(3.0f, velocity.x) << "the body's velocity";
     SetIPhysics(saved);
+}
+
+// A script filter is known to its manager exactly while it holds a DSP: a kit restart sets the DSP's bypass from
+// the behaviour, a filter that let go of its DSP or went is not reached, and the system's release takes the DSP.
+TEST_F(AudioFilterTest, TheManagerReachesAScriptFilterOnlyWhileItHoldsADSP)
+{
+    // Any behaviour stands in for the script's.
+    Nerra::GameObject& object = Object("scripted");
+    AudioReverbZone* behaviour = Add<AudioReverbZone>(object);
+    object.Activate();
+    auto filter = std::make_unique<AudioCustomFilter>(*behaviour);
+    ASSERT_NE(nullptr, filter->GetDSPIfCreated());
+    const auto bypassed = [](const AudioCustomFilter& made) {
+        bool bypass = false;
+        EXPECT_EQ(FMOD::kOk, made.GetDSPIfCreated()->getBypass(&bypass));
+        return bypass;
+    };
+
+    struct Case
+    {
+        bool enabled;
+        bool bypassBefore;
+    };
+    for (const Case c : { Case{ false, false }, Case{ true, true } })
+    {
+        behaviour->SetEnabled(c.enabled);
+        filter->GetDSPIfCreated()->setBypass(c.bypassBefore);
+        audio->ReloadKit();
+        ASSERT_NE(nullptr, filter->GetDSPIfCreated());
+        EXPECT_EQ(!c.enabled, bypassed(*filter)) << "enabled " << c.enabled;
+    }
+
+    filter->ReleaseDSP();
+    audio->ReloadKit();
+    EXPECT_EQ(nullptr, filter->GetDSPIfCreated()) << "a released filter is not made again by the restart";
+    filter->CreateDSP();
+    ASSERT_NE(nullptr, filter->GetDSPIfCreated());
+    filter.reset();
+    audio->ReloadKit();   // reaches no filter that went
+
+    AudioCustomFilter last(*behaviour);
+    ASSERT_NE(nullptr, last.GetDSPIfCreated());
+    StopAudio();
+    EXPECT_EQ(nullptr, last.GetDSPIfCreated()) << "the DSP goes with the kit's system";
 }

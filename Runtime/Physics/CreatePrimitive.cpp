@@ -1,4 +1,4 @@
-#include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Physics/CreatePrimitive.h"
 
 #include "Runtime/BaseClasses/ClassRecord.h"
 #include "Runtime/BaseClasses/Component.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Misc/CreatePrimitive.h"
+#include "Runtime/Physics/CreatePrimitive.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/GameObjectTestSupport.h"
