@@ -7,11 +7,11 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/ScriptRandom.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/TextureUsers.h"
 
 #include <cmath>
 #include <cstring>
