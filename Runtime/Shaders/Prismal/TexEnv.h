@@ -101,4 +101,7 @@ namespace Prismal
     // texture property, with the stage's matrix property.
     void PrepareTextureStageBinding(const Nerra::ShaderTextureStage& stage, const PropertySheet* sheet,
                                     Nerra::TextureBindingRecord& record);
+
+    // SetBuiltinTexEnvTexture and the calls a texture makes on its users are declared with the textures
+    // (Runtime/Textures/TextureUsers.h) and defined in TexEnv.cpp.
 }
