@@ -482,6 +482,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s\n", scriptFailure.c_str());
                 running->terminate();
             }
+            else if (inputScript.Ended())
+            {
+                PrintConsole("Input script: the run ends before frame %d\n", frame);
+                running->terminate();
+            }
         };
     Nerra::NerraApplication::InstallSignalHandlers();
     int status = 0;

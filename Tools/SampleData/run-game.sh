@@ -108,7 +108,6 @@ rm -rf "$out/Bundle" "$out/Seed" "$out/Screenshots" "$out/requests.log" "$out/an
   "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
 "$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release $gles3
-"$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
 
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
   --answers "$out/answers.txt"; }
@@ -141,6 +140,7 @@ sed -i "s|^FlurryApiKey=.*|FlurryApiKey=local-run|" "$settings"
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 if [ "$new_player" = false ] && [ "$keep_settings" = false ]; then
+  "$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
   seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
   if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
     echo "$seeded" >&2
