@@ -30,12 +30,14 @@ namespace GameRunTest
     };
 
     // run-game.sh <options> <build> <folder> <player arguments>: its output and the player's, standard error
-    // included.
+    // included. The runs share the data bundles and seeded settings they write through the build folder's test
+    // cache (test.sh empties it at each start; the script keys what it keeps by the tools' and content's state).
     inline RunResult RunGame(const std::string& folder, const std::string& options = std::string(),
         const std::string& playerArguments = std::string())
     {
         RunResult result;
-        const std::string command = NerraBuild::SourcePath("Tools/SampleData/run-game.sh") + " " + options + " '" +
+        const std::string command = "NERRA_RUN_GAME_CACHE='" + NerraBuild::Path("build") + "/Testing/caches/run-game' " +
+                                    NerraBuild::SourcePath("Tools/SampleData/run-game.sh") + " " + options + " '" +
                                     NerraBuild::Path("build") + "' '" + folder + "' " + playerArguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
