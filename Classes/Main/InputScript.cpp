@@ -97,6 +97,13 @@ namespace Nerra
             std::vector<std::string> rest;
             for (std::string word; words >> word;)
                 rest.push_back(word);
+            if (verb == "end")
+            {
+                event.kind = InputScriptEvent::kEnd;
+                if (!rest.empty())
+                    return "end takes nothing after it";
+                return std::string();
+            }
             if (verb == "key")
             {
                 event.kind = InputScriptEvent::kKey;
@@ -128,7 +135,7 @@ namespace Nerra
             else if (verb == "up")
                 event.phases = { kTouchEnded };
             else
-                return "unknown event '" + verb + "' (tap, down, move, up, hover, key, text or shot)";
+                return "unknown event '" + verb + "' (tap, down, move, up, hover, key, text, shot or end)";
             if (rest.size() != 3)
                 return verb + " needs a finger and a point x y";
             if (!ReadInt(rest[0], 0, InputScript::kFingerCount - 1, event.finger))
@@ -151,6 +158,7 @@ namespace Nerra
         m_Waits.clear();
         m_Next = 0;
         m_LastShotFrame = 0;
+        m_Ended = false;
         m_ShotInFlight = nullptr;
         m_ShotInFlightPath.clear();
         m_CurrentFrame = 0;
@@ -208,6 +216,14 @@ namespace Nerra
                     "frame " + std::to_string(event.frame) + " takes a shot already");
             lastShot = &event;
         }
+        // The end stands below every "after" and after every other event.
+        for (size_t i = 0; i < m_Events.size(); ++i)
+        {
+            const InputScriptEvent& event = m_Events[i];
+            if (event.kind == InputScriptEvent::kEnd &&
+                (i + 1 != m_Events.size() || size_t(event.section) != m_Waits.size()))
+                return fail(event.line, "end must come after every other event and every after");
+        }
         return true;
     }
 
@@ -228,6 +244,12 @@ namespace Nerra
     {
         return std::any_of(m_Events.begin(), m_Events.end(),
             [](const InputScriptEvent& event) { return event.kind == InputScriptEvent::kShot; });
+    }
+
+    bool InputScript::Ended() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Ended;
     }
 
     void InputScript::ObserveLogLine(const std::string& line)
@@ -291,6 +313,14 @@ namespace Nerra
                 int at = 0;
                 if (!DueFrame(event, at) || at > frame)
                     break;
+                if (event.kind == InputScriptEvent::kEnd)
+                {
+                    // The last shot is taken before the run ends.
+                    if (m_ShotInFlight != nullptr || !due.empty())
+                        break;
+                    m_Ended = true;
+                    continue;
+                }
                 if (event.kind == InputScriptEvent::kShot)
                 {
                     if (m_LastShotFrame == frame)
@@ -376,6 +406,8 @@ namespace Nerra
         }
         case InputScriptEvent::kShot:
             RequestScreenshot(AppendPathName(screenshotFolder, event.text + ".png"));
+            break;
+        case InputScriptEvent::kEnd:
             break;
         }
     }

@@ -8,6 +8,8 @@
 //                                               Backspace (8) and Delete (127) its delete key
 //   <frame> text <string>                       text typed into the field that has the keyboard
 //   <frame> shot <name>                         that frame's image as <name>.png in the screenshot folder
+//   <frame> end                                 the run ends before that frame (as --frames ends it), once the
+//                                               last shot has been taken; nothing may follow it
 //   after <text> <limit>                        later frames count from the frame in which a log line holding
 //                                               the text first appeared
 // Frames count from 1, as --frames does; a frame takes one shot at most (a shot in frame 1 takes the place of
@@ -35,6 +37,7 @@ namespace Nerra
             kKey,
             kText,
             kShot,
+            kEnd,
         };
         int line = 0;
         // Counted from the frame the "after" before it found its text (from the start without one).
@@ -74,6 +77,8 @@ namespace Nerra
         const std::vector<InputScriptEvent>& Events() const { return m_Events; }
         const std::vector<InputScriptWait>& Waits() const { return m_Waits; }
         bool HasShots() const;
+        // True once the script's "end" was due: the run is over.
+        bool Ended() const;
 
         // A line the engine logged, from any thread: it may be the text the next "after" looks for, which
         // then counts as appeared in the frame last fed.
@@ -102,6 +107,7 @@ namespace Nerra
         std::vector<InputScriptWait> m_Waits;
         size_t m_Next = 0;
         int m_LastShotFrame = 0;
+        bool m_Ended = false;
         std::string m_LastShotName;
         // The last shot sent, until its frame is known to have been captured.
         const InputScriptEvent* m_ShotInFlight = nullptr;

@@ -450,36 +450,44 @@ int main(int argc, char** argv)
                     timing->Phase("the title's first frame ended");
                 }
             }
-            const std::string shot = frame > 1 ? inputScript.ShotTakenIn(frame - 1) : std::string();
-            // Said in the log, so that a reader of the run knows which frame each picture is; a shot taken
-            // again (its frame replaced by the scene's own screenshot) is said again with its new frame.
-            if (!shot.empty())
-                PrintConsole("Input script: shot %s in frame %d\n", shot.c_str(), frame - 1);
-            if (!shot.empty() && std::find(drawReplays.begin(), drawReplays.end(), shot) != drawReplays.end())
+            // The shot's name is freed before a terminate below, whose clean-up shuts the memory manager down.
             {
-                const std::string stem = AppendPathName(screenshots, shot);
-                if (WriteDrawReplay(stem))
+                const std::string shot = frame > 1 ? inputScript.ShotTakenIn(frame - 1) : std::string();
+                // Said in the log, so that a reader of the run knows which frame each picture is; a shot taken
+                // again (its frame replaced by the scene's own screenshot) is said again with its new frame.
+                if (!shot.empty())
+                    PrintConsole("Input script: shot %s in frame %d\n", shot.c_str(), frame - 1);
+                if (!shot.empty() && std::find(drawReplays.begin(), drawReplays.end(), shot) != drawReplays.end())
                 {
-                    PrintConsole("Input script: the draws of shot %s in %s.draws.txt\n", shot.c_str(), stem.c_str());
-                    replayedShots.push_back(shot);
+                    const std::string stem = AppendPathName(screenshots, shot);
+                    if (WriteDrawReplay(stem))
+                    {
+                        PrintConsole("Input script: the draws of shot %s in %s.draws.txt\n", shot.c_str(), stem.c_str());
+                        replayedShots.push_back(shot);
+                    }
+                    else
+                        ErrorString(FormatString("Input script: the draws of shot %s could not be replayed", shot.c_str()));
                 }
-                else
-                    ErrorString(FormatString("Input script: the draws of shot %s could not be replayed", shot.c_str()));
-            }
-            // The time since the frame before began is the frame just done.
-            if (frameCpu != nullptr)
-            {
-                const long long now = Nerra::RunTimings::CpuMicroseconds();
-                if (frame > 1)
-                    std::fprintf(frameCpu, "%d %lld%s%s\n", frame - 1, now - lastCpu, shot.empty() ? "" : " ",
-                        shot.c_str());
-                lastCpu = now;
+                // The time since the frame before began is the frame just done.
+                if (frameCpu != nullptr)
+                {
+                    const long long now = Nerra::RunTimings::CpuMicroseconds();
+                    if (frame > 1)
+                        std::fprintf(frameCpu, "%d %lld%s%s\n", frame - 1, now - lastCpu, shot.empty() ? "" : " ",
+                            shot.c_str());
+                    lastCpu = now;
+                }
             }
             if (!scripted || running == nullptr || !scriptFailure.empty())
                 return;
             if (!inputScript.FeedFrame(frame, running->controller().nerraView(), screenshots, scriptFailure))
             {
                 std::fprintf(stderr, "%s\n", scriptFailure.c_str());
+                running->terminate();
+            }
+            else if (inputScript.Ended())
+            {
+                PrintConsole("Input script: the run ends before frame %d\n", frame);
                 running->terminate();
             }
         };

@@ -23,7 +23,8 @@
 # <output>/xdg are kept as they are: a restart of the player) and runs the player on the input script, each frame
 # 1/30 s of game time, its shots stored in <output>/Screenshots (and the debug build's large screenshots, which
 # the game writes into its data folder, moved there), its log in <output>/player.log and its exit status in
-# <output>/status. Ends the stand-in and answers the player's status.
+# <output>/status. Ends the stand-in and answers the player's status. With NERRA_RUN_GAME_CACHE=<folder> the data
+# bundles and the seeded settings are written once for each state of the tools and content and copied from there.
 set -euo pipefail
 usage() {
   echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] [--keep-settings] [--gles3] <build folder> <output folder> [player arguments...]" >&2
@@ -107,8 +108,44 @@ fi
 rm -rf "$out/Bundle" "$out/Seed" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
   "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
-"$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release $gles3
-"$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null
+# With NERRA_RUN_GAME_CACHE naming a folder (the route tests name one), each data bundle and the seeded settings
+# are written once for each state of the data tool, the content, the scripts and the player, kept there and
+# copied into the output folder by the runs after it.
+cache=""
+if [ -n "${NERRA_RUN_GAME_CACHE:-}" ]; then
+  key=$({
+    find "$build/Tools/SampleData" "$build/Sprites" "$build/Movies" "$build/Managed" -path '*/CMakeFiles' -prune \
+      -o -type f -printf '%p %s %T@\n' 2>/dev/null || true
+    find "$root/Content" "$root/Scripts" "$root/Runtime/Shaders" "$root/Tools/SampleData" -type f -printf '%p %s %T@\n'
+    stat -c '%n %s %Y' "$build/Classes/Main/nerra-player"
+  } | sort | sha1sum | cut -c1-16)
+  cache="$NERRA_RUN_GAME_CACHE/$key"
+  if [ ! -d "$cache" ]; then
+    # What an earlier state of the tools kept is stale.
+    mkdir -p "$NERRA_RUN_GAME_CACHE"
+    find "$NERRA_RUN_GAME_CACHE" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} + 2>/dev/null || true
+    mkdir -p "$cache"
+  fi
+fi
+# cached <name> <folder> <command...>: the command writes the folder; with a cache that holds <name> the folder is
+# copied from it instead, and one the command wrote is kept there (of two runs side by side the first kept stays).
+cached() {
+  local name=$1 folder=$2 kept
+  shift 2
+  if [ -n "$cache" ] && [ -d "$cache/$name" ]; then
+    mkdir -p "$(dirname "$folder")"
+    cp -R "$cache/$name" "$folder"
+    return 0
+  fi
+  "$@" || return 1
+  if [ -n "$cache" ]; then
+    kept=$(mktemp -d "$cache/.$name.XXXXXX")
+    cp -R "$folder/." "$kept/"
+    mv -T "$kept" "$cache/$name" 2>/dev/null || rm -rf "$kept"
+  fi
+}
+cached "data$release$gles3" "$out/Bundle/Data" \
+  "$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release $gles3 || exit 1
 
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
   --answers "$out/answers.txt"; }
@@ -139,15 +176,20 @@ fi
 sed -i "s|^FlurryApiKey=.*|FlurryApiKey=local-run|" "$settings"
 
 export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
-mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-if [ "$new_player" = false ] && [ "$keep_settings" = false ]; then
+seed_player() {
+  mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  "$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null || return 1
   seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
   if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
     echo "$seeded" >&2
     echo "run-game.sh: the saved player could not be stored" >&2
-    exit 1
+    return 1
   fi
+}
+if [ "$new_player" = false ] && [ "$keep_settings" = false ]; then
+  cached seeded-settings "$out/xdg" seed_player || exit 1
 fi
+mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
   --input-script "$input" --screenshot-dir "$out/Screenshots" \

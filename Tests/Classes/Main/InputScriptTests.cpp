@@ -102,6 +102,10 @@ namespace
             { "after ready soon", "input script line 1: the limit 'soon' is not a whole number of frames from 1" },
             { "after ready\n", "input script line 1: after needs a text and a limit in frames" },
             { "after a 5\n4 shot x\n4 shot y", "input script line 3: frame 4 takes a shot already" },
+            { "1 end now", "input script line 1: end takes nothing after it" },
+            { "5 end\n6 tap 0 1 1", "input script line 1: end must come after every other event and every after" },
+            { "2 tap 0 1 1\n9 end\nafter ready 5", "input script line 2: end must come after every other event" },
+            { "4 end\n4 end", "input script line 1: end must come after every other event" },
         };
         for (const auto& c : cases)
         {
@@ -233,6 +237,63 @@ namespace
         GetCameraRegistry().SetWindowRect(window);
         for (const char* name : { "scene.png", "first.png", "second.png" })
             EXPECT_TRUE(std::ifstream(folder.Join(name)).good()) << name;
+    }
+
+    // The end is due in its frame, counted in the last section, and waits for the shot in flight: a shot the
+    // scene's own capture replaced is taken first, and the run ends in the frame after it.
+    TEST(InputScript, TheEndIsDueInItsFrameOnceTheLastShotIsTaken)
+    {
+        ScreenshotCalls calls;
+        calls.readFrame = [](int, int, int width, int height, uint8_t* rgba) {
+            std::fill(rgba, rgba + size_t(width) * size_t(height) * 4, uint8_t(255));
+            return true;
+        };
+        NerraTest::EnsureGameObjectModel();
+        const ScreenshotCalls previous = GetScreenshotCalls();
+        SetScreenshotCalls(calls);
+        const Rectf window = GetCameraRegistry().GetWindowRect();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, 4, 4));
+        const struct
+        {
+            const char* name;
+            const char* text;
+            int sceneShotIn;        // 0: the scene takes none
+            int endsIn;             // the first frame Ended() answers true after, 0: never up to frame 12
+        } cases[] = {
+            { "no shot", "3 tap 0 1 1\n5 end\n", 0, 5 },
+            { "after its wait", "after ready 9\n2 end\n", 0, 6 },
+            { "the shot taken", "2 shot last\n3 end\n", 0, 3 },
+            { "the same frame", "2 shot last\n2 end\n", 0, 3 },
+            { "the shot replaced", "2 shot last\n3 end\n", 2, 4 },
+            { "no end", "2 shot last\n", 0, 0 },
+        };
+        for (const auto& c : cases)
+        {
+            NerraTest::TemporaryFolder folder;
+            InputScript script;
+            std::string error;
+            ASSERT_TRUE(script.Parse(c.text, error)) << c.name << ": " << error;
+            int endedIn = 0;
+            for (int frame = 1; frame <= 12 && endedIn == 0; ++frame)
+            {
+                ASSERT_TRUE(script.FeedFrame(frame, nullptr, folder.Path(), error)) << c.name << ": " << error;
+                if (script.Ended())
+                    endedIn = frame;
+                if (frame == 4)
+                    script.ObserveLogLine("ready");
+                if (frame == c.sceneShotIn)
+                    QueueScreenshotAtPath(folder.Join("scene.png"), 0);
+                CaptureScreenshotIfQueued();
+            }
+            EXPECT_EQ(c.endsIn, endedIn) << c.name;
+            WaitForScreenshotWriter();
+            if (std::string(c.text).find("shot") != std::string::npos)
+            {
+                EXPECT_TRUE(std::ifstream(folder.Join("last.png")).good()) << c.name;
+            }
+        }
+        SetScreenshotCalls(previous);
+        GetCameraRegistry().SetWindowRect(window);
     }
 
     TEST(InputScript, AMissingFileIsSaid)

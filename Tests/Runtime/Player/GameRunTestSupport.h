@@ -30,12 +30,14 @@ namespace GameRunTest
     };
 
     // run-game.sh <options> <build> <folder> <player arguments>: its output and the player's, standard error
-    // included.
+    // included. The runs share the data bundles and seeded settings they write through the build folder's test
+    // cache (test.sh empties it at each start; the script keys what it keeps by the tools' and content's state).
     inline RunResult RunGame(const std::string& folder, const std::string& options = std::string(),
         const std::string& playerArguments = std::string())
     {
         RunResult result;
-        const std::string command = NerraBuild::SourcePath("Tools/SampleData/run-game.sh") + " " + options + " '" +
+        const std::string command = "NERRA_RUN_GAME_CACHE='" + NerraBuild::Path("build") + "/Testing/caches/run-game' " +
+                                    NerraBuild::SourcePath("Tools/SampleData/run-game.sh") + " " + options + " '" +
                                     NerraBuild::Path("build") + "' '" + folder + "' " + playerArguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr)
@@ -202,7 +204,8 @@ namespace GameRunTest
 
     // A lit flat material: every channel the material's times one light factor, to within the rounding. The
     // factor runs from the ambient light alone (0.2) to full light.
-    inline ::testing::AssertionResult ShowsMaterial(const uint8_t* pixel, const Colour& material)
+    // ShowsMaterial's test alone, for loops over many pixels (no message built for each one that fails).
+    inline bool IsLitMaterial(const uint8_t* pixel, const Colour& material)
     {
         const float channels[3] = { material.red, material.green, material.blue };
         const int brightest = int(std::max_element(channels, channels + 3) - channels);
@@ -210,7 +213,13 @@ namespace GameRunTest
         bool matches = light > 0.15f && light < 1.05f;
         for (int c = 0; c < 3; ++c)
             matches = matches && std::abs(pixel[c] - 255.0f * channels[c] * light) <= 4.0f;
-        if (matches)
+        return matches;
+    }
+
+    inline ::testing::AssertionResult ShowsMaterial(const uint8_t* pixel, const Colour& material)
+    {
+        const float channels[3] = { material.red, material.green, material.blue };
+        if (IsLitMaterial(pixel, material))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "pixel (" << int(pixel[0]) << ", " << int(pixel[1]) << ", "
                                              << int(pixel[2]) << ") is not (" << channels[0] << ", " << channels[1]

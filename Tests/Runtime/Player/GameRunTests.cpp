@@ -36,6 +36,7 @@ namespace
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
     using GameRunTest::ShowsMaterial;
+    using GameRunTest::IsLitMaterial;
     using GameRunTest::States;
     using GameRunTest::WhitePixels;
 
@@ -149,7 +150,7 @@ namespace
         for (const Area& area : areas)
             for (int y = area.y0; y < area.y1; ++y)
                 for (int x = area.x0; x < area.x1; ++x)
-                    count += ShowsMaterial(shot.At(x, y), material) ? 1 : 0;
+                    count += IsLitMaterial(shot.At(x, y), material) ? 1 : 0;
         return count;
     }
 
@@ -545,13 +546,13 @@ namespace
         int brightest = 0;
         for (int y = stage.y0; y < stage.y1; ++y)
             for (int x = stage.x0; x < stage.x1; ++x)
-                if (ShowsMaterial(shot.At(x, y), kOutfitMira))
+                if (IsLitMaterial(shot.At(x, y), kOutfitMira))
                     brightest = std::max(brightest, int(shot.At(x, y)[2]));
         double sum = 0.0;
         int count = 0;
         for (int y = stage.y0; y < stage.y1; ++y)
             for (int x = stage.x0; x < stage.x1; ++x)
-                if (ShowsMaterial(shot.At(x, y), kOutfitMira) && shot.At(x, y)[2] + 6 >= brightest)
+                if (IsLitMaterial(shot.At(x, y), kOutfitMira) && shot.At(x, y)[2] + 6 >= brightest)
                 {
                     sum += x;
                     ++count;

@@ -27,7 +27,7 @@ namespace
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
-    using GameRunTest::ShowsMaterial;
+    using GameRunTest::IsLitMaterial;
     using GameRunTest::States;
     using GameRunTest::WhitePixels;
 
@@ -48,7 +48,7 @@ namespace
         return count;
     }
 
-    bool IsOutfit(const uint8_t* p) { return ShowsMaterial(p, kOutfitMira); }
+    bool IsOutfit(const uint8_t* p) { return IsLitMaterial(p, kOutfitMira); }
     bool IsWhite(const uint8_t* p) { return p[0] >= 235 && p[1] >= 235 && p[2] >= 235; }
     bool IsLight(const uint8_t* p) { return p[0] >= 190 && p[1] >= 190 && p[2] >= 190; }
 

@@ -29,7 +29,7 @@ namespace
             int run = 0;
             for (int x = 0; x < shot.width; ++x)
             {
-                run = ShowsMaterial(shot.At(x, y), material) ? run + 1 : 0;
+                run = IsLitMaterial(shot.At(x, y), material) ? run + 1 : 0;
                 widest = std::max(widest, run);
             }
         }
@@ -224,7 +224,7 @@ TEST(NewPlayerRoute, TheTeamPickShowsThePickedFightersModelOnItsTintedSide)
         int count = 0;
         for (int y = 240; y < 325; ++y)
             for (int x = 410; x < 470; ++x)
-                count += ShowsMaterial(shot.At(x, y), outfit) ? 1 : 0;
+                count += IsLitMaterial(shot.At(x, y), outfit) ? 1 : 0;
         return count;
     };
     constexpr Colour kMira = { 0.1f, 0.2f, 0.6f };
