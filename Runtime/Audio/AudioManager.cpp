@@ -437,29 +437,15 @@ void AudioManager::SetPause(bool paused)
         source->SyncOneShotPause();
 }
 
-std::vector<AudioListener*> AudioManager::ListenersOf(const ListElement& list)
+template<class T>
+AudioManager::Snapshot<T>::Snapshot(WalkStorage<T>& storage, const ListElement& list) : m_Storage(storage)
 {
-    std::vector<AudioListener*> listeners;
+    if (storage.inUse == storage.buffers.size())
+        storage.buffers.push_back(std::make_unique<std::vector<T*>>());
+    m_Items = storage.buffers[storage.inUse++].get();
+    m_Items->clear();
     for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
-        listeners.push_back(static_cast<const ListNode<AudioListener>*>(node)->GetData());
-    return listeners;
-}
-
-std::vector<AudioReverbZone*> AudioManager::ZonesOf(const ListElement& list)
-{
-    std::vector<AudioReverbZone*> zones;
-    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
-        zones.push_back(static_cast<const ListNode<AudioReverbZone>*>(node)->GetData());
-    return zones;
-}
-
-std::vector<AudioSource*> AudioManager::SourcesOf(const ListElement& list)
-{
-    // Taken first: the walk moves sources between the lists.
-    std::vector<AudioSource*> sources;
-    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
-        sources.push_back(static_cast<const ListNode<AudioSource>*>(node)->GetData());
-    return sources;
+        m_Items->push_back(static_cast<const ListNode<T>*>(node)->GetData());
 }
 
 uint64_t AudioManager::ScheduledStartSample(double startValue, uint64_t now, int outputRate) const

@@ -7,6 +7,7 @@
 // failure it may set is guarded.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -147,9 +148,32 @@ public:
 private:
     void ReleaseSystem();
     void SetLastError(FMOD::Result code);
-    static std::vector<AudioSource*> SourcesOf(const ListElement& list);
-    static std::vector<AudioListener*> ListenersOf(const ListElement& list);
-    static std::vector<AudioReverbZone*> ZonesOf(const ListElement& list);
+    // The members of a list, taken before a walk that may move them between the lists, into storage kept
+    // for the next walk (one per walk in progress).
+    template<class T>
+    struct WalkStorage
+    {
+        std::vector<std::unique_ptr<std::vector<T*>>> buffers;
+        size_t inUse = 0;
+    };
+    template<class T>
+    class Snapshot
+    {
+    public:
+        Snapshot(WalkStorage<T>& storage, const ListElement& list);
+        ~Snapshot() { --m_Storage.inUse; }
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+        typename std::vector<T*>::const_iterator begin() const { return m_Items->begin(); }
+        typename std::vector<T*>::const_iterator end() const { return m_Items->end(); }
+
+    private:
+        WalkStorage<T>& m_Storage;
+        std::vector<T*>* m_Items;
+    };
+    Snapshot<AudioSource> SourcesOf(const ListElement& list) { return Snapshot<AudioSource>(m_SourceWalks, list); }
+    Snapshot<AudioListener> ListenersOf(const ListElement& list) { return Snapshot<AudioListener>(m_ListenerWalks, list); }
+    Snapshot<AudioReverbZone> ZonesOf(const ListElement& list) { return Snapshot<AudioReverbZone>(m_ZoneWalks, list); }
     void DropScriptBuffers();
 
     float m_Volume;
@@ -162,6 +186,9 @@ private:
 
     float m_ListenerVolume;
     bool m_IsPaused;
+    WalkStorage<AudioSource> m_SourceWalks;
+    WalkStorage<AudioListener> m_ListenerWalks;
+    WalkStorage<AudioReverbZone> m_ZoneWalks;
     ListElement m_Sources;
     ListElement m_PausedSources;
     ListElement m_Listeners;
