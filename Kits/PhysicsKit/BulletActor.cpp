@@ -70,8 +70,11 @@ namespace nxbullet
                     NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setLocalPose: the pose is not finite.");
                     return;
                 }
-                m_Core.localPose = ToBt(pose);
-                m_Core.actor->RebuildCollision();
+                const btTransform localPose = ToBt(pose);
+                if (localPose == m_Core.localPose)
+                    return;
+                m_Core.localPose = localPose;
+                m_Core.actor->RefitShape(m_Core);
             }
             NxMat34 getLocalPose() const override { return ToNx(m_Core.localPose); }
             void setLocalPosition(const NxVec3& position) override
@@ -253,8 +256,13 @@ namespace nxbullet
 
             void Resize()
             {
-                m_Core.MakeBulletShape();
-                m_Core.actor->RebuildCollision();
+                if (m_Core.FitBulletShape())
+                    m_Core.actor->RefitShape(m_Core);
+                else
+                {
+                    m_Core.MakeBulletShape();
+                    m_Core.actor->RebuildCollision();
+                }
             }
             ShapeCore& m_Core;
         };
@@ -271,6 +279,8 @@ namespace nxbullet
                     NX_KIT_REPORT(NXE_INVALID_PARAMETER, "setDimensions: the dimensions are invalid.");
                     return;
                 }
+                if (halfExtents == m_Core.dims)
+                    return;
                 m_Core.dims = halfExtents;
                 Resize();
             }
@@ -292,7 +302,7 @@ namespace nxbullet
             NxSphereShape* isSphere() override { return this; }
             void setRadius(NxReal radius) override
             {
-                if (!CheckRadius(radius, "setRadius"))
+                if (!CheckRadius(radius, "setRadius") || radius == m_Core.dims.x)
                     return;
                 m_Core.dims.x = radius;
                 Resize();
@@ -307,7 +317,7 @@ namespace nxbullet
             NxCapsuleShape* isCapsule() override { return this; }
             void setRadius(NxReal radius) override
             {
-                if (!CheckRadius(radius, "setRadius"))
+                if (!CheckRadius(radius, "setRadius") || radius == m_Core.dims.x)
                     return;
                 m_Core.dims.x = radius;
                 Resize();
@@ -315,7 +325,7 @@ namespace nxbullet
             NxReal getRadius() const override { return m_Core.dims.x; }
             void setHeight(NxReal height) override
             {
-                if (!CheckRadius(height, "setHeight"))
+                if (!CheckRadius(height, "setHeight") || height == m_Core.dims.y)
                     return;
                 m_Core.dims.y = height;
                 Resize();
@@ -550,6 +560,35 @@ namespace nxbullet
             default: bulletShape = new btCapsuleShape(dims.x, dims.y); break;
         }
         bulletShape->setUserPointer(this);
+    }
+
+    bool ShapeCore::FitBulletShape()
+    {
+        switch (type)
+        {
+            case NX_SHAPE_BOX:
+            {
+                // A new box starts from the default margin, its dimensions inside it, and then takes the
+                // smaller margin its least extent allows.
+                auto* box = static_cast<btBoxShape*>(bulletShape);
+                const btVector3 halfExtents = ToBt(dims);
+                box->btConvexInternalShape::setMargin(CONVEX_DISTANCE_MARGIN);
+                box->setImplicitShapeDimensions(halfExtents * box->getLocalScaling() -
+                    btVector3(CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN));
+                box->setSafeMargin(halfExtents);
+                return true;
+            }
+            case NX_SHAPE_SPHERE: static_cast<btSphereShape*>(bulletShape)->setUnscaledRadius(dims.x); return true;
+            case NX_SHAPE_CAPSULE:
+            {
+                // Along y: the radius is the whole margin.
+                auto* capsule = static_cast<btCapsuleShape*>(bulletShape);
+                capsule->setImplicitShapeDimensions(btVector3(dims.x, 0.5f * dims.y, dims.x));
+                capsule->btConvexInternalShape::setMargin(dims.x);
+                return true;
+            }
+            default: return false;
+        }
     }
 
     const TriangleGeometry* ShapeCore::Faces() const
@@ -794,6 +833,36 @@ namespace nxbullet
         }
         m_Body->setCollisionShape(m_Compound.get());
         AddToWorld();
+    }
+
+    void Actor::RefitShape(const ShapeCore& core)
+    {
+        if (core.childIndex < 0 || core.childIndex >= m_Compound->getNumChildShapes() ||
+            m_Compound->getChildShape(core.childIndex) != core.bulletShape)
+        {
+            RebuildCollision();
+            return;
+        }
+        m_Compound->updateChildTransform(core.childIndex, m_CMassLocal.inverse() * core.localPose, true);
+        if (m_InWorld)
+            m_Scene.World().updateSingleAabb(m_Body.get());
+    }
+
+    void Actor::RefitShapes()
+    {
+        const btTransform toMassFrame = m_CMassLocal.inverse();
+        for (const ShapeCore* core : m_Shapes)
+            if (core->childIndex < 0 || core->childIndex >= m_Compound->getNumChildShapes() ||
+                m_Compound->getChildShape(core->childIndex) != core->bulletShape)
+            {
+                RebuildCollision();
+                return;
+            }
+        for (const ShapeCore* core : m_Shapes)
+            m_Compound->updateChildTransform(core->childIndex, toMassFrame * core->localPose, false);
+        m_Compound->recalculateLocalAabb();
+        if (m_InWorld)
+            m_Scene.World().updateSingleAabb(m_Body.get());
     }
 
     void Actor::RefilterPairs()
@@ -1079,8 +1148,12 @@ namespace nxbullet
     {
         if (!RequireDynamic("updateMassFromShapes"))
             return false;
-        btCompoundShape solid(false);
-        KitVector<btScalar> masses;
+        // The solid shapes and their masses, in storage kept from call to call.
+        if (!m_MassShapes)
+            m_MassShapes.reset(new btCompoundShape(false));
+        btCompoundShape& solid = *m_MassShapes;
+        KitVector<btScalar>& masses = m_MassScratch;
+        masses.clear();
         for (ShapeCore* core : m_Shapes)
         {
             if (core->IsTrigger())
@@ -1093,6 +1166,15 @@ namespace nxbullet
         }
         if (masses.empty())
             return false;
+        struct Clear
+        {
+            btCompoundShape& solid;
+            ~Clear()
+            {
+                while (solid.getNumChildShapes() > 0)
+                    solid.removeChildShapeByIndex(solid.getNumChildShapes() - 1);
+            }
+        } clear{ solid };
         btScalar sum = 0;
         for (btScalar m : masses)
             sum += m;
@@ -1111,7 +1193,7 @@ namespace nxbullet
         m_CMassLocal = principal;
         m_Body->setWorldTransform(pose * m_CMassLocal);
         m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
-        RebuildCollision();
+        RefitShapes();
         ApplyMassProperties();
         return true;
     }

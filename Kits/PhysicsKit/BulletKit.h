@@ -152,6 +152,9 @@ namespace nxbullet
         // A suspension ray with a tire (NX_SHAPE_WHEEL): never a solid, never hit by rays.
         bool IsWheel() const { return type == NX_SHAPE_WHEEL; }
         void MakeBulletShape();
+        // Gives a box, sphere or capsule its dimensions in place, as a new Bullet shape of them would have
+        // them; false for the other kinds, which are made again.
+        bool FitBulletShape();
         // The exact faces of a convex, triangle-mesh or height-field shape; null for the primitives.
         const TriangleGeometry* Faces() const;
         NxReal Volume() const;
@@ -260,6 +263,10 @@ namespace nxbullet
         NxU32 Serial() const { return m_Serial; }
         // Rebuilds the compound after a shape change (and takes the body out of the world meanwhile).
         void RebuildCollision();
+        // Brings the compound and the body's bounds up to a shape's new size or local pose in place.
+        void RefitShape(const ShapeCore& core);
+        // The same for every shape after the centre of mass moved.
+        void RefitShapes();
         // Forgets the body's cached pairs so that filters are applied to them again.
         void RefilterPairs();
         // Wakes the actor (when it moves) and every moving actor whose bounds overlap it: what rested on it or
@@ -299,6 +306,9 @@ namespace nxbullet
         bool m_InWorld = false;
         std::unique_ptr<btRigidBody> m_Body;
         std::unique_ptr<btCompoundShape> m_Compound;
+        // The solid shapes a mass distribution is worked out from, and their masses: kept for the next one.
+        std::unique_ptr<btCompoundShape> m_MassShapes;
+        KitVector<btScalar> m_MassScratch;
         KitVector<ShapeCore*> m_Shapes;
         KitVector<NxShape*> m_ShapeList;
         btTransform m_CMassLocal = btTransform::getIdentity();

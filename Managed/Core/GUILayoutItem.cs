@@ -203,6 +203,32 @@ namespace NerraEngine
         {
         }
 
+        // Back to the state of a new group, keeping its item list and margin objects.
+        public void Clear()
+        {
+            items.Clear();
+            isVertical = true;
+            originAtZero = false;
+            spacing = 0;
+            isWindow = false;
+            windowID = -1;
+            cursor = 0;
+            stretchItemsX = 0;
+            stretchItemsY = 0;
+            heightHinted = false;
+            widthHinted = false;
+            contentMinWidth = 0;
+            contentMaxWidth = 0;
+            contentMinHeight = 0;
+            contentMaxHeight = 0;
+            minWidth = 0;
+            maxWidth = 0;
+            minHeight = 0;
+            maxHeight = 0;
+            rect = new Rect(0, 0, 0, 0);
+            style = GUIStyle.none;
+        }
+
         public override RectOffset margin
         {
             get { return m_Margin; }

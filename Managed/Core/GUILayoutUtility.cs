@@ -92,7 +92,9 @@ namespace NerraEngine
                 current.TakeFields(cache);
                 return;
             }
-            GUILayoutItemGroup top = new GUILayoutItemGroup();
+            // Each layout event starts from the cache's own groups, emptied.
+            GUILayoutItemGroup top = cache.topLevel;
+            top.Clear();
             if (isWindow)
             {
                 top.style = style;
@@ -104,7 +106,8 @@ namespace NerraEngine
             current.groupStack = cache.groupStack;
             cache.groupStack.Clear();
             cache.groupStack.Push(top);
-            cache.areas = current.areas = new GUILayoutItemGroup();
+            cache.areas.Clear();
+            current.areas = cache.areas;
         }
 
         internal static void BeginLayout(int instanceID)

@@ -90,15 +90,6 @@ namespace
     }
 }
 
-template<class Client>
-std::vector<Client*> AudioManager::ClientsOf(const ListElement& list)
-{
-    std::vector<Client*> clients;
-    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
-        clients.push_back(static_cast<const ListNode<Client>*>(node)->GetData());
-    return clients;
-}
-
 AudioSessionRecord MakeAudioSessionRecord(bool overrideIPodMusic, bool prepareForRecording)
 {
     AudioSessionRecord record;
@@ -148,7 +139,7 @@ void AudioManager::ReleaseSystem()
     // Filter DSPs and zone reverbs belong to the system: let go of them while it is live.
     ForEachKitUserOfClass(ClassID::AudioFilter, [](AudioKitUser& filter) { filter.ReleaseSystemObjects(); });
     ForEachKitUserOfClass(ClassID::AudioReverbZone, [](AudioKitUser& zone) { zone.ReleaseSystemObjects(); });
-    for (AudioKitUser* filter : ClientsOf<AudioKitUser>(m_ScriptFilters))
+    for (AudioKitUser* filter : FiltersOf(m_ScriptFilters))
         filter->ReleaseSystemObjects();
     m_System->release();
     m_System = nullptr;
@@ -290,7 +281,7 @@ void AudioManager::ShutdownKit()
         return;
     }
     ForEachKitUserOfClass(ClassID::AudioSource, [](AudioKitUser& source) { source.ReleaseKitObjects(); });
-    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
+    for (AudioManagedListener* listener : ListenersOf(m_Listeners))
         listener->ReleaseKitObjects();
     ForEachKitUserOfClass(ClassID::AudioReverbZone, [](AudioKitUser& zone) { zone.ReleaseKitObjects(); });
     const Group releaseOrder[kGroupCount] = {
@@ -369,14 +360,14 @@ void AudioManager::ReloadKit()
     if (!InitializeKit())
         return;
     ForEachKitUserOfClass(ClassID::AudioClip, [](AudioKitUser& clip) { clip.KitRestarted(); });
-    for (AudioKitUser* filter : ClientsOf<AudioKitUser>(m_ScriptFilters))
+    for (AudioKitUser* filter : FiltersOf(m_ScriptFilters))
         filter->KitRestarted();
     // Made again here, with a script host: the kit's threads never make them.
     GetScriptBuffers();
     ForEachKitUserOfClass(ClassID::AudioSource, [](AudioKitUser& source) { source.KitRestarted(); });
-    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
+    for (AudioManagedListener* listener : ListenersOf(m_Listeners))
         listener->KitRestarted();
-    for (AudioManagedReverbZone* zone : ClientsOf<AudioManagedReverbZone>(m_ReverbZones))
+    for (AudioManagedReverbZone* zone : ZonesOf(m_ReverbZones))
         zone->KitRestarted();
 }
 
@@ -394,16 +385,27 @@ void AudioManager::SetPause(bool paused)
     if (paused)
     {
         m_PauseMoment = now;
-        for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
+        for (AudioManagedSource* source : SourcesOf(m_Sources))
             source->PauseWithManager(*this);
         return;
     }
     const uint64_t elapsed = now - m_PauseMoment;
     m_PausedSamples += elapsed;
-    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_PausedSources))
+    for (AudioManagedSource* source : SourcesOf(m_PausedSources))
         source->ResumeWithManager(elapsed);
-    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
+    for (AudioManagedSource* source : SourcesOf(m_Sources))
         source->SyncOneShotPause();
+}
+
+template<class T>
+AudioManager::Snapshot<T>::Snapshot(WalkStorage<T>& storage, const ListElement& list) : m_Storage(storage)
+{
+    if (storage.inUse == storage.buffers.size())
+        storage.buffers.push_back(std::make_unique<std::vector<T*>>());
+    m_Items = storage.buffers[storage.inUse++].get();
+    m_Items->clear();
+    for (const ListElement* node = list.GetNext(); node != &list; node = node->GetNext())
+        m_Items->push_back(static_cast<const ListNode<T>*>(node)->GetData());
 }
 
 uint64_t AudioManager::ScheduledStartSample(double startValue, uint64_t now, int outputRate) const
@@ -431,11 +433,11 @@ void AudioManager::Update()
         entry->RemoveFromList();
         entry->GetData()->SetScheduledStart(ScheduledStartSample(entry->time, now, rate));
     }
-    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
+    for (AudioManagedListener* listener : ListenersOf(m_Listeners))
         listener->Update();
-    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
+    for (AudioManagedSource* source : SourcesOf(m_Sources))
         source->Update();
-    for (AudioManagedReverbZone* zone : ClientsOf<AudioManagedReverbZone>(m_ReverbZones))
+    for (AudioManagedReverbZone* zone : ZonesOf(m_ReverbZones))
         zone->Update();
     m_System->update();
 }
@@ -444,9 +446,9 @@ void AudioManager::FixedUpdate()
 {
     if (m_System == nullptr)
         return;
-    for (AudioManagedListener* listener : ClientsOf<AudioManagedListener>(m_Listeners))
+    for (AudioManagedListener* listener : ListenersOf(m_Listeners))
         listener->FixedUpdate();
-    for (AudioManagedSource* source : ClientsOf<AudioManagedSource>(m_Sources))
+    for (AudioManagedSource* source : SourcesOf(m_Sources))
         source->FixedUpdate();
 }
 

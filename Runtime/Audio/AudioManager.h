@@ -8,6 +8,7 @@
 // failure it may set is guarded.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -149,9 +150,33 @@ public:
 private:
     void ReleaseSystem();
     void SetLastError(FMOD::Result code);
-    // The owners of a list's nodes, taken first: the calls made on them may move nodes between lists.
-    template<class Client>
-    static std::vector<Client*> ClientsOf(const ListElement& list);
+    // The members of a list, taken before a walk that may move them between the lists, into storage kept
+    // for the next walk (one per walk in progress).
+    template<class T>
+    struct WalkStorage
+    {
+        std::vector<std::unique_ptr<std::vector<T*>>> buffers;
+        size_t inUse = 0;
+    };
+    template<class T>
+    class Snapshot
+    {
+    public:
+        Snapshot(WalkStorage<T>& storage, const ListElement& list);
+        ~Snapshot() { --m_Storage.inUse; }
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+        typename std::vector<T*>::const_iterator begin() const { return m_Items->begin(); }
+        typename std::vector<T*>::const_iterator end() const { return m_Items->end(); }
+
+    private:
+        WalkStorage<T>& m_Storage;
+        std::vector<T*>* m_Items;
+    };
+    Snapshot<AudioManagedSource> SourcesOf(const ListElement& list) { return Snapshot<AudioManagedSource>(m_SourceWalks, list); }
+    Snapshot<AudioManagedListener> ListenersOf(const ListElement& list) { return Snapshot<AudioManagedListener>(m_ListenerWalks, list); }
+    Snapshot<AudioManagedReverbZone> ZonesOf(const ListElement& list) { return Snapshot<AudioManagedReverbZone>(m_ZoneWalks, list); }
+    Snapshot<AudioKitUser> FiltersOf(const ListElement& list) { return Snapshot<AudioKitUser>(m_FilterWalks, list); }
     void DropScriptBuffers();
 
     float m_Volume;
@@ -164,6 +189,10 @@ private:
 
     float m_ListenerVolume;
     bool m_IsPaused;
+    WalkStorage<AudioManagedSource> m_SourceWalks;
+    WalkStorage<AudioManagedListener> m_ListenerWalks;
+    WalkStorage<AudioManagedReverbZone> m_ZoneWalks;
+    WalkStorage<AudioKitUser> m_FilterWalks;
     ListElement m_Sources;
     ListElement m_PausedSources;
     ListElement m_Listeners;

@@ -144,7 +144,7 @@ namespace Nerra
             if (found != free.end() && found->first / 2 < size)
             {
                 DataBufferGLES30* buffer = found->second;
-                free.erase(found);
+                m_SpareEntries.push_back(free.extract(found));
                 return buffer;
             }
         }
@@ -153,10 +153,22 @@ namespace Nerra
 
     void DataBufferPoolGLES30::Pool(DataBufferGLES30* buffer)
     {
-        if (buffer->GetUsage() < kDataBufferUsageCount)
-            m_Free[buffer->GetUsage()].emplace(buffer->GetSize(), buffer);
-        else
+        if (buffer->GetUsage() >= kDataBufferUsageCount)
+        {
             delete buffer;
+            return;
+        }
+        FreeMap& free = m_Free[buffer->GetUsage()];
+        if (m_SpareEntries.empty())
+        {
+            free.emplace(buffer->GetSize(), buffer);
+            return;
+        }
+        FreeMap::node_type entry = std::move(m_SpareEntries.back());
+        m_SpareEntries.pop_back();
+        entry.key() = buffer->GetSize();
+        entry.mapped() = buffer;
+        free.insert(std::move(entry));
     }
 
     void DataBufferPoolGLES30::Release(DataBufferGLES30* buffer)

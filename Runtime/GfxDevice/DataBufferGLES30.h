@@ -104,7 +104,10 @@ namespace Nerra
         uint32_t m_Frame = 0;
         std::vector<DataBufferGLES30*> m_Pending;
         // Per usage, by storage size (equal sizes allowed).
-        std::multimap<size_t, DataBufferGLES30*> m_Free[kDataBufferUsageCount];
+        using FreeMap = std::multimap<size_t, DataBufferGLES30*>;
+        FreeMap m_Free[kDataBufferUsageCount];
+        // The entries of buffers taken from the pool, kept to pool buffers again without allocating.
+        std::vector<FreeMap::node_type> m_SpareEntries;
     };
 
     DataBufferPoolGLES30& GetDataBufferPoolGLES30();

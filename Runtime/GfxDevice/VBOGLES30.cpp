@@ -144,14 +144,18 @@ namespace Nerra
                                  [](const VertexArrayEntry& e) { return e.vertexArray != 0; }));
     }
 
-    void GLES3VBO::ReleaseStreamBuffers()
+    void GLES3VBO::ReleaseStreamBuffers(bool keepCopies)
     {
         for (StreamRecord& record : m_StreamRecords)
         {
             for (DataBufferGLES30*& buffer : record.buffers)
                 ReleaseBuffer(buffer);
-            FreeMemory(record.cpuCopy, kMemVertexData);
-            record.cpuCopy = nullptr;
+            if (!keepCopies)
+            {
+                FreeMemory(record.cpuCopy, kMemVertexData);
+                record.cpuCopy = nullptr;
+                record.cpuCopyCapacity = 0;
+            }
             record.current = 0;
             record.copyHoldsContents = false;
             record.lost = false;
@@ -169,7 +173,7 @@ namespace Nerra
     {
         if (!CheckMainThreadGLES("UpdateVertexData"))
             return;
-        ReleaseStreamBuffers();
+        ReleaseStreamBuffers(true);
         ClearVertexArrays();
         m_VertexCount = std::max(data.vertexCount, 0);
         std::copy(data.channels, data.channels + kVertexChannelCount, m_Channels);
@@ -179,7 +183,12 @@ namespace Nerra
             StreamRecord& record = m_StreamRecords[s];
             m_Streams[s] = data.streams[s];
             if (m_Streams[s].channelMask == 0)
+            {
+                FreeMemory(record.cpuCopy, kMemVertexData);
+                record.cpuCopy = nullptr;
+                record.cpuCopyCapacity = 0;
                 continue;
+            }
             const size_t size = size_t(m_VertexCount) * m_Streams[s].stride;
             const uint8_t* source = data.buffer ? data.buffer + data.streams[s].offset : nullptr;
             record.buffers[0] = AcquireStreamBuffer(s);
@@ -188,7 +197,13 @@ namespace Nerra
             else
                 record.buffers[0]->SetData(size, nullptr);
             stats.AddUploadVBO(int(size));
-            record.cpuCopy = static_cast<uint8_t*>(AllocateMemory(size > 0 ? size : 16, kMemVertexData, 16));
+            const size_t copySize = size > 0 ? size : 16;
+            if (record.cpuCopy == nullptr || record.cpuCopyCapacity < copySize)
+            {
+                FreeMemory(record.cpuCopy, kMemVertexData);
+                record.cpuCopy = static_cast<uint8_t*>(AllocateMemory(copySize, kMemVertexData, 16));
+                record.cpuCopyCapacity = copySize;
+            }
             if (source && size > 0)
                 std::memcpy(record.cpuCopy, source, size);
             record.copyHoldsContents = source != nullptr;

@@ -39,6 +39,7 @@ namespace Nerra
             int current = 0;
             DataBufferGLES30* buffers[3] = {};
             uint8_t* cpuCopy = nullptr;
+            size_t cpuCopyCapacity = 0;
             // Whether the copy holds what the GL buffer does: mapped and transform-feedback writes skip it.
             bool copyHoldsContents = false;
             // Emptied with the context and not written since.
@@ -84,7 +85,8 @@ namespace Nerra
         };
 
         DataBufferGLES30* AcquireStreamBuffer(unsigned stream) const;
-        void ReleaseStreamBuffers();
+        // Keeping the copies' blocks for new data of the same size or less.
+        void ReleaseStreamBuffers(bool keepCopies = false);
         void ClearVertexArrays();
         void BuildAttributeSetup(const ChannelBindings& channels, VertexAttributeSetupGLES& setup) const;
         GLuint GetVertexArray(const ChannelBindings& channels);

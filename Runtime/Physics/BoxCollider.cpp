@@ -77,12 +77,18 @@ void BoxCollider::Create(const Rigidbody* ignore)
     FinalizeCreate(desc, true, ignore);
 }
 
-void BoxCollider::ScaleChanged()
+bool BoxCollider::ScaleChanged()
 {
+    // A scale that leaves the box's size as it is changes nothing.
     const Vector3f e = GetGlobalExtents();
-    if (NxBoxShape* box = m_Shape->isBox())
-        box->setDimensions(NxVec3(e.x, e.y, e.z));
+    const NxVec3 halfExtents(e.x, e.y, e.z);
+    NxBoxShape* box = m_Shape->isBox();
+    if (box != nullptr && box->getDimensions() == halfExtents)
+        return false;
+    if (box != nullptr)
+        box->setDimensions(halfExtents);
     UpdateCCDSkeleton();
+    return true;
 }
 
 bool BoxCollider::GetRelativePose(const Transform& colliderTransform, const Transform& bodyTransform, Matrix4x4f& out)

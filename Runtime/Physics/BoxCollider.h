@@ -22,7 +22,7 @@ public:
     NERRA_DECLARE_OBJECT_TRANSFERS
 
     void Create(const Rigidbody* ignore) override;
-    void ScaleChanged() override;
+    bool ScaleChanged() override;
     bool GetRelativePose(const Transform& colliderTransform, const Transform& bodyTransform, Matrix4x4f& out) override;
     void TransformChanged(uint32_t mask) override;
     void UpdateStaticPose() override;

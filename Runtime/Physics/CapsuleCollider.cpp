@@ -142,16 +142,20 @@ void CapsuleCollider::Create(const Rigidbody* ignore)
     FinalizeCreate(desc, true, ignore);
 }
 
-void CapsuleCollider::ScaleChanged()
+bool CapsuleCollider::ScaleChanged()
 {
     float r, h;
     GetGlobalExtents(r, h);
-    if (NxCapsuleShape* capsule = m_Shape->isCapsule())
+    NxCapsuleShape* capsule = m_Shape->isCapsule();
+    if (capsule != nullptr && capsule->getRadius() == r && capsule->getHeight() == h)
+        return false;
+    if (capsule != nullptr)
     {
         capsule->setRadius(r);
         capsule->setHeight(h);
     }
     UpdateCCDSkeleton();
+    return true;
 }
 
 bool CapsuleCollider::GetRelativePose(const Transform&, const Transform& bodyTransform, Matrix4x4f& out)

@@ -26,7 +26,7 @@ public:
 
     AABB GetBounds() override;
     void Create(const Rigidbody* ignore) override;
-    void ScaleChanged() override;
+    bool ScaleChanged() override;
     bool GetRelativePose(const Transform& colliderTransform, const Transform& bodyTransform, Matrix4x4f& out) override;
     void TransformChanged(uint32_t mask) override;
     void UpdateStaticPose() override;

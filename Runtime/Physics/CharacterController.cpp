@@ -218,14 +218,15 @@ AABB CharacterController::GetBounds()
     return AABB(c, Vector3f(r, h / 2 + r, r));
 }
 
-void CharacterController::ScaleChanged()
+bool CharacterController::ScaleChanged()
 {
     if (m_Controller == nullptr)
-        return;
+        return false;
     float r, h;
     GetGlobalExtents(r, h);
     m_Controller->setRadius(r);
     m_Controller->setHeight(h);
+    return true;
 }
 
 void CharacterController::TransformChanged(uint32_t mask)

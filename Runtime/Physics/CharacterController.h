@@ -64,7 +64,7 @@ public:
     void SetIsTrigger(bool trigger) override;
     AABB GetBounds() override;
     void Create(const Rigidbody* ignore) override;
-    void ScaleChanged() override;
+    bool ScaleChanged() override;
     void DetachFromRigidbody() override;
     void TransformChanged(uint32_t mask) override;
     // Never reached: the controller's actor is the kit's.

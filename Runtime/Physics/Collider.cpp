@@ -44,6 +44,15 @@ namespace
         return gameObject != nullptr && gameObject->IsActive();
     }
 
+    bool SamePose(const NxMat34& a, const NxMat34& b)
+    {
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (a.M.m[row][column] != b.M.m[row][column])
+                    return false;
+        return a.t == b.t;
+    }
+
     void ReleaseSkeleton(NxCCDSkeleton* skeleton)
     {
         if (skeleton == nullptr)
@@ -403,18 +412,24 @@ void Collider::RefreshPose(uint32_t mask, bool updateMass)
 {
     if (m_Shape == nullptr)
         return;
+    // The size first: the body's mass distribution below is worked out from it.
+    const bool resized = (mask & kScaleChanged) != 0 && ScaleChanged();
     if (Rigidbody* body = GetAttachedRigidbody())
     {
+        // The distribution changes only with the shapes' sizes and their poses in the body.
+        bool moved = false;
         Matrix4x4f pose;
         if (GetRelativePose(GetTransform(), *body->GetGameObject().GetTransformPtr(), pose))
-            m_Shape->setLocalPose(ToKitPose(pose));
-        if (updateMass && (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & (kScaleChanged | kOwnChange)) != 0))
+        {
+            const NxMat34 kitPose = ToKitPose(pose);
+            moved = !SamePose(kitPose, m_Shape->getLocalPose());
+            m_Shape->setLocalPose(kitPose);
+        }
+        if (updateMass && (moved || resized || (mask & kOwnChange) != 0))
             UpdateRigidbodyMass();
     }
     else
         UpdateStaticPose();
-    if (mask & kScaleChanged)
-        ScaleChanged();
 }
 
 void Collider::UpdateStaticPoseWithCenter(const Vector3f& center)

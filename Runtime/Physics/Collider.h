@@ -49,7 +49,8 @@ public:
     virtual void SetIsTrigger(bool trigger);
     virtual AABB GetBounds();
     virtual void Create(const Rigidbody* ignore) = 0;
-    virtual void ScaleChanged() = 0;
+    // Fits the shape to the transform's scale; false when its size stayed as it was.
+    virtual bool ScaleChanged() = 0;
     virtual void DetachFromRigidbody();
     virtual void ReCreate();
     virtual bool GetRelativePose(const Transform& colliderTransform, const Transform& bodyTransform, Matrix4x4f& out);

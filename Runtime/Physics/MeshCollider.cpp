@@ -159,9 +159,10 @@ void MeshCollider::ReCreate()
     CreateShapeFromMesh(kitMesh, nullptr);
 }
 
-void MeshCollider::ScaleChanged()
+bool MeshCollider::ScaleChanged()
 {
     Create(nullptr);
+    return true;
 }
 
 void MeshCollider::TransformChanged(uint32_t mask)

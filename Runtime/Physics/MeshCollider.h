@@ -29,7 +29,7 @@ public:
     NERRA_DECLARE_OBJECT_TRANSFERS
 
     void Create(const Rigidbody* ignore) override;
-    void ScaleChanged() override;
+    bool ScaleChanged() override;
     void DetachFromRigidbody() override;
     void ReCreate() override;
     void TransformChanged(uint32_t mask) override;

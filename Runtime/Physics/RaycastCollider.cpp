@@ -110,10 +110,14 @@ void RaycastCollider::Create(const Rigidbody* ignore)
     FinalizeCreate(desc, true, ignore);
 }
 
-void RaycastCollider::ScaleChanged()
+bool RaycastCollider::ScaleChanged()
 {
-    if (NxCapsuleShape* capsule = m_Shape->isCapsule())
-        capsule->setHeight(GetGlobalLength());
+    NxCapsuleShape* capsule = m_Shape->isCapsule();
+    const float length = GetGlobalLength();
+    if (capsule == nullptr || capsule->getHeight() == length)
+        return false;
+    capsule->setHeight(length);
+    return true;
 }
 
 bool RaycastCollider::GetRelativePose(const Transform&, const Transform& bodyTransform, Matrix4x4f& out)

@@ -86,11 +86,16 @@ void SphereCollider::Create(const Rigidbody* ignore)
     FinalizeCreate(desc, true, ignore);
 }
 
-void SphereCollider::ScaleChanged()
+bool SphereCollider::ScaleChanged()
 {
-    if (NxSphereShape* sphere = m_Shape->isSphere())
-        sphere->setRadius(GetGlobalRadius());
+    const float radius = GetGlobalRadius();
+    NxSphereShape* sphere = m_Shape->isSphere();
+    if (sphere != nullptr && sphere->getRadius() == radius)
+        return false;
+    if (sphere != nullptr)
+        sphere->setRadius(radius);
     UpdateCCDSkeleton();
+    return true;
 }
 
 bool SphereCollider::GetRelativePose(const Transform& colliderTransform, const Transform& bodyTransform,

@@ -229,14 +229,15 @@ void WheelCollider::Create(const Rigidbody* ignore)
     FinalizeCreate(desc, false, ignore);
 }
 
-void WheelCollider::ScaleChanged()
+bool WheelCollider::ScaleChanged()
 {
-    if (NxWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setRadius(GetScaledRadius());
-        wheel->setSuspensionTravel(GetScaledSuspensionDistance());
-        WakeUp();
-    }
+    NxWheelShape* wheel = GetWheelShape();
+    if (wheel == nullptr)
+        return false;
+    wheel->setRadius(GetScaledRadius());
+    wheel->setSuspensionTravel(GetScaledSuspensionDistance());
+    WakeUp();
+    return true;
 }
 
 bool WheelCollider::GetRelativePose(const Transform& colliderTransform, const Transform& bodyTransform, Matrix4x4f& out)

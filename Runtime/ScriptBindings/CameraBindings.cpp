@@ -209,7 +209,8 @@ namespace
                                    "Use Camera.allCamerasCount to get the needed size.");
             return 0;
         }
-        std::vector<Camera*> all;
+        // Kept for the next call: scripts ask every frame.
+        static std::vector<Camera*> all;
         registry.GetAllCameras(all);
         int count = 0;
         for (Camera* camera : all)

@@ -30,7 +30,7 @@ public:
     bool SupportsMaterial() const override { return false; }
     void Create(const Rigidbody* ignore) override;
     // The transform's scale is not used.
-    void ScaleChanged() override {}
+    bool ScaleChanged() override { return false; }
     void DetachFromRigidbody() override;
     void TransformChanged(uint32_t mask) override;
     // The shape at the transform's world position, unrotated.

@@ -28,6 +28,12 @@ public class DebugStatePanel : MonoBehaviour
     public int resultIndex;
     public int errorIndex;
 
+    // The buttons' captions, made again only when their index moves.
+    string resultCaption;
+    int resultCaptionIndex = -1;
+    string errorCaption;
+    int errorCaptionIndex = -1;
+
     void Awake()
     {
         Prepare();
@@ -71,12 +77,22 @@ public class DebugStatePanel : MonoBehaviour
         float w = Screen.width, h = Screen.height;
         if (GUI.Button(new Rect(130, 0.9f * h, 0.1f * w, 0.1f * h), ResetCaption))
             ResetSimulation();
-        if (GUI.Button(new Rect(0, 0.7f * h, 130, 0.15f * h), Caption(DownloadResult.Predefined[resultIndex])))
+        if (resultCaptionIndex != resultIndex)
+        {
+            resultCaption = Caption(DownloadResult.Predefined[resultIndex]);
+            resultCaptionIndex = resultIndex;
+        }
+        if (errorCaptionIndex != errorIndex)
+        {
+            errorCaption = Caption(ErrorCode.Predefined[errorIndex]);
+            errorCaptionIndex = errorIndex;
+        }
+        if (GUI.Button(new Rect(0, 0.7f * h, 130, 0.15f * h), resultCaption))
         {
             resultIndex = (resultIndex + 1) % DownloadResult.Predefined.Count;
             DownloadResultHandler.SimulatedResult = DownloadResult.Predefined[resultIndex];
         }
-        if (GUI.Button(new Rect(0, 0.85f * h, 130, 0.15f * h), Caption(ErrorCode.Predefined[errorIndex])))
+        if (GUI.Button(new Rect(0, 0.85f * h, 130, 0.15f * h), errorCaption))
         {
             errorIndex = (errorIndex + 1) % ErrorCode.Predefined.Count;
             DownloadResultHandler.SimulatedError = ErrorCode.Predefined[errorIndex];

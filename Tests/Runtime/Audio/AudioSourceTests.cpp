@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Tests/Common/GameObjectTestSupport.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 
 namespace
@@ -118,6 +120,30 @@ TEST_F(AudioSourceTest, APlayOnAwakeSourcePlaysWithItsVolumeAndPan)
         ASSERT_NEAR(0.5 * LeftGain(-0.5) * samples[n], Left(n), 1e-6) << n;
         ASSERT_NEAR(0.5 * RightGain(-0.5) * samples[n], Right(n), 1e-6) << n;
     }
+}
+
+TEST_F(AudioSourceTest, TheManagersFrameWalksOverPlayingSourcesAskForNoMemoryAfterTheFirstFrame)
+{
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 3; ++i)
+    {
+        sources.push_back(MakeSource(clip));
+        sources.back()->Play(0);
+    }
+    audio->Update();
+    audio->FixedUpdate();
+    AllocatorTest::RecordingAllocator counter(GetMemoryManager().GetAllocator(kMemNewDelete), SIZE_MAX);
+    {
+        AllocatorTest::LabelRoute route({ kMemNewDelete }, &counter);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            audio->FixedUpdate();
+            audio->Update();
+        }
+    }
+    EXPECT_EQ(counter.Requests(), 0u) << "blocks asked for by ten frames of the walks";
+    for (AudioSource* source : sources)
+        EXPECT_TRUE(source->IsPlaying());
 }
 
 TEST_F(AudioSourceTest, PauseResumesInPlaceAndPlayRestartsOnANewChannelWhileOneShotsGoOn)

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Allocator/AllocatorFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,32 @@ TEST_F(DataBufferTest, AcquireReusesBuffersBelowTwiceTheSize)
         pool->Release(other);
         pool->Release(acquired);
     }
+}
+
+TEST_F(DataBufferTest, BuffersTakenAndPooledEveryFrameAskForNoMemoryAfterTheFirstFrames)
+{
+    // Two streams a frame, as a mesh updated every frame takes them: drawn, released, pooled two frames on.
+    auto frame = [&] {
+        for (uint32_t usage : { kDataBufferDynamicVertices, kDataBufferDynamicVertices })
+        {
+            DataBufferGLES30* buffer = pool->Acquire(256, usage);
+            buffer->EnsureStorage(256);
+            buffer->MarkUsed();
+            pool->Release(buffer);
+        }
+        pool->OnEndFrame();
+    };
+    for (int i = 0; i < 4; ++i)
+        frame();
+    const size_t free = pool->GetFreeCount(kDataBufferDynamicVertices);
+    AllocatorTest::RecordingAllocator counter(GetMemoryManager().GetAllocator(kMemNewDelete), SIZE_MAX);
+    {
+        AllocatorTest::LabelRoute route({ kMemNewDelete }, &counter);
+        for (int i = 0; i < 20; ++i)
+            frame();
+    }
+    EXPECT_EQ(counter.Requests(), 0u) << "blocks asked for by twenty frames";
+    EXPECT_EQ(pool->GetFreeCount(kDataBufferDynamicVertices), free) << "the same buffers go round";
 }
 
 TEST_F(DataBufferTest, ABufferDrawnThisFrameIsPendingForTwoAdvances)

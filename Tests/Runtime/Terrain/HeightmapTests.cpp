@@ -144,7 +144,7 @@ namespace
     public:
         explicit ProbeCollider(MemoryLabel label) : Collider(label) { node.owner = this; }
         void Create(const Rigidbody*) override { created->push_back(tag); }
-        void ScaleChanged() override {}
+        bool ScaleChanged() override { return false; }
         void UpdateStaticPose() override {}
 
         HeightmapListenerNode node;

@@ -101,6 +101,61 @@ namespace Nerra.Tests.ImmediateGUI
         }
 
         [Test]
+        public void EachFramesLayoutStartsFromTheSameGroupsEmptiedAndPlacesAsBefore()
+        {
+            // Frame one lays out three labels, a horizontal row and an area; frame two one label only.
+            bool first = true;
+            var tops = new List<object>();
+            var areas = new List<object>();
+            int itemsAtLayoutEnd = -1, areaItemsAtLayoutEnd = -1;
+            Rect only = new Rect();
+            GUILayoutProbe.onGUI = () =>
+            {
+                if (Event.current.type == EventType.Layout)
+                {
+                    tops.Add(GUILayoutUtility.current.topLevel);
+                    areas.Add(GUILayoutUtility.current.areas);
+                    Assert.AreEqual(0, GUILayoutUtility.current.topLevel.items.Count, "the top level starts empty");
+                    Assert.AreEqual(0, GUILayoutUtility.current.areas.items.Count, "the areas start empty");
+                    Assert.AreEqual(0, GUILayoutUtility.current.topLevel.cursor);
+                }
+                if (first)
+                {
+                    GUILayout.Label("One");
+                    GUILayout.BeginHorizontal();
+                    GUILayout.Label("Two");
+                    GUILayout.EndHorizontal();
+                    GUILayout.BeginArea(new Rect(100, 50, 200, 100));
+                    GUILayout.Label("Three");
+                    GUILayout.EndArea();
+                }
+                else
+                {
+                    GUILayout.Label("Only");
+                    if (Repainting)
+                        only = Last();
+                }
+                if (Event.current.type == EventType.Layout)
+                {
+                    itemsAtLayoutEnd = GUILayoutUtility.current.topLevel.items.Count;
+                    areaItemsAtLayoutEnd = GUILayoutUtility.current.areas.items.Count;
+                }
+            };
+            Frame();
+            Assert.AreEqual(2, itemsAtLayoutEnd, "a label and a row");
+            Assert.AreEqual(1, areaItemsAtLayoutEnd);
+            first = false;
+            Frame();
+            Assert.AreEqual(2, tops.Count, "one layout event a frame");
+            Assert.AreSame(tops[0], tops[1], "the owner's top-level group is kept");
+            Assert.AreSame(areas[0], areas[1], "and its areas group");
+            Assert.AreEqual(1, itemsAtLayoutEnd);
+            Assert.AreEqual(0, areaItemsAtLayoutEnd);
+            Vector2 size = LabelSize("Only");
+            Assert.AreEqual(new Rect(0, 0, size.x, size.y), only, "placed as in a new group");
+        }
+
+        [Test]
         public void LabelsInAHorizontalGroupSitSideBySideWithTheMarginBetween()
         {
             GUIStyle skinLabel = GUIUtility.GetDefaultSkin().label;
