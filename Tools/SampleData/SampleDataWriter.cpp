@@ -1213,17 +1213,48 @@ namespace SampleData
             return false;
         }
 
-        // The celebration particles' material, named in the resource manager for the content's particles.
+        // A particle's look: a white disc, opaque to 0.4 of its radius and fading to nothing at its edge, so a
+        // particle draws round whatever its size.
+        Texture2D* MakeSparkTexture(FileBuilder& file, const char* name)
+        {
+            constexpr int kSize = 32;
+            auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
+            if (!texture->InitTexture(kSize, kSize, kTexFormatRGBA32, 0, 1, 0))
+                return nullptr;
+            texture->SetName(name);
+            texture->SetIsReadable(true);
+            texture->SetWrapMode(1);
+            uint8_t* pixels = texture->GetRawImageData();
+            for (int y = 0; y < kSize; ++y)
+            {
+                for (int x = 0; x < kSize; ++x)
+                {
+                    const float dx = (x + 0.5f) / (kSize / 2) - 1.0f;
+                    const float dy = (y + 0.5f) / (kSize / 2) - 1.0f;
+                    const float r = std::sqrt(dx * dx + dy * dy);
+                    const float alpha = std::clamp((1.0f - r) / 0.6f, 0.0f, 1.0f);
+                    uint8_t* pixel = pixels + 4 * (y * kSize + x);
+                    pixel[0] = pixel[1] = pixel[2] = 255;
+                    pixel[3] = uint8_t(std::lround(255.0f * alpha));
+                }
+            }
+            return texture;
+        }
+
+        // The fading materials, named in the resource manager for the content's particles and trails: over white
+        // (the celebration's particles, the trails) and over a soft disc (the fight's sparks, flakes and embers).
         bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
         {
             constexpr uint8_t kWhite[4] = { 255, 255, 255, 255 };
             Texture2D* texture = fade != nullptr ? MakeSolidTexture(file, "BurstFade", kTexFormatRGBA32, kWhite) : nullptr;
-            if (texture == nullptr)
+            Texture2D* spark = fade != nullptr ? MakeSparkTexture(file, "SparkFade") : nullptr;
+            if (texture == nullptr || spark == nullptr)
             {
                 error = "the celebration particles' fading shader or texture is missing";
                 return false;
             }
             AddResource(resources, kBurstFadeMaterial, *MakeTexturedMaterial(file, "BurstFade", fade, texture));
+            AddResource(resources, kSparkFadeMaterial, *MakeTexturedMaterial(file, "SparkFade", fade, spark));
             return true;
         }
 

@@ -470,8 +470,10 @@ namespace SampleData
     constexpr uint8_t kFlatSpriteColour[4] = { 34, 85, 136, 255 };
     // The built-in dynamic font's resource path, for the label fonts of the content's prefabs.
     constexpr const char* kBuiltinFontResource = "Fonts/DejaVuSans";
-    // The celebration particles' material: the fading particle shader over a white texture.
+    // The fading particle shader's materials: over a white texture (the celebration's particles, the trails)
+    // and over a soft white disc (round particles at any size).
     constexpr const char* kBurstFadeMaterial = "Effects/BurstFade";
+    constexpr const char* kSparkFadeMaterial = "Effects/SparkFade";
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";

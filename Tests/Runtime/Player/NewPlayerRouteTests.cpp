@@ -54,6 +54,30 @@ namespace
         return count;
     }
 
+    // The round's total the log last gave before the input script took the named shot ("BallMinigameUI: <n>
+    // points, total <t>" lines), or -1 when no shot of that name was taken.
+    int TotalAtShot(const std::string& output, const std::string& shot)
+    {
+        const std::string points = "BallMinigameUI: ";
+        const std::string taken = "Input script: shot " + shot + " in frame ";
+        int total = 0;
+        size_t start = 0;
+        while (start < output.size())
+        {
+            size_t end = output.find('\n', start);
+            if (end == std::string::npos)
+                end = output.size();
+            const std::string line = output.substr(start, end - start);
+            start = end + 1;
+            if (line.rfind(taken, 0) == 0)
+                return total;
+            const size_t mark = line.find(" points, total ");
+            if (line.rfind(points, 0) == 0 && mark != std::string::npos)
+                total = std::atoi(line.c_str() + mark + 15);
+        }
+        return -1;
+    }
+
     // The score label's box at the top of the ball game, and the result's heading ("Well done!").
     constexpr int kScoreBox[4] = { 500, 15, 640, 65 };
     constexpr int kHeadingBox[4] = { 470, 80, 670, 120 };
@@ -128,17 +152,24 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
              "BallMinigameUI: wave 8 thrown, 3 balls", "BallMinigameUI: result " })
         EXPECT_NE(std::string::npos, run.output.find(line)) << line;
 
-    Shot welcome, start, early, flying, result;
+    Shot welcome, start, early, flying, late, result;
     ASSERT_TRUE(ReadShot(folder, "welcome", welcome));
     EXPECT_TRUE(ShowsTheWelcome(welcome));
     ASSERT_TRUE(ReadShot(folder, "ball-start", start));
     ASSERT_TRUE(ReadShot(folder, "ball-early", early));
     ASSERT_TRUE(ReadShot(folder, "ball-flying", flying));
+    ASSERT_TRUE(ReadShot(folder, "ball-late", late));
     ASSERT_TRUE(ReadShot(folder, "ball-result", result));
     // A ball's hit radius is 47 pixels here; the rising balls of wave 7 are drawn about that wide.
     EXPECT_GE(WidestRun(flying, kRedBall), 20);
     EXPECT_GT(WhitePixels(early, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20) << "the score";
-    EXPECT_GT(WhiteDifferences(early, flying, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20)
+    // The balls fly at random speeds, so which swipe scores first differs from run to run; by the late shot
+    // the swipes have scored more than once, and the label shows the new total.
+    const int earlyTotal = TotalAtShot(run.output, "ball-early");
+    const int lateTotal = TotalAtShot(run.output, "ball-late");
+    ASSERT_GE(earlyTotal, 0);
+    EXPECT_GE(lateTotal, earlyTotal + 5) << "the swipes scored";
+    EXPECT_GT(WhiteDifferences(early, late, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20)
         << "the score's digits changed";
     EXPECT_EQ(0, WhitePixels(start, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]))
         << "no result heading before the round";
