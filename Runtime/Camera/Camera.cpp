@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"

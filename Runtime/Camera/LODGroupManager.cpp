@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/LODGroup.h"
 
 namespace

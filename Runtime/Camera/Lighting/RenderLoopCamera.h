@@ -59,6 +59,8 @@ public:
     virtual const Matrix4x4f& GetWorldToClipMatrix() const = 0;
     virtual Matrix4x4f GetCameraToWorldMatrix() const = 0;
     virtual void CalculateProjection(float zNear, float zFar, Matrix4x4f& out) const = 0;
+    // The projection moved to another near plane (the far plane kept).
+    virtual void CalculateProjectionForNear(float zNear, Matrix4x4f& out) const = 0;
     virtual float GetProjectionNear() const = 0;
     virtual float GetProjectionFar() const = 0;
     virtual Vector3f GetPosition() const = 0;
@@ -103,7 +105,8 @@ protected:
     ~RenderLoopCamera() = default;
 };
 
-// The camera rendering now (null when none) and the pixel rectangle it draws into; the camera registry
-// defines both.
+// The camera rendering now (null when none), the pixel rectangle it draws into and the window's rectangle;
+// the camera registry defines them.
 RenderLoopCamera* GetCurrentRenderLoopCamera();
 RectInt GetCurrentRenderPixelRect();
+Rectf GetCurrentRenderWindowRect();
