@@ -180,7 +180,7 @@ public:
     // Conversions over the pixel rectangle (zero origin, rounded to integers).
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* projected = nullptr) const;
     Vector3f ScreenToWorldPoint(const Vector3f& point) const;
-    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const final;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
     Vector3f ViewportToWorldPoint(const Vector3f& point) const final;
     Ray ScreenPointToRay(const Vector2f& point) const;
@@ -339,7 +339,7 @@ private:
 };
 
 // Draws lens flares for its camera; requires a Camera. While active it registers the camera with the flare
-// manager (Flare.h).
+// manager (Lighting/Flare.h).
 class FlareLayer : public Behaviour
 {
 public:

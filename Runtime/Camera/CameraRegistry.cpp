@@ -225,6 +225,12 @@ RenderLoopCamera* GetCurrentRenderLoopCamera()
     return GetCurrentCamera();
 }
 
+int GetCurrentRenderCameraInstanceID()
+{
+    const Camera* camera = GetCurrentCamera();
+    return camera != nullptr ? camera->GetInstanceID() : 0;
+}
+
 RectInt GetCurrentRenderPixelRect()
 {
     return GetCameraRegistry().GetCurrentPixelRect();

@@ -12,7 +12,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/Lighting/CameraUtil.h"
 #include "Runtime/Camera/Lighting/CullingResults.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Lighting/Flare.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"

@@ -18,7 +18,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Lighting/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/Halo.h"

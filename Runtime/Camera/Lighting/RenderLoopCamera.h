@@ -65,6 +65,7 @@ public:
     virtual float GetProjectionFar() const = 0;
     virtual Vector3f GetPosition() const = 0;
     virtual Vector3f ViewportToWorldPoint(const Vector3f& point) const = 0;
+    virtual Vector3f WorldToViewportPoint(const Vector3f& point) const = 0;
 
     // Settings.
     virtual float GetFov() const = 0;
@@ -105,8 +106,9 @@ protected:
     ~RenderLoopCamera() = default;
 };
 
-// The camera rendering now (null when none), the pixel rectangle it draws into and the window's rectangle;
-// the camera registry defines them.
+// The camera rendering now (null when none), its instance id (0 when none), the pixel rectangle it draws into
+// and the window's rectangle; the camera registry defines them.
 RenderLoopCamera* GetCurrentRenderLoopCamera();
+int GetCurrentRenderCameraInstanceID();
 RectInt GetCurrentRenderPixelRect();
 Rectf GetCurrentRenderWindowRect();
