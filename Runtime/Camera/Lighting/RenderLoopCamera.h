@@ -1,9 +1,9 @@
 #pragma once
-// What the render loops, the shadow passes and the image filters see of the camera they draw for: its
-// settings and matrices, its render targets, and the few steps they ask of it (set up the target, clear,
-// draw the skybox, run the render objects of a queue range). The camera implements it; the loops never
-// see the camera's own class. The loops read the values once per render (PrepareRenderLoop caches what
-// each object needs), so none of these calls sits on a per-object path.
+// What the render loops, the light and shadow culling, the skybox, the flares and the image filters see of
+// the camera they draw for: its settings and matrices, its render targets, and the few steps they ask of it
+// (set up the target, clear, draw the skybox, run the render objects of a queue range). The camera
+// implements it; none of them sees the camera's own class. The loops read the values once per render
+// (PrepareRenderLoop caches what each object needs), so none of these calls sits on a per-renderer path.
 
 #include <cstdint>
 
