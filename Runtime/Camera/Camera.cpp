@@ -9,7 +9,8 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/Flare.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -792,3 +793,19 @@ void Camera::RemoveImageFilter(const ImageFilter& filter)
     ::RemoveImageFilter(GetRenderLoopImageFilters(*m_RenderLoop), filter.owner, filter.callback);
 }
 
+// FlareLayer
+
+void FlareLayer::AddToManager()
+{
+    if (const Nerra::Component* camera = GetGameObject().GetComponentExact(ClassID::Camera))
+        GetFlareManager().AddCamera(*camera);
+}
+
+void FlareLayer::RemoveFromManager()
+{
+    const Nerra::GameObject* owner = GetGameObjectPtr();
+    const Nerra::Component* camera = owner != nullptr ? owner->GetComponentExact(ClassID::Camera) : nullptr;
+    FlareManager* manager = GetFlareManagerPtr();
+    if (camera != nullptr && manager != nullptr)
+        manager->RemoveCamera(*camera);
+}

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderLoops/ImageFilters.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
@@ -71,7 +71,7 @@ public:
     bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }
     bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
     // The camera's projection for another near plane.
-    void CalculateProjectionForNear(float zNear, Matrix4x4f& out) const;
+    void CalculateProjectionForNear(float zNear, Matrix4x4f& out) const final;
     // The orthographic or perspective projection of the settings with the given planes.
     void CalculateProjection(float zNear, float zFar, Matrix4x4f& out) const final;
     // The planes in effect: the fields, or those of an explicit projection without skew terms.
@@ -180,7 +180,7 @@ public:
     // Conversions over the pixel rectangle (zero origin, rounded to integers).
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* projected = nullptr) const;
     Vector3f ScreenToWorldPoint(const Vector3f& point) const;
-    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const final;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
     Vector3f ViewportToWorldPoint(const Vector3f& point) const final;
     Ray ScreenPointToRay(const Vector2f& point) const;
@@ -339,7 +339,7 @@ private:
 };
 
 // Draws lens flares for its camera; requires a Camera. While active it registers the camera with the flare
-// manager (Flare.h).
+// manager (Lighting/Flare.h).
 class FlareLayer : public Behaviour
 {
 public:

@@ -9,8 +9,10 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
+#include "Runtime/Camera/Lighting/OcclusionCulling.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
@@ -25,6 +27,67 @@ namespace
     {
         MessageData data;
         camera.SendMessage(message, data);
+    }
+
+    // Fills the scene's part of the results' parameters for a request: the five lists, room for the visible
+    // indices, the rendering path and the back-pointer. The camera's part is filled by the camera first.
+    void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath, CameraCullingResults& results)
+    {
+        SceneCullingParameters& parameters = results.sceneCullParameters;
+        CullingScene& scene = *GetCullingScene();
+
+        // The installed occlusion data when the request asks for occlusion culling.
+        const bool occlusion = (request.cullFlags & kCullFlagOcclusionCull) != 0 && scene.GetOcclusionQuery() != nullptr;
+        parameters.occlusionData = occlusion ? scene.GetOcclusionData() : nullptr;
+        parameters.occlusionQuery = occlusion ? scene.GetOcclusionQuery() : nullptr;
+
+        parameters.renderers[kStaticRenderers] = { scene.GetStaticBounds(), scene.GetStaticNodes(), scene.GetStaticCount() };
+        parameters.renderers[kDynamicRenderers] = { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicCount() };
+        IntermediateRenderers& sceneQueued = scene.GetIntermediateRenderers();
+        parameters.renderers[kSceneIntermediateRenderers] = { sceneQueued.GetBounds(), sceneQueued.GetNodes(),
+            int(sceneQueued.GetCount()) };
+        parameters.renderers[kCameraIntermediateRenderers] = CullingList();
+        if (request.camera != nullptr)
+        {
+            IntermediateRenderers& cameraQueued = request.camera->GetIntermediateRenderers();
+            parameters.renderers[kCameraIntermediateRenderers] = { cameraQueued.GetBounds(), cameraQueued.GetNodes(),
+                int(cameraQueued.GetCount()) };
+        }
+        results.terrainNodes.clear();
+        results.terrainBounds.clear();
+        if (ITerrainManager* terrains = GetITerrainManager())
+            terrains->AddTreeMeshesToCulling(results.terrainNodes, results.terrainBounds);
+        parameters.renderers[kTerrainRenderers] = { results.terrainBounds.data(), results.terrainNodes.data(),
+            int(results.terrainNodes.size()) };
+
+        for (int i = 0; i < kCullingListCount; ++i)
+            PrepareIndexList(results.visibleIndices[i], parameters.renderers[i].count);
+        DestroyOcclusionVisibility(results.occlusionVisibility);
+        results.occlusionVisibility = nullptr;
+        if (occlusion)
+            results.occlusionVisibility = CreateOcclusionVisibility(scene.GetOcclusionQuery(), scene.GetOcclusionData());
+
+        if (request.camera != nullptr)
+            request.camera->CalculateCullingParameters(parameters);
+        parameters.useOcclusionCulling = occlusion && results.occlusionVisibility != nullptr;
+        parameters.useOcclusionForLights = parameters.useOcclusionCulling && parameters.occlusionData != nullptr;
+        parameters.cullLightsAndShadowCasters = (request.cullFlags & kCullFlagNeedsLighting) != 0;
+        parameters.renderPath = renderPath;
+        parameters.results = &results;
+
+        // No level uses dual lightmaps in the forward path yet.
+        parameters.useSingleLightmapsInForward = renderPath == 1;
+        parameters.needsPerObjectLights = true;
+
+        // One selected-LOD mask per LOD group for this camera.
+        results.lodMasks.clear();
+        const LODGroupManager* lods = GetLODGroupManager();
+        const int groups = lods != nullptr ? lods->GetLODGroupCount() : 0;
+        results.lodMasks.resize_initialized(size_t(groups));
+        if (groups > 0)
+            ComputeLODMasks(*lods, parameters, results.lodMasks.data());
+        parameters.lodMasks = results.lodMasks.data();
+        parameters.lodGroupCount = groups;
     }
 }
 

@@ -4,9 +4,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
 #include "Runtime/Camera/LightAttenuation.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 
 namespace Nerra
 {

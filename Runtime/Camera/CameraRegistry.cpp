@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Filters/Batching/MeshDrawing.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Scripting/ScriptingHost.h"
@@ -225,9 +225,20 @@ RenderLoopCamera* GetCurrentRenderLoopCamera()
     return GetCurrentCamera();
 }
 
+int GetCurrentRenderCameraInstanceID()
+{
+    const Camera* camera = GetCurrentCamera();
+    return camera != nullptr ? camera->GetInstanceID() : 0;
+}
+
 RectInt GetCurrentRenderPixelRect()
 {
     return GetCameraRegistry().GetCurrentPixelRect();
+}
+
+Rectf GetCurrentRenderWindowRect()
+{
+    return GetCameraRegistry().GetWindowRect();
 }
 
 bool Nerra::GetCurrentCameraWorldToCamera(Matrix4x4f& out)

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -234,6 +234,22 @@ void HaloManager::Render(const CameraCullingResults& results)
 HaloManager* GetHaloManager()
 {
     return static_cast<HaloManager*>(GetManagerFromContext(ManagerContext::kHaloManager));
+}
+
+int AddHaloEntry(HaloManager& halos)
+{
+    return halos.AddHalo();
+}
+
+void UpdateHaloEntry(HaloManager& halos, int handle, const Vector3f& position, const ColorRGBA32& color, float size,
+    uint32_t layerMask)
+{
+    halos.UpdateHalo(handle, position, color, size, layerMask);
+}
+
+void RemoveHaloEntry(HaloManager& halos, int handle)
+{
+    halos.RemoveHalo(handle);
 }
 
 Nerra::Material* GetHaloMaterial()

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/Lighting/LightHalos.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -126,8 +127,6 @@ private:
     bool m_Registered = false;
 };
 
-// The level's halo manager (manager slot 19); null when the level has none.
-HaloManager* GetHaloManager();
 // The material of "Hidden/Internal-Halo", made on first need; null (and tried again next time) while the
 // shader is missing.
 Nerra::Material* GetHaloMaterial();

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Misc/LODQuality.h"
 
 namespace
 {
@@ -75,6 +76,14 @@ void LODGroupManager::RemoveLODGroup(LODGroup& group)
 LODGroupManager* GetLODGroupManager()
 {
     return g_LODGroupManager;
+}
+
+void ApplyLODQuality(float bias, int maximumLevel)
+{
+    if (g_LODGroupManager == nullptr)
+        return;
+    g_LODGroupManager->SetLODBias(bias);
+    g_LODGroupManager->SetMaximumLODLevel(maximumLevel);
 }
 
 void CreateLODGroupManager()

@@ -23,7 +23,7 @@ struct Rectf
     bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
 
-// Integer rectangle as position and size (RectfToRectInt in Runtime/Camera/CameraUtil.h makes one).
+// Integer rectangle as position and size (RectfToRectInt in Runtime/Camera/Lighting/CameraUtil.h makes one).
 struct RectInt
 {
     int x = 0, y = 0, width = 0, height = 0;

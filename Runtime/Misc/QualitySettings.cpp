@@ -4,8 +4,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/LODQuality.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 
@@ -182,11 +182,7 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     if (IsWorldPlaying() && m_StrippedMaximumLODLevel > maximumLOD)
         maximumLOD = m_StrippedMaximumLODLevel;
     m_AppliedMaximumLODLevel = maximumLOD;
-    if (LODGroupManager* lods = GetLODGroupManager())
-    {
-        lods->SetLODBias(current.lodBias);
-        lods->SetMaximumLODLevel(maximumLOD);
-    }
+    ApplyLODQuality(current.lodBias, maximumLOD);
 
     if (applyExpensiveChanges && previousIndex >= 0 && previousIndex < int(m_QualitySettings.size()))
     {

@@ -2,7 +2,7 @@
 // projection conversion and clears, on the current device. Without a device the calls do nothing.
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
 #include "Runtime/GfxDevice/DirectDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Color.h"

@@ -1,6 +1,6 @@
 // NerraEngine.Light: the light's colour and intensity.
 
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 

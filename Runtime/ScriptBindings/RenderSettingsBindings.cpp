@@ -1,6 +1,6 @@
 // NerraEngine.RenderSettings: switching the level's fog.
 
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/ScriptBindings/BindingSupport.h"
 
 namespace

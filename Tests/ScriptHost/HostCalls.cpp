@@ -22,7 +22,7 @@
 #include "Runtime/Camera/CaptureScreenshot.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"

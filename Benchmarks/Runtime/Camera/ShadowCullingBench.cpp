@@ -9,9 +9,9 @@
 
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/CullingResults.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Renderers/BaseRenderer.h"

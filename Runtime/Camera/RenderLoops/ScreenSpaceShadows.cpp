@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"

@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/CullingResults.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
 #include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
+#include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"

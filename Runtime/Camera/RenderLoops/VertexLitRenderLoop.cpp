@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
-#include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/LightSelection.h"
-#include "Runtime/Camera/LightShaderSetup.h"
-#include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightSelection.h"
+#include "Runtime/Camera/Lighting/LightShaderSetup.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DrawGUITexture.h"
 #include "Runtime/Camera/GUILayer.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/GraphicsCaps.h"

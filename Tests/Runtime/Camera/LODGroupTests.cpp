@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/Messages.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Filters/MeshRenderer.h"

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Renderers/BaseRenderer.h"

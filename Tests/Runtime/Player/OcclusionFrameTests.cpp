@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Kits/Occlusion/OcclusionKit.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Tests/Runtime/Player/RenderedLevelTestSupport.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"

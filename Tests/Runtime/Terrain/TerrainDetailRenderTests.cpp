@@ -17,7 +17,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Math/Quaternion.h"

@@ -11,7 +11,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 
 #include <cstring>
 
@@ -6,12 +6,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightRegistry.h"
-#include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/OcclusionCulling.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightRegistry.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/OcclusionCulling.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Renderers/CullingScene.h"
@@ -26,14 +24,6 @@ namespace
         if (list.indices != nullptr)
             FreeMemory(list.indices, kMemTempAlloc);
         list = IndexList();
-    }
-
-    void PrepareIndexList(IndexList& list, int capacity)
-    {
-        ReleaseIndexList(list);
-        list.capacity = capacity;
-        if (capacity > 0)
-            list.indices = static_cast<int*>(AllocateMemory(size_t(capacity) * sizeof(int), kMemTempAlloc, kIndexAlignment));
     }
 
     // The node passes the layer, presence, LOD and layer-distance tests.
@@ -167,63 +157,12 @@ CameraCullingResults::~CameraCullingResults()
     occlusionVisibility = nullptr;
 }
 
-void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath, CameraCullingResults& results)
+void PrepareIndexList(IndexList& list, int capacity)
 {
-    SceneCullingParameters& parameters = results.sceneCullParameters;
-    CullingScene& scene = *GetCullingScene();
-
-    // The installed occlusion data when the request asks for occlusion culling.
-    const bool occlusion = (request.cullFlags & kCullFlagOcclusionCull) != 0 && scene.GetOcclusionQuery() != nullptr;
-    parameters.occlusionData = occlusion ? scene.GetOcclusionData() : nullptr;
-    parameters.occlusionQuery = occlusion ? scene.GetOcclusionQuery() : nullptr;
-
-    parameters.renderers[kStaticRenderers] = { scene.GetStaticBounds(), scene.GetStaticNodes(), scene.GetStaticCount() };
-    parameters.renderers[kDynamicRenderers] = { scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicCount() };
-    IntermediateRenderers& sceneQueued = scene.GetIntermediateRenderers();
-    parameters.renderers[kSceneIntermediateRenderers] = { sceneQueued.GetBounds(), sceneQueued.GetNodes(),
-        int(sceneQueued.GetCount()) };
-    parameters.renderers[kCameraIntermediateRenderers] = CullingList();
-    if (request.camera != nullptr)
-    {
-        IntermediateRenderers& cameraQueued = request.camera->GetIntermediateRenderers();
-        parameters.renderers[kCameraIntermediateRenderers] = { cameraQueued.GetBounds(), cameraQueued.GetNodes(),
-            int(cameraQueued.GetCount()) };
-    }
-    results.terrainNodes.clear();
-    results.terrainBounds.clear();
-    if (ITerrainManager* terrains = GetITerrainManager())
-        terrains->AddTreeMeshesToCulling(results.terrainNodes, results.terrainBounds);
-    parameters.renderers[kTerrainRenderers] = { results.terrainBounds.data(), results.terrainNodes.data(),
-        int(results.terrainNodes.size()) };
-
-    for (int i = 0; i < kCullingListCount; ++i)
-        PrepareIndexList(results.visibleIndices[i], parameters.renderers[i].count);
-    DestroyOcclusionVisibility(results.occlusionVisibility);
-    results.occlusionVisibility = nullptr;
-    if (occlusion)
-        results.occlusionVisibility = CreateOcclusionVisibility(scene.GetOcclusionQuery(), scene.GetOcclusionData());
-
-    if (request.camera != nullptr)
-        request.camera->CalculateCullingParameters(parameters);
-    parameters.useOcclusionCulling = occlusion && results.occlusionVisibility != nullptr;
-    parameters.useOcclusionForLights = parameters.useOcclusionCulling && parameters.occlusionData != nullptr;
-    parameters.cullLightsAndShadowCasters = (request.cullFlags & kCullFlagNeedsLighting) != 0;
-    parameters.renderPath = renderPath;
-    parameters.results = &results;
-
-    // No level uses dual lightmaps in the forward path yet.
-    parameters.useSingleLightmapsInForward = renderPath == 1;
-    parameters.needsPerObjectLights = true;
-
-    // One selected-LOD mask per LOD group for this camera.
-    results.lodMasks.clear();
-    const LODGroupManager* lods = GetLODGroupManager();
-    const int groups = lods != nullptr ? lods->GetLODGroupCount() : 0;
-    results.lodMasks.resize_initialized(size_t(groups));
-    if (groups > 0)
-        ComputeLODMasks(*lods, parameters, results.lodMasks.data());
-    parameters.lodMasks = results.lodMasks.data();
-    parameters.lodGroupCount = groups;
+    ReleaseIndexList(list);
+    list.capacity = capacity;
+    if (capacity > 0)
+        list.indices = static_cast<int*>(AllocateMemory(size_t(capacity) * sizeof(int), kMemTempAlloc, kIndexAlignment));
 }
 
 void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visible)

@@ -1,11 +1,11 @@
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -112,7 +112,7 @@ void LoadFullScreenOrthoMatrix(float zNear, float zFar, bool noOffset, Nerra::Gf
 void SetupPixelCorrectCoordinates()
 {
     Nerra::GfxDevice& device = Nerra::GetGfxDevice();
-    const Rectf window = GetCameraRegistry().GetWindowRect();
+    const Rectf window = GetCurrentRenderWindowRect();
     RectInt viewport = RectfToRectInt(window);
     FlipRectForDevice(device, viewport);
     device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);

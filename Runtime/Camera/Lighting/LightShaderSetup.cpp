@@ -1,13 +1,13 @@
-#include "Runtime/Camera/LightShaderSetup.h"
+#include "Runtime/Camera/Lighting/LightShaderSetup.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/LightSelection.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightSelection.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"

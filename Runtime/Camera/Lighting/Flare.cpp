@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/Lighting/Flare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,8 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -279,22 +278,6 @@ void LensFlare::UpdateFlare()
         layer, m_IgnoreLayers.m_Bits);
 }
 
-// FlareLayer
-
-void FlareLayer::AddToManager()
-{
-    if (Camera* camera = static_cast<Camera*>(GetGameObject().GetComponentExact(ClassID::Camera)))
-        GetFlareManager().AddCamera(*camera);
-}
-
-void FlareLayer::RemoveFromManager()
-{
-    const Nerra::GameObject* owner = GetGameObjectPtr();
-    Camera* camera = owner != nullptr ? static_cast<Camera*>(owner->GetComponentExact(ClassID::Camera)) : nullptr;
-    if (camera != nullptr && s_FlareManager != nullptr)
-        s_FlareManager->RemoveCamera(*camera);
-}
-
 // FlareManager
 
 FlareManager& GetFlareManager()
@@ -312,6 +295,8 @@ FlareManager& GetFlareManager()
     }
     return *s_FlareManager;
 }
+
+FlareManager* GetFlareManagerPtr() { return s_FlareManager; }
 
 void CleanupFlareManager()
 {
@@ -364,21 +349,21 @@ void FlareManager::RemoveFlare(int handle)
         m_Flares[size_t(handle)].used = false;
 }
 
-void FlareManager::AddCamera(Camera& camera)
+void FlareManager::AddCamera(const Object& camera)
 {
     std::vector<float>& fades = m_CameraFades[camera.GetInstanceID()];
     fades.clear();
     fades.resize(m_Flares.size(), 0.0f);
 }
 
-void FlareManager::RemoveCamera(Camera& camera) { m_CameraFades.erase(camera.GetInstanceID()); }
+void FlareManager::RemoveCamera(const Object& camera) { m_CameraFades.erase(camera.GetInstanceID()); }
 
-bool FlareManager::HasCamera(const Camera& camera) const
+bool FlareManager::HasCamera(const Object& camera) const
 {
     return m_CameraFades.count(camera.GetInstanceID()) != 0;
 }
 
-float FlareManager::GetFade(const Camera& camera, int handle) const
+float FlareManager::GetFade(const Object& camera, int handle) const
 {
     auto found = m_CameraFades.find(camera.GetInstanceID());
     if (found == m_CameraFades.end() || handle < 0 || size_t(handle) >= found->second.size())
@@ -388,10 +373,10 @@ float FlareManager::GetFade(const Camera& camera, int handle) const
 
 void FlareManager::Update()
 {
-    Camera* camera = GetCurrentCamera();
+    const RenderLoopCamera* camera = GetCurrentRenderLoopCamera();
     if (camera == nullptr)
         return;
-    auto found = m_CameraFades.find(camera->GetInstanceID());
+    auto found = m_CameraFades.find(GetCurrentRenderCameraInstanceID());
     if (found == m_CameraFades.end() || m_Flares.empty())
         return;
     std::vector<float>& fades = found->second;
@@ -453,11 +438,11 @@ void FlareManager::RenderFlares()
 {
     Nerra::Material* material = GetMaterial();
     Shader* shader = material != nullptr ? material->GetShader() : nullptr;
-    Camera* camera = GetCurrentCamera();
+    const RenderLoopCamera* camera = GetCurrentRenderLoopCamera();
     if (shader == nullptr || camera == nullptr || !Nerra::IsGfxDevice())
         return;
     Update();
-    auto found = m_CameraFades.find(camera->GetInstanceID());
+    auto found = m_CameraFades.find(GetCurrentRenderCameraInstanceID());
     if (found == m_CameraFades.end())
         return;
     const std::vector<float>& fades = found->second;
@@ -497,7 +482,7 @@ void FlareManager::RenderFlares()
     device.SetProjectionMatrix(savedProjection);
 }
 
-void RenderCameraFlares(Camera& camera)
+void RenderCameraFlares(const Nerra::Component& camera)
 {
     const Nerra::GameObject* owner = camera.GetGameObjectPtr();
     const Behaviour* layer =

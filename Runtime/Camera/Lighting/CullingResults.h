@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -118,9 +118,8 @@ struct CameraCullingResults
     CameraCullingResults& operator=(const CameraCullingResults&) = delete;
 };
 
-// Fills the scene's part of the results' parameters for a request: the five lists, room for the visible
-// indices, the rendering path and the back-pointer. The camera's part is filled by the camera first.
-void PrepareSceneCullingParameters(const CullingRequest& request, int renderPath, CameraCullingResults& results);
+// Frees the list's indices and makes room for the capacity (none for 0).
+void PrepareIndexList(IndexList& list, int capacity);
 // The in-place filter of one list's visible indices, keeping order: layer in the mask, renderer present and
 // not pending removal, the LOD mask, and the per-layer far distances (planar or spherical; 0 accepts).
 void FilterVisibleIndices(const SceneCullingParameters& parameters, int list, IndexList& visible);

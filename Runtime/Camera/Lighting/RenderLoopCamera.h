@@ -1,9 +1,9 @@
 #pragma once
-// What the render loops, the shadow passes and the image filters see of the camera they draw for: its
-// settings and matrices, its render targets, and the few steps they ask of it (set up the target, clear,
-// draw the skybox, run the render objects of a queue range). The camera implements it; the loops never
-// see the camera's own class. The loops read the values once per render (PrepareRenderLoop caches what
-// each object needs), so none of these calls sits on a per-object path.
+// What the render loops, the light and shadow culling, the skybox, the flares and the image filters see of
+// the camera they draw for: its settings and matrices, its render targets, and the few steps they ask of it
+// (set up the target, clear, draw the skybox, run the render objects of a queue range). The camera
+// implements it; none of them sees the camera's own class. The loops read the values once per render
+// (PrepareRenderLoop caches what each object needs), so none of these calls sits on a per-renderer path.
 
 #include <cstdint>
 
@@ -59,10 +59,13 @@ public:
     virtual const Matrix4x4f& GetWorldToClipMatrix() const = 0;
     virtual Matrix4x4f GetCameraToWorldMatrix() const = 0;
     virtual void CalculateProjection(float zNear, float zFar, Matrix4x4f& out) const = 0;
+    // The projection moved to another near plane (the far plane kept).
+    virtual void CalculateProjectionForNear(float zNear, Matrix4x4f& out) const = 0;
     virtual float GetProjectionNear() const = 0;
     virtual float GetProjectionFar() const = 0;
     virtual Vector3f GetPosition() const = 0;
     virtual Vector3f ViewportToWorldPoint(const Vector3f& point) const = 0;
+    virtual Vector3f WorldToViewportPoint(const Vector3f& point) const = 0;
 
     // Settings.
     virtual float GetFov() const = 0;
@@ -103,7 +106,9 @@ protected:
     ~RenderLoopCamera() = default;
 };
 
-// The camera rendering now (null when none) and the pixel rectangle it draws into; the camera registry
-// defines both.
+// The camera rendering now (null when none), its instance id (0 when none), the pixel rectangle it draws into
+// and the window's rectangle; the camera registry defines them.
 RenderLoopCamera* GetCurrentRenderLoopCamera();
+int GetCurrentRenderCameraInstanceID();
 RectInt GetCurrentRenderPixelRect();
+Rectf GetCurrentRenderWindowRect();

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "Runtime/Camera/OcclusionCulling.h"
+#include "Runtime/Camera/Lighting/OcclusionCulling.h"
 
 #include <algorithm>
 
 #include "Kits/Occlusion/OcclusionKit.h"
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Camera/CullingResults.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Geometry/Intersection.h"
 
 struct OcclusionVisibility

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
+#include "Runtime/Camera/Lighting/ShadowCulling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include "Runtime/Allocator/Memory.h"
-#include "Runtime/Camera/RenderLoops/RenderLoopCamera.h"
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/CullingResults.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/OcclusionCulling.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/OcclusionCulling.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightRegistry.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -250,7 +250,7 @@ RenderSettings* GetRenderSettingsPtr()
 
 RenderSettings& GetRenderSettings() { return *GetRenderSettingsPtr(); }
 
-bool RenderSkybox(Nerra::Material* material, const Camera& camera)
+bool RenderSkybox(Nerra::Material* material, const RenderLoopCamera& camera)
 {
     if (material == nullptr || !Nerra::IsGfxDevice())
         return false;

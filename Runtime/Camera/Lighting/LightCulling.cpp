@@ -1,17 +1,17 @@
-#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/CullingResults.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightRegistry.h"
-#include "Runtime/Camera/OcclusionCulling.h"
-#include "Runtime/Camera/RenderLoops/ShadowCulling.h"
+#include "Runtime/Camera/Lighting/CameraUtil.h"
+#include "Runtime/Camera/Lighting/CullingResults.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightRegistry.h"
+#include "Runtime/Camera/Lighting/OcclusionCulling.h"
+#include "Runtime/Camera/Lighting/RenderLoopCamera.h"
+#include "Runtime/Camera/Lighting/ShadowCulling.h"
 #include "Runtime/Geometry/Clipping.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"

@@ -1,6 +1,6 @@
-#include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Camera/Lighting/LightRegistry.h"
 
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/Light.h"
 
 namespace
 {

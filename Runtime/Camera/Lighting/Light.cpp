@@ -1,4 +1,4 @@
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/Light.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Halo.h"
-#include "Runtime/Camera/LightRegistry.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/LightHalos.h"
+#include "Runtime/Camera/Lighting/LightRegistry.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Vector4.h"
@@ -167,7 +167,7 @@ void Light::RemoveFromManager()
     if (m_HaloId != 0)
     {
         if (HaloManager* halos = GetHaloManager())
-            halos->RemoveHalo(m_HaloId);
+            RemoveHaloEntry(*halos, m_HaloId);
         m_HaloId = 0;
     }
     if (m_FlareId != -1)
@@ -411,7 +411,7 @@ void Light::SetupHalo()
             return;
         if (m_HaloId == 0)
         {
-            m_HaloId = halos->AddHalo();
+            m_HaloId = AddHaloEntry(*halos);
             if (m_HaloId == 0)
                 return;
         }
@@ -421,12 +421,12 @@ void Light::SetupHalo()
         const ColorRGBA32 color = ToColorRGBA32(ColorRGBAf(m_Color.r * s, m_Color.g * s, m_Color.b * s, m_Color.a * s));
         const Transform* transform = GetGameObject().GetTransformPtr();
         const Vector3f position = transform != nullptr ? transform->GetPosition() : m_CachedPosition;
-        halos->UpdateHalo(m_HaloId, position, color, strength * m_Range, GetGameObject().GetLayerMask());
+        UpdateHaloEntry(*halos, m_HaloId, position, color, strength * m_Range, GetGameObject().GetLayerMask());
     }
     else if (m_HaloId != 0)
     {
         if (halos != nullptr)
-            halos->RemoveHalo(m_HaloId);
+            RemoveHaloEntry(*halos, m_HaloId);
         m_HaloId = 0;
     }
 }

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
 
-class Camera;
+class RenderLoopCamera;
 class Texture2D;
 namespace Nerra
 {
@@ -118,7 +118,7 @@ RenderSettings* GetRenderSettingsPtr();
 RenderSettings& GetRenderSettings();
 
 // Draws the skybox of the material around the camera; false without a material.
-bool RenderSkybox(Nerra::Material* material, const Camera& camera);
+bool RenderSkybox(Nerra::Material* material, const RenderLoopCamera& camera);
 // The device's world matrix with its transform type.
 void SetWorldMatrixAndType(const float matrix[16], int transformType);
 // The current quality level's soft vegetation setting.

@@ -1,13 +1,13 @@
-#include "Runtime/Camera/LightSelection.h"
+#include "Runtime/Camera/Lighting/LightSelection.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightCulling.h"
-#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightCulling.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Renderers/Renderer.h"

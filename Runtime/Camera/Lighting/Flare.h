@@ -17,8 +17,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/BitField.h"
 
-class Camera;
 class MessageData;
+class Object;
 class Texture;
 namespace Nerra
 {
@@ -196,8 +196,8 @@ public:
     // The entry keeps its slot.
     void RemoveFlare(int handle);
     // A fade of 0 for every entry.
-    void AddCamera(Camera& camera);
-    void RemoveCamera(Camera& camera);
+    void AddCamera(const Object& camera);
+    void RemoveCamera(const Object& camera);
     // The current camera's fades by the screen and occlusion tests.
     void Update();
     // Update, then the visible flares of the current camera with its projection and an identity view.
@@ -205,9 +205,9 @@ public:
 
     int GetEntryCount() const { return int(m_Flares.size()); }
     const FlareEntry& GetEntry(int handle) const { return m_Flares[size_t(handle)]; }
-    bool HasCamera(const Camera& camera) const;
+    bool HasCamera(const Object& camera) const;
     // The camera's fade for the entry; 0 for an unknown camera or handle.
-    float GetFade(const Camera& camera, int handle) const;
+    float GetFade(const Object& camera, int handle) const;
     Nerra::Material* GetMaterial() const;
 
 private:
@@ -220,7 +220,9 @@ private:
 
 // The manager, made on first use together with its material of "Hidden/Internal-Flare".
 FlareManager& GetFlareManager();
+// The manager when made, else null.
+FlareManager* GetFlareManagerPtr();
 // Frees the manager and its material (the engine's clean-up).
 void CleanupFlareManager();
 // The camera's render step: its flares, when its game object has an enabled FlareLayer.
-void RenderCameraFlares(Camera& camera);
+void RenderCameraFlares(const Nerra::Component& camera);
