@@ -4,8 +4,8 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ThreadSharedObject.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ThreadSharedObject.h"
 
 #include <sparsehash/dense_hash_map>
 
