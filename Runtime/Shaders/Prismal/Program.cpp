@@ -43,6 +43,17 @@ namespace Prismal
                 delete m_Params[i];
     }
 
+    Nerra::GpuProgram* GetSubProgramGpuProgram(const SubProgram& subProgram) { return subProgram.GetGpuProgram(); }
+
+    Nerra::GpuProgramParameters& GetSubProgramParams(SubProgram& subProgram, int block)
+    {
+        return subProgram.GetParams(block);
+    }
+
+    Nerra::ChannelBindings& GetSubProgramChannels(SubProgram& subProgram) { return subProgram.GetChannels(); }
+
+    void DeleteSubProgram(SubProgram* subProgram) { delete subProgram; }
+
     Program::Program(int slot, int gpuProgramID, size_t capacity) : m_GpuProgramID(gpuProgramID), m_Slot(slot)
     {
         m_SubPrograms.reserve(capacity);

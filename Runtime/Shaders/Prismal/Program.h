@@ -3,6 +3,7 @@
 // that best fits the keywords enabled for a draw.
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 #include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Runtime/Shaders/Properties/ThreadSharedObject.h"

@@ -538,6 +538,10 @@ namespace Prismal
         return s_GlobalProperties;
     }
 
+    const float* FindGlobalFloat(int name) { return GetGlobalProperties()->FindFloat(name); }
+
+    const int* FindGlobalBuffer(int name) { return GetGlobalProperties()->FindBuffer(name); }
+
     TexEnv& GetDefaultTexEnv(int dimension)
     {
         if (dimension < 0 || dimension > Nerra::kTexDimAny)
