@@ -1,7 +1,7 @@
 // Shader text as it arrives in shader assets: scanned, parsed into a tree and destroyed. The first
 // byte's low bit picks the platform (ES2 keeps only its sub-programs, ES3 keeps them all).
 #include "Runtime/Shaders/Prismal/ParserTree.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/BaseRenderer.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 
 class Camera;
 

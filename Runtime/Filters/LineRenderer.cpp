@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

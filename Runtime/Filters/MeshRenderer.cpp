@@ -14,7 +14,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TransformVertices.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <bit>

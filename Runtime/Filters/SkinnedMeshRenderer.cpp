@@ -19,7 +19,7 @@
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Threads/Jobs/JobScheduler.h"
 #include "Runtime/Utilities/Log.h"

@@ -1,11 +1,13 @@
 #pragma once
-// The built-in shader parameters: their name tables, the tagged ids that name them, the values the
-// device keeps for them, and the light and fog values the devices compute for them.
+// The built-in shader parameters: their name tables (the look-ups property names use are declared in
+// BuiltinPropertyNames.h), the tagged ids that name them, the values the device keeps for them, and the
+// light and fog values the devices compute for them.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Prismal/TexEnv.h"
+#include "Runtime/Shaders/Properties/BuiltinPropertyNames.h"
 
 #include <cstdint>
 
@@ -50,24 +52,9 @@ namespace Nerra
         kMaxSupportedVertexLights = 4,
     };
 
-    // Tags in the top two bits of a property id; the low 30 bits are the index in the tagged table.
-    enum : uint32_t
-    {
-        kShaderPropBuiltinVectorTag = 0x40000000u,
-        kShaderPropBuiltinMatrixTag = 0x80000000u,
-        kShaderPropBuiltinTexEnvTag = 0xC0000000u,
-        kShaderPropBuiltinIndexMask = 0x3FFFFFFFu,
-    };
-
-    // Lookups in the sorted name tables (built on the first call); false when the name is not there.
-    bool GetBuiltinVectorParamIndex(const char* name, int& index);
-    bool GetBuiltinMatrixParamIndex(const char* name, int& index);
-    bool GetBuiltinTexEnvParamIndex(const char* name, int& index);
     // The per-object names: matrices 0-14 and the vector (index 0, entry 15 of a program's table).
     bool GetShaderInstanceMatrixParamIndex(const char* name, int& index);
     bool GetShaderInstanceVectorParamIndex(const char* name, int& index);
-    // Frees the tables; a later lookup builds them again.
-    void CleanupBuiltinShaderParamNames();
     // Sets the current device's built-in vector or matrix of that name; nothing without a device or such a
     // name.
     void SetBuiltinVector(const char* name, const Vector4f& value);
@@ -79,8 +66,6 @@ namespace Nerra
     const char* GetBuiltinTexEnvParamName(int index);
     const char* GetShaderInstanceMatrixParamName(int index);
     const char* GetShaderInstanceVectorParamName(int index);
-    // The name of a tagged id, or null when the id carries no tag; "<noninit>" for -1.
-    const char* GetBuiltinParamNameForID(int id);
 
     // One entry of a program's per-object table.
     struct BuiltinShaderParamIndex

@@ -2,7 +2,6 @@
 
 #include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace Nerra

@@ -4,8 +4,8 @@
 // matrices, and procedural draws whose arguments sit in a compute buffer.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/Prismal/PassState.h"
 
 namespace Nerra
 {

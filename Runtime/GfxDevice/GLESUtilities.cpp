@@ -3,11 +3,10 @@
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/PassState.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 
 #include <EGL/egl.h>
 

@@ -4,10 +4,10 @@
 #include "Runtime/GfxDevice/GLESCapabilities.h"
 #include "Runtime/GfxDevice/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLESUtilities.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -82,7 +82,7 @@ namespace Nerra
     {
         if (!CheckMainThreadGLES("DestroySubProgram"))
             return;
-        delete subprogram;
+        Prismal::DeleteSubProgram(subprogram);
     }
 
     void GfxDeviceGLES::InvalidateState()

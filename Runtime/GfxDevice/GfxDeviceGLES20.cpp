@@ -6,11 +6,10 @@
 #include "Runtime/GfxDevice/GLESUtilities.h"
 #include "Runtime/GfxDevice/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/Prismal/Program.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -680,11 +679,12 @@ namespace Nerra
             return 0;
         if (program == nullptr || fogMode < 1 || fogMode >= GlslGpuProgramGLES::kFogModeCount)
             return 0;
-        GpuProgram* gpu = program->GetGpuProgram();
+        GpuProgram* gpu = Prismal::GetSubProgramGpuProgram(*program);
         if (gpu == nullptr || gpu->GetImplType() != kGpuProgramGLSL)
             return 0;
-        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, program->GetParams(fogMode),
-                                    &program->GetChannels());
+        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode,
+                                    Prismal::GetSubProgramParams(*program, fogMode),
+                                    &Prismal::GetSubProgramChannels(*program));
     }
 
     int GfxDeviceGLES20::GetDefaultRTFormat() const

@@ -4,7 +4,7 @@
 
 #include "Runtime/Graphics/TextureID.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Shaders/Prismal/StateValue.h"
+#include "Runtime/Shaders/Properties/StateValue.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/GLSLFogPatch.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/GLSLFogPatch.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>

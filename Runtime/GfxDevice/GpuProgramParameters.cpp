@@ -1,10 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -200,7 +199,7 @@ namespace Nerra
                 {
                     const void* address = nullptr;
                     if (source == Prismal::kPropertySourceGlobal)
-                        address = Prismal::GetGlobalProperties()->FindFloat(param.name);
+                        address = Prismal::FindGlobalFloat(param.name);
                     else if (source == Prismal::kPropertySourceBuiltin)
                         address = &Prismal::GetShaderVectorValue(sheet, param.name).x;
                     collector->floats.push_back(
@@ -262,8 +261,7 @@ namespace Nerra
             if (collector && (source == Prismal::kPropertySourceGlobal || source == Prismal::kPropertySourceNotFound))
                 collector->buffers.push_back(GpuProgramParameterCollector::ValueEntry{
                     param.name,
-                    source == Prismal::kPropertySourceGlobal ? Prismal::GetGlobalProperties()->FindBuffer(param.name)
-                                                             : nullptr,
+                    source == Prismal::kPropertySourceGlobal ? Prismal::FindGlobalBuffer(param.name) : nullptr,
                     Offset(out, bufferStart)});
             out += kBufferValueBytes;
         }

@@ -11,7 +11,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Serialize/ResourceManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/BuiltinTextures.h"

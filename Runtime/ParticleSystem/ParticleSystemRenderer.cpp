@@ -21,7 +21,7 @@
 #include "Runtime/ParticleSystem/ParticleBuffer.h"
 #include "Runtime/ParticleSystem/ParticleRenderData.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(ParticleSystemRenderer, "ParticleSystemRenderer")

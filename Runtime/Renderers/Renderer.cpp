@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/RendererAnimationBinding.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(Renderer, "Renderer")

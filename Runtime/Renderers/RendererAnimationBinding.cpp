@@ -2,9 +2,9 @@
 
 #include "Runtime/Math/Color.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // NerraEngine.MaterialPropertyBlock: the managed block lets go of its native block.
 
 #include "Runtime/ScriptBindings/BindingSupport.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 
 namespace
 {

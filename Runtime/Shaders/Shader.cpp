@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Log.h"

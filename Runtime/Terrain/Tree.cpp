@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Filters/MeshRenderer.h"
 #include "Runtime/Misc/Wind.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/WindSources.h"
 

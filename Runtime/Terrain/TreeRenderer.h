@@ -15,7 +15,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Renderers/SceneNode.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
 class Camera;

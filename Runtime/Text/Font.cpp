@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Player/Hooks/PlayerFrameCounter.h"
 #include "Runtime/Scripting/ScriptingHost.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextMeshGenerator.h"

@@ -11,8 +11,8 @@
 #include "Runtime/Meshes/MeshCreation.h"
 #include "Runtime/Meshes/TransformVertices.h"
 #include "Runtime/Meshes/VertexData.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/Log.h"
 

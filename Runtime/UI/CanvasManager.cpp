@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/UI/Canvas.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"

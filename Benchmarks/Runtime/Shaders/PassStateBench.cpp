@@ -5,7 +5,7 @@
 
 #include "Benchmarks/Common/BenchGLESDevice.h"
 #include "Benchmarks/Common/BenchTiming.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 

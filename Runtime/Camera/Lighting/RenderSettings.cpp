@@ -20,7 +20,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Serialize/SerializationRenames.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"

@@ -28,7 +28,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/ResourceManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Renderers/CullingLists.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"

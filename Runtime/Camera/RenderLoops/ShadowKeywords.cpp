@@ -2,8 +2,8 @@
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 
 namespace
 {

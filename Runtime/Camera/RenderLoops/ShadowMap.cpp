@@ -21,7 +21,7 @@
 #include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/SceneNode.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace Prismal

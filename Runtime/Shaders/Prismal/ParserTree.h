@@ -4,7 +4,7 @@
 // state record that categories, subshaders, passes and state blocks inherit through the state stack.
 
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
-#include "Runtime/Shaders/Prismal/StateValue.h"
+#include "Runtime/Shaders/Properties/StateValue.h"
 
 #include <cstdint>
 #include <map>

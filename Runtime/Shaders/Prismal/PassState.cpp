@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 
@@ -31,10 +32,8 @@ namespace Prismal
         kPassFragmentSlot = 2,
     };
 
-    // A value's own number when it names no property (-1), else the property's float from the sheet.
-    float ResolvePassValue(const ParserValue& value, const PropertySheet* sheet);
-    // The whole-vector property's value from the sheet, else the four values resolved one by one.
-    Vector4f ResolvePassVector(const PassVector& vector, const PropertySheet* sheet);
+    // ResolvePassValue and ResolvePassVector are declared with the device
+    // (Runtime/GfxDevice/ShaderProgramCalls.h).
 
     struct PassStencilFace
     {

@@ -3,9 +3,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,6 +42,17 @@ namespace Prismal
             if (i == 0 || m_Params[i] != m_Params[0])
                 delete m_Params[i];
     }
+
+    Nerra::GpuProgram* GetSubProgramGpuProgram(const SubProgram& subProgram) { return subProgram.GetGpuProgram(); }
+
+    Nerra::GpuProgramParameters& GetSubProgramParams(SubProgram& subProgram, int block)
+    {
+        return subProgram.GetParams(block);
+    }
+
+    Nerra::ChannelBindings& GetSubProgramChannels(SubProgram& subProgram) { return subProgram.GetChannels(); }
+
+    void DeleteSubProgram(SubProgram* subProgram) { delete subProgram; }
 
     Program::Program(int slot, int gpuProgramID, size_t capacity) : m_GpuProgramID(gpuProgramID), m_Slot(slot)
     {

@@ -3,9 +3,10 @@
 // that best fits the keywords enabled for a draw.
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ThreadSharedObject.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ThreadSharedObject.h"
 
 #include <sparsehash/dense_hash_map>
 

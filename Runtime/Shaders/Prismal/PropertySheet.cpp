@@ -3,10 +3,10 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
@@ -537,6 +537,10 @@ namespace Prismal
     {
         return s_GlobalProperties;
     }
+
+    const float* FindGlobalFloat(int name) { return GetGlobalProperties()->FindFloat(name); }
+
+    const int* FindGlobalBuffer(int name) { return GetGlobalProperties()->FindBuffer(name); }
 
     TexEnv& GetDefaultTexEnv(int dimension)
     {

@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Prismal/TexEnv.h"
-#include "Runtime/Shaders/ThreadSharedObject.h"
+#include "Runtime/Shaders/Properties/ThreadSharedObject.h"
 
 #include <cstddef>
 #include <map>
@@ -21,15 +21,8 @@ namespace Nerra
 
 namespace Prismal
 {
-    // Where a resolved value came from.
-    enum PropertySource
-    {
-        kPropertySourceSheet = 0,
-        kPropertySourceGlobal = 1,
-        kPropertySourceBuiltin = 2,
-        kPropertySourceNoName = 3,
-        kPropertySourceNotFound = 4,
-    };
+    // PropertySource and the look-ups the device's parameter writes make are declared with the device
+    // (Runtime/GfxDevice/ShaderProgramCalls.h) and defined in PropertySheet.cpp.
 
     class PropertySheet : public ThreadSharedObject
     {
@@ -127,19 +120,10 @@ namespace Prismal
 
     // Whether an id carries a device table tag; the device's built-in environment of a texture id (null
     // for other ids, past the table or without a device).
-    bool IsBuiltinPropertyName(int name);
     TexEnv* GetBuiltinTexEnv(int name);
 
-    // Resolution of program parameters; each reports where the value came from when source is given.
-    float GetShaderPropertyValue(const PropertySheet* sheet, int name, int* source = nullptr);
-    const Vector4f& GetShaderVectorValue(const PropertySheet* sheet, int name, int* source = nullptr);
-    // The floats of a matrix value and, in delivered, how many of the requested floats they are.
-    const float* GetShaderMatrixValue(const PropertySheet* sheet, int name, int requested, int& delivered,
-                                      int* source = nullptr);
-    TexEnv& GetShaderTextureEnv(const PropertySheet* sheet, int name, int dimension, int* source = nullptr);
     // (texture dimension, coordinate-generation mode), or (-1, -1) when no environment has the name.
     std::pair<int, int> GetShaderTextureInfo(const PropertySheet* sheet, int name);
-    int GetShaderBufferValue(const PropertySheet* sheet, int name, int* source = nullptr);
 
     // The shader system's process-wide state: the global sheet, the default environment of each
     // dimension and the global maximum LOD. InitializeGlobals runs once; CleanupGlobals undoes it and

@@ -7,7 +7,7 @@
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Shaders/Prismal/Program.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/StringUtilities.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 #include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
 
 #include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Shaders/Prismal/ShaderParserGlobals.h"
 #include "Runtime/Utilities/StringUtilities.h"
 

@@ -3,12 +3,12 @@
 // record of the state stack; categories, subshaders, passes and the material, fog and stencil blocks
 // work on pushed copies.
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Shaders/Prismal/ShaderParserGlobals.h"
 #include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <climits>

@@ -4,6 +4,7 @@
 // draw makes of it.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Textures/TextureUsers.h"
 
@@ -92,16 +93,7 @@ namespace Prismal
     TexEnv* CopyTexEnv(const TexEnv& source);
     void DestroyTexEnv(TexEnv* env);
 
-    // Fills the binding record a draw binds for the environment: the default texture when none shows,
-    // the matrix of the environment, of its matrix property or of the override property (-1 none).
-    void PrepareTexEnvBinding(TexEnv& env, uint32_t callerWord, int matrixOverride, const PropertySheet* sheet,
-                              Nerra::TextureBindingRecord& record);
-
-    // The binding record of a fixed-function texture stage: the sheet's environment of the stage's
-    // texture property, with the stage's matrix property.
-    void PrepareTextureStageBinding(const Nerra::ShaderTextureStage& stage, const PropertySheet* sheet,
-                                    Nerra::TextureBindingRecord& record);
-
     // SetBuiltinTexEnvTexture and the calls a texture makes on its users are declared with the textures
-    // (Runtime/Textures/TextureUsers.h) and defined in TexEnv.cpp.
+    // (Runtime/Textures/TextureUsers.h), PrepareTexEnvBinding and PrepareTextureStageBinding with the device
+    // (Runtime/GfxDevice/ShaderProgramCalls.h); all are defined in TexEnv.cpp.
 }

@@ -15,7 +15,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBOGLES2.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Common/UnitCube.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"

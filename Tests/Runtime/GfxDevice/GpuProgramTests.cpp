@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"
 
 #include <cstring>

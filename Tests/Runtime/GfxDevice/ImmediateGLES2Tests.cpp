@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/FixedFunctionGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Textures/Image/ImageOperations.h"
 #include "Tests/Common/GLESCallRecorder.h"
 #include "Tests/Runtime/GfxDevice/ES2ProgramTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/TexEnv.h"

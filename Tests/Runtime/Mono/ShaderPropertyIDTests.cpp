@@ -1,5 +1,5 @@
 #include "Runtime/ScriptBindings/BindingSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Tests/Common/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/GLSLFogPatch.h"
+#include "Runtime/Shaders/Properties/GLSLFogPatch.h"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

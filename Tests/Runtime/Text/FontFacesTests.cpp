@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Files/File.h"
 #include "Runtime/Serialize/ResourceManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"

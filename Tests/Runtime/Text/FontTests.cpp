@@ -14,7 +14,7 @@
 #include "Runtime/Player/Hooks/PlayerFrameCounter.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FreeTypeLibrary.h"

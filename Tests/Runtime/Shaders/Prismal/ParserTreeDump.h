@@ -1,7 +1,7 @@
 #pragma once
 // A text dump of a shader parse tree, one field a line, for comparing with golden files.
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
 #include "Runtime/Utilities/StringUtilities.h"
 

@@ -1,10 +1,10 @@
 #include "Runtime/Files/File.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
 #include "Runtime/Shaders/Prismal/ShaderParserGlobals.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Tests/Runtime/Shaders/Prismal/ParserTreeDump.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Textures/Procedural/SubstanceLinker.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/GLSLFogPatch.h"
+#include "Runtime/Shaders/Properties/GLSLFogPatch.h"
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 

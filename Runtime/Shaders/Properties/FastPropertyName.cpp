@@ -1,6 +1,6 @@
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/FastPropertyName.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Shaders/Properties/BuiltinPropertyNames.h"
 #include "Runtime/Utilities/CRC32.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 // The count changes atomically, so a managed finaliser may release on its own thread.
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Shaders/ThreadSharedObject.h"
+#include "Runtime/Shaders/Properties/ThreadSharedObject.h"
 
 #include <cstdint>
 #include <cstring>

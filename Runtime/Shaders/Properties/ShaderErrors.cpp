@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/Prismal/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderErrors.h"
 
 #include <tuple>
 

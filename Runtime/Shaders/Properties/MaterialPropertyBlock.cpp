@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Math/Color.h"
