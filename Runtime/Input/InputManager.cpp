@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Input/InputFrameTime.h"
+#include "Runtime/Misc/TimeManager.h"
 
 InputAxis::InputAxis()
     : positiveButton(0)
@@ -282,7 +282,8 @@ void InputManager::ProcessInput()
         }
     }
 
-    const float dt = GetInputFrameDeltaTime();
+    TimeManager* time = GetTimeManagerPtr();
+    const float dt = time ? time->GetDeltaTime() : 0.0f;
     for (InputAxis& axis : m_Axes)
         axis.Update(dt);
 }
