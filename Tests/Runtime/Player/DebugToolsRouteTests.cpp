@@ -19,7 +19,6 @@ namespace
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
-    using GameRunTest::ShowsMaterial;
 
     struct Rgb
     {
@@ -141,8 +140,10 @@ TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
     ASSERT_TRUE(ReadShot(folder, "viewer", viewer));
     ASSERT_TRUE(ReadShot(folder, "viewer-fighter", fighter));
     ASSERT_TRUE(ReadShot(folder, "viewer-gear", dressed));
+    // The viewer's light is brighter than full, so the red outfit is drawn brighter than its material.
     const auto kenji = [](const Shot& shot) {
-        return bool(ShowsMaterial(shot.At(505, 330), { 0.78f, 0.12f, 0.1f }));
+        const uint8_t* pixel = shot.At(505, 330);
+        return pixel[0] > 150 && pixel[1] < 70 && pixel[2] < 70;
     };
     EXPECT_FALSE(kenji(viewer)) << "no fighter before the button";
     EXPECT_TRUE(kenji(fighter)) << "the fighter on the stand";
