@@ -453,8 +453,8 @@ namespace SampleData
     constexpr const char* kSpriteFolder = "Sprites";
 
     // The game's character materials in the language texts' resource file, found by the resource loader at
-    // "<folder><name>": the three body materials that characters share, in the body folder, and the six
-    // outfits, in the gear folder (the folders of the game's asset groups 1 and 0).
+    // "<folder><name>": the three body materials that characters share, in the body folder, the six
+    // outfits, in the gear folder (the folders of the game's asset groups 1 and 0), and the props' plain white.
     struct GameMaterialRecord
     {
         const char* folder;
@@ -477,18 +477,20 @@ namespace SampleData
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";
+    constexpr const char* kPropMaterialFolder = "PropMaterials/";
     // The stages' grounds: the body materials' colours as textures under the lit shader.
     constexpr const char* kGroundMaterialFolder = "Grounds/";
     constexpr GameMaterialRecord kGameMaterials[] = {
         { kBodyMaterialFolder, "BodyWarm", 0.9f, 0.7f, 0.55f },
         { kBodyMaterialFolder, "BodyCool", 0.75f, 0.6f, 0.5f },
         { kBodyMaterialFolder, "BodyStone", 0.5f, 0.38f, 0.3f },
-        { kGearMaterialFolder, "OutfitKenji", 1.0f, 1.0f, 1.0f },
+        { kGearMaterialFolder, "OutfitKenji", 0.78f, 0.12f, 0.1f },
         { kGearMaterialFolder, "OutfitMira", 0.1f, 0.2f, 0.6f },
         { kGearMaterialFolder, "OutfitTomas", 0.9f, 0.5f, 0.1f },
         { kGearMaterialFolder, "OutfitAiko", 0.8f, 0.1f, 0.4f },
         { kGearMaterialFolder, "OutfitBruno", 0.3f, 0.3f, 0.3f },
         { kGearMaterialFolder, "OutfitSela", 0.2f, 0.5f, 0.2f },
+        { kPropMaterialFolder, "PropWhite", 1.0f, 1.0f, 1.0f },
     };
 
     // False with the reason when a file cannot be written. The script behaviours carry their classes'

@@ -133,19 +133,21 @@ TEST(DebugToolsRoute, EachToolOpensAndTheLargeScreenshotIsWritten)
     EXPECT_GT(changed, 50) << "the result button's caption after a press";
     EXPECT_EQ(0, restored) << "the result button's caption after the reset";
 
-    // The viewer's first character button makes its fighter (white) on the viewer's stand, where the view's
-    // ground lay before, and shows the gear buttons below the column (the route presses the first of them too).
+    // The viewer's first character button makes its fighter (Kenji, in his outfit's red) on the viewer's stand,
+    // where the view's ground lay before, and shows the gear buttons below the column (the route presses the first
+    // of them too).
     Shot viewer, fighter, dressed;
     ASSERT_TRUE(ReadShot(folder, "viewer", viewer));
     ASSERT_TRUE(ReadShot(folder, "viewer-fighter", fighter));
     ASSERT_TRUE(ReadShot(folder, "viewer-gear", dressed));
-    const auto white = [](const Shot& shot) {
+    // The viewer's light is brighter than full, so the red outfit is drawn brighter than its material.
+    const auto kenji = [](const Shot& shot) {
         const uint8_t* pixel = shot.At(505, 330);
-        return pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+        return pixel[0] > 150 && pixel[1] < 70 && pixel[2] < 70;
     };
-    EXPECT_FALSE(white(viewer)) << "no fighter before the button";
-    EXPECT_TRUE(white(fighter)) << "the fighter on the stand";
-    EXPECT_TRUE(white(dressed)) << "the fighter still on its stand after a gear button";
+    EXPECT_FALSE(kenji(viewer)) << "no fighter before the button";
+    EXPECT_TRUE(kenji(fighter)) << "the fighter on the stand";
+    EXPECT_TRUE(kenji(dressed)) << "the fighter still on its stand after a gear button";
     EXPECT_FALSE(Shows(viewer, 15, 265, kButtonFill, "no gear button before a fighter"));
     EXPECT_TRUE(Shows(fighter, 15, 265, kButtonFill, "the first gear button"));
 

@@ -88,6 +88,9 @@ namespace
     constexpr Colour kResultCard = { 40 / 255.f, 44 / 255.f, 60 / 255.f };
     constexpr Area kResultCardEdge = { 366, 270, 380, 410 };
     constexpr int kResultCaptions[4] = { 360, 280, 540, 400 };
+    // Home's fighter on its stage: the new player's only fighter, Kenji, in his outfit's red.
+    constexpr Colour kKenji = { 0.78f, 0.12f, 0.1f };
+    constexpr Area kHomeFighterBody = { 740, 305, 805, 445 };
 }
 
 namespace
@@ -155,6 +158,19 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     Shot welcome, start, early, flying, late, result;
     ASSERT_TRUE(ReadShot(folder, "welcome", welcome));
     EXPECT_TRUE(ShowsTheWelcome(welcome));
+    // Home's fighter is drawn in its outfit's colour, not as an unlit grey or white block.
+    Shot home;
+    ASSERT_TRUE(ReadShot(folder, "home", home));
+    int outfit = 0, grey = 0;
+    for (int y = kHomeFighterBody.y0; y < kHomeFighterBody.y1; ++y)
+        for (int x = kHomeFighterBody.x0; x < kHomeFighterBody.x1; ++x)
+        {
+            const uint8_t* p = home.At(x, y);
+            outfit += ShowsMaterial(p, kKenji) ? 1 : 0;
+            grey += p[0] > 90 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12 ? 1 : 0;
+        }
+    EXPECT_GT(outfit, 65 * 140 * 8 / 10) << "Kenji's body in his outfit's colour";
+    EXPECT_EQ(0, grey) << "a grey block where the fighter stands";
     ASSERT_TRUE(ReadShot(folder, "ball-start", start));
     ASSERT_TRUE(ReadShot(folder, "ball-early", early));
     ASSERT_TRUE(ReadShot(folder, "ball-flying", flying));
@@ -264,9 +280,36 @@ TEST(NewPlayerRoute, TheTeamPickShowsThePickedFightersModelOnItsTintedSide)
     EXPECT_EQ(0, bodyPixels(pick, kTomas));
     EXPECT_GT(bodyPixels(picked, kTomas), 1500) << "the picked fighter's model";
     EXPECT_EQ(0, bodyPixels(picked, kMira));
-    // The player's side below the model takes the picked fighter's colour.
-    const uint8_t* before = pick.At(400, 390);
-    const uint8_t* after = picked.At(400, 390);
+    // The player's side beside the model takes the picked fighter's colour.
+    const uint8_t* before = pick.At(380, 300);
+    const uint8_t* after = picked.At(380, 300);
     EXPECT_GT(std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]), 30)
         << "the side's tint follows the pick";
+    // The model stands inside its side (the side's top at y 215): nothing of the outfit above it.
+    int above = 0;
+    for (int y = 180; y < 214; ++y)
+        for (int x = 400; x < 480; ++x)
+            above += ShowsMaterial(pick.At(x, y), kMira) ? 1 : 0;
+    EXPECT_EQ(0, above) << "Mira's head above her side";
+    // The picker's pair marks below the icons lie whole inside the view: the red marks' top and bottom edges
+    // and the blue one's.
+    constexpr Colour kRedMark = { 200 / 255.f, 60 / 255.f, 60 / 255.f };
+    constexpr Colour kBlueMark = { 60 / 255.f, 100 / 255.f, 200 / 255.f };
+    for (const Shot* shot : { &pick, &picked })
+    {
+        for (const int x : { 352, 552 })
+        {
+            EXPECT_GT(NearPixels(*shot, kRedMark, { x, 570, x + 32, 595 }), 30) << "a red mark's top at x " << x;
+            EXPECT_GT(NearPixels(*shot, kRedMark, { x, 605, x + 32, 630 }), 30) << "a red mark's bottom at x " << x;
+        }
+        EXPECT_GT(NearPixels(*shot, kBlueMark, { 752, 570, 784, 595 }), 30) << "the blue mark's top";
+        EXPECT_GT(NearPixels(*shot, kBlueMark, { 752, 605, 784, 630 }), 30) << "the blue mark's bottom";
+    }
+    // The avatars (the stock picture's yellow and blue halves) sit in the frame panel below the rank titles,
+    // none of them over the titles' line.
+    constexpr Colour kAvatarYellow = { 1.0f, 0.8f, 0.2f };
+    EXPECT_GT(NearPixels(pick, kAvatarYellow, { 390, 150, 445, 200 }), 400) << "the player's avatar";
+    EXPECT_GT(NearPixels(pick, kAvatarYellow, { 690, 150, 745, 200 }), 400) << "the opponent's avatar";
+    EXPECT_EQ(0, NearPixels(pick, kAvatarYellow, { 370, 90, 768, 149 })) << "an avatar over the names or titles";
+    EXPECT_GT(WhitePixels(pick, 390, 125, 560, 150), 100) << "the player's rank title";
 }

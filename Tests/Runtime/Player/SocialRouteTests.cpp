@@ -109,10 +109,28 @@ TEST(SocialRoute, TheFriendsTabListsTheSocialFriendsWithTheirPicturesAndChalleng
     EXPECT_EQ(0, NearPixels(friends, kOskarPicture, kFirstPicture));
     EXPECT_EQ(0, NearPixels(friends, kLenaPicture, kSecondPicture));
     EXPECT_GT(NearPixels(friends, kRowEven, kList) + NearPixels(friends, kRowOdd, kList), 40000) << "the two rows";
+    // Each row's status line names the challenge it can send ("Start", about 50 pixels of outlined ink wide),
+    // not a finished one ("Finished" is about 90 wide).
+    for (const int top : { 216, 336 })
+    {
+        int left = 1136, right = -1;
+        for (int y = top; y < top + 30; ++y)
+            for (int x = 540; x < 656; ++x)
+            {
+                const uint8_t* p = friends.At(x, y);
+                if (225 + 228 + 236 - (p[0] + p[1] + p[2]) > 150)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        EXPECT_GE(right - left, 35) << "the status line of the row at y " << top;
+        EXPECT_LE(right - left, 65) << "the status line of the row at y " << top;
+    }
 
     // The pick's header: the player's picture left, the challenged friend's right.
-    EXPECT_GT(NearPixels(challenged, kPlayerPicture, { 358, 80, 410, 132 }), 1500) << "the player's picture";
-    EXPECT_GT(NearPixels(challenged, kLenaPicture, { 726, 80, 780, 132 }), 1500) << "Lena's picture";
+    EXPECT_GT(NearPixels(challenged, kPlayerPicture, { 392, 149, 444, 201 }), 1500) << "the player's picture";
+    EXPECT_GT(NearPixels(challenged, kLenaPicture, { 692, 149, 744, 201 }), 1500) << "Lena's picture";
     EXPECT_EQ(0, NearPixels(challenged, kOskarPicture, { 0, 0, 1136, 640 })) << "the friend not challenged";
 }
 
