@@ -8,11 +8,25 @@
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Log.h"
 
 NERRA_IMPLEMENT_OBJECT_TRANSFERS(LODGroup, "LODGroup")
+
+namespace
+{
+    // An applied quality level's LOD bias and maximum level.
+    void ApplyQualityLODSettings(float lodBias, int maximumLODLevel)
+    {
+        if (LODGroupManager* manager = GetLODGroupManager())
+        {
+            manager->SetLODBias(lodBias);
+            manager->SetMaximumLODLevel(maximumLODLevel);
+        }
+    }
+}
 
 LODGroup::LODGroup(MemoryLabel label) : Nerra::Component(label), m_LocalReferencePoint(0, 0, 0), m_RegisteredRenderers(label)
 {
@@ -30,10 +44,12 @@ void LODGroup::InitializeClass()
         RegisterMessageHandler(kClassID, Messages::kOnTransformChanged,
             &MemberMessageHandler<LODGroup, &LODGroup::OnTransformChanged>, MessageIdentifier::kIntParameter);
     CreateLODGroupManager();
+    SetQualityLODSettingsSink(&ApplyQualityLODSettings);
 }
 
 void LODGroup::CleanupClass()
 {
+    SetQualityLODSettingsSink(nullptr);
     DestroyLODGroupManager();
 }
 

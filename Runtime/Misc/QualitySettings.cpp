@@ -4,7 +4,6 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Misc/PlayerPrefs.h"
@@ -13,6 +12,7 @@ namespace
 {
     const char* const kQualityPreference = "NerraGraphicsQuality";
     const uint32_t kPlainValue = 0x800;
+    QualityLODSettingsSink s_LODSettingsSink = nullptr;
 
     QualitySetting Level(const char* name, int lights, int shadows, int resolution, int projection, int cascades,
         float distance, int weights, int texture, int aniso, int antiAliasing, int vSync, bool softParticles,
@@ -177,16 +177,13 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     Texture::SetAnisotropicFiltering(current.anisotropicTextures);
     Texture::SetMasterTextureLimit(current.textureQuality, true);
 
-    // The LOD group manager takes the bias and the maximum level when it exists.
+    // The LOD groups take the bias and the maximum level while their manager exists.
     int maximumLOD = current.maximumLODLevel;
     if (IsWorldPlaying() && m_StrippedMaximumLODLevel > maximumLOD)
         maximumLOD = m_StrippedMaximumLODLevel;
     m_AppliedMaximumLODLevel = maximumLOD;
-    if (LODGroupManager* lods = GetLODGroupManager())
-    {
-        lods->SetLODBias(current.lodBias);
-        lods->SetMaximumLODLevel(maximumLOD);
-    }
+    if (s_LODSettingsSink != nullptr)
+        s_LODSettingsSink(current.lodBias, maximumLOD);
 
     if (applyExpensiveChanges && previousIndex >= 0 && previousIndex < int(m_QualitySettings.size()))
     {
@@ -203,4 +200,9 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
 QualitySettings* GetQualitySettings()
 {
     return static_cast<QualitySettings*>(GetManagerFromContext(ManagerContext::kQualitySettings));
+}
+
+void SetQualityLODSettingsSink(QualityLODSettingsSink sink)
+{
+    s_LODSettingsSink = sink;
 }

@@ -81,3 +81,8 @@ private:
 
 // The manager in ManagerContext slot 11; null before the player data is loaded.
 QualitySettings* GetQualitySettings();
+
+// Where an applied level's LOD bias and maximum level go: the LOD groups install it while their manager
+// exists (null: nothing takes them).
+typedef void (*QualityLODSettingsSink)(float lodBias, int maximumLODLevel);
+void SetQualityLODSettingsSink(QualityLODSettingsSink sink);
