@@ -29,6 +29,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureManagerCallsSetup.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/Video/WebCamTexture.h"
@@ -438,6 +439,8 @@ namespace
 
 void RegisterAllClassCallbacks()
 {
+    // The game managers reach the texture classes through the calls these install.
+    InstallTextureManagerCalls();
     for (int i = 0; i < kListedCount; ++i)
     {
         const ClassCode* code = FindCode(kClassList[i].classID);
