@@ -1,8 +1,8 @@
 #include "Runtime/Allocator/Memory.h"
+#include "Runtime/GfxDevice/BatchVertexBaking.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Meshes/TransformVertices.h"
 #include "Runtime/Serialize/LoadTiming.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // Value codes shared by the graphics device and its callers, the render-state descriptions, texture ids,
 // the fog record and the light description.
 
+#include "Runtime/Graphics/TextureID.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/Prismal/StateValue.h"
 
@@ -146,18 +147,6 @@ namespace Nerra
         kColorWriteG = 4,
         kColorWriteR = 8,
         kColorWriteAll = 15,
-    };
-
-    // A device handle for a texture; 0 is no texture.
-    struct TextureID
-    {
-        uint32_t m_ID = 0;
-
-        TextureID() = default;
-        explicit TextureID(uint32_t id) : m_ID(id) {}
-        bool IsValid() const { return m_ID != 0; }
-        bool operator==(const TextureID& other) const { return m_ID == other.m_ID; }
-        bool operator!=(const TextureID& other) const { return m_ID != other.m_ID; }
     };
 
     // Render-state descriptions. They compare field by field (the bytes the members cover, padding

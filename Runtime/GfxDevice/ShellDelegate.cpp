@@ -3,9 +3,9 @@
 
 #include "Runtime/Platform/ShellDelegate.h"
 
-#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES.h"
+#include "Runtime/Graphics/CameraQueries.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 
 #include <algorithm>
@@ -95,8 +95,7 @@ namespace Nerra
     {
         int width = 0, height = 0;
         const int api = ShellCreateMainContext(width, height);
-        if (CameraRegistry* registry = GetCameraRegistryPtr())
-            registry->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+        SetCameraWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
         ResetGLExtensionCache();
         if (api == 3)
             return CreateGfxDeviceGLES30();

@@ -83,7 +83,8 @@ namespace Nerra
     // read as bone 0; a job without a source or a destination writes nothing.
     void ExecuteSkinJob(SkinJob& job);
     // Copies the source vertices to output (inputStride x vertexCount bytes) and adds every channel whose
-    // weight is above 0.0001, in index order.
+    // weight is above 0.0001, in index order. This and ApplyBlendShapeFrame read the mesh's blend-shape
+    // records and are defined with them (Runtime/Meshes/BlendShapeSkinning.cpp).
     void ApplyBlendShapes(const SkinJob& job, void* output);
     // Adds weight (clamped to 1; nothing at or below 0.0001) times the frame's deltas to the vertices it
     // moves: positions, normals when the job and the frame have them, tangent xyz when both have normals

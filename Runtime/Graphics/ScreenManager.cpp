@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Graphics/PlayerScreenSettings.h"
 #include "Runtime/Platform/Displays.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -121,13 +121,11 @@ namespace Nerra
 
     void ScreenManager::EnableOrientationsFromPlayerSettings()
     {
-        // Without player settings every orientation is allowed.
-        const ::PlayerSettings* settings = ::GetPlayerSettings();
         for (int orientation = 0; orientation < 4; ++orientation)
         {
             static const int kBits[] = { kAutorotateToPortrait, kAutorotateToPortraitUpsideDown, kAutorotateToLandscapeRight,
                 kAutorotateToLandscapeLeft };
-            SetAllowedOrientation(kBits[orientation], settings == nullptr || settings->IsAutorotationAllowed(orientation));
+            SetAllowedOrientation(kBits[orientation], PlayerSettingsAllowAutorotation(orientation));
         }
     }
 

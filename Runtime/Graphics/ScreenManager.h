@@ -2,7 +2,7 @@
 // The engine's one object for the screen: size, orientation and the orientations allowed, resolution
 // requests, the sleep timeout; and the texture through which a smaller rendering target reaches the screen.
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/TextureID.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,39 +1,12 @@
 #pragma once
 // Vertices baked into world space for batching: positions, normals and tangents through a matrix, the
-// other channels copied, written packed per vertex.
+// other channels copied, written packed per vertex. The kernels the device's batches call are declared in
+// Runtime/GfxDevice/BatchVertexBaking.h; this adds the path test and the plain sprite kernel.
 
-#include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Math/Matrix4x4.h"
-
-#include <cstdint>
+#include "Runtime/GfxDevice/BatchVertexBaking.h"
 
 namespace Nerra
 {
-    // The six sources in channel order (position, normal, colour, TexCoord0, TexCoord1, tangent), each a
-    // pointer to the first vertex's value and the bytes to the next; a null pointer is an absent channel.
-    // Positions, normals and UVs are floats, colours four bytes, tangents four floats.
-    struct TransformVerticesSources
-    {
-        const uint8_t* data[kVertexChannelCount] = {};
-        int stride[kVertexChannelCount] = {};
-    };
-
-    // The sources of the mask's channels of a vertex-buffer description, from vertex firstVertex on;
-    // false when one of them is absent, the description has no bytes, or a channel is not in the layout
-    // TransformVertices reads (float positions, normals and UVs, four-byte colours, four-float tangents).
-    bool GetTransformVerticesSources(const VertexBufferData& vertices, uint32_t channelMask, int firstVertex,
-                                     TransformVerticesSources& sources);
-
-    // Writes count vertices at destination, packed in this order and only for the present sources:
-    // position (3 floats, M x (x, y, z, 1)), normal (3 floats), colour (4 bytes), TexCoord0 (2 floats),
-    // TexCoord1 (2 floats), tangent (4 floats, w copied bit for bit); answers the end of what was written.
-    // The general routine turns normals and tangents by M's 3 x 3 divided by the length of its first
-    // column (unscaled when that length is not above 1e-6); the fast routines, taken for one interleaved
-    // stream unless forceGeneral, turn them by the 3 x 3 as it stands.
-    uint8_t* TransformVertices(const TransformVerticesSources& sources, uint8_t* destination, const Matrix4x4f& matrix,
-                               int count, bool forceGeneral);
-
     // Whether TransformVertices takes the fast routines for these sources: not forced to the general one,
     // no tangents without normals, not colours and TexCoord1 without TexCoord0, and the layout of one
     // interleaved stream (normal right after the position, the colour and UV words contiguous, all at
@@ -45,12 +18,4 @@ namespace Nerra
     // when asked with the normal; answers the end of what was written.
     uint8_t* TransformSpriteVertices(uint8_t* destination, const Matrix4x4f& matrix, const uint8_t* begin,
                                      const uint8_t* end, ColorRGBA32 color, bool needsNormal, bool needsTangent);
-
-    // Bakes vertexCount packed sprite vertices in the layout of the channel mask (its normal and tangent
-    // bits choose the kernel; a tangent is written only with a normal) and copies indexCount indices, each
-    // plus baseVertex; answers the end of the vertices written.
-    uint8_t* TransformSpriteVerticesAndIndices(uint8_t* vertexOut, uint16_t* indexOut, uint32_t channelMask,
-                                               const Matrix4x4f& matrix, const uint8_t* vertices, int vertexCount,
-                                               const uint16_t* indices, int indexCount, ColorRGBA32 color,
-                                               int baseVertex);
 }

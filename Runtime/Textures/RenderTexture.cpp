@@ -2,9 +2,7 @@
 
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Graphics/CameraQueries.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
@@ -577,11 +575,9 @@ bool RenderTexture::SetActiveTargets(int count, RenderSurfaceBase** colors, Rend
         if (!(flags & kKeepViewport))
         {
             Rectf window;
-            if (Camera* camera = GetCurrentCamera())
-                window = camera->GetScreenViewportRect(false);
-            else if (CameraRegistry* registry = GetCameraRegistryPtr())
-                window = registry->GetWindowRect();
-            const RectInt viewport = RectfToRectInt(window);
+            if (!Nerra::GetCurrentCameraScreenRect(false, window))
+                Nerra::GetCameraWindowRect(window);
+            const RectInt viewport = Nerra::CameraRectToPixels(window);
             device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         }
         device.SetInvertProjectionMatrix(false);

@@ -2,9 +2,7 @@
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Graphics/CameraQueries.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Log.h"
@@ -73,10 +71,10 @@ RenderTexture* TempRenderTexturePool::GetTemporary(int width, int height, int de
     {
         if (cube)
             return nullptr;
-        Camera* camera = GetCurrentCamera();
-        if (camera == nullptr)
+        Rectf screen;
+        if (!Nerra::GetCurrentCameraScreenRect(true, screen))
             return nullptr;
-        const RectInt viewport = RectfToRectInt(camera->GetScreenViewportRect(true));
+        const RectInt viewport = Nerra::CameraRectToPixels(screen);
         width = width < 0 ? viewport.width / -width : viewport.width;
         height = height < 0 ? viewport.height / -height : viewport.height;
     }

@@ -5,8 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
-#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Textures/TextureUsers.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <vector>
@@ -89,10 +88,7 @@ void Texture::ReleaseTextureNativeResources()
     FreeTextureIDToDevice(m_TexID);
     m_TexID = Nerra::TextureID();
     for (Prismal::TexEnv* texEnv : m_TexEnvs)
-    {
-        texEnv->m_Texture = nullptr;
-        texEnv->m_TextureUserIndex = -1;
-    }
+        Prismal::SetTexEnvTextureUser(*texEnv, nullptr, -1);
     dynamic_array<Prismal::TexEnv*>().swap(m_TexEnvs);
 }
 
@@ -176,8 +172,7 @@ void Texture::SetStoredColorSpace(int colorSpace)
 
 void Texture::AddTexEnvUser(Prismal::TexEnv* texEnv)
 {
-    texEnv->m_Texture = this;
-    texEnv->m_TextureUserIndex = int(m_TexEnvs.size());
+    Prismal::SetTexEnvTextureUser(*texEnv, this, int(m_TexEnvs.size()));
     m_TexEnvs.push_back(texEnv);   // grows by doubling from 1
 }
 
@@ -187,23 +182,21 @@ void Texture::RemoveTexEnvUser(Prismal::TexEnv* texEnv, int index)
         return;
     Prismal::TexEnv* last = m_TexEnvs.back();
     m_TexEnvs[size_t(index)] = last;
-    last->m_TextureUserIndex = index;
-    last->m_Texture = this;
+    Prismal::SetTexEnvTextureUser(*last, this, index);
     m_TexEnvs.pop_back();
-    texEnv->m_Texture = nullptr;
-    texEnv->m_TextureUserIndex = -1;
+    Prismal::SetTexEnvTextureUser(*texEnv, nullptr, -1);
 }
 
 void Texture::NotifyTexEnvsMipBias()
 {
     for (Prismal::TexEnv* texEnv : m_TexEnvs)
-        texEnv->SetMipBias(m_TextureSettings.m_MipBias);
+        Prismal::SetTexEnvMipBias(*texEnv, m_TextureSettings.m_MipBias);
 }
 
 void Texture::NotifyTexEnvsUVScale()
 {
     for (Prismal::TexEnv* texEnv : m_TexEnvs)
-        texEnv->SetUVScale(m_UVScaleX, m_UVScaleY);
+        Prismal::SetTexEnvUVScale(*texEnv, m_UVScaleX, m_UVScaleY);
 }
 
 void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
@@ -268,7 +261,7 @@ void Texture::InitializeClass()
 {
     Nerra::GetGfxResourceReloadHooks().reloadAllTextures = [] { ReloadAllTextures(true, true, false); };
     // Renderer instances of procedural materials are copied by their own class.
-    ProceduralMaterial::InitializeClass();
+    InitializeProceduralMaterialClass();
 }
 
 bool HasNonPowerOfTwoSupport(bool mipMapped)

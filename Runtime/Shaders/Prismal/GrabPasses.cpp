@@ -1,10 +1,8 @@
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
 
 #include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CameraQueries.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/TexEnv.h"
@@ -46,9 +44,11 @@ namespace Prismal
             return pool ? pool->GetTemporary(width, height, 2, hdr ? 9 : 7, 0, 0, 1) : nullptr;
         }
 
-        void Fill(RenderTexture& texture, const Camera& camera)
+        void Fill(RenderTexture& texture)
         {
-            const RectInt rect = RectfToRectInt(camera.GetScreenViewportRect(false));
+            Rectf screen;
+            Nerra::GetCurrentCameraScreenRect(false, screen);
+            const RectInt rect = Nerra::CameraRectToPixels(screen);
             texture.GrabPixels(rect.x, rect.y, rect.width, rect.height);
             texture.CorrectVerticalTexelSize(false);
         }
@@ -56,9 +56,10 @@ namespace Prismal
 
     void ApplyGrabPass(int grabTextureName)
     {
-        Camera* camera = GetCurrentCamera();
-        if (camera == nullptr || !Nerra::IsGfxDevice())
+        Rectf viewport;
+        if (!Nerra::IsGfxDevice() || !Nerra::GetCurrentCameraScreenRect(true, viewport))
             return;
+        const bool hdr = Nerra::GetCurrentCameraHDR();
         int width, height;
         if (RenderTexture* active = RenderTexture::GetActive())
         {
@@ -67,7 +68,6 @@ namespace Prismal
         }
         else
         {
-            const Rectf viewport = camera->GetScreenViewportRect(true);
             width = int(viewport.width + 0.5f);
             height = int(viewport.height + 0.5f);
         }
@@ -78,9 +78,9 @@ namespace Prismal
         {
             if (state.shared)
                 GiveBack(state.shared);
-            state.shared = texture = TakeTexture(width, height, camera->GetHDR());
+            state.shared = texture = TakeTexture(width, height, hdr);
             if (texture)
-                Fill(*texture, *camera);
+                Fill(*texture);
         }
         else
         {
@@ -94,11 +94,11 @@ namespace Prismal
             }
             if (texture == nullptr)
             {
-                texture = TakeTexture(width, height, camera->GetHDR());
+                texture = TakeTexture(width, height, hdr);
                 if (texture)
                 {
                     state.named.push_back({grabTextureName, texture});
-                    Fill(*texture, *camera);
+                    Fill(*texture);
                 }
             }
         }
@@ -120,7 +120,10 @@ namespace Prismal
         bias.Get(0, 3) = 0.5f;
         bias.Get(1, 3) = 0.5f;
         bias.Get(2, 3) = 0.5f;
-        const Matrix4x4f matrix = bias * camera->GetProjectionMatrix();
+        Matrix4x4f projection;
+        projection.SetIdentity();
+        Nerra::GetCurrentCameraProjection(projection);
+        const Matrix4x4f matrix = bias * projection;
         env->SetMatrix(matrix.GetPtr());
         env->SetTexGen(kTexGenEyeLinear);
     }

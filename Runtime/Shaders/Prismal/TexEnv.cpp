@@ -144,6 +144,16 @@ namespace Prismal
             PropertySheet::NotifyOwnerChanged(m_Owner->GetOwner());
     }
 
+    void SetTexEnvTextureUser(TexEnv& env, Texture* texture, int index)
+    {
+        env.m_Texture = texture;
+        env.m_TextureUserIndex = index;
+    }
+
+    void SetTexEnvMipBias(TexEnv& env, float bias) { env.SetMipBias(bias); }
+
+    void SetTexEnvUVScale(TexEnv& env, float x, float y) { env.SetUVScale(x, y); }
+
     void TexEnv::SetMipBias(float bias)
     {
         m_MipBias = bias;

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Textures/TextureUsers.h"
 
 class Texture;
 
@@ -101,8 +102,6 @@ namespace Prismal
     void PrepareTextureStageBinding(const Nerra::ShaderTextureStage& stage, const PropertySheet* sheet,
                                     Nerra::TextureBindingRecord& record);
 
-    // Puts a texture (or none) into one of the device's built-in environments; with a texture its
-    // (texel width, texel height, width, height) goes to texelSizeOut when given and to the built-in
-    // vector at the index when it is not -1.
-    void SetBuiltinTexEnvTexture(TexEnv& env, Texture* texture, float* texelSizeOut, int builtinVectorIndex);
+    // SetBuiltinTexEnvTexture and the calls a texture makes on its users are declared with the textures
+    // (Runtime/Textures/TextureUsers.h) and defined in TexEnv.cpp.
 }

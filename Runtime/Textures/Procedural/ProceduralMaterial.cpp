@@ -134,6 +134,8 @@ void ProceduralMaterial::InitializeClass()
         });
 }
 
+void InitializeProceduralMaterialClass() { ProceduralMaterial::InitializeClass(); }
+
 void ProceduralMaterial::SetPackage(SubstanceArchive* package)
 {
     m_Package = package;

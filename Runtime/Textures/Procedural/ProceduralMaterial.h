@@ -5,6 +5,7 @@
 
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Procedural/ProceduralTypes.h"
+#include "Runtime/Textures/TextureUsers.h"
 
 #include <cstdint>
 #include <set>
@@ -202,9 +203,9 @@ void ClampInputValue(const SubstanceInput& input, SubstanceValue& value);
 
 // The process-wide procedural-material mutex (recursive).
 Mutex& GetProceduralMaterialMutex();
+// ReloadProceduralMaterials and InitializeProceduralMaterialClass: in Runtime/Textures/TextureUsers.h, which
+// the texture class calls them through.
 
-// Unloads and/or reloads the textures of every live procedural material (after the other textures).
-void ReloadProceduralMaterials(bool unload, bool load);
 
 template<class TransferFunction>
 void SubstanceInput::Transfer(TransferFunction& transfer)
