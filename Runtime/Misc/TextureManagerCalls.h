@@ -1,8 +1,9 @@
 #pragma once
 // What the game managers ask of the textures: a quality level's filtering and mip limit, the upload of the
 // textures the loading thread read, and the procedural textures' batches. The textures install the calls
-// when the classes are registered (InstallTextureManagerCalls); an empty entry is skipped. Main thread but
-// for the two batch calls, which a level's preload makes on the loading thread.
+// when the classes are registered (InstallTextureManagerCalls, InstallProceduralTextureManagerCalls); an
+// empty entry is skipped. Main thread but for the two batch calls, which a level's preload makes on the
+// loading thread.
 
 struct LoadProgress;
 
