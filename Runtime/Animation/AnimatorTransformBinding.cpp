@@ -10,6 +10,7 @@
 #include "Runtime/Animation/kintra/DefaultValues.h"
 #include "Runtime/Animation/kintra/ValueArray.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -19,7 +20,6 @@ using namespace kintra::animation;
 namespace
 {
     constexpr float kConstantTolerance = 1e-5f;
-    SkinnedRootBoneHashLookup s_SkinnedRootBoneHash = nullptr;
 
     const Skeleton* AvatarSkeleton(const AvatarConstant* avatar)
     {
@@ -319,11 +319,6 @@ namespace
     }
 }
 
-void SetSkinnedRootBoneHashLookup(SkinnedRootBoneHashLookup lookup)
-{
-    s_SkinnedRootBoneHash = lookup;
-}
-
 void CollectTransformPaths(Transform& transform, uint32_t pathState, dynamic_array<TransformPathEntry>& list,
     const AvatarConstant* avatar, TransformPathMode mode)
 {
@@ -410,8 +405,7 @@ AvatarTransformBinding* CreateExposedAvatarTransformBinding(Transform& root, con
             continue;
         ExposedTransform candidate{ entry.transform, entry.nodeIndex, entry.nodeIndex };
         Nerra::GameObject* gameObject = entry.transform->GetGameObjectPtr();
-        const uint32_t rootBone = s_SkinnedRootBoneHash != nullptr && gameObject != nullptr
-            ? s_SkinnedRootBoneHash(*gameObject) : 0;
+        const uint32_t rootBone = gameObject != nullptr ? SkinnedMeshRenderer::RootBoneNameHashOf(*gameObject) : 0;
         if (rootBone != 0)
         {
             const int32_t node = FindNode(avatar, rootBone);

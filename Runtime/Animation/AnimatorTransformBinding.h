@@ -16,11 +16,6 @@
 class Transform;
 struct ControllerBindingSet;
 
-namespace Nerra
-{
-    class GameObject;
-}
-
 namespace kintra
 {
 struct AvatarConstant;
@@ -130,11 +125,6 @@ void DestroyControllerAvatarBinding(kintra::ControllerAvatarBinding* binding, ki
 // walk of the hierarchy variant) or from the avatar's skeleton pose (entries null: flattened).
 uint32_t CountEvaluatedTransformBindings(const ControllerBindingSet& set, const int32_t* entryIndices,
     const dynamic_array<TransformPathEntry>* entries, const kintra::AvatarConstant* avatar);
-
-// The root-bone name hash of the mesh of a skinned renderer on the game object, 0 when there is none;
-// the skinned renderer's class installs the lookup when it initialises (no lookup: 0).
-typedef uint32_t (*SkinnedRootBoneHashLookup)(Nerra::GameObject& gameObject);
-void SetSkinnedRootBoneHashLookup(SkinnedRootBoneHashLookup lookup);
 
 // ---- The write-back of one frame.
 // WriteTransformValues and WriteSkeletonLocalPose may run on worker threads: they write only the bound

@@ -1,5 +1,8 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 
+#include "Runtime/Animation/BlendshapePropertyBinding.h"
+#include "Runtime/Animation/RendererAnimationBinding.h"
+#include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -45,12 +48,19 @@ namespace
         void* block = AllocateMemory(sizeof(GenericAnimationBindingCache), kMemAnimation, 16, __FILE__, __LINE__);
         s_Cache = new (block) GenericAnimationBindingCache();
         GetGlobalCallbacks().purgeScriptTables.Register(&GenericAnimationBindingCache::PurgeScriptTables);
+        // The renderers' plug-ins come with the cache.
+        RegisterRendererAnimationBindings();
+        RegisterSpriteRendererAnimationBinding();
+        RegisterBlendshapePropertyBinding();
     }
 
     void DestroyGenericAnimationBindingCache()
     {
         if (s_Cache == nullptr)
             return;
+        UnregisterBlendshapePropertyBinding();
+        UnregisterSpriteRendererAnimationBinding();
+        UnregisterRendererAnimationBindings();
         GetGlobalCallbacks().purgeScriptTables.Unregister(&GenericAnimationBindingCache::PurgeScriptTables);
         s_Cache->~GenericAnimationBindingCache();
         FreeMemory(s_Cache, kMemAnimation);

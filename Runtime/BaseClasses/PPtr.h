@@ -27,6 +27,21 @@ T* ResolveReference(int instanceID)
     return static_cast<T*>(object);
 }
 
+// The class id a PPtr<T> names in its type string: T's kClassID, or for a class below only declared (a
+// lower unit's field referring to a class of a higher one) the id given here.
+template<class T>
+struct PPtrClassID
+{
+    static constexpr int value = T::kClassID;
+};
+
+class Texture2D;
+template<>
+struct PPtrClassID<Texture2D>
+{
+    static constexpr int value = ClassID::Texture2D;
+};
+
 template<class T>
 class PPtr
 {
@@ -57,10 +72,10 @@ public:
     // Field access for the transfers.
     int& InstanceIDRef() { return m_InstanceID; }
 
-    // "PPtr<" + class name + ">"; T names its class id in kClassID. Asked after class registration.
+    // "PPtr<" + class name + ">"; the class id from PPtrClassID. Asked after class registration.
     static const char* GetTypeString()
     {
-        static const std::string name = PPtrTypeString(Object::ClassIDToName(T::kClassID));
+        static const std::string name = PPtrTypeString(Object::ClassIDToName(PPtrClassID<T>::value));
         return name.c_str();
     }
     template<class TransferFunction>

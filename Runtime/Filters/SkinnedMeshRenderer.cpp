@@ -1,6 +1,4 @@
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
-#include "Runtime/Filters/BlendshapePropertyBinding.h"
-#include "Runtime/Animation/AnimatorTransformBinding.h"
 
 #include "Runtime/Allocator/Memory.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -132,8 +130,6 @@ void SkinnedMeshRenderer::InitializeClass()
 {
     RegisterAllowNameConversion("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterAllowNameConversion("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
-    RegisterBlendshapePropertyBinding();
-    SetSkinnedRootBoneHashLookup(&SkinnedMeshRenderer::RootBoneNameHashOf);
     if (!HasMessageRegistry())
         return;
     RegisterMessageHandler(kClassID, Messages::kOnBecameVisible,
@@ -148,8 +144,6 @@ void SkinnedMeshRenderer::InitializeClass()
 
 void SkinnedMeshRenderer::CleanupClass()
 {
-    UnregisterBlendshapePropertyBinding();
-    SetSkinnedRootBoneHashLookup(nullptr);
     ListElement& head = SkinnedList();
     while (head.GetNext() != &head)
         head.GetNext()->RemoveFromList();

@@ -8,7 +8,6 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/Vector2.h"
 
 struct AspectRatios
@@ -66,6 +65,7 @@ public:
     int accelerometerFrequency;
     std::string companyName;
     std::string productName;
+    // Texture2D is only declared here (above the game managers); PPtrClassID names its id.
     PPtr<Texture2D> defaultCursor;
     Vector2f cursorHotspot;
     int defaultScreenWidth;

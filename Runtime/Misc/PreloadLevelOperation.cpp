@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/TextureManagerCalls.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath, const std::string& assetsPath,
     int levelIndex, int mode, bool mustCompleteNextFrame)
@@ -48,9 +48,9 @@ void PreloadLevelOperation::BuildLoadList(dynamic_array<int32_t>& localIdentifie
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& persistent = GetPersistentManager();
-    SubstanceSystem* substance = GetSubstanceSystem();
-    if (substance != nullptr)
-        substance->IncrementBatchNumber();
+    const TextureManagerCalls& textures = GetTextureManagerCalls();
+    const bool proceduralBatch =
+        textures.beginProceduralTextureBatch != nullptr && textures.beginProceduralTextureBatch();
 
     if (!m_AssetsPath.empty())
     {
@@ -95,8 +95,8 @@ void PreloadLevelOperation::Perform()
                 int(loadList.size()), true, &progress);
         persistent.ExtractAwakeQueue(m_AwakeQueue);
         persistent.Unlock();
-        if (substance != nullptr)
-            substance->WaitForBatch(&progress);
+        if (proceduralBatch && textures.waitForProceduralTextureBatch != nullptr)
+            textures.waitForProceduralTextureBatch(&progress);
 
         m_Progress.store(0.9f, std::memory_order_relaxed);
     }

@@ -1,9 +1,8 @@
 #include "Runtime/Misc/PreloadManager.h"
 
+#include "Runtime/Misc/TextureManagerCalls.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
-#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -91,10 +90,11 @@ void PreloadManager::UpdateMainThread(bool force)
     const float budget = float(IntegrationBudgetMilliseconds(GetThreadPriority())) / 1000.0f;
     m_LastIntegrationBudget = budget;
     // Textures the loading thread read reach the device before their objects are woken.
-    Texture2D::UploadPendingTextures();
-    if (SubstanceSystem* substance = GetSubstanceSystem())
-        if (!substance->IsBatchDone())
-            substance->Integrate(force);
+    const TextureManagerCalls& textures = GetTextureManagerCalls();
+    if (textures.uploadPendingTextures != nullptr)
+        textures.uploadPendingTextures();
+    if (textures.integrateProceduralTextures != nullptr)
+        textures.integrateProceduralTextures(force);
     if (PersistentManager* persistent = GetPersistentManagerPtr())
         persistent->IntegrateThreadedObjects(budget);
 

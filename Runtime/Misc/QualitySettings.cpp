@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/LODQuality.h"
-#include "Runtime/Textures/Texture.h"
 #include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/TextureManagerCalls.h"
 
 namespace
 {
@@ -174,10 +174,10 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
     if (m_QualitySettings.empty())
         return;
     const QualitySetting& current = GetCurrent();
-    Texture::SetAnisotropicFiltering(current.anisotropicTextures);
-    Texture::SetMasterTextureLimit(current.textureQuality, true);
+    if (const auto apply = GetTextureManagerCalls().applyQualityLevel)
+        apply(current.anisotropicTextures, current.textureQuality);
 
-    // The LOD group manager takes the bias and the maximum level when it exists.
+    // The LOD groups take the bias and the maximum level while their manager exists.
     int maximumLOD = current.maximumLODLevel;
     if (IsWorldPlaying() && m_StrippedMaximumLODLevel > maximumLOD)
         maximumLOD = m_StrippedMaximumLODLevel;

@@ -9,7 +9,6 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Renderers/CullingScene.h"
-#include "Runtime/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -63,12 +62,10 @@ void Renderer::InitializeClass()
         RegisterMessageHandler(kClassID, Messages::kOnLayersChanged,
             &MemberMessageHandler<Renderer, &Renderer::OnLayersChanged>, 0);
     }
-    RegisterRendererAnimationBindings();
 }
 
 void Renderer::CleanupClass()
 {
-    UnregisterRendererAnimationBindings();
     // The identity transform lives as long as the process; clean-up only forgets it.
     g_IdentityObject = nullptr;
     ListElement& head = UpdateList();

@@ -13,7 +13,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"
 #include "Runtime/Sprites/Sprite.h"
-#include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -27,7 +26,6 @@ namespace
     const int kNonUniformScaleBits = 2;
 
     Nerra::Material* s_DefaultSpriteMaterial = nullptr;
-    SpriteRendererAnimationBinding* s_AnimationBinding = nullptr;
     int s_MainTex = -1;
     int s_MainTexTexelSize = -1;
 
@@ -101,10 +99,6 @@ SpriteRenderer::~SpriteRenderer() = default;
 
 void SpriteRenderer::InitializeClass()
 {
-    if (s_AnimationBinding == nullptr)
-        s_AnimationBinding = new SpriteRendererAnimationBinding;
-    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
-        cache->RegisterIAnimationBinding(kClassID, SpriteRendererAnimationBinding::kCustomType, s_AnimationBinding);
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&LoadDefaultSpriteMaterial);
     GetGlobalCallbacks().initializedEngineGraphics.Register(&LoadDefaultSpriteMaterial);
     SetLocalBoundsSource(kSpriteBoundsSource, &SpriteBoundsSource);
@@ -114,10 +108,6 @@ void SpriteRenderer::InitializeClass()
 
 void SpriteRenderer::CleanupClass()
 {
-    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
-        cache->UnregisterIAnimationBinding(kClassID, SpriteRendererAnimationBinding::kCustomType);
-    delete s_AnimationBinding;
-    s_AnimationBinding = nullptr;
     GetGlobalCallbacks().initializedEngineGraphics.Unregister(&LoadDefaultSpriteMaterial);
     SetLocalBoundsSource(kSpriteBoundsSource, nullptr);
     s_DefaultSpriteMaterial = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -10,7 +11,7 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
-#include "Runtime/Renderers/RendererAnimationBinding.h"
+#include "Runtime/Animation/RendererAnimationBinding.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/RuntimeInitializeCallbacks.h"
 #include "Tests/Common/GameObjectTestSupport.h"
@@ -407,13 +408,15 @@ TEST(GenericBindingCache, IsMadeOnceWithItsPurgeHook)
     for (int i = 0; i < CallbackArray::kMaxCallbacks; ++i)
         hooked |= GetGlobalCallbacks().purgeScriptTables.GetCallback(i) == &GenericAnimationBindingCache::PurgeScriptTables;
     EXPECT_TRUE(hooked);
-    // Renderers and script behaviours registered their plug-ins through it at class initialisation.
+    // The renderers' plug-ins come with the cache; script behaviours register theirs at class initialisation.
     EXPECT_NE(cache.FindBinding(ClassID::MeshRenderer, 21), nullptr);
     EXPECT_NE(cache.FindBinding(ClassID::MeshRenderer, 22), nullptr);
+    EXPECT_NE(cache.FindBinding(ClassID::SpriteRenderer, 23), nullptr);
+    EXPECT_NE(cache.FindBinding(ClassID::SkinnedMeshRenderer, 20), nullptr);
 }
 
 // The run-time clean-up ends the cache: asking for it afterwards, or registering a class's binding, makes
-// none; the next run-time start makes it again. (In a child process: the clean-up ends every service.)
+// none; the next run-time start makes it again, with the renderers' bindings. (In a child process: the clean-up ends every service.)
 TEST(GenericBindingCacheDeathTest, AfterTheRunTimeCleanUpThereIsNoCache)
 {
     NerraTest::EnsureGameObjectModel();
@@ -426,7 +429,14 @@ TEST(GenericBindingCacheDeathTest, AfterTheRunTimeCleanUpThereIsNoCache)
             RegisterRendererAnimationBindings();
             status |= GetGenericAnimationBindingCache() == nullptr ? 0 : 2;
             RunRuntimeInitCallbacks();
-            status |= GetGenericAnimationBindingCache() != nullptr ? 0 : 4;
+            GenericAnimationBindingCache* remade = GetGenericAnimationBindingCache();
+            status |= remade != nullptr ? 0 : 4;
+            // The new cache holds the renderers' plug-ins again without any class initialising.
+            if (remade != nullptr)
+                for (const auto& [classID, customType] : {std::pair{ClassID::MeshRenderer, 21},
+                         std::pair{ClassID::SkinnedMeshRenderer, 22}, std::pair{ClassID::SpriteRenderer, 23},
+                         std::pair{ClassID::SkinnedMeshRenderer, 20}})
+                    status |= remade->FindBinding(classID, customType) != nullptr ? 0 : 8;
             std::_Exit(status);
         },
         ::testing::ExitedWithCode(0), "");

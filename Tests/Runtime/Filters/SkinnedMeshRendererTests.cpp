@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
-#include "Runtime/Filters/BlendshapePropertyBinding.h"
+#include "Runtime/Animation/BlendshapePropertyBinding.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -910,8 +910,7 @@ TEST_P(SkinnedMeshRendererTest, ASkinnedMeshWithABlendShapeDrawsBlendThenBones)
     }
 }
 
-// Registered for the skinned renderer's class under its custom type at class initialisation, gone at
-// clean-up; the attribute word is the CRC-32 of the exact name after the prefix.
+// Registered for the skinned renderer's class under its custom type with the binding cache; the attribute word is the CRC-32 of the exact name after the prefix.
 TEST_P(SkinnedMeshRendererTest, TheBlendShapeBindingIsRegisteredForTheClassAndHashesTheName)
 {
     GenericAnimationBindingCache& cache = *GetGenericAnimationBindingCache();
@@ -946,10 +945,11 @@ TEST_P(SkinnedMeshRendererTest, TheBlendShapeBindingIsRegisteredForTheClassAndHa
     BoundCurve bound;
     EXPECT_EQ(binding->GetReference(bound), 0);
 
+    // The binding belongs to the cache: the class's clean-up and a new initialisation leave it in place.
     SkinnedMeshRenderer::CleanupClass();
-    EXPECT_EQ(cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType), nullptr);
+    EXPECT_EQ(cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType), binding);
     SkinnedMeshRenderer::InitializeClass();
-    EXPECT_NE(cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType), nullptr);
+    EXPECT_EQ(cache.FindBinding(ClassID::SkinnedMeshRenderer, BlendshapePropertyBinding::kCustomType), binding);
 }
 
 // Binding by hash against the renderer's mesh, and the property paths both ways, through the renderer.

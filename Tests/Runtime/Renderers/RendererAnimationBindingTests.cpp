@@ -3,7 +3,7 @@
 #include "Runtime/Filters/Batching/DynamicBatchRenderer.h"
 #include "Runtime/Filters/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderer.h"
-#include "Runtime/Renderers/RendererAnimationBinding.h"
+#include "Runtime/Animation/RendererAnimationBinding.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Properties/MaterialPropertyBlock.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
-#include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
+#include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Common/GLESCallRecorder.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Renderers/RendererAnimationBinding.h"
+#include "Runtime/Animation/RendererAnimationBinding.h"
 
 #include "Runtime/Math/Color.h"
 #include "Runtime/Renderers/Renderer.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Filters/BlendshapePropertyBinding.h"
+#include "Runtime/Animation/BlendshapePropertyBinding.h"
 
 #include "Runtime/Filters/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/BlendShapeLookups.h"

@@ -16,3 +16,7 @@ public:
     bool MatchAttribute(const std::string& attribute, bool isReferenceCurve, GenericBinding& binding) const override;
     int Bind(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
 };
+
+// Made with the binding cache: the one instance, registered for the SpriteRenderer class and freed.
+void RegisterSpriteRendererAnimationBinding();
+void UnregisterSpriteRendererAnimationBinding();

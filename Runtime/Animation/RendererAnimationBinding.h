@@ -42,6 +42,6 @@ public:
     int Bind(Object& target, const GenericBinding& binding, BoundProperty& bound) const override;
 };
 
-// Renderer class initialisation and clean-up: the one instance of each, registered and freed.
+// Made with the binding cache: the one instance of each, registered for the Renderer class and freed.
 void RegisterRendererAnimationBindings();
 void UnregisterRendererAnimationBindings();

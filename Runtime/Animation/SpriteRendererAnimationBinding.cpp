@@ -1,4 +1,4 @@
-#include "Runtime/Sprites/SpriteRendererAnimationBinding.h"
+#include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 
 #include "Runtime/Sprites/Sprite.h"
 #include "Runtime/Sprites/SpriteRenderer.h"
@@ -6,6 +6,8 @@
 namespace
 {
     SpriteRenderer& TargetRenderer(const BoundCurve& bound) { return *static_cast<SpriteRenderer*>(bound.targetObject); }
+
+    SpriteRendererAnimationBinding* s_Binding = nullptr;
 }
 
 float SpriteRendererAnimationBinding::GetFloat(const BoundCurve&) const
@@ -38,4 +40,20 @@ int SpriteRendererAnimationBinding::Bind(Object&, const GenericBinding&, BoundCu
 {
     bound.customIndex = 0;
     return ClassID::Sprite;
+}
+
+void RegisterSpriteRendererAnimationBinding()
+{
+    if (s_Binding == nullptr)
+        s_Binding = new SpriteRendererAnimationBinding;
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->RegisterIAnimationBinding(ClassID::SpriteRenderer, SpriteRendererAnimationBinding::kCustomType, s_Binding);
+}
+
+void UnregisterSpriteRendererAnimationBinding()
+{
+    if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+        cache->UnregisterIAnimationBinding(ClassID::SpriteRenderer, SpriteRendererAnimationBinding::kCustomType);
+    delete s_Binding;
+    s_Binding = nullptr;
 }

@@ -21,6 +21,6 @@ public:
     void AttributeToPropertyPath(const BoundCurve& bound, std::string& path) const override;
 };
 
-// Skinned mesh renderer class initialisation and clean-up: the one instance, registered and freed.
+// Made with the binding cache: the one instance, registered for the SkinnedMeshRenderer class and freed.
 void RegisterBlendshapePropertyBinding();
 void UnregisterBlendshapePropertyBinding();
