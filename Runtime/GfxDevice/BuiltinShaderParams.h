@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
 #include "Runtime/Shaders/Properties/BuiltinPropertyNames.h"
+#include "Runtime/Shaders/Properties/TexEnv.h"
 
 #include <cstdint>
 

@@ -70,16 +70,6 @@ namespace Nerra
         kBlendOpCount
     };
 
-    enum TextureDimension
-    {
-        kTexDimNone = 0,
-        kTexDim1D = 1,
-        kTexDim2D = 2,
-        kTexDim3D = 3,
-        kTexDimCUBE = 4,
-        kTexDimAny = 5,
-    };
-
     // Texture-coordinate generation that reads positions (2, 3) or normals (1, 4, 5).
     inline bool TexGenReadsPositions(int texGen) { return texGen == 2 || texGen == 3; }
     inline bool TexGenReadsNormals(int texGen) { return texGen == 1 || texGen == 4 || texGen == 5; }

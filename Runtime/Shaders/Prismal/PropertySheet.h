@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
+#include "Runtime/Shaders/Properties/TexEnv.h"
 #include "Runtime/Shaders/Properties/ThreadSharedObject.h"
 
 #include <cstddef>

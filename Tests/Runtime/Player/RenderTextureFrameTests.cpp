@@ -22,7 +22,7 @@
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/ShaderBuilder.h"
 #include "Runtime/Shaders/Properties/ShaderErrors.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
+#include "Runtime/Shaders/Properties/TexEnv.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tests/Common/SettingsTestSupport.h"

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
+#include "Runtime/Shaders/Properties/TexEnv.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/SettingsTestSupport.h"

@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Runtime/Shaders/Prismal/TexEnv.h"
+#include "Runtime/Shaders/Properties/TexEnv.h"
+#include "Runtime/Textures/TextureUsers.h"
 #include "Tests/Runtime/Shaders/Prismal/ShaderTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,20 +1,13 @@
 #pragma once
 // One texture environment: the value of a texture property (its texture, dimension and texture matrix),
 // its links to the "_ST" companion vector and to the texture's list of users, and the binding record a
-// draw makes of it.
+// draw makes of it. It sits below the device, which keeps its built-in environments by value; its code is
+// the shader code's (Runtime/Shaders/Prismal/TexEnv.cpp).
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/ShaderProgramCalls.h"
+#include "Runtime/Graphics/TextureID.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Textures/TextureUsers.h"
 
 class Texture;
-
-namespace Nerra
-{
-    struct TextureBindingRecord;
-    struct ShaderTextureStage;
-}
 
 namespace Prismal
 {
@@ -95,5 +88,5 @@ namespace Prismal
 
     // SetBuiltinTexEnvTexture and the calls a texture makes on its users are declared with the textures
     // (Runtime/Textures/TextureUsers.h), PrepareTexEnvBinding and PrepareTextureStageBinding with the device
-    // (Runtime/GfxDevice/ShaderProgramCalls.h); all are defined in TexEnv.cpp.
+    // (Runtime/GfxDevice/ShaderProgramCalls.h); all are defined in Runtime/Shaders/Prismal/TexEnv.cpp.
 }
