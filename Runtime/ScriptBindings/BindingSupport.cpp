@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <mono/metadata/object.h>
 #include <mono/utils/mono-publib.h>
@@ -22,6 +23,14 @@ namespace
     std::unordered_map<const void*, const void*>& LiveRecords()
     {
         static auto* records = new std::unordered_map<const void*, const void*>();
+        return *records;
+    }
+
+    // The records the runtime's stop freed, so that a late release does not free them again; an address
+    // leaves it when a new record is registered there.
+    std::unordered_set<const void*>& ReleasedAtStop()
+    {
+        static auto* records = new std::unordered_set<const void*>();
         return *records;
     }
 
@@ -70,6 +79,7 @@ void ReleaseLiveRecordsAtShutdown()
                 continue;
             }
             released.emplace_back(const_cast<void*>(it->first), deleter);
+            ReleasedAtStop().insert(it->first);
             it = LiveRecords().erase(it);
         }
     }
@@ -81,6 +91,19 @@ void RegisterLiveRecord(const void* record, const void* kind)
 {
     std::lock_guard<std::mutex> lock(s_LiveRecordsMutex);
     LiveRecords()[record] = kind;
+    ReleasedAtStop().erase(record);
+}
+
+bool ClaimRecordForRelease(const void* record, const void* kind)
+{
+    std::lock_guard<std::mutex> lock(s_LiveRecordsMutex);
+    auto found = LiveRecords().find(record);
+    if (found != LiveRecords().end() && found->second == kind)
+    {
+        LiveRecords().erase(found);
+        return true;
+    }
+    return ReleasedAtStop().count(record) == 0;
 }
 
 bool UnregisterLiveRecord(const void* record, const void* kind)

@@ -29,6 +29,10 @@ Native* HandleObjectToNativeOrRaise(MonoObject* handle, const char* message = "G
 void RegisterLiveRecord(const void* record, const void* kind);
 // Answers whether it was registered as that kind; only then may the caller free it.
 bool UnregisterLiveRecord(const void* record, const void* kind);
+// For a record taken from its handle: forgets it and answers whether the caller frees it, which is so
+// unless the runtime's stop freed it already (a finaliser may release it beside or after the stop); a
+// record that was never registered is the caller's.
+bool ClaimRecordForRelease(const void* record, const void* kind);
 bool IsLiveRecord(const void* record, const void* kind);
 // How records of a kind are freed when their wrappers were never finalised.
 void SetLiveRecordDeleter(const void* kind, void (*deleter)(void* record));
@@ -64,9 +68,8 @@ template<class Native>
 void ReleaseHandleObjectRecord(MonoObject* handle)
 {
     Native* record = static_cast<Native*>(TakeHandleObjectAddress(handle));
-    if (record == nullptr)
+    if (record == nullptr || !ClaimRecordForRelease(record, &HandleObjectRecordKind<Native>::tag))
         return;
-    UnregisterLiveRecord(record, &HandleObjectRecordKind<Native>::tag);
     delete record;
 }
 
