@@ -11,7 +11,7 @@
 
 #include "Runtime/BaseClasses/ClassList/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Log.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// The post-activation calls of the components one activation made active. Link-time function: the awake
-// queue (Runtime/Serialize/AwakeQueue.cpp) defines it, in the order of its class queues with the script
+// The post-activation calls of the components one activation made active: the awake queue
+// (Runtime/BaseClasses/AwakeQueue.cpp) makes them, in the order of its class queues with the script
 // behaviours by script execution order, each with awake mode 8.
 
 #include <cstddef>

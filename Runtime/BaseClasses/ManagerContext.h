@@ -66,7 +66,7 @@ std::string PlayerLoadGlobalManagers(const char* path);
 // Recomputes every slot from the managers in memory; the problems found with the global slots.
 std::string ValidateManagerContext();
 // Refills every slot from the managers in memory, creating missing managers (after a load:
-// RebuildManagerContextAfterLoad, Runtime/Serialize/AwakeQueue.h, awakes the loaded ones first).
+// RebuildManagerContextAfterLoad, Runtime/BaseClasses/AwakeQueue.h, awakes the loaded ones first).
 void RebuildManagerContext();
 void CollectLevelManagerIDs(dynamic_array<int>& instanceIDs);
 void DestroyLevelManagers();

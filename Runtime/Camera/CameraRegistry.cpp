@@ -5,7 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting/CullingResults.h"
-#include "Runtime/Filters/Batching/MeshDrawing.h"
+#include "Runtime/Graphics/CameraQueries.h"
 #include "Runtime/Renderers/CullingScene.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -192,14 +192,94 @@ void CameraRegistry::InvokeOnRenderObject()
     }
 }
 
+namespace
+{
+    // The cameras' answers to the units below them (the loops and lights, the drawing code).
+    RenderLoopCamera* CurrentRenderLoopCamera() { return GetCurrentCamera(); }
+
+    int CurrentCameraInstanceID()
+    {
+        const Camera* camera = GetCurrentCamera();
+        return camera != nullptr ? camera->GetInstanceID() : 0;
+    }
+
+    RectInt CurrentPixelRect() { return GetCameraRegistry().GetCurrentPixelRect(); }
+
+    Rectf WindowRect() { return GetCameraRegistry().GetWindowRect(); }
+
+    bool CurrentScreenRect(bool zeroOrigin, Rectf& rect)
+    {
+        const Camera* camera = GetCurrentCamera();
+        if (camera == nullptr)
+            return false;
+        rect = camera->GetScreenViewportRect(zeroOrigin);
+        return true;
+    }
+
+    bool CurrentHDR()
+    {
+        const Camera* camera = GetCurrentCamera();
+        return camera != nullptr && camera->GetHDR();
+    }
+
+    bool CurrentProjection(Matrix4x4f& projection)
+    {
+        const Camera* camera = GetCurrentCamera();
+        if (camera == nullptr)
+            return false;
+        projection = camera->GetProjectionMatrix();
+        return true;
+    }
+
+    bool CurrentWorldToCamera(Matrix4x4f& matrix)
+    {
+        const Camera* camera = GetCurrentCamera();
+        if (camera == nullptr)
+            return false;
+        matrix = camera->GetWorldToCameraMatrix();
+        return true;
+    }
+
+    bool RegistryWindowRect(Rectf& rect)
+    {
+        if (g_CameraRegistry == nullptr)
+            return false;
+        rect = g_CameraRegistry->GetWindowRect();
+        return true;
+    }
+
+    void SetRegistryWindowRect(const Rectf& rect)
+    {
+        if (g_CameraRegistry != nullptr)
+            g_CameraRegistry->SetWindowRect(rect);
+    }
+}
+
 void CreateCameraRegistry()
 {
-    if (g_CameraRegistry == nullptr)
-        g_CameraRegistry = new CameraRegistry();
+    if (g_CameraRegistry != nullptr)
+        return;
+    g_CameraRegistry = new CameraRegistry();
+    RenderLoopCameraCalls calls;
+    calls.current = &CurrentRenderLoopCamera;
+    calls.currentInstanceID = &CurrentCameraInstanceID;
+    calls.currentPixelRect = &CurrentPixelRect;
+    calls.windowRect = &WindowRect;
+    SetRenderLoopCameraCalls(calls);
+    Nerra::CameraQueries queries;
+    queries.currentScreenRect = &CurrentScreenRect;
+    queries.currentHDR = &CurrentHDR;
+    queries.currentProjection = &CurrentProjection;
+    queries.currentWorldToCamera = &CurrentWorldToCamera;
+    queries.windowRect = &RegistryWindowRect;
+    queries.setWindowRect = &SetRegistryWindowRect;
+    Nerra::SetCameraQueries(queries);
 }
 
 void DestroyCameraRegistry()
 {
+    SetRenderLoopCameraCalls(RenderLoopCameraCalls());
+    Nerra::SetCameraQueries(Nerra::CameraQueries());
     delete g_CameraRegistry;
     g_CameraRegistry = nullptr;
 }
@@ -220,32 +300,3 @@ CameraRegistry& GetCameraRegistry()
     return *g_CameraRegistry;
 }
 
-RenderLoopCamera* GetCurrentRenderLoopCamera()
-{
-    return GetCurrentCamera();
-}
-
-int GetCurrentRenderCameraInstanceID()
-{
-    const Camera* camera = GetCurrentCamera();
-    return camera != nullptr ? camera->GetInstanceID() : 0;
-}
-
-RectInt GetCurrentRenderPixelRect()
-{
-    return GetCameraRegistry().GetCurrentPixelRect();
-}
-
-Rectf GetCurrentRenderWindowRect()
-{
-    return GetCameraRegistry().GetWindowRect();
-}
-
-bool Nerra::GetCurrentCameraWorldToCamera(Matrix4x4f& out)
-{
-    const Camera* camera = GetCurrentCamera();
-    if (camera == nullptr)
-        return false;
-    out = camera->GetWorldToCameraMatrix();
-    return true;
-}

@@ -23,6 +23,14 @@ NERRA_IMPLEMENT_OBJECT_TRANSFERS(HaloManager, "HaloManager")
 
 namespace
 {
+    HaloManager* LevelHaloManager()
+    {
+        return static_cast<HaloManager*>(GetManagerFromContext(ManagerContext::kHaloManager));
+    }
+}
+
+namespace
+{
     constexpr const char* kHaloShaderName = "Hidden/Internal-Halo";
     constexpr uint32_t kHaloChannels = (1u << Nerra::kVertexChannelPosition) | (1u << Nerra::kVertexChannelColor) |
                                        (1u << Nerra::kVertexChannelTexCoord0);
@@ -72,7 +80,7 @@ void Halo::AwakeAfterLoad(int awakeMode)
 
 void Halo::AddToManager()
 {
-    HaloManager* manager = GetHaloManager();
+    HaloManager* manager = LevelHaloManager();
     m_Handle = manager != nullptr ? manager->AddHalo() : 0;
     UpdateHalo();
 }
@@ -81,7 +89,7 @@ void Halo::RemoveFromManager()
 {
     if (m_Handle != 0)
     {
-        if (HaloManager* manager = GetHaloManager())
+        if (HaloManager* manager = LevelHaloManager())
             manager->RemoveHalo(m_Handle);
     }
     m_Handle = 0;
@@ -91,7 +99,7 @@ void Halo::UpdateHalo()
 {
     if (m_Handle == 0)
         return;
-    HaloManager* manager = GetHaloManager();
+    HaloManager* manager = LevelHaloManager();
     const Nerra::GameObject* owner = GetGameObjectPtr();
     const Transform* transform = owner != nullptr ? owner->GetTransformPtr() : nullptr;
     if (manager == nullptr || transform == nullptr)
@@ -101,7 +109,25 @@ void Halo::UpdateHalo()
 
 // HaloManager
 
-HaloManager::HaloManager(MemoryLabel label) : LevelGameManager(label) {}
+namespace
+{
+    // The lights reach the level's halos through these.
+    void InstallLightHaloCalls()
+    {
+        LightHaloCalls calls;
+        calls.manager = &LevelHaloManager;
+        calls.add = [](HaloManager& halos) { return halos.AddHalo(); };
+        calls.update = [](HaloManager& halos, int handle, const Vector3f& position, const ColorRGBA32& color,
+                           float size, uint32_t layerMask) { halos.UpdateHalo(handle, position, color, size, layerMask); };
+        calls.remove = [](HaloManager& halos, int handle) { halos.RemoveHalo(handle); };
+        SetLightHaloCalls(calls);
+    }
+}
+
+HaloManager::HaloManager(MemoryLabel label) : LevelGameManager(label)
+{
+    InstallLightHaloCalls();
+}
 
 HaloManager::~HaloManager()
 {
@@ -231,26 +257,6 @@ void HaloManager::Render(const CameraCullingResults& results)
     device.SetProjectionMatrix(savedProjection);
 }
 
-HaloManager* GetHaloManager()
-{
-    return static_cast<HaloManager*>(GetManagerFromContext(ManagerContext::kHaloManager));
-}
-
-int AddHaloEntry(HaloManager& halos)
-{
-    return halos.AddHalo();
-}
-
-void UpdateHaloEntry(HaloManager& halos, int handle, const Vector3f& position, const ColorRGBA32& color, float size,
-    uint32_t layerMask)
-{
-    halos.UpdateHalo(handle, position, color, size, layerMask);
-}
-
-void RemoveHaloEntry(HaloManager& halos, int handle)
-{
-    halos.RemoveHalo(handle);
-}
 
 Nerra::Material* GetHaloMaterial()
 {

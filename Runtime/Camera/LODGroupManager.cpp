@@ -78,18 +78,23 @@ LODGroupManager* GetLODGroupManager()
     return g_LODGroupManager;
 }
 
-void ApplyLODQuality(float bias, int maximumLevel)
+namespace
 {
-    if (g_LODGroupManager == nullptr)
-        return;
-    g_LODGroupManager->SetLODBias(bias);
-    g_LODGroupManager->SetMaximumLODLevel(maximumLevel);
+    void ApplyQualityToManager(float bias, int maximumLevel)
+    {
+        if (g_LODGroupManager == nullptr)
+            return;
+        g_LODGroupManager->SetLODBias(bias);
+        g_LODGroupManager->SetMaximumLODLevel(maximumLevel);
+    }
 }
 
 void CreateLODGroupManager()
 {
-    if (g_LODGroupManager == nullptr)
-        g_LODGroupManager = new LODGroupManager();
+    if (g_LODGroupManager != nullptr)
+        return;
+    g_LODGroupManager = new LODGroupManager();
+    SetLODQualityCall(&ApplyQualityToManager);
 }
 
 void DestroyLODGroupManager()

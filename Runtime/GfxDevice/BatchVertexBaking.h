@@ -1,7 +1,7 @@
 #pragma once
 // The vertex baking the device's dynamic batches use: vertices through a matrix into world space, written
-// packed per vertex. Link-time functions with one implementation, the mesh vertex code in
-// Runtime/Meshes/TransformVertices.cpp (its header, TransformVertices.h, adds the rest of that code).
+// packed per vertex (Runtime/GfxDevice/TransformVertices.cpp; its header, TransformVertices.h, adds the
+// rest of that code, which the meshes, sprites and the UI batches use too).
 
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Color.h"

@@ -9,6 +9,8 @@ namespace Nerra
 {
     namespace
     {
+        void (*g_ApplyBlendShapes)(const SkinJob&, void*) = nullptr;
+
         inline const float* Pose(const SkinJob& job, uint32_t bone)
         {
             return job.boneMatrices[bone < uint32_t(job.boneCount) ? bone : 0].m_Data;
@@ -224,12 +226,18 @@ namespace Nerra
             SkinScalar<4>(job, channels);
     }
 
+    void SetBlendShapeSkinning(void (*apply)(const SkinJob& job, void* output))
+    {
+        g_ApplyBlendShapes = apply;
+    }
+
     void ExecuteSkinJob(SkinJob& job)
     {
         if (job.source == nullptr || job.destination == nullptr || job.vertexCount <= 0 || job.inputStride <= 0)
             return;
         const bool bones = job.boneCount > 0 && job.boneMatrices != nullptr && job.influences != nullptr;
-        const bool blend = job.blendShapeCount > 0 && job.blendShapes != nullptr && job.blendShapeWeights != nullptr;
+        const bool blend = job.blendShapeCount > 0 && job.blendShapes != nullptr && job.blendShapeWeights != nullptr &&
+                           g_ApplyBlendShapes != nullptr;
         if (!bones && !blend)
         {
             CopyVertices(job.source, job.inputStride, job.destination, job.outputStride, job.vertexCount);
@@ -241,7 +249,7 @@ namespace Nerra
         if (blend)
         {
             blended = AllocateMemory(size_t(job.inputStride) * size_t(job.vertexCount), kMemTempAlloc, 16);
-            ApplyBlendShapes(job, blended);
+            g_ApplyBlendShapes(job, blended);
             if (!bones)
             {
                 CopyVertices(blended, job.inputStride, job.destination, job.outputStride, job.vertexCount);

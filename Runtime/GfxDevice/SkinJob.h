@@ -82,14 +82,10 @@ namespace Nerra
     // matrices; with neither, inputStride x vertexCount bytes copied. Bone indices outside the matrices are
     // read as bone 0; a job without a source or a destination writes nothing.
     void ExecuteSkinJob(SkinJob& job);
-    // Copies the source vertices to output (inputStride x vertexCount bytes) and adds every channel whose
-    // weight is above 0.0001, in index order. This and ApplyBlendShapeFrame read the mesh's blend-shape
-    // records and are defined with them (Runtime/Meshes/BlendShapeSkinning.cpp).
-    void ApplyBlendShapes(const SkinJob& job, void* output);
-    // Adds weight (clamped to 1; nothing at or below 0.0001) times the frame's deltas to the vertices it
-    // moves: positions, normals when the job and the frame have them, tangent xyz when both have normals
-    // and tangents. The tangent's w is kept; nothing is renormalised.
-    void ApplyBlendShapeFrame(int frame, const BlendShapeData& data, float weight, const SkinJob& job, void* output);
+    // The blend-shape half of a job with blend shapes: the source vertices copied to output (inputStride x
+    // vertexCount bytes) with the weighted deltas added. It reads the mesh's blend-shape records, so the
+    // meshes install it (Runtime/Meshes/BlendShapeSkinning.h); without it a job's blend shapes are skipped.
+    void SetBlendShapeSkinning(void (*apply)(const SkinJob& job, void* output));
     // The bone pass by the vector kernels: false (nothing written) for tangents without normals or a stream
     // other than the packed 12-, 24- or 40-byte skin vertices; true without writing anything for a
     // bones-per-vertex count other than 1, 2 and 4, or no vertices.

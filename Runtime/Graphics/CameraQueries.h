@@ -1,8 +1,8 @@
 #pragma once
-// What the drawing code below the cameras (shaders and materials, the device's start-up, textures) reads of
-// them: the camera rendering now, the window the cameras cover, the light falloff curve and the render
-// settings' soft vegetation. Link-time functions with one implementation, Runtime/Camera/CameraQueries.cpp;
-// none is called per draw.
+// What the drawing code below the cameras (shaders and materials, the device's start-up, textures, mesh
+// drawing) reads of them: the camera rendering now and the window the cameras cover. The camera registry
+// installs the answers when it is made (SetCameraQueries); until then each query answers as with no camera.
+// None is called per draw.
 
 #include "Runtime/Math/Rect.h"
 
@@ -10,6 +10,19 @@ class Matrix4x4f;
 
 namespace Nerra
 {
+    struct CameraQueries
+    {
+        bool (*currentScreenRect)(bool zeroOrigin, Rectf& rect) = nullptr;
+        bool (*currentHDR)() = nullptr;
+        bool (*currentProjection)(Matrix4x4f& projection) = nullptr;
+        bool (*currentWorldToCamera)(Matrix4x4f& matrix) = nullptr;
+        bool (*windowRect)(Rectf& rect) = nullptr;
+        void (*setWindowRect)(const Rectf& rect) = nullptr;
+    };
+
+    // The table is copied.
+    void SetCameraQueries(const CameraQueries& queries);
+
     // The screen viewport rect of the current camera (CameraRegistry's), at origin (0, 0) when zeroOrigin;
     // false when no camera is current.
     bool GetCurrentCameraScreenRect(bool zeroOrigin, Rectf& rect);
@@ -17,14 +30,10 @@ namespace Nerra
     bool GetCurrentCameraHDR();
     // The current camera's projection matrix; false when no camera is current.
     bool GetCurrentCameraProjection(Matrix4x4f& projection);
+    // The world-to-camera matrix of the camera rendering now; false when none does.
+    bool GetCurrentCameraWorldToCamera(Matrix4x4f& matrix);
     // The cameras' window rect; false when there is no camera registry.
     bool GetCameraWindowRect(Rectf& rect);
     // Sets the cameras' window rect (their implicit aspects follow); nothing without a camera registry.
     void SetCameraWindowRect(const Rectf& rect);
-    // A screen rect rounded to pixels as the cameras round their viewports.
-    RectInt CameraRectToPixels(const Rectf& rect);
-    // The falloff of a point or spot light over the squared normalised distance x.
-    float GetLightAttenuation(float x);
-    // Whether the current quality level has soft vegetation (the render settings' GetSoftVegetation).
-    bool GetRenderSoftVegetation();
 }

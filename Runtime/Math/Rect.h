@@ -1,6 +1,8 @@
 #pragma once
 // Rectangle as position and size.
 
+#include <cmath>
+
 struct Rectf
 {
     float x, y, width, height;
@@ -23,8 +25,20 @@ struct Rectf
     bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
 
-// Integer rectangle as position and size (RectfToRectInt in Runtime/Camera/Lighting/CameraUtil.h makes one).
+// Integer rectangle as position and size.
 struct RectInt
 {
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+// A screen rect rounded to pixels as the cameras round their viewports: x = floor(x + 0.5), y likewise;
+// width = trunc(x + width + 0.5) - the x result, height likewise.
+inline RectInt RectfToRectInt(const Rectf& rect)
+{
+    RectInt result;
+    result.x = int(std::floor(rect.x + 0.5f));
+    result.y = int(std::floor(rect.y + 0.5f));
+    result.width = int(std::trunc(rect.x + rect.width + 0.5f)) - result.x;
+    result.height = int(std::trunc(rect.y + rect.height + 0.5f)) - result.y;
+    return result;
+}

@@ -1,8 +1,5 @@
-// The blend-shape half of a skin job: the mesh's blend-shape deltas added to a copy of its vertices. It reads
-// the mesh's blend-shape records, so it sits with them; the skin job (Runtime/GfxDevice/SkinJob.h) declares
-// it and runs it before the bone pass.
+#include "Runtime/Meshes/BlendShapeSkinning.h"
 
-#include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Meshes/BlendShapeData.h"
 
 #include <algorithm>
@@ -87,5 +84,10 @@ namespace Nerra
             ApplyBlendShapeFrame(k - 1, data, 1.0f - t, job, output);
             ApplyBlendShapeFrame(k, data, t, job, output);
         }
+    }
+
+    void InstallBlendShapeSkinning()
+    {
+        SetBlendShapeSkinning(&ApplyBlendShapes);
     }
 }

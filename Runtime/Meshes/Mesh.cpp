@@ -3,10 +3,12 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Messages.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Meshes/BlendShapeSkinning.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 using namespace Nerra;
 
@@ -35,6 +37,9 @@ namespace
 Mesh::Mesh(MemoryLabel label) : NamedObject(label)
 {
     m_SubMeshes.push_back(SubMesh());
+    // Skin jobs read a mesh's blend shapes through this once there is a mesh (on any thread).
+    static std::once_flag s_BlendShapeSkinningInstalled;
+    std::call_once(s_BlendShapeSkinningInstalled, &Nerra::InstallBlendShapeSkinning);
 }
 
 Mesh::~Mesh()

@@ -19,7 +19,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Scripting/ScriptingHost.h"
 #include "Runtime/Platform/Platform.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transform/Transform.h"

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/PlayerScreenSettings.h"
 #include "Runtime/Misc/EngineModuleCalls.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Utilities/Log.h"
@@ -71,6 +72,11 @@ PlayerSettings::PlayerSettings(MemoryLabel label)
     , metroEnableIndependentInputSource(false)
     , metroEnableLowLatencyPresentationAPI(false)
 {
+    // The screen manager asks the settings of the context (none: every orientation allowed).
+    Nerra::SetPlayerSettingsAutorotationCall([](int orientation) {
+        const PlayerSettings* settings = ::GetPlayerSettings();
+        return settings == nullptr || settings->IsAutorotationAllowed(orientation);
+    });
 }
 
 void PlayerSettings::ApplyTargetResolutionMapping()

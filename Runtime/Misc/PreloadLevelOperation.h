@@ -7,7 +7,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 
 class PreloadLevelOperation : public PreloadManagerOperation
 {

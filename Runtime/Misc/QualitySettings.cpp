@@ -200,3 +200,9 @@ QualitySettings* GetQualitySettings()
 {
     return static_cast<QualitySettings*>(GetManagerFromContext(ManagerContext::kQualitySettings));
 }
+
+bool GetSoftVegetation()
+{
+    const QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().softVegetation;
+}

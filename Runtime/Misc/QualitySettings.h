@@ -81,3 +81,5 @@ private:
 
 // The manager in ManagerContext slot 11; null before the player data is loaded.
 QualitySettings* GetQualitySettings();
+// The current quality level's soft vegetation setting; false without quality settings.
+bool GetSoftVegetation();

@@ -117,8 +117,24 @@ const std::vector<std::string>& GetPlatformAssemblyFolders()
     return s_PlatformAssemblyFolders;
 }
 
+namespace
+{
+    ScriptBindingCalls s_BindingCalls;
+}
+
+void SetScriptBindingCalls(const ScriptBindingCalls& calls)
+{
+    s_BindingCalls = calls;
+}
+
 bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder)
 {
+    if (s_BindingCalls.registerInternalCalls == nullptr)
+    {
+        ErrorString("The script runtime cannot start: no script bindings are installed (InitializeScriptRuntime "
+                    "installs them)");
+        return false;
+    }
     // The runtime aborts when asked to start a second time.
     static bool s_StartAttempted = false;
     if (s_StartAttempted)
@@ -174,7 +190,7 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
 
 void RegisterScriptBindings()
 {
-    RegisterAllInternalCalls();
+    s_BindingCalls.registerInternalCalls();
     RunModuleInitCallbacks();
 }
 
@@ -189,7 +205,8 @@ void CleanupMonoRuntime()
     if (!s_EndsWithProcess.load())
         mono_jit_cleanup(mono_get_root_domain());
     // No finaliser runs from here on: records the scripts' wrappers owned are freed now.
-    ReleaseLiveRecordsAtShutdown();
+    if (s_BindingCalls.releaseLiveRecords != nullptr)
+        s_BindingCalls.releaseLiveRecords();
     s_PlatformAssemblyFolders.clear();
     s_PlatformAssemblyFolders.shrink_to_fit();
 }

@@ -76,12 +76,18 @@ private:
     bool m_Entered;
 };
 
-// Link-time functions the script bindings (Runtime/ScriptBindings) define for the runtime:
-// the internal calls of the managed engine API, registered by InitializeMonoRuntime before any
-// managed code runs (the binding files' tables),
-void RegisterAllInternalCalls();
-// and, once the runtime has stopped, the release of every live record of a kind with a deleter (the
-// records whose wrappers were never finalised).
-void ReleaseLiveRecordsAtShutdown();
+// What the script bindings (Runtime/ScriptBindings) give the runtime; they install it before the runtime
+// starts (InitializeScriptRuntime), and InitializeMonoRuntime refuses to start without it.
+struct ScriptBindingCalls
+{
+    // The internal calls of the managed engine API, registered before any managed code runs.
+    void (*registerInternalCalls)() = nullptr;
+    // Once the runtime has stopped: the release of every live record of a kind with a deleter (the records
+    // whose wrappers were never finalised).
+    void (*releaseLiveRecords)() = nullptr;
+};
+
+// The table is copied.
+void SetScriptBindingCalls(const ScriptBindingCalls& calls);
 // Registers every internal call, then runs the module initialisation callbacks in registration order.
 void RegisterScriptBindings();

@@ -31,6 +31,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -39,7 +40,7 @@
 #include "Runtime/Platform/ShellServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerModuleCalls.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
@@ -120,7 +121,7 @@ namespace
     {
         // Parameterless message methods are called through their compiled entries.
         SetScriptingDirectCallsEnabled(true);
-        return InitializeMonoRuntime({ managedFolder }, managedFolder);
+        return InitializeScriptRuntime({ managedFolder }, managedFolder);
     }
 
     bool QuitRequested()

@@ -10,7 +10,7 @@
 #include "Runtime/ParticleSystem/LegacyParticleEmitters.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 

@@ -36,8 +36,9 @@ bool ClaimRecordForRelease(const void* record, const void* kind);
 bool IsLiveRecord(const void* record, const void* kind);
 // How records of a kind are freed when their wrappers were never finalised.
 void SetLiveRecordDeleter(const void* kind, void (*deleter)(void* record));
-// ReleaseLiveRecordsAtShutdown (Runtime/Mono/MonoRuntimeStart.h), called once the runtime has stopped,
-// frees and forgets every record of a kind with a deleter.
+// Called once the runtime has stopped (InitializeScriptRuntime installs it): frees and forgets every record
+// of a kind with a deleter.
+void ReleaseLiveRecordsAtShutdown();
 
 // The constructor and release calls of a handle object that owns its record. Release accepts a
 // released handle and runs on the finaliser thread too: the address is taken atomically, so the

@@ -8,6 +8,7 @@
 #include <mono/metadata/loader.h>
 
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Runtime/ScriptBindings/InternalCallTable.h"
 
 extern const InternalCallTable kFontBindings;

@@ -4,7 +4,7 @@
 
 #include "Runtime/Files/File.h"
 #include "Runtime/Platform/Platform.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/SerializationRenames.h"
 #include "Runtime/Threads/Thread.h"

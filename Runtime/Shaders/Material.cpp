@@ -7,8 +7,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Graphics/CameraQueries.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Prismal/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
@@ -285,7 +285,7 @@ namespace Nerra
         if (pass < 0 || pass >= subShader.GetPassCount())
             return true;
         const int requirements = subShader.GetPass(pass)->m_LightModeAndOptions & 0xFFFF;
-        if ((requirements & 1) != 0 && !Nerra::GetRenderSoftVegetation())
+        if ((requirements & 1) != 0 && !GetSoftVegetation())
             return false;
         // No quality level meets any other requirement.
         return (requirements & ~1) == 0;

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Meshes/TransformVertices.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/CameraQueries.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/ScriptRandom.h"
@@ -81,12 +81,12 @@ namespace
 
     void FillAttenuation8(uint8_t* t, int x, int, int width, int)
     {
-        t[0] = uint8_t(Nerra::GetLightAttenuation(float(x) / float(width)) * 255.0f + 0.5f);
+        t[0] = uint8_t(LightAttenuationCurve(float(x) / float(width)) * 255.0f + 0.5f);
     }
 
     void FillAttenuation16(uint16_t* t, int x, int, int width, int)
     {
-        t[0] = uint16_t(Nerra::GetLightAttenuation(float(x) / float(width)) * 65535.0f + 0.5f);
+        t[0] = uint16_t(LightAttenuationCurve(float(x) / float(width)) * 65535.0f + 0.5f);
     }
 
     void FillVolumeHalf(uint8_t* t, int, int, int, int, int, int) { SetBytes(t, 128, 128, 128, 128); }

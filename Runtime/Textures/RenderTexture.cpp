@@ -577,7 +577,7 @@ bool RenderTexture::SetActiveTargets(int count, RenderSurfaceBase** colors, Rend
             Rectf window;
             if (!Nerra::GetCurrentCameraScreenRect(false, window))
                 Nerra::GetCameraWindowRect(window);
-            const RectInt viewport = Nerra::CameraRectToPixels(window);
+            const RectInt viewport = RectfToRectInt(window);
             device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
         }
         device.SetInvertProjectionMatrix(false);

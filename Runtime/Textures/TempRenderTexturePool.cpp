@@ -74,7 +74,7 @@ RenderTexture* TempRenderTexturePool::GetTemporary(int width, int height, int de
         Rectf screen;
         if (!Nerra::GetCurrentCameraScreenRect(true, screen))
             return nullptr;
-        const RectInt viewport = Nerra::CameraRectToPixels(screen);
+        const RectInt viewport = RectfToRectInt(screen);
         width = width < 0 ? viewport.width / -width : viewport.width;
         height = height < 0 ? viewport.height / -height : viewport.height;
     }

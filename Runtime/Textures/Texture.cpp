@@ -14,6 +14,8 @@ NERRA_IMPLEMENT_OBJECT_TRANSFERS(Texture, "Texture")
 
 namespace
 {
+    ProceduralMaterialCalls g_ProceduralMaterialCalls;
+
     int s_MasterTextureLimit = 0;
     int s_AnisoMode = 1;
     // The range mode 2 forces.
@@ -254,14 +256,21 @@ void Texture::GetGlobalAnisoLimits(int& minimum, int& maximum)
 void Texture::ReloadAllTextures(bool unload, bool load, bool forceUnloadAll)
 {
     WalkLiveTextures(unload, load, forceUnloadAll);
-    ReloadProceduralMaterials(unload, load);
+    if (g_ProceduralMaterialCalls.reload != nullptr)
+        g_ProceduralMaterialCalls.reload(unload, load);
+}
+
+void SetProceduralMaterialCalls(const ProceduralMaterialCalls& calls)
+{
+    g_ProceduralMaterialCalls = calls;
 }
 
 void Texture::InitializeClass()
 {
     Nerra::GetGfxResourceReloadHooks().reloadAllTextures = [] { ReloadAllTextures(true, true, false); };
     // Renderer instances of procedural materials are copied by their own class.
-    InitializeProceduralMaterialClass();
+    if (g_ProceduralMaterialCalls.initializeClass != nullptr)
+        g_ProceduralMaterialCalls.initializeClass();
 }
 
 bool HasNonPowerOfTwoSupport(bool mipMapped)

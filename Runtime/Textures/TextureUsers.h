@@ -1,8 +1,8 @@
 #pragma once
 // What a texture hands the code above it that uses it: the shader code's texture environments, which sample
-// it, and the procedural materials, which make textures and reload with them. Link-time functions with one
-// implementation each (Runtime/Shaders/Prismal/TexEnv.cpp, Runtime/Textures/Procedural/ProceduralMaterial.cpp),
-// called when a texture's users or settings change, never per draw.
+// it (link-time functions with one implementation, Runtime/Shaders/Prismal/TexEnv.cpp), and the procedural
+// materials, which make textures and reload with them (calls the procedural unit installs with the classes'
+// registration). Called when a texture's users or settings change, never per draw.
 
 class Texture;
 
@@ -22,7 +22,13 @@ namespace Prismal
     void SetBuiltinTexEnvTexture(TexEnv& env, Texture* texture, float* texelSizeOut, int builtinVectorIndex);
 }
 
-// Sets up the procedural-material class; the texture class's set-up runs it.
-void InitializeProceduralMaterialClass();
-// Unloads and/or reloads the textures of every live procedural material (after the other textures).
-void ReloadProceduralMaterials(bool unload, bool load);
+struct ProceduralMaterialCalls
+{
+    // Sets up the procedural-material class; the texture class's set-up runs it.
+    void (*initializeClass)() = nullptr;
+    // Unloads and/or reloads the textures of every live procedural material (after the other textures).
+    void (*reload)(bool unload, bool load) = nullptr;
+};
+
+// The table is copied; empty entries are skipped.
+void SetProceduralMaterialCalls(const ProceduralMaterialCalls& calls);

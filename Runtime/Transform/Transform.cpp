@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -107,6 +108,9 @@ Transform::Transform(MemoryLabel label)
       m_TransformType(0), m_HasChangeListeners(0), m_Children(kMemDynamicArray)
 {
     m_CachedLocalToWorld.SetIdentity();
+    // The object model walks the hierarchy through these once there is a transform (on any thread).
+    static std::once_flag s_HierarchyCallsInstalled;
+    std::call_once(s_HierarchyCallsInstalled, &Transform::InstallHierarchyCalls);
 }
 
 Transform::~Transform() = default;
@@ -970,34 +974,26 @@ Transform* Nerra::GameObject::GetTransformPtr() const
     return static_cast<Transform*>(GetComponentExact(ClassID::Transform));
 }
 
-Nerra::Component* GetParentTransform(Nerra::Component& transform)
+void Transform::InstallHierarchyCalls()
 {
-    return static_cast<Transform&>(transform).GetParent();
-}
-
-int GetChildTransformCount(Nerra::Component& transform)
-{
-    return static_cast<Transform&>(transform).GetChildrenCount();
-}
-
-Nerra::Component* GetChildTransform(Nerra::Component& transform, int index)
-{
-    return static_cast<Transform&>(transform).GetChild(index);
-}
-
-void DetachTransformFromParent(Nerra::Component& transform)
-{
-    Transform& self = static_cast<Transform&>(transform);
-    self.RemoveFromParentList();
-    self.GetParentPtrInternal() = nullptr;
-}
-
-void UnparentTransformKeepingWorldPose(Nerra::Component& transform)
-{
-    static_cast<Transform&>(transform).SetParent(nullptr, Transform::kKeepWorldPose);
-}
-
-bool BreakTransformParentCycle(Nerra::Component& transform)
-{
-    return static_cast<Transform&>(transform).BreakParentCycle();
+    TransformHierarchyCalls calls;
+    calls.parent = [](Nerra::Component& transform) -> Nerra::Component* {
+        return static_cast<Transform&>(transform).GetParent();
+    };
+    calls.childCount = [](Nerra::Component& transform) { return static_cast<Transform&>(transform).GetChildrenCount(); };
+    calls.child = [](Nerra::Component& transform, int index) -> Nerra::Component* {
+        return static_cast<Transform&>(transform).GetChild(index);
+    };
+    calls.detachFromParent = [](Nerra::Component& transform) {
+        Transform& self = static_cast<Transform&>(transform);
+        self.RemoveFromParentList();
+        self.GetParentPtrInternal() = nullptr;
+    };
+    calls.unparentKeepingWorldPose = [](Nerra::Component& transform) {
+        static_cast<Transform&>(transform).SetParent(nullptr, Transform::kKeepWorldPose);
+    };
+    calls.breakParentCycle = [](Nerra::Component& transform) {
+        return static_cast<Transform&>(transform).BreakParentCycle();
+    };
+    SetTransformHierarchyCalls(calls);
 }

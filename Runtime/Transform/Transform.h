@@ -43,6 +43,9 @@ public:
     ~Transform() override;
 
     static void RegisterClass();
+    // Hands the object model its view of the hierarchy (Runtime/BaseClasses/TransformHierarchy.h); the first
+    // transform made does it.
+    static void InstallHierarchyCalls();
 
     int GetClassID() const override { return kClassID; }
     void Reset() override;

@@ -5,6 +5,7 @@
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Input/OnScreenKeyboard.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
 #include "Tests/Classes/ShellTestController.h"
 #include "Tests/Common/TestSupport.h"
@@ -314,7 +315,7 @@ namespace
     {
         static MonoClass* probe = [] () -> MonoClass* {
             const std::string managed = NerraTest::ManagedDirectory();
-            if (!InitializeMonoRuntime({ managed }, managed))
+            if (!InitializeScriptRuntime({ managed }, managed))
                 return nullptr;
             MonoDomain* domain = mono_get_root_domain();
             mono_domain_assembly_open(domain, (managed + "/NerraEngine.dll").c_str());

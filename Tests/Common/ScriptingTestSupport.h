@@ -10,6 +10,7 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Tests/Common/ObjectModelTestSupport.h"
 #include "Tests/Common/TestSupport.h"
@@ -64,7 +65,7 @@ namespace NerraTest
             LogCapture capture;
             // As the player starts it: parameterless message methods through their compiled entries.
             SetScriptingDirectCallsEnabled(true);
-            r->started = InitializeMonoRuntime({ managed }, managed);
+            r->started = InitializeScriptRuntime({ managed }, managed);
             if (!r->started)
                 return false;
             r->manager = static_cast<MonoManager*>(

@@ -68,6 +68,7 @@
 #include "Runtime/Math/Rotation.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -3105,7 +3106,7 @@ namespace SampleData
                     if (saved[stream - STDOUT_FILENO] >= 0)
                         dup2(quiet, stream);
                 }
-                loaded = InitializeMonoRuntime({ managed }, managed);
+                loaded = InitializeScriptRuntime({ managed }, managed);
                 std::fflush(nullptr);
                 for (int stream : { STDOUT_FILENO, STDERR_FILENO })
                 {

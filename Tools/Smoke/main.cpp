@@ -4,6 +4,7 @@
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/assembly.h>
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
             managed = argv[++i];
     }
 
-    if (!InitializeMonoRuntime({ managed }, managed))
+    if (!InitializeScriptRuntime({ managed }, managed))
     {
         std::fprintf(stderr, "mono intialization failed\n");
         return 1;

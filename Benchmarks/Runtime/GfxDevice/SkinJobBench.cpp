@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Geometry/Kernels/SkinningKernels.h"
 #include "Runtime/Meshes/BlendShapeData.h"
+#include "Runtime/Meshes/BlendShapeSkinning.h"
 #include "Benchmarks/Common/BenchTiming.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 
 #include "Benchmarks/Common/BenchTiming.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Meshes/TransformVertices.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/Meshes/VertexData.h"
 
 #include <vector>

@@ -10,6 +10,7 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Tools/BuildPaths/BuildPaths.h"
 
@@ -31,7 +32,7 @@ inline MonoManager* StartBenchRuntimeWith(const std::vector<std::string>& gameAs
         EnsureBenchGameObjectModel();
         // As the player starts it.
         SetScriptingDirectCallsEnabled(true);
-        if (!InitializeMonoRuntime({ (data / "Managed").string() }, (data / "Managed").string()))
+        if (!InitializeScriptRuntime({ (data / "Managed").string() }, (data / "Managed").string()))
             return nullptr;
         MonoManager* manager =
             static_cast<MonoManager*>(Object::Produce(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));

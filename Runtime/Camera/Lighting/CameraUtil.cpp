@@ -24,16 +24,6 @@ namespace
     int Truncate(float value) { return int(std::trunc(value)); }
 }
 
-RectInt RectfToRectInt(const Rectf& rect)
-{
-    RectInt result;
-    result.x = RoundDown(rect.x);
-    result.y = RoundDown(rect.y);
-    result.width = Truncate(rect.x + rect.width + 0.5f) - result.x;
-    result.height = Truncate(rect.y + rect.height + 0.5f) - result.y;
-    return result;
-}
-
 void FlipRectOverHeight(int screenHeight, RectInt& rect)
 {
     const int a = screenHeight - rect.y;

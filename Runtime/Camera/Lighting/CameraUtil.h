@@ -14,8 +14,6 @@ namespace Nerra
     class GfxDevice;
 }
 
-// x = floor(x + 0.5), y likewise; width = trunc(x + width + 0.5) - the x result, height likewise.
-RectInt RectfToRectInt(const Rectf& rect);
 // Into the device's top-down space over the screen manager's height; nothing while a render texture is
 // active, or on a device that uses GL texture coordinates and does not invert its projection.
 void FlipRectForDevice(const Nerra::GfxDevice& device, RectInt& rect);

@@ -106,8 +106,20 @@ protected:
     ~RenderLoopCamera() = default;
 };
 
+// What the loops and lights ask of the cameras; the camera registry installs it when it is made.
+struct RenderLoopCameraCalls
+{
+    RenderLoopCamera* (*current)() = nullptr;
+    int (*currentInstanceID)() = nullptr;
+    RectInt (*currentPixelRect)() = nullptr;
+    Rectf (*windowRect)() = nullptr;
+};
+
+// The table is copied.
+void SetRenderLoopCameraCalls(const RenderLoopCameraCalls& calls);
+
 // The camera rendering now (null when none), its instance id (0 when none), the pixel rectangle it draws into
-// and the window's rectangle; the camera registry defines them.
+// and the window's rectangle (empty ones without a camera registry).
 RenderLoopCamera* GetCurrentRenderLoopCamera();
 int GetCurrentRenderCameraInstanceID();
 RectInt GetCurrentRenderPixelRect();

@@ -317,8 +317,3 @@ void SetWorldMatrixAndType(const float matrix[16], int transformType)
     Nerra::GetGfxDevice().SetWorldMatrixAndType(matrix, transformType);
 }
 
-bool GetSoftVegetation()
-{
-    const QualitySettings* quality = GetQualitySettings();
-    return quality != nullptr && quality->GetQualitySettingsCount() > 0 && quality->GetCurrent().softVegetation;
-}

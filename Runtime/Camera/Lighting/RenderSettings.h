@@ -121,5 +121,3 @@ RenderSettings& GetRenderSettings();
 bool RenderSkybox(Nerra::Material* material, const RenderLoopCamera& camera);
 // The device's world matrix with its transform type.
 void SetWorldMatrixAndType(const float matrix[16], int transformType);
-// The current quality level's soft vegetation setting.
-bool GetSoftVegetation();

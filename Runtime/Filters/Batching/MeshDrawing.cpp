@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Batching/MeshDrawing.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CameraQueries.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Meshes/Mesh.h"
 

@@ -17,7 +17,4 @@ namespace Nerra
     void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex);
     void DrawMeshNow(const ChannelBindings& channels, Mesh& mesh, const Vector3f& position,
                      const Quaternionf& rotation, int subMeshIndex);
-    // The world-to-camera matrix of the camera rendering now; false when none does. The camera registry
-    // defines it.
-    bool GetCurrentCameraWorldToCamera(Matrix4x4f& out);
 }

@@ -48,7 +48,7 @@ namespace Prismal
         {
             Rectf screen;
             Nerra::GetCurrentCameraScreenRect(false, screen);
-            const RectInt rect = Nerra::CameraRectToPixels(screen);
+            const RectInt rect = RectfToRectInt(screen);
             texture.GrabPixels(rect.x, rect.y, rect.width, rect.height);
             texture.CorrectVerticalTexelSize(false);
         }

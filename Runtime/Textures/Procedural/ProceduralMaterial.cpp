@@ -134,8 +134,6 @@ void ProceduralMaterial::InitializeClass()
         });
 }
 
-void InitializeProceduralMaterialClass() { ProceduralMaterial::InitializeClass(); }
-
 void ProceduralMaterial::SetPackage(SubstanceArchive* package)
 {
     m_Package = package;

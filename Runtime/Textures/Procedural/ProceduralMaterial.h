@@ -203,8 +203,9 @@ void ClampInputValue(const SubstanceInput& input, SubstanceValue& value);
 
 // The process-wide procedural-material mutex (recursive).
 Mutex& GetProceduralMaterialMutex();
-// ReloadProceduralMaterials and InitializeProceduralMaterialClass: in Runtime/Textures/TextureUsers.h, which
-// the texture class calls them through.
+// Unloads and/or reloads the textures of every live procedural material (after the other textures); the
+// texture class calls it through the calls InstallProceduralTextureManagerCalls installs.
+void ReloadProceduralMaterials(bool unload, bool load);
 
 
 template<class TransferFunction>

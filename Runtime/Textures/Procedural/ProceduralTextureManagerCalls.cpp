@@ -1,6 +1,8 @@
 #include "Runtime/Textures/Procedural/ProceduralTextureManagerCalls.h"
 
 #include "Runtime/Misc/TextureManagerCalls.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Textures/TextureUsers.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 namespace
@@ -35,4 +37,8 @@ void InstallProceduralTextureManagerCalls()
     calls.beginProceduralTextureBatch = &BeginProceduralTextureBatch;
     calls.waitForProceduralTextureBatch = &WaitForProceduralTextureBatch;
     SetTextureManagerCalls(calls);
+    ProceduralMaterialCalls materials;
+    materials.initializeClass = &ProceduralMaterial::InitializeClass;
+    materials.reload = &ReloadProceduralMaterials;
+    SetProceduralMaterialCalls(materials);
 }

@@ -2,6 +2,7 @@
 
 #include "Kits/UIKit/UIKit.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Tests/Common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace
     {
         static MonoDomain* domain = [] {
             const std::string managed = NerraTest::ManagedDirectory();
-            return InitializeMonoRuntime({managed}, managed) ? mono_get_root_domain() : nullptr;
+            return InitializeScriptRuntime({managed}, managed) ? mono_get_root_domain() : nullptr;
         }();
         return domain;
     }

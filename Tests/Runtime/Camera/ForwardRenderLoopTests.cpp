@@ -16,7 +16,7 @@
 #include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/Lighting/Light.h"
-#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Lighting/RenderSettings.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"

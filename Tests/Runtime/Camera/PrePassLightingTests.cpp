@@ -23,7 +23,7 @@
 #include "Runtime/Camera/Lighting/CameraUtil.h"
 #include "Runtime/Camera/Lighting/CullingResults.h"
 #include "Runtime/Camera/Lighting/Light.h"
-#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Camera/Lighting/LightCulling.h"
 #include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/PrePassLighting.h"

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/Geometry/Kernels/SkinningKernels.h"
 #include "Runtime/Meshes/BlendShapeData.h"
+#include "Runtime/Meshes/BlendShapeSkinning.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,8 @@ namespace
 // The whole deformation: copies, blends, bones, the counts it leaves alone; the source is never written.
 TEST(ExecuteSkinJob, BlendsThenSkinsIntoTheDestinationOnly)
 {
+    // The meshes install the blend-shape half when the first mesh is made; this job has no mesh.
+    InstallBlendShapeSkinning();
     OneChannel shapes({{100, true, true, 1}});
     const std::vector<float> source = BaseVertices();
     float weight = 100;

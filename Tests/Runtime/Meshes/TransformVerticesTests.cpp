@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/TransformVertices.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/Meshes/VertexData.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Tests/Common/BehaviourTestSupport.h"
 #include "Tests/Common/ScriptBehaviourTestSupport.h"
 #include "Tests/Common/SerializedFileTestSupport.h"

@@ -22,6 +22,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Runtime/ScriptBindings/ScriptRuntimeStart.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Common/TestSupport.h"
@@ -128,7 +129,7 @@ namespace PlayerTest
             NerraTest::LogCapture capture;
             InitializeEngineGraphics();
             const std::string managed = NerraTest::ManagedDirectory();
-            return InitializeMonoRuntime({ managed }, managed);
+            return InitializeScriptRuntime({ managed }, managed);
         }();
         (void)started;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Common/SerializedFileTestSupport.h"

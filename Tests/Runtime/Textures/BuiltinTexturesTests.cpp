@@ -1,4 +1,4 @@
-#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Shaders/Properties/TexEnv.h"
 #include "Runtime/Textures/BuiltinTextures.h"

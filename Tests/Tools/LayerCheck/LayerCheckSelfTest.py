@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs Tools/LayerCheck/layer-check.py over small trees written into a work folder and checks its verdicts:
 an upward include fails naming the pair however it is spelled, the same tree without it passes, the pending
-list excuses exactly its lines and fails on a stale one, sub-units and unplaced folders count.
+list excuses exactly its lines and fails on a stale one, sub-units and unplaced folders count. With
+--objects, over objects compiled into a build folder laid out as CMake lays it out: an upward call fails
+naming the pair and the symbol, the pending list excuses it, a stale line fails.
   LayerCheckSelfTest.py <layer-check.py> <work folder>
 """
 import os
@@ -83,6 +85,49 @@ CASES = [
 ]
 
 
+# Sources compiled for the calls cases: an Allocator file that calls a Serialize function, a Utilities file
+# that calls an Allocator one (downward), and the definitions.
+CALL_SOURCES = {
+    'Runtime/Serialize/Persist.cpp': 'int PersistObject(int id) { return id + 1; }\n',
+    'Runtime/Allocator/Memory.cpp': 'int AllocateBlock(int size) { return size * 2; }\n',
+    'Runtime/Allocator/Bad.cpp': 'int PersistObject(int id);\nint Keep(int id) { return PersistObject(id); }\n',
+    'Runtime/Utilities/Use.cpp': 'int AllocateBlock(int size);\nint Use(int size) { return AllocateBlock(size); }\n',
+}
+UPWARD_CALL = 'Runtime/Allocator/Bad.cpp -> Runtime/Serialize/Persist.cpp: PersistObject(int)'
+
+
+def calls_pending(*lines):
+    return {'Tools/LayerCheck/pending-upward-calls.txt': '# header\n' + ''.join(l + '\n' for l in lines)}
+
+
+# name, files added to the calls tree, whether Bad.cpp is compiled, status, wanted, unwanted.
+CALL_CASES = [
+    ('an Allocator object calling a Serialize function fails naming the pair and the symbol', {}, True, 1,
+     ['error: upward call (Allocator -> Serialize): ' + UPWARD_CALL, '1 upward unit edges by calls'],
+     ['Utilities -> Allocator']),
+    ('an upward call on the calls\' pending list passes', calls_pending(UPWARD_CALL), True, 0,
+     ['(1 references, 1 of them pending)'], ['error']),
+    ('a pending call that no longer occurs fails',
+     dict(calls_pending(UPWARD_CALL), **{'Runtime/Allocator/Bad.cpp': 'int Keep(int id) { return id; }\n'}), True, 1,
+     ['error: pending line no longer occurs as an upward call (remove it): ' + UPWARD_CALL], []),
+    ('a pending call whose object the build did not compile is not judged',
+     calls_pending('Runtime/Allocator/Gone.cpp -> Runtime/Serialize/Persist.cpp: PersistObject(int)'), False, 0,
+     ['0 upward unit edges by calls'], ['error']),
+]
+
+
+def compile_calls(folder, build, with_bad):
+    """Objects where CMake puts them: <build>/Runtime/<unit>/CMakeFiles/<target>.dir/<file>.o."""
+    compiler = shutil.which('c++') or shutil.which('g++')
+    for rel in CALL_SOURCES:
+        if rel.endswith('Bad.cpp') and not with_bad:
+            continue
+        unit, name = os.path.split(rel)
+        out = os.path.join(build, unit, 'CMakeFiles', 'part.dir', name + '.o')
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        subprocess.run([compiler, '-c', os.path.join(folder, rel), '-o', out], check=True)
+
+
 def write_tree(folder, files):
     shutil.rmtree(folder, ignore_errors=True)
     for rel, text in files.items():
@@ -124,7 +169,30 @@ def main():
         if problems:
             print('      output:\n' + ''.join('        ' + l + '\n' for l in out.splitlines()))
             failures += 1
-    print(f'{len(CASES) - failures} of {len(CASES)} cases pass')
+    for number, (name, added, with_bad, status, wanted, unwanted) in enumerate(CALL_CASES, 1):
+        folder = os.path.join(work, f'calls{number}')
+        files = dict(BASE)
+        files.update(CALL_SOURCES)
+        files.update(added)
+        write_tree(folder, files)
+        build = os.path.join(folder, 'build')
+        compile_calls(folder, build, with_bad)
+        run = subprocess.run([sys.executable, tool, '--root', folder, '--objects', build],
+                             capture_output=True, text=True)
+        out = run.stdout + run.stderr
+        problems = []
+        if run.returncode != status:
+            problems.append(f'status {run.returncode}, expected {status}')
+        problems += [f'missing "{w}"' for w in wanted if w not in out]
+        problems += [f'unexpected "{u}"' for u in unwanted if u in out]
+        print(('FAIL' if problems else 'ok  ') + f' {name}')
+        for p in problems:
+            print(f'      {p}')
+        if problems:
+            print('      output:\n' + ''.join('        ' + l + '\n' for l in out.splitlines()))
+            failures += 1
+    total = len(CASES) + len(CALL_CASES)
+    print(f'{total - failures} of {total} cases pass')
     return 1 if failures else 0
 
 

@@ -17,7 +17,7 @@
 #include "Runtime/BaseClasses/ObjectModelRuntime.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Files/File.h"
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"

@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/Procedural/ProceduralTextureManagerCalls.h"
 #include "Runtime/Textures/Procedural/SubstanceArchive.h"
 #include "Runtime/Textures/Procedural/SubstanceLinker.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
@@ -100,7 +101,9 @@ namespace
         {
             substanceKitClearFailures();
             substanceKitResetCounts();
-            // The engine's class initialisation installs the procedural copy for renderer instances.
+            // The engine's class registration installs the procedural calls, and the texture class's
+            // initialisation the procedural copy for renderer instances.
+            InstallProceduralTextureManagerCalls();
             Texture::InitializeClass();
             substanceContextInit(&m_Context);
             m_System = new SubstanceSystem(m_Context);

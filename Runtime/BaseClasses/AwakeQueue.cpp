@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/BaseClasses/AwakeQueue.h"
 
 #include <algorithm>
 
