@@ -47,6 +47,7 @@ public class PooledSoundEffect : PooledEffect
 {
     public const string NoSoundsPrefix = "PooledSoundEffect: ";
     public const string NoSoundsSuffix = " has no sounds; it is disabled";
+    public const string PlaysLog = "PooledSoundEffect: plays ";
 
     public AudioClip[] Sounds;
     public RandomCycler<AudioClip> Picker;
@@ -82,6 +83,7 @@ public class PooledSoundEffect : PooledEffect
             return;
         Current = Picker.Next();
         SoundsManager.PlayEffect(Current, 1.0f);
+        Debug.Log(PlaysLog + (Current != null ? Current.name : "nothing"));
     }
 
     public void OnActivated()

@@ -1,7 +1,8 @@
 // The routes fight-win and fight-loss: the player's fight as a player sees it, played from the title to the
 // result and home again. The spotlight shows its fighter zoomed in under its highlight, name and level; once
 // the walk-in is over a dark shadow lies on the ground under each fighter where the game logs it; hits, special
-// moves and super hits throw their effects' particles; the result's continue button leads home.
+// moves and super hits throw their effects' particles, and each blow that lands cracks with a strike sound; the
+// result's continue button leads home.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 namespace
 {
     using namespace GameRunTest;
+
+    const char* const PooledSoundEffectSilent = " has no sounds; it is disabled";
 
     // The spotlight's highlight "spotlight_glow" (Content/Sprites/Panels.txt) and the move card's fill
     // "move_card" (Content/Sprites/Fight.txt).
@@ -84,6 +87,21 @@ namespace
         return -1;
     }
 
+    // The strike sounds the blows' sound effect plays between the fight's start and its result.
+    std::vector<std::string> StrikesInTheFight(const std::string& output)
+    {
+        std::vector<std::string> strikes;
+        const size_t start = output.find("GameFlow: state 7\n");
+        const size_t end = output.find("GameFlow: state 8\n");
+        if (start == std::string::npos || end == std::string::npos || end < start)
+            return strikes;
+        const std::string fight = output.substr(start, end - start);
+        const std::regex played("PooledSoundEffect: plays (\\w+)\n");
+        for (std::sregex_iterator it(fight.begin(), fight.end(), played), last; it != last; ++it)
+            strikes.push_back((*it)[1]);
+        return strikes;
+    }
+
     void ExpectFightRoute(const char* route)
     {
         SCOPED_TRACE(route);
@@ -94,6 +112,13 @@ namespace
         ExpectCleanOutput(run);
         EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1",
             "GET /users/u-1/challenges/ch-4/fight", "GET /profile/u-1/full" }));
+
+        // The blows that land crack, each with one of the three strike sounds; nothing else plays through it.
+        const std::vector<std::string> strikes = StrikesInTheFight(run.output);
+        EXPECT_GE(strikes.size(), 3u) << run.output;
+        for (const std::string& strike : strikes)
+            EXPECT_TRUE(strike == "StrikeA" || strike == "StrikeB" || strike == "StrikeC") << strike;
+        EXPECT_EQ(std::string::npos, run.output.find(PooledSoundEffectSilent)) << run.output;
 
         // The right fighter zoomed in from the game camera's view, right of the middle; its highlight (300 x 80
         // UI units, 300 right of the middle and 200 below it), name and level (400 x 40 and 400 x 30, 200 and

@@ -78,20 +78,21 @@ namespace Nerra.Tests.Scripts.AnimationTables
         public void TheTotalsOfTheTable()
         {
             List<TriggerAndEvent> events = All().SelectMany(a => a.Events).ToList();
-            Assert.AreEqual(730, events.Count, "AddEvent 661 and AddEventAtTrigger 69");
+            Assert.AreEqual(784, events.Count, "AddEvent 661 and AddEventAtTrigger 123");
             List<EffectAnimEvent> spawns = events.Select(e => e.Event).OfType<EffectAnimEvent>().ToList();
-            Assert.AreEqual(558, spawns.Count(s => s.Offset == Vector3.zero));
+            Assert.AreEqual(612, spawns.Count(s => s.Offset == Vector3.zero));
             Assert.AreEqual(91, spawns.Count(s => s.Offset != Vector3.zero));
             Assert.AreEqual(81, events.Count(e => e.Event is AttachedEffectAnimEvent));
-            Assert.AreEqual(69, spawns.Count(s => s.Mode == 0), "the spawns placed at a trigger");
+            Assert.AreEqual(123, spawns.Count(s => s.Mode == 0), "the spawns placed at a trigger");
             Assert.AreEqual(446, events.Count(e => e.Groups.Count == 0));
             Assert.AreEqual(216, events.Count(e => Groups(e) == "1"));
-            Assert.AreEqual(68, events.Count(e => Groups(e) == "0"));
+            Assert.AreEqual(122, events.Count(e => Groups(e) == "0"));
             Dictionary<int, int> attach = events.GroupBy(e => Attach(e.Event)).ToDictionary(g => g.Key, g => g.Count());
-            CollectionAssert.AreEquivalent(new Dictionary<int, int> { { 8, 317 }, { 3, 153 }, { 2, 151 }, { 1, 65 }, { 0, 36 },
+            CollectionAssert.AreEquivalent(new Dictionary<int, int> { { 8, 371 }, { 3, 153 }, { 2, 151 }, { 1, 65 }, { 0, 36 },
                 { 5, 7 }, { 4, 1 } }, attach);
             List<string> names = events.Select(e => Prefab(e.Event)).ToList();
-            Assert.AreEqual(244, names.Distinct().Count());
+            Assert.AreEqual(245, names.Distinct().Count());
+            Assert.AreEqual(54, names.Count(n => n == "fx_strike_sound"), "each blow's strike sound");
             Assert.AreEqual(316, names.GroupBy(n => n).Max(g => g.Count()));
 
             Assert.AreEqual(156, All().Sum(a => a.TriggerFrames.Count), "none from the defaults");
@@ -148,6 +149,9 @@ namespace Nerra.Tests.Scripts.AnimationTables
                     AnimTriggerFrame windUp = Mark(anim, Anim.EventTrigger.WindUp);
                     Assert.Less(windUp.Frame, contact.Frame, cell);
                     List<TriggerAndEvent> hits = anim.Events.Where(e => Groups(e) == "0").ToList();
+                    // The blow cracks once where it lands, with its sparks.
+                    Assert.AreEqual(1, hits.RemoveAll(h => Prefab(h.Event) == "fx_strike_sound" && h.Frame == contact.Frame &&
+                        ((EffectAnimEvent)h.Event).Mode == 0 && ((EffectAnimEvent)h.Event).Offset == Vector3.zero), cell);
                     Assert.That(hits.Count, Is.InRange(1, 2), cell);
                     EffectAnimEvent last = (EffectAnimEvent)hits[hits.Count - 1].Event;
                     Assert.IsTrue(hits.All(h => h.Frame == contact.Frame && ((EffectAnimEvent)h.Event).Mode == 0), cell);
@@ -224,7 +228,8 @@ namespace Nerra.Tests.Scripts.AnimationTables
         public void TheTellingRows()
         {
             Anim jab = Cell(3, 7);
-            CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "5 spawn 8 0/1.5/1.25 0 [0]", "8 spawn 2 1 []", "8 spawn 3 1 []" },
+            CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "5 spawn 8 0 [0]", "5 spawn 8 0/1.5/1.25 0 [0]", "8 spawn 2 1 []",
+                "8 spawn 3 1 []" },
                 jab.Events.Select(Text).ToArray());
             CollectionAssert.AreEqual(new[] { "5 Contact", "0 WindUp" }, jab.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray());
             Assert.AreEqual(new Vector3(0, 1.5f, 1.25f), jab.Params[Animations.contactPointKey]);
@@ -237,7 +242,8 @@ namespace Nerra.Tests.Scripts.AnimationTables
             Assert.AreEqual(5.0f, step.BlendOutFrames);
 
             Anim cross = Cell(5, 8);
-            CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "22 timed 0 0.3 []", "24.5 spawn 8 0/1.4/1.75 0 [0]" },
+            CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "22 timed 0 0.3 []", "24.5 spawn 8 0 [0]",
+                "24.5 spawn 8 0/1.4/1.75 0 [0]" },
                 cross.Events.Select(Text).ToArray());
             CollectionAssert.AreEqual(new[] { "24.5 Contact", "3.3 WindUp" }, cross.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray());
             Assert.AreEqual(new[] { 0.9f, 2.0f }, new[] { (float)cross.Params[AnimSpeedKeys.MinSpeed], (float)cross.Params[AnimSpeedKeys.MaxSpeed] });
@@ -246,7 +252,7 @@ namespace Nerra.Tests.Scripts.AnimationTables
             CollectionAssert.AreEqual(new[] { "0 spawn 8 1 [1]", "65 spawn 2 1 []" }, enter.Events.Select(Text).ToArray());
             CollectionAssert.AreEqual(new[] { "51 Release" }, enter.TriggerFrames.Select(m => m.Frame + " " + m.Trigger).ToArray());
             string small = ((EffectAnimEvent)enter.Events[1].Event).Prefab;
-            Assert.AreEqual(small, ((EffectAnimEvent)jab.Events[2].Event).Prefab, "the common small effect");
+            Assert.AreEqual(small, ((EffectAnimEvent)jab.Events[3].Event).Prefab, "the common small effect");
         }
 
         [Test]

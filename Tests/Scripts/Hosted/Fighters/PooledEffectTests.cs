@@ -241,6 +241,21 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             }
         }
 
+        // The blows' effect from the pool: one of the three strikes, cut and back in the pool when its animation stops.
+        [Test]
+        public void TheBlowsStrikeSoundPlaysAStrikeAndGoesBackWhenItsAnimationStops()
+        {
+            PooledSoundEffect strike = Spawn<PooledSoundEffect>("fx_strike_sound");
+            Assert.AreEqual(3, strike.Sounds.Length);
+            Assert.IsNotNull(strike.Current, "played on its spawn");
+            CollectionAssert.Contains(new[] { "StrikeA", "StrikeB", "StrikeC" }, strike.Current.name);
+            Assert.AreEqual(1, Playing(strike.Current));
+            strike.Stop(false);
+            Frames(4);
+            Assert.AreEqual(0, Playing(strike.Current));
+            Assert.IsFalse(strike.gameObject.activeSelf, "back in the pool");
+        }
+
         [Test]
         public void ASoundEffectWithoutSoundsWarnsAndDisablesItself()
         {
