@@ -34,6 +34,8 @@ namespace Nerra
         constexpr float kButtonHeight = 44.0f;
         constexpr float kButtonSize = 17.0f;
         constexpr float kCornerRadius = 7.0f;
+        // The least room kept between the panel and the view's edges.
+        constexpr float kViewMargin = 10.0f;
 
         struct Rgba
         {
@@ -306,16 +308,26 @@ namespace Nerra
             layout.titleBaseline = y + kTitleSize;
             y += kTitleLine;
         }
+        const int count = alert.numberOfButtons();
+        const float buttonsHeight = (count == 2 ? 1 : float(count)) * kButtonHeight;
         if (!alert.message().empty())
         {
             layout.messageLines = WrapText(alert.message(), kPanelWidth - 2 * kMargin);
+            // A message too long for the view keeps the lines that fit, the last ending in an ellipsis, so that
+            // the buttons stay on the screen.
+            const float room = view.height - 2 * kViewMargin - y - kBottomPadding - buttonsHeight;
+            const size_t fit = size_t(std::max(1.0f, std::floor(room / kMessageLine)));
+            if (layout.messageLines.size() > fit)
+            {
+                layout.messageLines.resize(fit);
+                layout.messageLines.back() += "\u2026";
+            }
             for (size_t i = 0; i < layout.messageLines.size(); ++i)
                 layout.messageBaselines.push_back(y + kMessageSize + float(i) * kMessageLine);
             y += float(layout.messageLines.size()) * kMessageLine;
         }
         y += kBottomPadding;
-        const int count = alert.numberOfButtons();
-        const float height = y + (count == 2 ? 1 : float(count)) * kButtonHeight;
+        const float height = y + buttonsHeight;
         layout.panel = MakeRect(std::floor((view.width - kPanelWidth) / 2), std::floor((view.height - height) / 2),
             kPanelWidth, height);
         const float top = layout.panel.y + y;

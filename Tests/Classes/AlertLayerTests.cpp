@@ -111,6 +111,31 @@ TEST_F(AlertLayerTest, ButtonsAreLaidOutAsTheSystemPlacesThem)
     }
 }
 
+// A message too long for the view is cut to the lines that fit, the last ending in an ellipsis: the panel and its
+// buttons stay inside the view. A short one keeps its line.
+TEST_F(AlertLayerTest, ALongMessageKeepsThePanelInsideTheView)
+{
+    std::string words;
+    for (int i = 0; i < 300; ++i)
+        words += "word ";
+    for (const CGSize view : { CGSize{ 320, 480 }, CGSize{ 568, 320 } })
+    {
+        auto alert = Kit::UIAlertView::make("Title", words, &log, "Cancel", { "A", "B" });
+        alert->show();
+        const AlertLayout layout = LayoutAlertView(*alert, view);
+        EXPECT_GE(layout.panel.y, 0.0f);
+        EXPECT_LE(layout.panel.y + layout.panel.height, view.height);
+        ASSERT_GT(layout.messageLines.size(), 1u);
+        EXPECT_EQ("\u2026", layout.messageLines.back().substr(layout.messageLines.back().size() - 3));
+        ASSERT_EQ(3u, layout.buttons.size());
+        EXPECT_LE(layout.buttons[0].y + layout.buttons[0].height, view.height) << "the cancel button, last";
+        alert->dismissWithClickedButtonIndex(0);
+    }
+    auto alert = Show("OK", {});
+    const AlertLayout layout = LayoutAlertView(*alert, View());
+    EXPECT_EQ(std::vector<std::string>{ "A message" }, layout.messageLines);
+}
+
 // While an alert shows it takes the view's touches: a button answers when the finger goes up on the button it went
 // down on; the game hears none of them. A touch that began before the alert showed stays the game's.
 TEST_F(AlertLayerTest, TouchesGoToTheAlertWhileItShows)
