@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/GameRunTestSupport.h"
@@ -66,6 +67,11 @@ TEST(NativePopupRoute, TheVersionPopupIsDrawnOverThePageAndAnsweredByItsSecondBu
         const size_t first = run.output.find(answered);
         ASSERT_NE(std::string::npos, first);
         EXPECT_NE(std::string::npos, run.output.find("OpenURL: https://nerra.example/", first)) << "the page opened after the answer";
+
+        // The popup and the page it opens send nothing to the game server: only the start's requests.
+        std::vector<std::string> heard = GameRunTest::Heard(folder.Join("requests.log"));
+        std::sort(heard.begin(), heard.end());
+        EXPECT_EQ((std::vector<std::string>{ "GET /gamedata/0", "GET /shop/catalogue", "GET /users/u-1" }), heard);
 
         Shot popup, afterTap, afterReturn;
         ASSERT_TRUE(ReadShot(folder, "popup", popup));
