@@ -4,6 +4,7 @@
 #include "Classes/Nerra/ShellAssert.h"
 #include "Classes/RunLoop.h"
 #include "Classes/Services/FullScreenMovie.h"
+#include "Classes/UI/AlertLayer.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
@@ -60,6 +61,11 @@ namespace Nerra
         if (_mainDisplay && _mainDisplay->surface.context)
             QueryGLFeatureSupport(_mainDisplay->surface.context->API());
         shouldAttachRenderDelegate();
+        // The system's alerts show over every frame of the main display.
+        SetMainSurfaceOverlay([this](uint32_t framebuffer, int width, int height) {
+            if (_nerraView)
+                DrawAlerts(framebuffer, width, height, _nerraView->bounds().size());
+        });
         if (_mainDisplay)
             renderDelegateNotify(kSelMainDisplayInited, &_mainDisplay->surface);
         if (_nerraView)

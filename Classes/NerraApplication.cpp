@@ -4,6 +4,7 @@
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/RunLoop.h"
+#include "Classes/UI/AlertLayer.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Classes/UI/SplashScreen.h"
@@ -24,6 +25,14 @@ namespace Nerra
         std::atomic<bool> g_SignalledQuit{false};
 
         void OnQuitSignal(int) { g_SignalledQuit = true; }
+
+        // The window's Return, Enter and Escape keys, as the engine numbers them, to an alert that shows.
+        bool SendSDLKeyToAlerts(const SDL_Event& event)
+        {
+            const SDL_Keycode key = event.key.keysym.sym;
+            const int code = key == SDLK_RETURN ? 13 : key == SDLK_KP_ENTER ? 271 : key == SDLK_ESCAPE ? 27 : 0;
+            return code != 0 && SendKeyToAlerts(code, event.type == SDL_KEYDOWN);
+        }
     }
 
     NerraApplication::NerraApplication(std::unique_ptr<NerraAppController> controller,
@@ -118,6 +127,8 @@ namespace Nerra
         while (SDL_PollEvent(&event))
         {
             if (DispatchSDLTouchEvent(&event, m_Controller->nerraView()))
+                continue;
+            if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && SendSDLKeyToAlerts(event))
                 continue;
             if (event.type == SDL_TEXTINPUT || event.type == SDL_KEYDOWN)
                 HandleSDLKeyboardEvent(&event);

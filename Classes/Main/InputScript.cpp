@@ -2,6 +2,7 @@
 
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Classes/UI/AlertLayer.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
 #include "Runtime/Camera/CaptureScreenshot.h"
@@ -384,6 +385,9 @@ namespace Nerra
         }
         case InputScriptEvent::kKey:
         {
+            // An alert that shows takes its keys, as the system's alert window does.
+            if (SendKeyToAlerts(event.key, event.down))
+                break;
             GetInputManager().SetKeyState(event.key, event.down);
             // Return, Enter, Backspace and Delete also reach the keyboard that shows, as a window's keys do.
             SystemKeyboard& keyboard = SystemKeyboard::shared();

@@ -342,9 +342,15 @@ namespace Nerra
         surface->systemColorBuffer = surface->systemDepthBuffer = nullptr;
     }
 
+    namespace
+    {
+        std::function<void(uint32_t, int, int)> g_MainSurfaceOverlay;
+    }
+
+    void SetMainSurfaceOverlay(std::function<void(uint32_t, int, int)> draw) { g_MainSurfaceOverlay = std::move(draw); }
+
     void PreparePresentRenderingSurface(NerraRenderingSurface* surface, EAGLContext* mainContext)
     {
-        (void)mainContext;
         EAGLContextScope scope(surface->context);
         const bool es3 = IsES3(surface);
         if (surface->msaaSamples >= 2 && g_GLESMultisampleSupported && surface->msaaFB)
@@ -370,6 +376,10 @@ namespace Nerra
             }
             GLESCHK(glBindFramebuffer(GL_FRAMEBUFFER, 0));
         }
+
+        if (g_MainSurfaceOverlay && mainContext != nullptr && surface->context == mainContext)
+            g_MainSurfaceOverlay(surface->targetFB ? surface->targetFB : surface->systemFB,
+                int(surface->targetW), int(surface->targetH));
 
         if (surface->allowScreenshot && IsScreenshotQueued())
         {

@@ -6,6 +6,7 @@
 #include "Runtime/Platform/VideoTextureCache.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Nerra
 {
@@ -90,6 +91,9 @@ namespace Nerra
     void ReleaseEngineRenderSurfaces(NerraRenderingSurface* surface);
 
     void PreparePresentRenderingSurface(NerraRenderingSurface* surface, EAGLContext* mainContext);
+    // Drawn over the main surface's finished frame (framebuffer, width, height in pixels) before it is captured
+    // and presented: the system's own layers over the game. Empty: nothing.
+    void SetMainSurfaceOverlay(std::function<void(uint32_t, int, int)> draw);
     void SetMainBackBuffer(NerraRenderingSurface* surface);
 
     bool AttachLayerStorage(EAGLContext* context, CAEAGLLayer* layer);

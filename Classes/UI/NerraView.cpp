@@ -4,6 +4,7 @@
 #include "Classes/Nerra/MotionSensors.h"
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/Nerra/ShellGlue.h"
+#include "Classes/UI/AlertLayer.h"
 
 #include <SDL2/SDL.h>
 
@@ -186,9 +187,12 @@ namespace Nerra
 
         void SendTouch(NerraView* view, int64_t id, int phase, Vector2f location, double timestamp, int taps)
         {
+            std::map<int64_t, std::unique_ptr<UITouch>>& active = ActiveTouches();
+            // An alert shows over everything: it takes new touches while it is up.
+            if (SendTouchToAlerts(id, phase, location.x, location.y, view->bounds().size(), active.count(id) != 0))
+                return;
             if (SendToServiceView(view, id, phase, location))
                 return;
-            std::map<int64_t, std::unique_ptr<UITouch>>& active = ActiveTouches();
             auto found = active.find(id);
             if (found == active.end())
             {

@@ -10,6 +10,7 @@ public class SettingsScreen : ShowHideBehaviour
     public const string LogInEvent = "settings_log_in";
     public const string LogInCategory = "settings";
     public const string LogInAction = "log_in";
+    public const string VersionPopupAnsweredText = "SettingsScreen: the version popup was answered with ";
 
     public UISwitch musicSwitch;
     public UISwitch soundSwitch;
@@ -68,7 +69,10 @@ public class SettingsScreen : ShowHideBehaviour
         SetText(infoLabelD, TextId.SettingsInfoD);
         SetText(infoLabelE, TextId.SettingsInfoE);
         if (versionLabel != null)
-            versionLabel.SetText(PlaceholderText.Fill(LocalizedText.Get(TextId.VersionLine), DeviceUtility.GetBundleVersion()));
+        {
+            versionLabel.SetText(VersionText());
+            OnClick(versionLabel.gameObject, OnVersionClicked);
+        }
         OnClick(linkButton, OnLinkClicked);
         OnClick(logInButton, OnLogInClicked);
         SetUp(musicSwitch, OnMusicSwitched, VolumeSettings.MusicVolume);
@@ -158,6 +162,27 @@ public class SettingsScreen : ShowHideBehaviour
     public void OnLinkClicked(GameObject clicked)
     {
         Application.OpenURL(LinkAddress);
+    }
+
+    static string VersionText()
+    {
+        return PlaceholderText.Fill(LocalizedText.Get(TextId.VersionLine), DeviceUtility.GetBundleVersion());
+    }
+
+    // A tap on the version line: the system's popup says the version; "OK" closes it, its second button opens
+    // the game's page as the link does.
+    public void OnVersionClicked(GameObject clicked)
+    {
+        string visit = LocalizedText.Get(TextId.SettingsInfoD);
+        DeviceUtility.ShowNativePopup(LocalizedText.Get(TextId.SettingsInfoE), VersionText(),
+            LocalizedText.Get(TextId.ButtonOk), visit, answer => OnVersionPopupClosed(answer, visit));
+    }
+
+    void OnVersionPopupClosed(string answer, string visit)
+    {
+        Debug.Log(VersionPopupAnsweredText + "\"" + answer + "\"");
+        if (answer == visit)
+            OnLinkClicked(null);
     }
 
     // The busy overlay with its loading indicator stands for the waiting indicator.
