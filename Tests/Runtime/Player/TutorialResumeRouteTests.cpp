@@ -1,7 +1,9 @@
 // A new player's tutorial resumed after a restart, as ./run.sh plays it (Tools/SampleData/run-game.sh --route
 // new-player-restart over this build, headless ES 2): the new-player route from a fresh install to the first ball
 // game's result, then the player started again on the settings that run left. The saved player signs in from
-// its stored id and the tutorial goes on at the step the server keeps, with no welcome and no new account.
+// its stored id and the tutorial goes on at the step the server keeps, with no welcome and no new account. And
+// the tutorial's first step from the saved player (tutorial-first-fight): the ball game, the first fight, its
+// result and home.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,4 +83,50 @@ TEST(TutorialResumeRoute, ARestartAfterTheFirstBallGameResumesTheTutorialAtItsSt
     EXPECT_GT(NearPixels(selection, kRowFace, kRowFaceArea), 100 * 15 * 8 / 10) << "the challenge row";
     EXPECT_GT(NearPixels(selection, kRowButton, kRowButtonArea), 16 * 68 * 8 / 10) << "the row's action button";
     EXPECT_GT(NearPixels(selection, kHintPointer, kHintPointerArea), 200) << "the tutorial's hint pointer";
+}
+
+namespace
+{
+    // The fighters' outfits, lit: the player's Kenji and the opponent the tutorial gives him (the kind he beats,
+    // Tomas).
+    constexpr Colour kKenji = { 0.78f, 0.12f, 0.1f };
+    constexpr Colour kTomas = { 0.9f, 0.5f, 0.1f };
+
+    int LitPixels(const Shot& shot, const Colour& material, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += IsLitMaterial(shot.At(x, y), material) ? 1 : 0;
+        return count;
+    }
+}
+
+// The tutorial's first step from the saved player: the ball game's result answers the tutorial's challenge
+// (nothing asked of the server for it), its fight follows with Kenji against the fighter he beats, the result
+// says he won, the step is raised on the server and home shows Kenji again.
+TEST(TutorialResumeRoute, TheFirstBallGamesResultLeadsToTheTutorialsFirstFightItsResultAndHome)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route tutorial-first-fight");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 3, 6, 7, 8, 9, 4 }), States(run.output));
+    EXPECT_NE(std::string::npos, run.output.find("BallMinigameUI: result ")) << "the round ended";
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_TRUE(HeardInOrder(heard, { "GET /users/u-1", "POST /users/u-1/value", "POST /users/u-1/progress",
+                                        "GET /profile/u-1/full" }));
+    for (const std::string& request : heard)
+        EXPECT_EQ(std::string::npos, request.find("/challenges/")) << "the tutorial's challenge is local: " << request;
+
+    Shot fight, result, home;
+    ASSERT_TRUE(ReadShot(folder, "fight", fight));
+    ASSERT_TRUE(ReadShot(folder, "result", result));
+    ASSERT_TRUE(ReadShot(folder, "home", home));
+    EXPECT_GT(LitPixels(fight, kKenji, { 505, 225, 565, 420 }), 60 * 195 * 8 / 10) << "Kenji in the fight";
+    EXPECT_GT(LitPixels(fight, kTomas, { 575, 225, 635, 420 }), 60 * 195 * 8 / 10) << "his opponent";
+    EXPECT_GT(WhitePixels(fight, 890, 15, 1005, 36), 150) << "the opponent's name";
+    EXPECT_GT(WhitePixels(result, 500, 55, 640, 85), 150) << "the result's heading";
+    EXPECT_GT(LitPixels(result, kKenji, { 520, 290, 615, 490 }), 95 * 200 * 8 / 10) << "the winner posed";
+    EXPECT_GT(LitPixels(home, kKenji, { 740, 305, 805, 445 }), 65 * 140 * 8 / 10) << "Kenji home again";
 }
