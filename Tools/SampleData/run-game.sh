@@ -8,7 +8,7 @@
 # screen, as its --resolution); a line "restart-of <route>" plays that route first into the output folder (its
 # shots, log and request log then moved to <output>/first/) and this route after it on the settings that run
 # left, as --keep-settings does (a restart of the player; the first route may not restart another), with the
-# same --gles3 and player arguments. Without --input or --route it
+# same --debug-data, --gles3 and player arguments. Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
 # (--store-catalogue); a settings.txt line "notification-token T" is the device token the notification
 # stand-in answers a registration with (--notification-token); its social.txt is the account the social
@@ -46,13 +46,14 @@ social=()
 notification=()
 resolution=()
 first_route=""
+debug_data=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
     --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
     --new-player) new_player=true; shift ;;
     --keep-settings) keep_settings=true; shift ;;
-    --debug-data) release=""; shift ;;
+    --debug-data) release=""; debug_data=--debug-data; shift ;;
     --gles3) gles3=--gles3; shift ;;
     --route)
       [ $# -ge 2 ] || usage
@@ -115,7 +116,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 if [ -n "$first_route" ]; then
   # The first route's run, kept apart; this run restarts the player on the settings it left.
-  NERRA_RUN_GAME_FIRST_OF=$route_name "$0" --route "$first_route" $gles3 "$build" "$out" "$@" || exit $?
+  NERRA_RUN_GAME_FIRST_OF=$route_name "$0" --route "$first_route" $debug_data $gles3 "$build" "$out" "$@" || exit $?
   rm -rf "$out/first"
   mkdir -p "$out/first"
   for kept in Screenshots requests.log player.log status; do
