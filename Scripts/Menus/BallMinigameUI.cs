@@ -232,6 +232,8 @@ public class BallMinigameUI : MenuScreen
     // From the result popup's press until the score's chain (score, user data, challenge result) ends in a failure
     // or the next opening: a press meanwhile sends nothing.
     bool scoreSending;
+    // The score the round sent last, which answers the tutorial's challenge.
+    int sentScore;
 
     // The name the tutor's demonstration ball is taken from the ball pool under.
     public static string BallPrefabNameOfScreen()
@@ -1116,6 +1118,7 @@ public class BallMinigameUI : MenuScreen
     // player on the screen with the server's error.
     void SendScore(int score)
     {
+        sentScore = score;
         ChallengeManager.Current.SubmitScore(ChallengeManager.CurrentChallenge, score, result =>
         {
             DownloadResultHandler.Dispatch(result, () =>
@@ -1153,10 +1156,25 @@ public class BallMinigameUI : MenuScreen
     }
 
     // A challenge waiting for its result (status 4) asks the server for its fight and reward before the screen
-    // is left; any other challenge leaves at once.
+    // is left; the tutorial's challenge waiting for its round (status 2) is answered with the round's score
+    // first, which puts it at its fight; any other challenge leaves at once.
     public void SubmitChallengeResult()
     {
         Challenge challenge = ChallengeManager.CurrentChallenge;
+        if (challenge != null && (int)challenge.Status == 2 && challenge.Id == TutorialChallengeManager.TutorialChallengeId &&
+            ChallengeManager.Current == ChallengeManager.TutorialManager)
+        {
+            // The tutorial answers at once; at a step it has no answer for, the screen is left as before.
+            bool answered = false;
+            ChallengeManager.Current.AnswerChallenge(challenge, sentScore, (result, next) =>
+            {
+                answered = true;
+                TutorialChallengeAnswered(next);
+            });
+            if (!answered)
+                GameFlow.Advance();
+            return;
+        }
         if (challenge == null || (int)challenge.Status != 4)
         {
             GameFlow.Advance();
@@ -1164,6 +1182,19 @@ public class BallMinigameUI : MenuScreen
         }
         ShowWaiting(true);
         ChallengeManager.Current.LoadFightSetup(challenge, ChallengeResultArrived);
+    }
+
+    // The answered challenge becomes the current one; at its fight (status 4) the fight is asked for, else the
+    // screen is left.
+    void TutorialChallengeAnswered(Challenge answered)
+    {
+        if (answered == null)
+        {
+            GameFlow.Advance();
+            return;
+        }
+        ChallengeManager.CurrentChallenge = answered;
+        SubmitChallengeResult();
     }
 
     // A retryable failure asks again from the error popup, which stays until the repeated request is answered;

@@ -5,7 +5,10 @@
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
 # "debug-data" (as --debug-data), "frames N" (the frames the player runs) and "resolution WxH" (the player's
-# screen, as its --resolution). Without --input or --route it
+# screen, as its --resolution); a line "restart-of <route>" plays that route first into the output folder (its
+# shots, log and request log then moved to <output>/first/) and this route after it on the settings that run
+# left, as --keep-settings does (a restart of the player; the first route may not restart another), with the
+# same --debug-data, --gles3 and player arguments. Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
 # (--store-catalogue); a settings.txt line "notification-token T" is the device token the notification
 # stand-in answers a registration with (--notification-token); its social.txt is the account the social
@@ -42,17 +45,20 @@ store=()
 social=()
 notification=()
 resolution=()
+first_route=""
+debug_data=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
     --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
     --new-player) new_player=true; shift ;;
     --keep-settings) keep_settings=true; shift ;;
-    --debug-data) release=""; shift ;;
+    --debug-data) release=""; debug_data=--debug-data; shift ;;
     --gles3) gles3=--gles3; shift ;;
     --route)
       [ $# -ge 2 ] || usage
       route="$root/Content/Routes/$2"
+      route_name=$2
       case "$2" in */*|.*|"") echo "run-game.sh: no route named \"$2\"" >&2; exit 2 ;; esac
       if [ ! -f "$route/input.txt" ]; then
         echo "run-game.sh: no route named \"$2\" (no $route/input.txt)" >&2
@@ -71,6 +77,15 @@ while [ $# -gt 0 ]; do
               esac
               frames=$value ;;
             notification-token) notification=(--notification-token "$value") ;;
+            restart-of)
+              case "$value" in
+                ""|*/*|.*|"$2") echo "run-game.sh: route \"$2\": restart-of \"$value\" is no other route" >&2; exit 2 ;;
+              esac
+              if [ -n "${NERRA_RUN_GAME_FIRST_OF:-}" ]; then
+                echo "run-game.sh: route \"$2\", played first for \"$NERRA_RUN_GAME_FIRST_OF\", restarts another: one restart a run" >&2
+                exit 2
+              fi
+              first_route=$value ;;
             resolution)
               case "$value" in
                 [1-9]*x[1-9]*) ;;
@@ -99,6 +114,17 @@ out=$2
 shift 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+if [ -n "$first_route" ]; then
+  # The first route's run, kept apart; this run restarts the player on the settings it left.
+  NERRA_RUN_GAME_FIRST_OF=$route_name "$0" --route "$first_route" $debug_data $gles3 "$build" "$out" "$@" || exit $?
+  rm -rf "$out/first"
+  mkdir -p "$out/first"
+  for kept in Screenshots requests.log player.log status; do
+    if [ -e "$out/$kept" ]; then mv "$out/$kept" "$out/first/"; fi
+  done
+  keep_settings=true
+  echo "run-game.sh: the run of route $first_route moved to $out/first; the player starts again on its settings"
+fi
 if [ "$keep_settings" = false ]; then
   rm -rf "$out/xdg"
 elif [ ! -d "$out/xdg/data" ]; then

@@ -318,4 +318,32 @@ namespace GameRunTest
         }
         return count;
     }
+
+    // The welcome's cards (their dark fill, at 92 % over the stage) and their badges' rings, left of each
+    // badge's mark: the sensei's red, the friends' green, the ranks' blue (Content/Sprites/Welcome.txt).
+    // ShowsTheWelcome: all three cards with their badges.
+    inline constexpr Colour kWelcomeCard = { 0.1f, 0.135f, 0.24f };
+    struct WelcomeBadge
+    {
+        int y;
+        Colour ring;
+        const char* what;
+    };
+    inline constexpr WelcomeBadge kWelcomeBadges[] = {
+        { 236, { 210 / 255.f, 70 / 255.f, 50 / 255.f }, "the first card's badge" },
+        { 352, { 60 / 255.f, 160 / 255.f, 90 / 255.f }, "the second card's badge" },
+        { 468, { 70 / 255.f, 110 / 255.f, 210 / 255.f }, "the third card's badge" },
+    };
+
+    inline ::testing::AssertionResult ShowsTheWelcome(const Shot& shot)
+    {
+        for (const WelcomeBadge& badge : kWelcomeBadges)
+        {
+            if (NearPixels(shot, kWelcomeCard, { 312, badge.y - 30, 326, badge.y + 30 }) < 14 * 50)
+                return ::testing::AssertionFailure() << "no card around " << badge.what;
+            if (NearPixels(shot, badge.ring, { 338, badge.y - 4, 346, badge.y + 4 }) < 50)
+                return ::testing::AssertionFailure() << "no " << badge.what;
+        }
+        return ::testing::AssertionSuccess();
+    }
 }

@@ -673,6 +673,38 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
+        // The tutorial's challenge waiting for its round: the round's score answers it (the tutorial's bonus); at
+        // step 1 it is then at its fight, which the screen enters; at step 2 the answer (status 3) leads back to
+        // the game selection. No challenge request reaches the server.
+        [TestCase(1, 7, 4)]
+        [TestCase(2, 3, 3)]
+        public void TheRoundsScoreAnswersTheTutorialsChallenge(int step, int state, int answeredStatus)
+        {
+            int savedProgress = TutorialChallengeManager.StepTwoProgress;
+            // Opened as a later play (no first play's bubble left behind), then at the tutorial's step.
+            Open(3);
+            UserManager.CurrentUser.ProgressLevel = step;
+            Assert.AreSame(ChallengeManager.TutorialManager, ChallengeManager.Current, "the tutorial serves");
+            ChallengeManager.CurrentChallenge = new Challenge(TutorialChallengeManager.TutorialChallengeId, (ChallengeStatus)2,
+                new ChallengeOpponent(TutorialChallengeManager.TutorialOpponentId, "T", 640), null, null);
+            screen.hitPoints = 12;
+            CharacterDatabase.BallGameValue = 100;
+            screen.SubmitScore(null);
+            Clock.RunUntil(() => GameFlow.State != 6, 300, "the screen left");
+            Assert.AreEqual(state, GameFlow.State);
+            Assert.AreEqual(12, ChallengeManager.TutorialManager.Bonus, "the score answered the challenge");
+            Assert.AreEqual(answeredStatus, (int)ChallengeManager.CurrentChallenge.Status);
+            Assert.AreEqual(TutorialChallengeManager.TutorialChallengeId, ChallengeManager.CurrentChallenge.Id);
+            Assert.IsFalse(server.Requests.Any(r => r.Path.Contains(DataParser.ChallengesSegment)), string.Join("\n", server.Lines));
+            TutorialChallengeManager.StepTwoProgress = savedProgress;
+            if (GameFlow.State == 7)
+            {
+                // The fight's replay is another screen's: back to the menus for the next test.
+                GameFlow.SetState(3);
+                Clock.RunFor(0.5f);
+            }
+        }
+
         [Test]
         public void AReopenedScreenClosedWithoutARoundShowsTheStartPopupAgain()
         {
