@@ -16,20 +16,39 @@ public class SampleSavedPlayer : MonoBehaviour
         string entries = Environment.GetEnvironmentVariable(EntriesVariable);
         foreach (string word in (entries ?? string.Empty).Split(new[] { ' ' }, StringSplitOptions.RemoveEmptyEntries))
         {
-            string[] parts = word.Split('=');
-            int slot, value;
-            if (parts.Length != 2 || !int.TryParse(parts[0], out slot) || !int.TryParse(parts[1], out value) ||
-                slot == (int)Data.UserId)
+            string fault = StoreEntry(word);
+            if (fault != null)
             {
-                Debug.LogError(LogPrefix + "the save entry \"" + word + "\" is no <entry>=<whole number>");
+                // Nothing is saved: the run that wanted the entries stops at the missing saved player.
+                Debug.LogError(LogPrefix + "the save entry \"" + word + "\" " + fault);
                 Application.Quit();
                 return;
             }
-            GameSave.SetInt(slot, value);
-            Debug.Log(LogPrefix + "saved entry " + slot + " = " + GameSave.GetInt(slot));
         }
         GameSave.Save();
         Debug.Log(LogPrefix + "saved " + GameSave.GetString((int)Data.UserId));
         Application.Quit();
+    }
+
+    // Stores one "<entry>=<value>" word; null, or what is wrong with it.
+    static string StoreEntry(string word)
+    {
+        string[] parts = word.Split('=');
+        int slot, value;
+        if (parts.Length != 2 || !int.TryParse(parts[0], out slot) || !int.TryParse(parts[1], out value))
+            return "is no <entry>=<whole number>";
+        if (slot == (int)Data.UserId)
+            return "would replace the saved user id";
+        try
+        {
+            GameSave.SetInt(slot, value);
+        }
+        catch (SystemException)
+        {
+            // An entry the save does not have, or one that holds no whole number.
+            return "names no whole-number entry of the game's save";
+        }
+        Debug.Log(LogPrefix + "saved entry " + slot + " = " + GameSave.GetInt(slot));
+        return null;
     }
 }
