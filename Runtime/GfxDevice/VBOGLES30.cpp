@@ -169,9 +169,67 @@ namespace Nerra
         ClearVertexArrays();
     }
 
+    bool GLES3VBO::UpdateVertexDataInPlace(const VertexBufferData& data)
+    {
+        const int vertexCount = std::max(data.vertexCount, 0);
+        if (!std::equal(data.channels, data.channels + kVertexChannelCount, m_Channels))
+            return false;
+        int chosen[kMaxVertexStreams] = {};
+        for (unsigned s = 0; s < kMaxVertexStreams; ++s)
+        {
+            const StreamRecord& record = m_StreamRecords[s];
+            const StreamInfo& stream = data.streams[s];
+            if (stream.channelMask != m_Streams[s].channelMask || stream.stride != m_Streams[s].stride)
+                return false;
+            if (stream.channelMask == 0)
+                continue;
+            if (record.buffers[0] == nullptr)
+                return false;
+            const size_t size = size_t(vertexCount) * stream.stride;
+            chosen[s] = -1;
+            for (int step = 0; step < 3 && chosen[s] < 0; ++step)
+            {
+                const int index = (record.current + step) % 3;
+                const DataBufferGLES30* buffer = record.buffers[index];
+                if (buffer == nullptr || !buffer->IsInUse())
+                    chosen[s] = index;
+            }
+            const DataBufferGLES30* buffer = chosen[s] >= 0 ? record.buffers[chosen[s]] : nullptr;
+            if (chosen[s] < 0 || (buffer != nullptr && buffer->GetSize() < size) || record.cpuCopyCapacity < size)
+                return false;
+        }
+        m_VertexCount = vertexCount;
+        GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+        for (unsigned s = 0; s < kMaxVertexStreams; ++s)
+        {
+            StreamRecord& record = m_StreamRecords[s];
+            if (m_Streams[s].channelMask == 0)
+                continue;
+            const size_t size = size_t(m_VertexCount) * m_Streams[s].stride;
+            const uint8_t* source = data.buffer ? data.buffer + data.streams[s].offset : nullptr;
+            m_Streams[s].offset = data.streams[s].offset;
+            record.current = chosen[s];
+            DataBufferGLES30*& buffer = record.buffers[record.current];
+            if (buffer == nullptr)
+                buffer = AcquireStreamBuffer(s);
+            if (source)
+                buffer->Upload(0, size, source);
+            else
+                buffer->SetData(size, nullptr);
+            stats.AddUploadVBO(int(size));
+            if (source && size > 0)
+                std::memcpy(record.cpuCopy, source, size);
+            record.copyHoldsContents = source != nullptr;
+            record.lost = false;
+        }
+        return true;
+    }
+
     void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
     {
         if (!CheckMainThreadGLES("UpdateVertexData"))
+            return;
+        if (UpdateVertexDataInPlace(data))
             return;
         ReleaseStreamBuffers(true);
         ClearVertexArrays();

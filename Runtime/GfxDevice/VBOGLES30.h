@@ -87,6 +87,10 @@ namespace Nerra
         DataBufferGLES30* AcquireStreamBuffer(unsigned stream) const;
         // Keeping the copies' blocks for new data of the same size or less.
         void ReleaseStreamBuffers(bool keepCopies = false);
+        // New data of the same layout into each stream's buffer that no draw may still read (one of its three,
+        // made when missing), so the vertex arrays made for them stay; false when a stream's buffers are all in
+        // use or too small, or the layout changed.
+        bool UpdateVertexDataInPlace(const VertexBufferData& data);
         void ClearVertexArrays();
         void BuildAttributeSetup(const ChannelBindings& channels, VertexAttributeSetupGLES& setup) const;
         GLuint GetVertexArray(const ChannelBindings& channels);

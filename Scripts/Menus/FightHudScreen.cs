@@ -17,6 +17,7 @@ public class FightHudScreen : MenuScreen
     public const string MoveCardLog = "FightHudScreen: a move card shows";
     // How long a move card stays in after it has played in, in seconds of the engine's time.
     public const float MoveCardSeconds = 1.2f;
+    public const string TipLog = "FightHudScreen: a tip shows";
     public const string NoCharacterLog = "FightHudScreen: no character is selected; the tip is left out";
     // The tutorial stage whose players always get the tip.
     public const int TipStage = 2;
@@ -186,6 +187,7 @@ public class FightHudScreen : MenuScreen
         pointer.PointAt(screens.FirstHintTarget, NoPopup, 1, true);
         SpeechBubblePopup bubble = CreatePopup<SpeechBubblePopup>(TipBubbleName, tipParent);
         bubble.Show(message, SpeechBubblePopup.Sides.None, true, new TipDismiss(proceed, pointer, bubble).Dismiss, true);
+        Debug.Log(TipLog);
     }
 }
 

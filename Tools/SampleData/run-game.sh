@@ -4,11 +4,12 @@
 #               [--keep-settings] [--gles3] <build folder> <output folder> [player arguments...]
 # --route <name> plays the route Content/Routes/<name>: its input script input.txt, and its answers.txt (when
 # there is one) after the other tables; a route's settings.txt may hold the lines "new-player" (as --new-player),
-# "debug-data" (as --debug-data), "frames N" (the frames the player runs) and "resolution WxH" (the player's
-# screen, as its --resolution); a line "restart-of <route>" plays that route first into the output folder (its
-# shots, log and request log then moved to <output>/first/) and this route after it on the settings that run
-# left, as --keep-settings does (a restart of the player; the first route may not restart another), with the
-# same --debug-data, --gles3 and player arguments. Without --input or --route it
+# "debug-data" (as --debug-data), "frames N" (the frames the player runs), "resolution WxH" (the player's
+# screen, as its --resolution) and "save S V" (the saved player's settings also hold the whole number V in the
+# game's save entry S, stored beside the user id); a line "restart-of <route>" plays that route first into the
+# output folder (its shots, log and request log then moved to <output>/first/) and this route after it on the
+# settings that run left, as --keep-settings does (a restart of the player; the first route may not restart
+# another), with the same --debug-data, --gles3 and player arguments. Without --input or --route it
 # plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
 # (--store-catalogue); a settings.txt line "notification-token T" is the device token the notification
 # stand-in answers a registration with (--notification-token); its social.txt is the account the social
@@ -47,6 +48,8 @@ notification=()
 resolution=()
 first_route=""
 debug_data=""
+# The save entries the saved player is stored with: "<slot>=<value>" words.
+save_entries=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
@@ -95,6 +98,14 @@ while [ $# -gt 0 ]; do
                 *[!0-9x]*|*x*x*) echo "run-game.sh: route \"$2\": resolution \"$value\" is no <width>x<height>" >&2; exit 2 ;;
               esac
               resolution=(--resolution "$value") ;;
+            save)
+              read -r slot number extra <<<"$value" || true
+              case "$slot" in ""|*[!0-9]*) extra=bad ;; esac
+              case "${number#-}" in ""|*[!0-9]*) extra=bad ;; esac
+              if [ -n "${extra:-}" ]; then
+                echo "run-game.sh: route \"$2\": save \"$value\" is no <entry> <whole number>" >&2; exit 2
+              fi
+              save_entries="${save_entries:+$save_entries }$slot=$number" ;;
             ""|"#"*) ;;
             *) echo "run-game.sh: route \"$2\": unknown setting \"$setting\"" >&2; exit 2 ;;
           esac
@@ -205,7 +216,8 @@ export XDG_DATA_HOME="$out/xdg/data" XDG_CACHE_HOME="$out/xdg/cache"
 seed_player() {
   mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   "$build/Tools/SampleData/nerra-sampledata" --out "$out/Seed/Data" --script-class SampleSavedPlayer >/dev/null || return 1
-  seeded=$("$build/Classes/Main/nerra-player" --data "$out/Seed/Data" --frames 60 2>&1) || true
+  seeded=$(NERRA_SAVED_PLAYER_ENTRIES="$save_entries" "$build/Classes/Main/nerra-player" --data "$out/Seed/Data" \
+    --frames 60 2>&1) || true
   if ! grep -q "SampleSavedPlayer: saved u-1" <<<"$seeded"; then
     echo "$seeded" >&2
     echo "run-game.sh: the saved player could not be stored" >&2
@@ -213,7 +225,7 @@ seed_player() {
   fi
 }
 if [ "$new_player" = false ] && [ "$keep_settings" = false ]; then
-  cached seeded-settings "$out/xdg" seed_player || exit 1
+  cached "seeded-settings${save_entries:+-${save_entries// /-}}" "$out/xdg" seed_player || exit 1
 fi
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 status=0

@@ -8,6 +8,9 @@
 // frame allocates. And the same home frame as the player's application runs it, each frame presented to the
 // screen's surface, with the frame's clearing and present as they are against as they were (every depth clear
 // made where it is asked for, the present's texture copy), selected in the same process, in the same run.
+// And the steady fight frame (the HUD, both fighters exchanging blows, their effects and shadows), reached by
+// the fight-win route's taps in the player's application, against its GL calls replayed raw, with the managed
+// bytes and native allocations the frame makes.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/BenchTiming.h"
+#include "Classes/Main/InputScript.h"
 #include "Classes/Main/ShellProcess.h"
 #include "Classes/Nerra/HeadlessGLContext.h"
 #include "Classes/Nerra/ShellGlue.h"
@@ -408,6 +412,9 @@ namespace
         int recordings = 0; // frames recorded for the replay: again after each block that deleted objects
         // Managed bytes allocated over the timed engine frames; -1 without the runtime's counter.
         double managedBytes = 0;
+        // Blocks the engine's memory manager handed out over the timed engine frames (counted only once
+        // CountNativeAllocations has put its counters in).
+        double nativeAllocations = 0;
         char reason[200] = {};
         // The deferred measure: its frames and the forward ones, and the cameras the pre-pass path takes.
         double deferredNs = 0, forwardNs = 0;
@@ -423,6 +430,12 @@ namespace
     bool s_InstallRecorder = true;
     // The player's portrait surface.
     constexpr int kWidth = 640, kHeight = 1136;
+    // The part of the frame read back to compare the engine's picture with its replay's: the player's surface,
+    // or the screen of the shell's application.
+    int s_ReadWidth = kWidth, s_ReadHeight = kHeight;
+    // The framebuffer the engine's picture is read from after its frame (0: the one bound then); the shell's
+    // present leaves the screen's own bound, which a headless screen does not keep.
+    GLuint s_EngineFramebuffer = 0;
 
     Nerra::GfxDevice* CreateBenchDevice()
     {
@@ -536,6 +549,44 @@ namespace
         return result;
     }
 
+    // The blocks the memory manager's labelled allocators have handed out (the engine's operator new goes
+    // through them; the threads' temporary stacks do not), counted by an allocator put in front of each.
+    std::atomic<long long> s_NativeAllocations{0};
+    class CountingAllocator : public BaseAllocator
+    {
+    public:
+        explicit CountingAllocator(BaseAllocator* inner) : BaseAllocator("Counting"), m_Inner(inner) {}
+        void* Allocate(size_t size, int align) override
+        {
+            s_NativeAllocations.fetch_add(1, std::memory_order_relaxed);
+            return m_Inner->Allocate(size, align);
+        }
+        void* Reallocate(void* ptr, size_t size, int align) override
+        {
+            s_NativeAllocations.fetch_add(1, std::memory_order_relaxed);
+            return m_Inner->Reallocate(ptr, size, align);
+        }
+        void Deallocate(void* ptr) override { m_Inner->Deallocate(ptr); }
+        bool Contains(const void* ptr) override { return m_Inner->Contains(ptr); }
+        bool TryDeallocate(void* ptr) override { return m_Inner->TryDeallocate(ptr); }
+        bool IsAvailableOnThisThread() const override { return m_Inner->IsAvailableOnThisThread(); }
+        size_t GetBlockSize(const void* ptr) const override { return m_Inner->GetBlockSize(ptr); }
+
+    private:
+        BaseAllocator* m_Inner;
+    };
+    void CountNativeAllocations()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        for (int id = 0; id < kMemLabelCount; ++id)
+        {
+            const MemoryLabel label(id);
+            BaseAllocator* inner = id == kMemTempAllocId ? nullptr : manager.GetAllocator(label);
+            if (inner != nullptr)
+                manager.SetAllocator(label, new CountingAllocator(inner));
+        }
+    }
+
     // The bytes the managed runtime's collector has handed out since start-up (its allocation counter, which
     // counts a thread's small objects as it refills their free lists, so a few KB at a time); -1 when the
     // runtime's collector has none.
@@ -557,7 +608,7 @@ namespace
         GetPlayerLoopPhases().updatePreloading = &TimedPreloading;
         s_BeforeRender = GetPlayerLoopHooks().canvasBeforeRender;
         GetPlayerLoopHooks().canvasBeforeRender = &MarkRenderStart;
-        std::vector<uint8_t> enginePixels(size_t(kWidth) * kHeight * 4), rawPixels(enginePixels.size());
+        std::vector<uint8_t> enginePixels(size_t(s_ReadWidth) * s_ReadHeight * 4), rawPixels(enginePixels.size());
         std::vector<std::function<void()>> calls;
         // Records a frame that makes nothing into calls (the picture into enginePixels); false when none of
         // 20 frames could be.
@@ -573,7 +624,11 @@ namespace
                 s_Recording.on = false;
                 if (!s_Recording.replayable)
                     continue;
-                s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, enginePixels.data());
+                if (s_EngineFramebuffer != 0)
+                    s_Real.BindFramebuffer(GL_FRAMEBUFFER, s_EngineFramebuffer);
+                s_Real.ReadPixels(0, 0, s_ReadWidth, s_ReadHeight, GL_RGBA, GL_UNSIGNED_BYTE, enginePixels.data());
+                if (s_EngineFramebuffer != 0)
+                    s_Real.BindFramebuffer(GL_FRAMEBUFFER, 0);
                 calls = std::move(s_Recording.calls);
                 result.draws = s_Recording.draws;
                 result.targetBinds = s_Recording.targetBinds;
@@ -596,7 +651,7 @@ namespace
             if (std::all_of(enginePixels.begin(), enginePixels.end(), [&](uint8_t v) { return v == enginePixels[0]; }))
                 return false;
             raw();
-            s_Real.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
+            s_Real.ReadPixels(0, 0, s_ReadWidth, s_ReadHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
             int differing = 0;
             for (size_t i = 0; i < rawPixels.size(); i += 4)
                 for (size_t c = 0; c < 3; ++c)
@@ -617,12 +672,14 @@ namespace
         {
             s_MeasuringEngine = true;
             const double allocatedBefore = AllocatedManagedBytes();
+            const long long nativeBefore = s_NativeAllocations.load();
             NerraBench::Stopwatch engine;
             for (int i = 0; i < block; ++i)
                 Frame();
             result.engineNs += engine.WallNanoseconds();
             result.engineCpuNs += engine.CpuNanoseconds();
             const double allocatedAfter = AllocatedManagedBytes();
+            result.nativeAllocations += double(s_NativeAllocations.load() - nativeBefore);
             if (allocatedBefore < 0 || allocatedAfter < 0 || result.managedBytes < 0)
                 result.managedBytes = -1;
             else
@@ -1014,44 +1071,6 @@ namespace
         char reason[200] = {};
     };
 
-    // The blocks the memory manager's labelled allocators have handed out (the engine's operator new goes
-    // through them; the threads' temporary stacks do not), counted by an allocator put in front of each.
-    std::atomic<long long> s_NativeAllocations{0};
-    class CountingAllocator : public BaseAllocator
-    {
-    public:
-        explicit CountingAllocator(BaseAllocator* inner) : BaseAllocator("Counting"), m_Inner(inner) {}
-        void* Allocate(size_t size, int align) override
-        {
-            s_NativeAllocations.fetch_add(1, std::memory_order_relaxed);
-            return m_Inner->Allocate(size, align);
-        }
-        void* Reallocate(void* ptr, size_t size, int align) override
-        {
-            s_NativeAllocations.fetch_add(1, std::memory_order_relaxed);
-            return m_Inner->Reallocate(ptr, size, align);
-        }
-        void Deallocate(void* ptr) override { m_Inner->Deallocate(ptr); }
-        bool Contains(const void* ptr) override { return m_Inner->Contains(ptr); }
-        bool TryDeallocate(void* ptr) override { return m_Inner->TryDeallocate(ptr); }
-        bool IsAvailableOnThisThread() const override { return m_Inner->IsAvailableOnThisThread(); }
-        size_t GetBlockSize(const void* ptr) const override { return m_Inner->GetBlockSize(ptr); }
-
-    private:
-        BaseAllocator* m_Inner;
-    };
-    void CountNativeAllocations()
-    {
-        MemoryManager& manager = GetMemoryManager();
-        for (int id = 0; id < kMemLabelCount; ++id)
-        {
-            const MemoryLabel label(id);
-            BaseAllocator* inner = id == kMemTempAllocId ? nullptr : manager.GetAllocator(label);
-            if (inner != nullptr)
-                manager.SetAllocator(label, new CountingAllocator(inner));
-        }
-    }
-
     Nerra::NerraApplication* s_App = nullptr;
     // Turns until the display link has fired: a frame of the game (the link may fire on every second refresh).
     void TurnApplication()
@@ -1087,21 +1106,16 @@ namespace
         clears = s_Recording.clears;
     }
 
-    // The player's application (as nerra-player runs it, headless) from the title through the saved player's
-    // sign-in to a steady home screen; then its frames with ours and the baseline's paths in alternate blocks.
-    ShellResult MeasureHomeThroughShell(int major, const std::string& bundle, int frames)
+    // The player's application (as nerra-player runs it, headless) launched on the data folder with a device
+    // of the given version, the GL recorder in, from the title through the saved player's sign-in to a steady
+    // home screen: empty, or what went wrong.
+    std::string LaunchToSteadyHome(int major, const std::string& bundle)
     {
-        ShellResult result;
-        auto fail = [&](const std::string& reason) {
-            result.status = 1;
-            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
-            return result;
-        };
         AddLogListener(&NoteStateEntry);
         const char* argv[] = { "nerra-player", nullptr };
         Nerra::InitShellProcess();
         if (Nerra::ShellInitEngineStatics(1, argv) != 1 || !Nerra::RegisterMonoModulesAndPlugins())
-            return fail("the engine did not start");
+            return "the engine did not start";
         InstallPlayerShellCalls();
         SetApplicationBundlePath(bundle);
         TimeManager::SetRealTimeFunction(&BenchClock);
@@ -1112,19 +1126,33 @@ namespace
         auto* app = new Nerra::NerraApplication(std::make_unique<Nerra::MyAppController>(), options);
         std::string error;
         if (!app->launch(error))
-            return fail("the application did not launch: " + error);
+            return "the application did not launch: " + error;
         s_App = app;
         s_FrameStep = &TurnApplication;
         if (!FramesUntilState(1, 600))
-            return fail("the title did not show");
+            return "the title did not show";
         if (!Nerra::IsGfxDevice() || Nerra::GetGfxDevice().GetRenderer() !=
                 (major == 3 ? Nerra::kGfxRendererOpenGLES30 : Nerra::kGfxRendererOpenGLES20))
-            return fail("the application made no OpenGL ES " + std::to_string(major) + " device");
+            return "the application made no OpenGL ES " + std::to_string(major) + " device";
         s_Real = Nerra::gGL;
         InstallRecorder();
-        const std::string home = TitleToSteadyHome();
+        return TitleToSteadyHome();
+    }
+
+    // The player's application (as nerra-player runs it, headless) from the title through the saved player's
+    // sign-in to a steady home screen; then its frames with ours and the baseline's paths in alternate blocks.
+    ShellResult MeasureHomeThroughShell(int major, const std::string& bundle, int frames)
+    {
+        ShellResult result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        const std::string home = LaunchToSteadyHome(major, bundle);
         if (!home.empty())
             return fail(home);
+        Nerra::NerraApplication* app = s_App;
         CountNativeAllocations();
         // The same moment both ways (the clock stands still between the frames): the screen shows the same
         // picture.
@@ -1190,6 +1218,78 @@ namespace
         return result;
     }
 
+    // The taps of the fight-win route from a steady home screen (home's challenge button, then the list's one
+    // row's action button: the fight), on to the frames after the fighters' walk-in, when they exchange blows.
+    // Frames here are 1/60 s, the route's 1/30 s.
+    const char* const kHomeToFight =
+        "60 tap 0 698 50\n"
+        "after GameFlow: state 3 1400\n"
+        "140 tap 0 737 280\n"
+        "after GameFlow: state 7 1400\n"
+        "after BattleReplay: the fighters' bodies are shown at 1400\n"
+        "60 end\n";
+    const std::vector<int> kTitleToFight = { 1, 2, 4, 3, 7 };
+
+    Nerra::InputScript* s_FightScript = nullptr;
+    void ShowLogToFightScript(LogType, const char* format, va_list args)
+    {
+        if (s_FightScript != nullptr)
+            s_FightScript->ObserveLogLine(FormatStringV(format, args));
+    }
+
+    // From a steady home screen through the route's taps to the fight's exchange of blows: empty, or what
+    // went wrong.
+    std::string HomeToSteadyFight()
+    {
+        static Nerra::InputScript script;
+        std::string error;
+        if (!script.Parse(kHomeToFight, error))
+            return error;
+        s_FightScript = &script;
+        AddLogListener(&ShowLogToFightScript);
+        for (int frame = 1; error.empty(); ++frame)
+        {
+            if (!script.FeedFrame(frame, s_App->controller().nerraView(), std::string(), error) || script.Ended())
+                break;
+            Frame();
+        }
+        RemoveLogListener(&ShowLogToFightScript);
+        s_FightScript = nullptr;
+        if (!error.empty())
+            return error;
+        if (s_States != kTitleToFight)
+            return "the flow took another way to the fight";
+        return std::string();
+    }
+
+    // The player's application from the title through the saved player's sign-in and home's challenge list to
+    // the fight; then its steady fight frames against their GL calls replayed raw.
+    Result MeasureFightThroughShell(int major, const std::string& bundle, int frames)
+    {
+        Result result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        std::string reached = LaunchToSteadyHome(major, bundle);
+        if (reached.empty())
+            reached = HomeToSteadyFight();
+        if (!reached.empty())
+            return fail(reached);
+        Nerra::DisplayConnection* screen = s_App->controller().mainDisplay();
+        if (screen == nullptr || screen->surface.layer == nullptr)
+            return fail("the application has no screen");
+        s_ReadWidth = int(screen->surface.systemW);
+        s_ReadHeight = int(screen->surface.systemH);
+        s_EngineFramebuffer = screen->surface.systemFB;
+        CountNativeAllocations();
+        MeasureSteadyFrames(result, frames);
+        if (result.status == 0 && s_States != kTitleToFight)
+            return fail("the fight ended while measured");
+        return result;
+    }
+
     template<class Result>
     Result MeasureInChild(Result (*measure)(int major, const std::string& bundle, int frames), int major, int frames,
         const std::string& bundle)
@@ -1231,13 +1331,19 @@ namespace
         return result;
     }
 
-    void Report(benchmark::State& state, int major, bool home = false)
+    enum class Measured { kSampleScene, kHome, kFight };
+
+    void Report(benchmark::State& state, int major, Measured measured = Measured::kSampleScene)
     {
         Result result;
         for (auto _ : state)
         {
-            result = home ? MeasureInChild(&MeasureHomeInThisProcess, major, 200, GameBundle())
-                          : MeasureInChild(&MeasureInThisProcess, major, 200, Bundle());
+            if (measured == Measured::kFight)
+                result = MeasureInChild(&MeasureFightThroughShell, major, 200, GameBundle(major == 3));
+            else if (measured == Measured::kHome)
+                result = MeasureInChild(&MeasureHomeInThisProcess, major, 200, GameBundle());
+            else
+                result = MeasureInChild(&MeasureInThisProcess, major, 200, Bundle());
             if (result.status != 0)
                 break;
             state.SetIterationTime(result.engineNs * 1e-9 / result.frames);
@@ -1267,6 +1373,8 @@ namespace
         state.counters["replay_differing_pixels"] = result.differingPixels;
         state.counters["replay_recordings"] = result.recordings;
         state.counters["managed_bytes_per_frame"] = result.managedBytes < 0 ? -1 : result.managedBytes / result.frames;
+        if (measured == Measured::kFight)
+            state.counters["native_allocations_per_frame"] = result.nativeAllocations / result.frames;
     }
 
     void ReportDeferred(benchmark::State& state, int major)
@@ -1338,8 +1446,14 @@ namespace
     BENCHMARK(BM_SampleSceneFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_SampleSceneFrameES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     // The game's steady home screen (goal: at most 1.5 times the raw replay, and no managed bytes a frame).
-    void BM_GameHomeFrameES2(benchmark::State& state) { Report(state, 2, true); }
+    void BM_GameHomeFrameES2(benchmark::State& state) { Report(state, 2, Measured::kHome); }
     BENCHMARK(BM_GameHomeFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // The fight's steady frames (its HUD, both fighters, their effects and shadows) as the player's application
+    // runs them (goal: at most 1.3 times the raw replay, and no managed bytes a frame).
+    void BM_GameFightFrameES2(benchmark::State& state) { Report(state, 2, Measured::kFight); }
+    void BM_GameFightFrameES3(benchmark::State& state) { Report(state, 3, Measured::kFight); }
+    BENCHMARK(BM_GameFightFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_GameFightFrameES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     void BM_SampleSceneDeferredFrameES2(benchmark::State& state) { ReportDeferred(state, 2); }
     void BM_SampleSceneDeferredFrameES3(benchmark::State& state) { ReportDeferred(state, 3); }
     BENCHMARK(BM_SampleSceneDeferredFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -105,6 +105,52 @@ TEST_F(ES3VBOTest, AStreamRotatesOnlyWhenItsBufferMayStillBeRead)
     device->DeleteVBO(vbo);
 }
 
+TEST_F(ES3VBOTest, NewDataOfTheSameLayoutEveryFrameKeepsTheVertexArraysAndSparesBuffersInUse)
+{
+    GLES3VBO* vbo = MakeQuadMesh();
+    const ChannelBindings bindings = PositionBindings();
+    GLESCallRecorder recorder;
+    float positions[12] = {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0};
+    VertexBufferData data;
+    data.vertexCount = 4;
+    FillDefaultChannelLayout(1u << kVertexChannelPosition, data.channels);
+    data.streams[0].channelMask = 1u << kVertexChannelPosition;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<const uint8_t*>(positions);
+    for (int frame = 0; frame < 9; ++frame)
+    {
+        positions[0] = float(frame);
+        const GLES3VBO::StreamRecord& record = vbo->GetStreamRecord(0);
+        bool inUse[3] = {};
+        for (int i = 0; i < 3; ++i)
+            inUse[i] = record.buffers[i] != nullptr && record.buffers[i]->IsInUse();
+        vbo->UpdateVertexData(data);
+        // The new data never goes into a buffer a draw of the last two frames may still read.
+        EXPECT_FALSE(inUse[record.current]) << frame;
+        EXPECT_EQ(std::memcmp(record.cpuCopy, positions, sizeof(positions)), 0) << frame;
+        vbo->DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);
+        NextFrame();
+    }
+    // One vertex array for each of the stream's three buffers, none made again.
+    EXPECT_EQ(recorder.CallsTo("glGenVertexArrays").size(), 3u);
+    EXPECT_TRUE(recorder.CallsTo("glDeleteVertexArrays").empty());
+    EXPECT_EQ(recorder.CallsTo("glDrawElements").size(), 9u);
+
+    // More vertices than the buffers hold, or another layout: the buffers and vertex arrays are made anew.
+    recorder.Clear();
+    const float more[24] = {};
+    data.vertexCount = 8;
+    data.buffer = reinterpret_cast<const uint8_t*>(more);
+    vbo->UpdateVertexData(data);
+    EXPECT_FALSE(recorder.CallsTo("glDeleteVertexArrays").empty());
+    EXPECT_EQ(vbo->GetStreamRecord(0).current, 0);
+    EXPECT_EQ(vbo->GetVertexArrayCount(), 0);
+    vbo->DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 8);
+    EXPECT_EQ(vbo->GetVertexArrayCount(), 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    device->DeleteVBO(vbo);
+}
+
 TEST_F(ES3VBOTest, ANinthBindingsCombinationDrawsWithoutMakingAVertexArray)
 {
     GLES3VBO* vbo = MakeQuadMesh();
