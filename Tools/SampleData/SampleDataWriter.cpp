@@ -1261,7 +1261,8 @@ namespace SampleData
         }
 
         // The fading materials, named in the resource manager for the content's particles and trails: over white
-        // (the celebration's particles, the trails) and over a soft disc (the fight's sparks, flakes and embers).
+        // (the celebration's particles, the trails, the ball game's finger trails) and over a soft disc (the
+        // fight's sparks, flakes and embers).
         bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
         {
             constexpr uint8_t kWhite[4] = { 255, 255, 255, 255 };
@@ -1274,6 +1275,7 @@ namespace SampleData
             }
             AddResource(resources, kBurstFadeMaterial, *MakeTexturedMaterial(file, "BurstFade", fade, texture));
             AddResource(resources, kSparkFadeMaterial, *MakeTexturedMaterial(file, "SparkFade", fade, spark));
+            AddResource(resources, kFingerTrailMaterial, *MakeTexturedMaterial(file, "FingerTrail", fade, texture));
             return true;
         }
 
@@ -2221,6 +2223,18 @@ namespace SampleData
                         filter->SetSharedMesh(PPtr<Mesh>(
                             manager.GetInstanceIDFromPathAndFileID("Library/nerra default resources", local)));
                         gameObject->AttachComponentSilently(*filter);
+                        auto* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
+                        renderer->SetMaterialCount(1);
+                        renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
+                        gameObject->AttachComponentSilently(*renderer);
+                    }
+                    else if (component.kind == "renderer")
+                    {
+                        // A mesh renderer without a mesh: it draws nothing itself and holds the material that
+                        // a script of the object draws with.
+                        Nerra::Material* material = MaterialAt(resources, component.args[0], at, error);
+                        if (material == nullptr)
+                            return false;
                         auto* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
                         renderer->SetMaterialCount(1);
                         renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);

@@ -475,6 +475,8 @@ namespace SampleData
     // and over a soft white disc (round particles at any size).
     constexpr const char* kBurstFadeMaterial = "Effects/BurstFade";
     constexpr const char* kSparkFadeMaterial = "Effects/SparkFade";
+    // The ball game's finger trails' material: the fading shader over white, at the name the game loads.
+    constexpr const char* kFingerTrailMaterial = "Materials/FingerTrail";
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";

@@ -115,6 +115,20 @@ namespace
     }
     constexpr Area kWholeView = { 0, 0, 1136, 640 };
 
+    // The columns of [x0, x1) where the row shows a light ribbon while the rows 25 pixels above and below it show
+    // none: a finger's trail along the row, not a glow or a label around it.
+    int TrailColumns(const Shot& shot, int row, int x0, int x1)
+    {
+        const auto light = [&](int x, int y) {
+            const uint8_t* p = shot.At(x, y);
+            return p[0] >= 120 && p[1] >= 120 && p[2] >= 140;
+        };
+        int columns = 0;
+        for (int x = x0; x < x1; ++x)
+            columns += light(x, row) && !light(x, row - 25) && !light(x, row + 25) ? 1 : 0;
+        return columns;
+    }
+
     // Home's fighter on its stage: the new player's only fighter, Kenji, in his outfit's red.
     constexpr Colour kKenji = { 0.78f, 0.12f, 0.1f };
     constexpr Area kHomeFighterBody = { 740, 305, 805, 445 };
@@ -242,6 +256,13 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     EXPECT_EQ(arrived.count, Robe(result, kWholeView).count) << "robe pixels away from the presenter's tutor";
     ASSERT_GT(coming.count, 1000) << "the presenter's tutor on his way in";
     EXPECT_LT(coming.column, arrived.column - 60.0) << "the presenter's tween moves the tutor in from the left";
+
+    // Mid-swipe (the finger at x 790 on row 111, 64 pixels a frame), its trail lies behind it along the row;
+    // none before the round.
+    Shot trail;
+    ASSERT_TRUE(ReadShot(folder, "ball-trail", trail));
+    EXPECT_GE(TrailColumns(trail, 111, 600, 780), 150) << "the finger's trail";
+    EXPECT_EQ(0, TrailColumns(start, 111, 600, 780)) << "a trail before the round";
     Shot panel;
     ASSERT_TRUE(ReadShot(folder, "ball-panel", panel));
     EXPECT_LT(NearPixels(panel, kBubble, kBubbleArea), 100) << "the bubble closed on its tap";

@@ -371,9 +371,9 @@ namespace SampleData
                 object.components.push_back(component);
             }
             else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
-                     word == "shadowshape" || word == "camera" || word == "orthocamera")
+                     word == "shadowshape" || word == "camera" || word == "orthocamera" || word == "renderer")
             {
-                const size_t count = word == "script" ? 1 : word == "mesh" ? 2 :
+                const size_t count = word == "script" || word == "renderer" ? 1 : word == "mesh" ? 2 :
                     word == "rigidbody" || word == "shadowshape" ? 0 : 3;
                 if (words.size() != count + 1)
                     return fail("\"" + word + "\" takes " + std::to_string(count) + " values");
