@@ -1326,7 +1326,11 @@ public class BallMinigameUI : MenuScreen
             record.trail = fingerTrails[s];
             touches[s] = record;
             if (record.trail != null)
+            {
                 record.trail.transform.position = TouchWorldPoint(touch.position);
+                // The trail starts where the finger lands, not joined to where the slot's last finger left it.
+                record.trail.ClearRibbons(true);
+            }
         }
         TouchSwipe swipe = touches[s];
         swipe.currentPosition = touch.position;

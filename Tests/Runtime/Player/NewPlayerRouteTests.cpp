@@ -263,6 +263,12 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     ASSERT_TRUE(ReadShot(folder, "ball-trail", trail));
     EXPECT_GE(TrailColumns(trail, 111, 600, 780), 150) << "the finger's trail";
     EXPECT_EQ(0, TrailColumns(start, 111, 600, 780)) << "a trail before the round";
+    // Two frames into the next swipe (the finger at x 278, the last one lifted at x 982): the trail runs from
+    // where the finger came down, with no streak back to where the last swipe ended.
+    Shot trailStart;
+    ASSERT_TRUE(ReadShot(folder, "ball-trail-start", trailStart));
+    EXPECT_GE(TrailColumns(trailStart, 111, 160, 270), 80) << "the new swipe's trail";
+    EXPECT_EQ(0, TrailColumns(trailStart, 111, 300, 1000)) << "a streak to the last swipe's end";
     Shot panel;
     ASSERT_TRUE(ReadShot(folder, "ball-panel", panel));
     EXPECT_LT(NearPixels(panel, kBubble, kBubbleArea), 100) << "the bubble closed on its tap";
