@@ -115,13 +115,14 @@ namespace
     }
     constexpr Area kWholeView = { 0, 0, 1136, 640 };
 
-    // The columns of [x0, x1) where the row shows a light ribbon while the rows 25 pixels above and below it show
-    // none: a finger's trail along the row, not a glow or a label around it.
+    // The columns of [x0, x1) where the row shows a ribbon lighter than the night backdrop (15, 30, 89), even
+    // where it has faded, while the rows 25 pixels above and below it show none: a finger's trail along the row,
+    // not a glow or a label around it.
     int TrailColumns(const Shot& shot, int row, int x0, int x1)
     {
         const auto light = [&](int x, int y) {
             const uint8_t* p = shot.At(x, y);
-            return p[0] >= 120 && p[1] >= 120 && p[2] >= 140;
+            return p[0] >= 45 && p[1] >= 60 && p[2] >= 100;
         };
         int columns = 0;
         for (int x = x0; x < x1; ++x)
@@ -264,11 +265,12 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     EXPECT_GE(TrailColumns(trail, 111, 600, 780), 150) << "the finger's trail";
     EXPECT_EQ(0, TrailColumns(start, 111, 600, 780)) << "a trail before the round";
     // Two frames into the next swipe (the finger at x 278, the last one lifted at x 982): the trail runs from
-    // where the finger came down, with no streak back to where the last swipe ended.
+    // where the finger came down, with no streak back to where the last swipe ended (a streak would light some
+    // 400 columns; the glow of the tutor's ball, hit by the last swipe near x 950, may light a few at its rim).
     Shot trailStart;
     ASSERT_TRUE(ReadShot(folder, "ball-trail-start", trailStart));
     EXPECT_GE(TrailColumns(trailStart, 111, 160, 270), 80) << "the new swipe's trail";
-    EXPECT_EQ(0, TrailColumns(trailStart, 111, 300, 1000)) << "a streak to the last swipe's end";
+    EXPECT_LT(TrailColumns(trailStart, 111, 300, 1000), 40) << "a streak to the last swipe's end";
     Shot panel;
     ASSERT_TRUE(ReadShot(folder, "ball-panel", panel));
     EXPECT_LT(NearPixels(panel, kBubble, kBubbleArea), 100) << "the bubble closed on its tap";
