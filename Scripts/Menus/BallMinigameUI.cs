@@ -75,6 +75,7 @@ public class BallMinigameUI : MenuScreen
     public const string Type20Text = "BallMinigameUI: a type-20 ball was hit";
     public const string SenseiObjectName = "Sensei";
     public const string TutorialFinishName = "SenseiPresenter";
+    public const string PresenterStandName = "PresenterStand";
     public const string ResultScreenName = "ResultPanel";
     public const string ResultPopupName = "ResultPopup";
     public const string StartPopupName = "StartPopup";
@@ -346,6 +347,7 @@ public class BallMinigameUI : MenuScreen
         if (flashWidget != null)
             flashWidget.gameObject.SetActive(false);
 
+        FitToScene(senseiRoot.transform);
         sensei = GameUtils.FindInChild<Sensei>(SenseiObjectName, senseiRoot);
         sensei.Show(0, true, null);
         sensei.transform.localScale = new Vector3(0.5f, 0.5f, 0.5f);
@@ -641,6 +643,18 @@ public class BallMinigameUI : MenuScreen
         root.localScale = new Vector3(local, local, local);
     }
 
+    // The tutors are drawn by the scene's camera: under a holder of world scale one, whatever the scales above
+    // it (the UI root's), their models keep the scene's size.
+    public static void FitToScene(Transform holder)
+    {
+        Transform parent = holder.parent;
+        float above = parent != null ? parent.lossyScale.x : 1.0f;
+        if (above == 0.0f)
+            return;
+        float local = 1.0f / above;
+        holder.localScale = new Vector3(local, local, local);
+    }
+
     // The tutorial brings the tutor in with its closing bubble, whose confirmation shows the result; any other
     // round shows the result at once.
     public void PresentResult(int total, int stage)
@@ -649,6 +663,9 @@ public class BallMinigameUI : MenuScreen
         tutorialFinish = stage == 1 ? GameUtils.FindInChild<SenseiPresenter>(TutorialFinishName, gameObject) : null;
         if (tutorialFinish != null && sceneCamera != null)
         {
+            Transform stand = GameUtils.FindInChild<Transform>(PresenterStandName, tutorialFinish.gameObject);
+            if (stand != null)
+                FitToScene(stand);
             sceneCamera.fieldOfView = 45.0f;
             tutorialFinish.ShowFrom(sceneCamera, side => ShowFinishBubble(side, total), 1, true);
         }
@@ -1340,7 +1357,11 @@ public class BallMinigameUI : MenuScreen
             record.trail = fingerTrails[s];
             touches[s] = record;
             if (record.trail != null)
+            {
                 record.trail.transform.position = TouchWorldPoint(touch.position);
+                // The trail starts where the finger lands, not joined to where the slot's last finger left it.
+                record.trail.ClearRibbons(true);
+            }
         }
         TouchSwipe swipe = touches[s];
         swipe.currentPosition = touch.position;

@@ -405,20 +405,39 @@ namespace SampleData
             std::vector<PPtr<AnimationClip>> clips;
             for (const std::string& entry : names)
             {
-                // "<name>" is a clip of one second, "<name>:<seconds>" one of that length (checked when read).
+                // "<name>" is a clip of one second, "<name>:<seconds>" one of that length and
+                // "<name>:<seconds>:<motion>" one with that motion (checked when read).
                 const size_t colon = entry.find(':');
+                const size_t second = colon == std::string::npos ? colon : entry.find(':', colon + 1);
                 const std::string name = entry.substr(0, colon);
-                const float length = colon == std::string::npos ? 1.0f : std::stof(entry.substr(colon + 1));
+                const float length =
+                    colon == std::string::npos ? 1.0f : std::stof(entry.substr(colon + 1, second - colon - 1));
                 AnimationClip* clip = static_cast<AnimationClip*>(file.Make(ClassID::AnimationClip));
                 clip->SetName(name.c_str());
                 clip->SetSampleRate(30.0f);
                 Vector3Curve record;
                 record.path = "Marker";
-                for (float time : { 0.0f, length })
+                std::vector<SampleData::ClipMotionKey> motion;
+                if (second != std::string::npos && SampleData::ClipMotionKeys(entry.substr(second + 1), length, motion))
                 {
-                    KeyframeTpl<Vector3f> key(time, Vector3f(time, 0.0f, 0.0f));
-                    key.inSlope = key.outSlope = Vector3f(1.0f, 0.0f, 0.0f);
-                    record.curve.AddKey(key);
+                    // Eased keys: the object rests at each one. Its rotation is posed upright every frame, so
+                    // that an offset a script adds on top of the pose does not build up.
+                    for (const SampleData::ClipMotionKey& step : motion)
+                        record.curve.AddKey(KeyframeTpl<Vector3f>(step.time, Vector3f(step.x, step.y, 0.0f)));
+                    QuaternionCurve upright;
+                    upright.path = "Marker";
+                    for (float time : { 0.0f, length })
+                        upright.curve.AddKey(KeyframeTpl<Quaternionf>(time, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
+                    clip->GetRotationCurves().push_back(upright);
+                }
+                else
+                {
+                    for (float time : { 0.0f, length })
+                    {
+                        KeyframeTpl<Vector3f> key(time, Vector3f(time, 0.0f, 0.0f));
+                        key.inSlope = key.outSlope = Vector3f(1.0f, 0.0f, 0.0f);
+                        record.curve.AddKey(key);
+                    }
                 }
                 clip->GetPositionCurves().push_back(record);
                 clips.push_back(PPtr<AnimationClip>(clip));
@@ -1243,7 +1262,8 @@ namespace SampleData
         }
 
         // The fading materials, named in the resource manager for the content's particles and trails: over white
-        // (the celebration's particles, the trails) and over a soft disc (the fight's sparks, flakes and embers).
+        // (the celebration's particles, the trails, the ball game's finger trails) and over a soft disc (the
+        // fight's sparks, flakes and embers).
         bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
         {
             constexpr uint8_t kWhite[4] = { 255, 255, 255, 255 };
@@ -1256,6 +1276,7 @@ namespace SampleData
             }
             AddResource(resources, kBurstFadeMaterial, *MakeTexturedMaterial(file, "BurstFade", fade, texture));
             AddResource(resources, kSparkFadeMaterial, *MakeTexturedMaterial(file, "SparkFade", fade, spark));
+            AddResource(resources, kFingerTrailMaterial, *MakeTexturedMaterial(file, "FingerTrail", fade, texture));
             return true;
         }
 
@@ -2203,6 +2224,18 @@ namespace SampleData
                         filter->SetSharedMesh(PPtr<Mesh>(
                             manager.GetInstanceIDFromPathAndFileID("Library/nerra default resources", local)));
                         gameObject->AttachComponentSilently(*filter);
+                        auto* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
+                        renderer->SetMaterialCount(1);
+                        renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);
+                        gameObject->AttachComponentSilently(*renderer);
+                    }
+                    else if (component.kind == "renderer")
+                    {
+                        // A mesh renderer without a mesh: it draws nothing itself and holds the material that
+                        // a script of the object draws with.
+                        Nerra::Material* material = MaterialAt(resources, component.args[0], at, error);
+                        if (material == nullptr)
+                            return false;
                         auto* renderer = static_cast<MeshRenderer*>(file.Make(ClassID::MeshRenderer));
                         renderer->SetMaterialCount(1);
                         renderer->SetMaterial(PPtr<Nerra::Material>(material), 0);

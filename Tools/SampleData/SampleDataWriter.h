@@ -454,7 +454,8 @@ namespace SampleData
 
     // The game's character materials in the language texts' resource file, found by the resource loader at
     // "<folder><name>": the three body materials that characters share, in the body folder, the six
-    // outfits, in the gear folder (the folders of the game's asset groups 1 and 0), and the props' plain white.
+    // outfits, in the gear folder (the folders of the game's asset groups 1 and 0), and the props' plain white and
+    // the tutor's colours.
     struct GameMaterialRecord
     {
         const char* folder;
@@ -474,6 +475,8 @@ namespace SampleData
     // and over a soft white disc (round particles at any size).
     constexpr const char* kBurstFadeMaterial = "Effects/BurstFade";
     constexpr const char* kSparkFadeMaterial = "Effects/SparkFade";
+    // The ball game's finger trails' material: the fading shader over white, at the name the game loads.
+    constexpr const char* kFingerTrailMaterial = "Materials/FingerTrail";
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";
     constexpr const char* kBodyMaterialFolder = "BodyMaterials/";
     constexpr const char* kGearMaterialFolder = "GearMaterials/";
@@ -491,6 +494,9 @@ namespace SampleData
         { kGearMaterialFolder, "OutfitBruno", 0.3f, 0.3f, 0.3f },
         { kGearMaterialFolder, "OutfitSela", 0.2f, 0.5f, 0.2f },
         { kPropMaterialFolder, "PropWhite", 1.0f, 1.0f, 1.0f },
+        // The ball game's tutor: his robe and his eyes and hair.
+        { kPropMaterialFolder, "TutorRobe", 0.45f, 0.2f, 0.7f },
+        { kPropMaterialFolder, "TutorDark", 0.08f, 0.06f, 0.05f },
     };
 
     // False with the reason when a file cannot be written. The script behaviours carry their classes'

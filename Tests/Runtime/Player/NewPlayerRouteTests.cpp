@@ -88,6 +88,48 @@ namespace
     constexpr Colour kResultCard = { 40 / 255.f, 44 / 255.f, 60 / 255.f };
     constexpr Area kResultCardEdge = { 366, 270, 380, 410 };
     constexpr int kResultCaptions[4] = { 360, 280, 540, 400 };
+    // The ball game's tutor: his robe's material ("PropMaterials/TutorRobe"), lit, standing right of the start bar
+    // before the round and, brought in by the presenter, left of the closing bubble at the end.
+    constexpr Colour kTutorRobe = { 0.45f, 0.2f, 0.7f };
+    constexpr Area kTutorBeforeRound = { 760, 280, 1060, 630 };
+    constexpr Area kTutorAtTheEnd = { 140, 320, 400, 635 };
+
+    // How many pixels of the area show the robe, and their mean column (-1 without any).
+    struct RobePixels
+    {
+        int count;
+        double column;
+    };
+    RobePixels Robe(const Shot& shot, const Area& area)
+    {
+        long long sum = 0;
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                if (IsLitMaterial(shot.At(x, y), kTutorRobe))
+                {
+                    ++count;
+                    sum += x;
+                }
+        return { count, count > 0 ? double(sum) / count : -1.0 };
+    }
+    constexpr Area kWholeView = { 0, 0, 1136, 640 };
+
+    // The columns of [x0, x1) where the row shows a ribbon lighter than the night backdrop (15, 30, 89), even
+    // where it has faded, while the rows 25 pixels above and below it show none: a finger's trail along the row,
+    // not a glow or a label around it.
+    int TrailColumns(const Shot& shot, int row, int x0, int x1)
+    {
+        const auto light = [&](int x, int y) {
+            const uint8_t* p = shot.At(x, y);
+            return p[0] >= 45 && p[1] >= 60 && p[2] >= 100;
+        };
+        int columns = 0;
+        for (int x = x0; x < x1; ++x)
+            columns += light(x, row) && !light(x, row - 25) && !light(x, row + 25) ? 1 : 0;
+        return columns;
+    }
+
     // Home's fighter on its stage: the new player's only fighter, Kenji, in his outfit's red.
     constexpr Colour kKenji = { 0.78f, 0.12f, 0.1f };
     constexpr Area kHomeFighterBody = { 740, 305, 805, 445 };
@@ -167,6 +209,41 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     EXPECT_GT(WhitePixels(result, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]), 50)
         << "the result's heading";
     EXPECT_GT(NearPixels(result, kBubble, kBubbleArea), 20000) << "the tutor's closing bubble";
+
+    // The tutor is drawn: beside the start bar before the round, his demonstration strike moving him (from
+    // drawn back at half the clip to lunging as the ball goes), gone while the balls fly, and the presenter's tween bringing
+    // him in from the left under the closing bubble, where his clips go on.
+    Shot drawnBack, lunge, entering;
+    ASSERT_TRUE(ReadShot(folder, "tutor-drawn-back", drawnBack));
+    ASSERT_TRUE(ReadShot(folder, "tutor-lunge", lunge));
+    ASSERT_TRUE(ReadShot(folder, "tutor-entering", entering));
+    const RobePixels standing = Robe(start, kTutorBeforeRound);
+    EXPECT_GT(standing.count, 12000) << "the tutor beside the start bar";
+    EXPECT_EQ(standing.count, Robe(start, kWholeView).count) << "robe pixels away from the tutor";
+    const RobePixels back = Robe(drawnBack, kWholeView), forward = Robe(lunge, kWholeView);
+    ASSERT_GT(back.count, 8000);
+    ASSERT_GT(forward.count, 8000);
+    EXPECT_GT(forward.column - back.column, 30.0) << "the strike's lunge moves the tutor right";
+    EXPECT_LT(Robe(flying, kWholeView).count, 20) << "the tutor gone while the balls fly";
+    const RobePixels arrived = Robe(result, kTutorAtTheEnd), coming = Robe(entering, kWholeView);
+    EXPECT_GT(arrived.count, 10000) << "the presenter's tutor under the bubble";
+    EXPECT_EQ(arrived.count, Robe(result, kWholeView).count) << "robe pixels away from the presenter's tutor";
+    ASSERT_GT(coming.count, 1000) << "the presenter's tutor on his way in";
+    EXPECT_LT(coming.column, arrived.column - 60.0) << "the presenter's tween moves the tutor in from the left";
+
+    // Mid-swipe (the finger at x 790 on row 111, 64 pixels a frame), its trail lies behind it along the row;
+    // none before the round.
+    Shot trail;
+    ASSERT_TRUE(ReadShot(folder, "ball-trail", trail));
+    EXPECT_GE(TrailColumns(trail, 111, 600, 780), 150) << "the finger's trail";
+    EXPECT_EQ(0, TrailColumns(start, 111, 600, 780)) << "a trail before the round";
+    // Two frames into the next swipe (the finger at x 278, the last one lifted at x 982): the trail runs from
+    // where the finger came down, with no streak back to where the last swipe ended (a streak would light some
+    // 400 columns; the glow of the tutor's ball, hit by the last swipe near x 950, may light a few at its rim).
+    Shot trailStart;
+    ASSERT_TRUE(ReadShot(folder, "ball-trail-start", trailStart));
+    EXPECT_GE(TrailColumns(trailStart, 111, 160, 270), 80) << "the new swipe's trail";
+    EXPECT_LT(TrailColumns(trailStart, 111, 300, 1000), 40) << "a streak to the last swipe's end";
     Shot panel;
     ASSERT_TRUE(ReadShot(folder, "ball-panel", panel));
     EXPECT_LT(NearPixels(panel, kBubble, kBubbleArea), 100) << "the bubble closed on its tap";

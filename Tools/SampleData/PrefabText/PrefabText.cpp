@@ -91,6 +91,31 @@ namespace SampleData
         return true;
     }
 
+    bool ClipMotionKeys(const std::string& motion, float length, std::vector<ClipMotionKey>& keys)
+    {
+        std::vector<ClipMotionKey> shape;
+        if (motion == "bob")
+            shape = { { 0.0f, 0.0f, 0.0f }, { 0.5f, 0.0f, 0.1f }, { 1.0f, 0.0f, 0.0f } };
+        else if (motion == "sway")
+            shape = { { 0.0f, 0.0f, 0.0f }, { 0.25f, 0.15f, 0.0f }, { 0.75f, -0.15f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
+        else if (motion == "hop")
+            shape = { { 0.0f, 0.0f, 0.0f }, { 0.25f, 0.0f, 0.3f }, { 0.5f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
+        else if (motion == "strike")
+            shape = { { 0.0f, 0.0f, 0.0f }, { 0.5f, -0.2f, 0.0f }, { 0.85f, 0.3f, 0.0f }, { 1.0f, 0.0f, 0.0f } };
+        else
+            return false;
+        keys.clear();
+        for (const ClipMotionKey& key : shape)
+            keys.push_back({ key.time * length, key.x, key.y });
+        return true;
+    }
+
+    static bool IsClipMotion(const std::string& motion)
+    {
+        std::vector<ClipMotionKey> keys;
+        return ClipMotionKeys(motion, 1.0f, keys);
+    }
+
     static bool ReadFloat(const std::string& text, float& value)
     {
         if (text.empty())
@@ -329,10 +354,15 @@ namespace SampleData
                 for (size_t i = 1; i < words.size(); ++i)
                 {
                     const size_t colon = words[i].find(':');
+                    const size_t second = colon == std::string::npos ? colon : words[i].find(':', colon + 1);
                     float seconds = 0.0f;
                     if (colon != std::string::npos &&
-                        (colon == 0 || !ReadFloat(words[i].substr(colon + 1), seconds) || !(seconds > 0.0f)))
+                        (colon == 0 || !ReadFloat(words[i].substr(colon + 1, second - colon - 1), seconds) ||
+                            !(seconds > 0.0f)))
                         return fail("\"animation\" takes clip names, each with an optional \":<seconds>\" above 0");
+                    if (second != std::string::npos && !IsClipMotion(words[i].substr(second + 1)))
+                        return fail("\"animation\": a clip's motion after its seconds is one of bob, sway, hop, "
+                                    "strike");
                 }
                 PrefabComponent component;
                 component.kind = word;
@@ -341,9 +371,9 @@ namespace SampleData
                 object.components.push_back(component);
             }
             else if (word == "script" || word == "mesh" || word == "boxcollider" || word == "rigidbody" ||
-                     word == "shadowshape" || word == "camera" || word == "orthocamera")
+                     word == "shadowshape" || word == "camera" || word == "orthocamera" || word == "renderer")
             {
-                const size_t count = word == "script" ? 1 : word == "mesh" ? 2 :
+                const size_t count = word == "script" || word == "renderer" ? 1 : word == "mesh" ? 2 :
                     word == "rigidbody" || word == "shadowshape" ? 0 : 3;
                 if (words.size() != count + 1)
                     return fail("\"" + word + "\" takes " + std::to_string(count) + " values");

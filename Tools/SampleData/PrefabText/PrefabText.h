@@ -90,6 +90,17 @@ namespace SampleData
     // The whole file as text; false, the error naming the file, when it cannot be read.
     bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
 
+    // A key of a named clip's motion: at time (seconds), the moved object's local x and y.
+    struct ClipMotionKey
+    {
+        float time, x, y;
+    };
+    // The keys of the motion a named clip gives the object it moves ("<name>:<seconds>:<motion>"), over the
+    // clip's length: "bob" rises 0.1 and settles, "sway" leans 0.15 to each side, "hop" jumps 0.3 in the first
+    // half, "strike" draws back 0.2 and lunges 0.3 at 85 % of the clip; the clip keeps the object upright. False
+    // for any other word.
+    bool ClipMotionKeys(const std::string& motion, float length, std::vector<ClipMotionKey>& keys);
+
     // The game's resource folder of a prefab category, as its prefab loader finds them; empty for a category
     // without a folder (the name is the whole path).
     std::string PrefabCategoryFolder(int category);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
+    using SampleData::ClipMotionKey;
+    using SampleData::ClipMotionKeys;
     using SampleData::ParsePrefabText;
     using SampleData::PrefabDescription;
 
@@ -62,6 +67,36 @@ namespace
         EXPECT_EQ((std::vector<std::string>{ "Idle", "Swing" }), model.components[3].args);
         EXPECT_EQ(0, out[1].category);
         EXPECT_EQ(Vector3f(1.0f, 1.0f, 1.0f), out[1].objects[0].scale);
+    }
+
+    // Each motion a named clip may take starts and ends at rest, spans the clip's whole length and moves the
+    // object on the way; an unknown word is no motion.
+    TEST(PrefabText, AClipsMotionLeavesRestAndComesBackOverTheClipsLength)
+    {
+        const struct
+        {
+            const char* motion;
+            bool sideways;
+        } motions[] = { { "bob", false }, { "sway", true }, { "hop", false }, { "strike", true } };
+        for (const auto& entry : motions)
+        {
+            std::vector<ClipMotionKey> keys;
+            ASSERT_TRUE(ClipMotionKeys(entry.motion, 1.5f, keys)) << entry.motion;
+            ASSERT_GE(keys.size(), 3u) << entry.motion;
+            EXPECT_EQ(0.0f, keys.front().time) << entry.motion;
+            EXPECT_FLOAT_EQ(1.5f, keys.back().time) << entry.motion;
+            EXPECT_EQ(0.0f, keys.front().x + keys.front().y + keys.back().x + keys.back().y) << entry.motion;
+            float widest = 0.0f;
+            for (size_t i = 1; i < keys.size(); ++i)
+            {
+                EXPECT_GT(keys[i].time, keys[i - 1].time) << entry.motion;
+                widest = std::max(widest, std::abs(entry.sideways ? keys[i].x : keys[i].y));
+            }
+            EXPECT_GE(widest, 0.1f) << entry.motion;
+        }
+        std::vector<ClipMotionKey> keys;
+        EXPECT_FALSE(ClipMotionKeys("spin", 1.0f, keys));
+        EXPECT_FALSE(ClipMotionKeys("", 1.0f, keys));
     }
 
     TEST(PrefabText, CameraLinesSetTheLastCameraOfTheirObject)
@@ -138,6 +173,13 @@ namespace
                 "p:3: \"animation\" takes clip names, each with an optional \":<seconds>\" above 0" },
             { "prefab 4 A\nobject r\nanimation Enter:x\n",
                 "p:3: \"animation\" takes clip names, each with an optional \":<seconds>\" above 0" },
+            { "prefab 4 A\nobject r\nanimation Enter::bob\n",
+                "p:3: \"animation\" takes clip names, each with an optional \":<seconds>\" above 0" },
+            { "prefab 4 A\nobject r\nanimation Idle:2:spin\n",
+                "p:3: \"animation\": a clip's motion after its seconds is one of bob, sway, hop, strike" },
+            { "prefab 4 A\nobject r\nanimation Idle:2:bob:1\n",
+                "p:3: \"animation\": a clip's motion after its seconds is one of bob, sway, hop, strike" },
+            { "prefab 4 A\nobject r\nrenderer\n", "p:3: \"renderer\" takes 1 values" },
             { "prefab 4 A\nobject r\nscript S\nfield a @b c\n",
                 "p:4: \"field <name> <value>\" (a text with blanks in double quotes, @<object> for a reference, "
                 "@<object> @<object> ... for an array or list, <value> <value> ... for an array of numbers)" },
