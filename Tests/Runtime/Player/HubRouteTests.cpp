@@ -108,7 +108,8 @@ TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
 
 // hub-missions: home's menu button opens the hub's pages over home (dimmed behind them), its journey tab
 // selected; the missions tab shows the player's three missions as rows, each telling how many are still missing
-// (4, 2 and 1 left of 5); a tap on the dimmer closes the pages.
+// (4, 2 and 1 left of 5); a tap on the dimmer closes the pages. Home's hint pointer, icon list and coin counter
+// lie under the dimmer with the rest of home while the pages are open.
 TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMissions)
 {
     NerraTest::TemporaryFolder folder;
@@ -146,6 +147,31 @@ TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMis
     // The dimmer tapped: the pages are gone and home is drawn undimmed again.
     EXPECT_LT(Brightness(pages.At(100, 300)) * 10, Brightness(closed.At(100, 300)) * 7) << "dimmed while open";
     EXPECT_LT(PixelsNear(closed, kSelected, 520, 104, 616, 136), 100) << "the tabs closed";
+
+    // Home's hint pointer (the yellow arrow about 365, 195, left of the missions' rows) is part of the menu the
+    // pages dim: hidden under the journey's page, dimmed beside the missions' rows, bright once they close.
+    constexpr int kHint[3] = { 250, 220, 60 };
+    constexpr int kHintDimmed[3] = { 100, 88, 24 };
+    constexpr int kPageBack[3] = { 40, 44, 60 };
+    EXPECT_GT(PixelsNear(closed, kHint, 340, 172, 392, 222), 400) << "the pointer on home";
+    EXPECT_EQ(0, PixelsNear(pages, kHint, 340, 172, 392, 222)) << "the pointer over the journey's page";
+    EXPECT_EQ(0, PixelsNear(pages, kHintDimmed, 340, 172, 392, 222)) << "the pointer through the journey's page";
+    EXPECT_GT(PixelsNear(pages, kPageBack, 340, 172, 392, 222), 2000) << "the page's back where the pointer is";
+    EXPECT_EQ(0, PixelsNear(missions, kHint, 340, 172, 392, 222)) << "the pointer bright beside the rows";
+    EXPECT_GT(PixelsNear(missions, kHintDimmed, 340, 172, 392, 222), 400) << "the pointer dimmed beside the rows";
+    // The icon list along the bottom (the selected fighter's portrait about 318, 535) and the coin counter at
+    // the top right (its coin about 935, 44, its digits right of it) are dimmed with the rest of home.
+    const struct
+    {
+        const char* what;
+        int x, y;
+    } dimmed[] = { { "the selected fighter's portrait", 318, 520 }, { "the counter's coin", 935, 44 } };
+    for (const auto& place : dimmed)
+        for (const Shot* open : { &pages, &missions })
+            EXPECT_LT(Brightness(open->At(place.x, place.y)) * 10, Brightness(closed.At(place.x, place.y)) * 5)
+                << place.what << " under the dimmer";
+    EXPECT_GT(LabelPixels(closed, 955, 30, 1005, 58), 20) << "the counter's digits on home";
+    EXPECT_EQ(0, LabelPixels(missions, 955, 30, 1005, 58)) << "the counter's digits bright under the dimmer";
 }
 
 // hub-settings: the hub's third tab shows the settings page; a tap on the music switch turns it off (its thumb
