@@ -7,11 +7,11 @@
 // "SocialGraphAddress" (none: they fail).
 // The notification stand-in answers a remote registration with the device token T (hexadecimal digits, two a
 // byte) or fails it with the message M (M wins when both are given); without either it never answers.
-// The store stand-in sells the products of the catalogue file F (none without one) and, at the end, prints how
-// many products requests it was sent; the analytics stand-in appends what it is sent to the file R (nothing is
-// written without one). With W the sound kit's output goes to that WAV file instead of the no-sound output of
-// a headless run. The sound system's start-up reads its debug level L and the profiler flag from the command
-// line. The input script S (Classes/Main/InputScript.h)
+// The store stand-in sells the products of the catalogue file F (none without one), answering each payment as its
+// line says, and, at the end, prints how many products requests it was sent; the analytics stand-in appends what
+// it is sent to the file R (nothing is written without one). With W the sound kit's output goes to that WAV
+// file instead of the no-sound output of a headless run. The sound system's start-up reads its debug level L
+// and the profiler flag from the command line. The input script S (Classes/Main/InputScript.h)
 // feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up. With C
 // every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine.
 // The device is a phone of 320 x 568 points at scale 2 (a view of 640 x 1136 pixels, turned to 1136 x 640 by a

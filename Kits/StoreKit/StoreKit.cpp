@@ -43,6 +43,21 @@ namespace Kit
             return digits(whole) && digits(fraction);
         }
 
+        // A catalogue line's payment answer: "purchased", "failed" (an unknown error) or "cancelled" (the
+        // player cancelled the payment).
+        bool ParsePaymentAnswer(const std::string& text, StorePurchaseOutcome& outcome)
+        {
+            if (text == "purchased")
+                outcome = StorePurchaseOutcome{ SKPaymentTransactionStatePurchased, SKErrorUnknown };
+            else if (text == "failed")
+                outcome = StorePurchaseOutcome{ SKPaymentTransactionStateFailed, SKErrorUnknown };
+            else if (text == "cancelled")
+                outcome = StorePurchaseOutcome{ SKPaymentTransactionStateFailed, SKErrorPaymentCancelled };
+            else
+                return false;
+            return true;
+        }
+
         // Letters, digits, "_", "-" and "@" (ICU's keywords), as locale identifiers are written.
         bool IsLocaleIdentifier(const std::string& text)
         {
@@ -392,6 +407,7 @@ namespace Kit
             return false;
         }
         std::vector<SKProduct> products;
+        std::map<std::string, StorePurchaseOutcome> outcomes;
         std::string line;
         for (int number = 1; std::getline(in, line); ++number)
         {
@@ -404,17 +420,26 @@ namespace Kit
                 error = path + ":" + std::to_string(number) + ": " + what;
                 return false;
             };
-            if (fields.size() != 5)
-                return bad("a product line has five fields separated by tabs");
+            if (fields.size() != 5 && fields.size() != 6)
+                return bad("a product line has five fields separated by tabs, and maybe a sixth: its payment answer");
             if (fields[0].empty())
                 return bad("the product identifier is empty");
             if (!IsDecimalText(fields[1]))
                 return bad("the price is not a decimal number");
             if (!IsLocaleIdentifier(fields[2]))
                 return bad("the price locale is not a locale identifier");
+            if (fields.size() == 6)
+            {
+                StorePurchaseOutcome outcome;
+                if (!ParsePaymentAnswer(fields[5], outcome))
+                    return bad("the payment answer is not purchased, failed or cancelled");
+                outcomes[fields[0]] = outcome;
+            }
             products.push_back(SKProduct{ fields[0], fields[3], fields[4], fields[1], fields[2] });
         }
         m_Service.catalogue = std::move(products);
+        for (const auto& entry : outcomes)
+            m_Service.outcomes[entry.first] = entry.second;
         return true;
     }
 

@@ -163,8 +163,9 @@ namespace Kit
         void SetStorageFolder(const std::string& folder);
         const std::string& StorageFolder() const { return m_Folder; }
         // Products from a catalogue file: one product a line, "identifier<TAB>price<TAB>locale<TAB>title
-        // <TAB>description", "#" starting a comment line; the price is a decimal text. False with the reason
-        // (file and line) when the file cannot be read or a line is malformed; nothing is taken then.
+        // <TAB>description[<TAB>answer]", "#" starting a comment line; the price is a decimal text; the answer
+        // to a payment for the product is "purchased" (also without one), "failed" or "cancelled". False with
+        // the reason (file and line) when the file cannot be read or a line is malformed; nothing is taken then.
         bool LoadCatalogue(const std::string& path, std::string& error);
         // The store updates the queue of its own accord (a deferred payment approved or declined, a failure
         // reported late): a transaction of that state and identifier (empty: none) joins the queue, and the

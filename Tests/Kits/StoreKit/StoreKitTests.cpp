@@ -85,7 +85,11 @@ namespace
             const char* text;
             const char* reason;
         } bad[] = {
-            { "a\t1\ten_US\tA\n", ":1: a product line has five fields separated by tabs" },
+            { "a\t1\ten_US\tA\n", ":1: a product line has five fields separated by tabs, and maybe a sixth: its payment answer" },
+            { "a\t1\ten_US\tA\tB\tcancelled\tx\n",
+                ":1: a product line has five fields separated by tabs, and maybe a sixth: its payment answer" },
+            { "a\t1\ten_US\tA\tB\tCancelled\n", ":1: the payment answer is not purchased, failed or cancelled" },
+            { "a\t1\ten_US\tA\tB\t\n", ":1: the payment answer is not purchased, failed or cancelled" },
             { "ok\t1\ten_US\tA\tB\n\t1\ten_US\tA\tB\n", ":2: the product identifier is empty" },
             { "a\t0,99\tde_DE\tA\tB\n", ":1: the price is not a decimal number" },
             { "a\t1.\ten_US\tA\tB\n", ":1: the price is not a decimal number" },
@@ -101,6 +105,50 @@ namespace
         }
         EXPECT_FALSE(Kit::StoreKit::Get().LoadCatalogue(folder.Join("absent.txt"), error));
         EXPECT_EQ("cannot read the store catalogue " + folder.Join("absent.txt"), error);
+        EXPECT_TRUE(Kit::StoreKit::Get().Service().outcomes.empty()) << "a line without an answer scripts none";
+    }
+
+    // A catalogue line's sixth field scripts the answer to payments for its product; each is answered so.
+    TEST_F(StoreKitTest, ACatalogueLinesPaymentAnswerIsHowItsPaymentsEnd)
+    {
+        std::string error;
+        ASSERT_TRUE(Kit::StoreKit::Get().LoadCatalogue(Write("plain\t1\ten_US\tP\tp\n"
+                                                             "bought\t1\ten_US\tB\tb\tpurchased\n"
+                                                             "failing\t1\ten_US\tF\tf\tfailed\n"
+                                                             "cancelling\t1\ten_US\tC\tc\tcancelled\n"),
+            error))
+            << error;
+        Kit::SKPaymentQueue& queue = Kit::SKPaymentQueue::defaultQueue();
+        queue.addTransactionObserver(&recorder);
+        const struct
+        {
+            const char* product;
+            int state;
+            int errorCode; // -1: no error
+        } answered[] = {
+            { "plain", Kit::SKPaymentTransactionStatePurchased, -1 },
+            { "bought", Kit::SKPaymentTransactionStatePurchased, -1 },
+            { "failing", Kit::SKPaymentTransactionStateFailed, Kit::SKErrorUnknown },
+            { "cancelling", Kit::SKPaymentTransactionStateFailed, Kit::SKErrorPaymentCancelled },
+        };
+        for (const auto& c : answered)
+        {
+            for (const Kit::SKProduct& product : Kit::StoreKit::Get().Service().catalogue)
+                if (product.productIdentifier == c.product)
+                    queue.addPayment(std::make_shared<Kit::SKProduct>(product));
+            Kit::PumpMainDispatchQueue();
+            const std::vector<Kit::SKPaymentTransactionRef> transactions = queue.transactions();
+            ASSERT_FALSE(transactions.empty()) << c.product;
+            const Kit::SKPaymentTransactionRef last = transactions.back();
+            EXPECT_EQ(c.product, last->productIdentifier);
+            EXPECT_EQ(c.state, last->transactionState) << c.product;
+            EXPECT_EQ(c.errorCode >= 0, last->error.has_value()) << c.product;
+            if (c.errorCode >= 0 && last->error)
+            {
+                EXPECT_EQ(c.errorCode, last->error->code) << c.product;
+            }
+            EXPECT_EQ(c.state == Kit::SKPaymentTransactionStatePurchased, !last->transactionReceipt.empty()) << c.product;
+        }
     }
 
     TEST_F(StoreKitTest, AnswersArriveOnTheMainQueueAndAPaymentGoesThroughPurchasingToItsOutcome)

@@ -59,68 +59,107 @@ namespace
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Home's fighter stands right of the middle (its body 700 to 782 pixels across, 300 to 450 down); the belt,
-    // wider than the body, reaches past both its sides at 385 to 400 pixels down.
-    constexpr Area kBeltEnds[2] = { { 680, 380, 698, 402 }, { 784, 380, 800, 402 } };
-    constexpr Area kAroundFighter = { 620, 230, 860, 470 };
+    // Home's fighter stands right of the middle (its body 700 to 782 pixels across, 300 to 450 down, its head
+    // 247 to 290 down). Where each gear slot's first item shows on her, in outfit colour on the backdrop: the hat
+    // above the head (slot 0), the gloves' ends past the body's sides (slot 1), the boots under the body (slot 2).
+    struct GearSlotPlace
+    {
+        const char* what;
+        Area areas[2];
+        int areaCount;
+        int tabX; // the slot's tab above the gear rows, 179 pixels down
+    };
+    constexpr GearSlotPlace kSlotPlaces[3] = {
+        { "the hat (head, slot 0)", { { 724, 226, 758, 245 } }, 1, 138 },
+        { "the gloves (hands, slot 1)", { { 684, 344, 698, 355 }, { 786, 344, 800, 355 } }, 2, 268 },
+        { "the boots (feet, slot 2)", { { 700, 469, 785, 485 } }, 1, 430 },
+    };
+    constexpr Colour kTabSelected = { 240 / 255.0f, 190 / 255.0f, 60 / 255.0f };
+    constexpr Colour kTabNormal = { 70 / 255.0f, 110 / 255.0f, 170 / 255.0f };
+    constexpr Area kAroundFighter = { 620, 200, 860, 470 };
     // The gear panel's first row (380 x 68 about 268, 244) and its action button (80 x 44 about 413, 244); the
     // fighter's rating below the list.
     constexpr int kButtonX = 413, kRowY = 244;
     constexpr Area kRating = { 395, 412, 450, 442 };
+
+    int OutfitAt(const Shot& shot, const GearSlotPlace& place)
+    {
+        int count = 0;
+        for (int a = 0; a < place.areaCount; ++a)
+            count += Count(shot, place.areas[a], IsOutfit);
+        return count;
+    }
 }
 
-// The route home-gear: the gear tab shows the panel with Mira's belt, owned but not worn; its equip button puts
-// it on her (the row and the button take the worn look, the belt's outfit colour shows past her body's sides)
-// while white specks sparkle about her and fade and the belt's bonus flies to her rating, which rises; back on the profile tab, the belt stays and the release has
-// saved it: one gear save, holding the belt in slot 0.
-TEST(HomeRoute, TheGearTabsEquipButtonPutsTheBeltOnTheFighterAndLeavingTheTabSavesIt)
+// The route home-gear: the gear tab shows the panel on its Head tab, whose first row is Mira's owned hat, not
+// worn; its equip button puts it on her head (the row and the button take the worn look) while white specks
+// sparkle about her and fade and the hat's bonus flies to her rating, which rises. The Hands tab, then the Feet
+// tab, each selected in its turn, equip their first rows: the gloves show at her hands, then the boots under
+// her, each item only once its own tab has put it on. Back on the profile tab the gear stays and the release
+// has saved it: one gear save, holding the three items in their slots.
+TEST(HomeRoute, EachGearTabEquipsItsOwnSlotsItemAndLeavingTheTabSavesThem)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--route home-gear", "--frames 500");
+    const RunResult run = RunGame(folder.Path(), "--route home-gear", "--frames 800");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ((std::vector<int>{ 1, 2, 4 }), States(run.output)) << run.output;
     ExpectCleanOutput(run);
     const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
     EXPECT_TRUE(HeardInOrder(heard, { "GET /gamedata/0", "GET /users/u-1", "PUT /users/u-1/equipped-gear" }));
     EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "PUT /users/u-1/equipped-gear"));
-    EXPECT_NE(std::string::npos, Log(folder).find("\n  {\"c-2\":{\"slot0\":1}}\n")) << Log(folder);
+    EXPECT_NE(std::string::npos, Log(folder).find("\n  {\"c-2\":{\"slot0\":1,\"slot1\":2,\"slot2\":3}}\n"))
+        << Log(folder);
 
-    Shot home, panel, sparkle, bonus, worn, back;
+    Shot home, panel, sparkle, bonus, worn, hands, handsWorn, feet, feetWorn, back;
     ASSERT_TRUE(ReadShot(folder, "gear-home", home));
     ASSERT_TRUE(ReadShot(folder, "gear-panel", panel));
     ASSERT_TRUE(ReadShot(folder, "gear-sparkle", sparkle));
     ASSERT_TRUE(ReadShot(folder, "gear-bonus", bonus));
     ASSERT_TRUE(ReadShot(folder, "gear-worn", worn));
+    ASSERT_TRUE(ReadShot(folder, "gear-hands", hands));
+    ASSERT_TRUE(ReadShot(folder, "gear-hands-worn", handsWorn));
+    ASSERT_TRUE(ReadShot(folder, "gear-feet", feet));
+    ASSERT_TRUE(ReadShot(folder, "gear-feet-worn", feetWorn));
     ASSERT_TRUE(ReadShot(folder, "gear-back", back));
 
-    // The panel: the row of the owned belt, its name printed, its button offering to equip it.
+    // The panel: the row of the owned hat, its name printed, its button offering to equip it.
     EXPECT_TRUE(Near(panel.At(kButtonX - 30, kRowY + 15), kEquipButton)) << "the equip button";
     EXPECT_TRUE(Near(panel.At(300, kRowY + 25), kRow)) << "the row's background";
     EXPECT_GT(WhitePixels(panel, 150, kRowY - 25, 280, kRowY - 5), 40) << "the gear's name";
     EXPECT_GT(WhitePixels(panel, kButtonX - 36, kRowY - 12, kButtonX + 36, kRowY + 12), 20) << "the button's caption";
-    // Not yet worn: no outfit past the body's sides.
-    for (const Area& end : kBeltEnds)
-    {
-        EXPECT_EQ(0, Count(home, end, IsOutfit)) << "a belt before the equip at " << end.x0;
-        EXPECT_EQ(0, Count(panel, end, IsOutfit)) << "a belt before the equip at " << end.x0;
-    }
     EXPECT_EQ(0, Count(panel, kAroundFighter, IsWhite)) << "specks before the equip";
 
-    // Equipped: the worn looks, the belt, and the sparkle's specks around the fighter that are gone 1.5 s on.
-    EXPECT_TRUE(Near(worn.At(kButtonX - 30, kRowY + 15), kEquippedButton)) << "the worn button";
-    EXPECT_TRUE(Near(worn.At(300, kRowY + 25), kRowWorn)) << "the worn row";
-    for (const Area& end : kBeltEnds)
+    // Each slot's tab: selected alone when shown (the others in the normal look), its first row offering to
+    // equip; the item shows on the fighter from its tab's equip on, and not before.
+    const Shot* tabShots[3] = { &panel, &hands, &feet };
+    const Shot* wornShots[3] = { &worn, &handsWorn, &feetWorn };
+    for (int slot = 0; slot < 3; ++slot)
     {
-        EXPECT_GT(Count(worn, end, IsOutfit), 100) << "the belt's end at " << end.x0;
-        EXPECT_GT(Count(back, end, IsOutfit), 100) << "the belt's end on the profile tab at " << end.x0;
+        const GearSlotPlace& place = kSlotPlaces[slot];
+        const Shot& tab = *tabShots[slot];
+        for (int other = 0; other < 3; ++other)
+            EXPECT_TRUE(Near(tab.At(kSlotPlaces[other].tabX, 170), other == slot ? kTabSelected : kTabNormal))
+                << "tab " << other << " while " << place.what << "'s tab shows";
+        EXPECT_TRUE(Near(tab.At(kButtonX - 30, kRowY + 15), kEquipButton)) << place.what << "'s equip button";
+        EXPECT_EQ(0, OutfitAt(home, place)) << place.what << " on home before the gear tab";
+        EXPECT_EQ(0, OutfitAt(tab, place)) << place.what << " before its tab's equip";
+        EXPECT_TRUE(Near(wornShots[slot]->At(kButtonX - 30, kRowY + 15), kEquippedButton))
+            << place.what << "'s worn button";
+        EXPECT_TRUE(Near(wornShots[slot]->At(300, kRowY + 25), kRowWorn)) << place.what << "'s worn row";
+        for (int later = slot; later < 3; ++later)
+            EXPECT_GT(OutfitAt(*wornShots[later], place), 100 * place.areaCount)
+                << place.what << " after its tab's equip, in shot " << later;
+        EXPECT_GT(OutfitAt(back, place), 100 * place.areaCount) << place.what << " on the profile tab";
     }
+
+    // The hat's sparkle: specks around the fighter that are gone 1.5 s on.
     EXPECT_GT(Count(sparkle, kAroundFighter, IsWhite), 30) << "the sparkle's specks";
-    // The belt's bonus has flown to the rating, which then reads the higher rating.
+    EXPECT_EQ(0, Count(worn, kAroundFighter, IsWhite)) << "specks after the sparkle";
+    // The hat's bonus has flown to the rating, which then reads the higher rating.
     EXPECT_GT(WhitePixels(panel, kRating.x0, kRating.y0, kRating.x1, kRating.y1), 20) << "the rating";
     EXPECT_GT(Count(bonus, { kRating.x0 - 30, kRating.y0 - 10, kRating.x1, kRating.y1 }, IsLight), 30)
         << "the flown \"+5\", nearly opaque";
-    EXPECT_GT(GameRunTest::DifferingPixels(panel, worn, kRating, 40), 10) << "the rating after the belt's bonus";
-    EXPECT_EQ(0, Count(worn, kAroundFighter, IsWhite)) << "specks after the sparkle";
+    EXPECT_GT(GameRunTest::DifferingPixels(panel, worn, kRating, 40), 10) << "the rating after the hat's bonus";
 
     // Back on the profile tab: its panel (the fighter's name at its top left) instead of the gear rows.
     EXPECT_GT(WhitePixels(back, 88, 198, 140, 222), 40) << "the profile's name";

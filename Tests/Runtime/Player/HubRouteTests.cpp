@@ -42,6 +42,30 @@ namespace
     // The button face (the menus' orange) and the coin's gold.
     constexpr int kButton[3] = { 230, 150, 40 };
     constexpr int kCoin[3] = { 245, 200, 50 };
+
+    // Home's hint pointer (the yellow arrow about 365, 195), bright and under the dimmer.
+    constexpr int kHint[3] = { 250, 220, 60 };
+    constexpr int kHintDimmed[3] = { 100, 88, 24 };
+
+    // What of home lies beside the hub's open page or offer is dimmed with the rest of home: the hint pointer,
+    // the icon list along the bottom (the selected fighter's portrait about 318, 535) and the coin counter at
+    // the top right (its coin about 935, 44, its digits right of it).
+    void ExpectHomeDimmed(const Shot& open, const Shot& undimmed, const char* when)
+    {
+        EXPECT_GT(PixelsNear(undimmed, kHint, 340, 172, 392, 222), 400) << "the pointer on home";
+        EXPECT_EQ(0, PixelsNear(open, kHint, 340, 172, 392, 222)) << "the pointer bright " << when;
+        EXPECT_GT(PixelsNear(open, kHintDimmed, 340, 172, 392, 222), 400) << "the pointer dimmed " << when;
+        const struct
+        {
+            const char* what;
+            int x, y;
+        } dimmed[] = { { "the selected fighter's portrait", 318, 520 }, { "the counter's coin", 935, 44 } };
+        for (const auto& place : dimmed)
+            EXPECT_LT(Brightness(open.At(place.x, place.y)) * 10, Brightness(undimmed.At(place.x, place.y)) * 5)
+                << place.what << " " << when;
+        EXPECT_GT(LabelPixels(undimmed, 955, 30, 1005, 58), 20) << "the counter's digits on home";
+        EXPECT_EQ(0, LabelPixels(open, 955, 30, 1005, 58)) << "the counter's digits bright " << when;
+    }
 }
 
 TEST(HubRoute, TheShopBuysThePackWhoseReceiptTheServerAcceptsAndTheCounterRises)
@@ -72,6 +96,7 @@ TEST(HubRoute, TheShopBuysThePackWhoseReceiptTheServerAcceptsAndTheCounterRises)
     EXPECT_GT(PixelsNear(home, kButton, 1046, 294, 1118, 366), 2000) << "the shop button";
     // The offer dims home behind it: the profile panel's frame is darker.
     EXPECT_LT(Brightness(shop.At(100, 300)) * 10, Brightness(home.At(100, 300)) * 7) << "the dimmer";
+    ExpectHomeDimmed(shop, home, "beside the offer");
     // Each pack's row (56 high, 66 apart from 208 down) shows its icon (the coin, the coins, the gems) and its
     // buy button with the store's price printed in white.
     constexpr int kGems[3] = { 90, 200, 230 };
@@ -108,7 +133,8 @@ TEST(HubRoute, AReceiptTheServerRefusesCreditsNothingAndShowsTheFailure)
 
 // hub-missions: home's menu button opens the hub's pages over home (dimmed behind them), its journey tab
 // selected; the missions tab shows the player's three missions as rows, each telling how many are still missing
-// (4, 2 and 1 left of 5); a tap on the dimmer closes the pages.
+// (4, 2 and 1 left of 5); a tap on the dimmer closes the pages. Home's hint pointer, icon list and coin counter
+// lie under the dimmer with the rest of home while the pages are open.
 TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMissions)
 {
     NerraTest::TemporaryFolder folder;
@@ -146,6 +172,14 @@ TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMis
     // The dimmer tapped: the pages are gone and home is drawn undimmed again.
     EXPECT_LT(Brightness(pages.At(100, 300)) * 10, Brightness(closed.At(100, 300)) * 7) << "dimmed while open";
     EXPECT_LT(PixelsNear(closed, kSelected, 520, 104, 616, 136), 100) << "the tabs closed";
+
+    // Home's hint pointer is part of the menu the pages dim: hidden under the journey's page (its back where the
+    // pointer is), dimmed beside the missions' rows with the icon list and the coin counter, bright once closed.
+    constexpr int kPageBack[3] = { 40, 44, 60 };
+    EXPECT_EQ(0, PixelsNear(pages, kHint, 340, 172, 392, 222)) << "the pointer over the journey's page";
+    EXPECT_EQ(0, PixelsNear(pages, kHintDimmed, 340, 172, 392, 222)) << "the pointer through the journey's page";
+    EXPECT_GT(PixelsNear(pages, kPageBack, 340, 172, 392, 222), 2000) << "the page's back where the pointer is";
+    ExpectHomeDimmed(missions, closed, "beside the missions' rows");
 }
 
 // hub-settings: the hub's third tab shows the settings page; a tap on the music switch turns it off (its thumb

@@ -364,9 +364,9 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
         {
             holder = new GameObject("Stage");
             fighter = PoolRegistry.CharacterPool.Spawn("FighterMira", holder);
-            Assert.AreEqual(1, fighter.GearSlot0Items.Length);
+            Assert.AreEqual(3, fighter.GearSlot0Items.Length);
             Assert.AreEqual(3, fighter.GearSlot1Items.Length);
-            Assert.AreEqual(1, fighter.GearSlot2Items.Length);
+            Assert.AreEqual(3, fighter.GearSlot2Items.Length);
             Renderer body = fighter.transform.Find("Body").GetComponent<Renderer>();
             CollectionAssert.AreEqual(new[] { body }, fighter.BodyRenderers);
             original = body.sharedMaterial;

@@ -257,11 +257,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             TestAudio.StartedClips();
             Tap(Row(12).rowButton);
             Assert.AreEqual(12, screen.previewState.selectedGear.Id, "tried on");
-            CollectionAssert.AreEqual(new[] { true }, Shown(model.GearSlot0Items));
+            CollectionAssert.AreEqual(new[] { true, false, false }, Shown(model.GearSlot0Items));
             Assert.Contains(PreviewSound.Substring(7), TestAudio.StartedClips().ToList());
             TapTab(1);
             Assert.IsNull(screen.previewState.selectedGear);
-            CollectionAssert.AreEqual(new[] { false }, Shown(model.GearSlot0Items), "the equipped look again");
+            CollectionAssert.AreEqual(new[] { false, false, false }, Shown(model.GearSlot0Items), "the equipped look again");
             Assert.AreSame(hands, fighter.GetGearSlot1(), "owned gear stays");
             Assert.IsNull(fighter.GetGearSlot2(), "unowned gear is taken off");
         }
@@ -279,7 +279,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(GearItem.ButtonType.Equip, Row(15).buttonType);
             Tap(Row(15).actionButton);
             Assert.AreSame(worn, fighter.GetGearSlot0());
-            CollectionAssert.AreEqual(new[] { true }, Shown(model.GearSlot0Items));
+            CollectionAssert.AreEqual(new[] { true, false, false }, Shown(model.GearSlot0Items));
             Assert.Contains(fighter, CharacterSelection.DirtyCharacters);
             Container now = screen.gearListView.GetFirstEntry();
             Assert.AreEqual(firstIndex, now.DataIndex, "the same first row");
@@ -287,7 +287,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(GearItem.ButtonType.Equipped, Row(15).buttonType);
             Tap(Row(15).actionButton);
             Assert.IsNull(fighter.GetGearSlot0());
-            CollectionAssert.AreEqual(new[] { false }, Shown(model.GearSlot0Items));
+            CollectionAssert.AreEqual(new[] { false, false, false }, Shown(model.GearSlot0Items));
             Assert.AreEqual(firstIndex, screen.gearListView.GetFirstEntry().DataIndex);
         }
 
@@ -323,7 +323,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsTrue(fighter.ownedGear.Any(g => g.Id == 12));
             Assert.AreEqual(12, fighter.GetGearSlot0().Id, "bought gear is worn");
             Assert.AreSame(fighter, screen.previewState.character);
-            CollectionAssert.AreEqual(new[] { true }, Shown(model.GearSlot0Items));
+            CollectionAssert.AreEqual(new[] { true, false, false }, Shown(model.GearSlot0Items));
             Assert.Contains(PurchaseSound.Substring(7), TestAudio.StartedClips().ToList());
             Assert.AreEqual(1, Events(AnalyticsEvents.GearBought).Length, string.Join("|", TestAds.AnalyticsRecord()));
             StringAssert.Contains(GearScreen.PurchaseContext, Events(AnalyticsEvents.GearBought)[0]);
