@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The script test host's kept data folders: two hosts on caches of their own write the same folder; a host on a
+# The script test host's kept data folders (with the bundle's information file beside them): two hosts on caches of their own write the same folder; a host on a
 # cache that holds its folder copies it and keeps nothing new; a changed input (a file added to the root
 # certificates' folder) is written anew and the older state's folder is dropped.
 #   DataCacheCheck.sh <host> <test assembly> <roots folder> <work folder>
@@ -29,10 +29,11 @@ wait
 [ "$(kept "$work/a")" = "$(kept "$work/b")" ] || fail "two hosts of one state kept different keys"
 diff -r "$work/a" "$work/b" >/dev/null || fail "two writes of one state differ"
 first=$(kept "$work/a")
-touch -d '2000-01-01' "$work/a/$first/level0" 2>/dev/null || fail "no level0 in the kept folder"
+[ -s "$work/a/$first/Info.plist" ] || fail "the bundle's information file beside the data folder is not kept"
+touch -d '2000-01-01' "$work/a/$first/Data/level0" 2>/dev/null || fail "no level0 in the kept folder"
 run "$work/a" again
 [ "$(kept "$work/a")" = "$first" ] || fail "a host of the same state kept another folder: $(kept "$work/a")"
-[ "$(stat -c %Y "$work/a/$first/level0")" = "$(date -d '2000-01-01' +%s)" ] ||
+[ "$(stat -c %Y "$work/a/$first/Data/level0")" = "$(date -d '2000-01-01' +%s)" ] ||
   fail "the kept folder was written again"
 echo "another root" >"$work/roots/other.pem"
 run "$work/a" changed

@@ -112,14 +112,16 @@ namespace
         return text;
     }
 
-    // The data folder, written once for each state of what the writer reads (this host, the assemblies, the
-    // content, the scripts' shaders, the drawn sprites and movie) and each set of options, is kept under
-    // NERRA_SCRIPT_HOST_DATA_CACHE (by default the build folder's test caches, which test.sh empties at each
-    // start; set empty for none) and copied by the hosts after it.
+    // The data folder and what the writer puts beside it (the bundle's information file), written once for
+    // each state of what the writer reads (this host, the assemblies, the content, the scripts' shaders, the
+    // drawn sprites and movie) and each set of options, are kept under NERRA_SCRIPT_HOST_DATA_CACHE (by default
+    // the build folder's test caches, which test.sh empties at each start; set empty for none) and copied by
+    // the hosts after it.
     bool WriteDataFolder(const std::string& dataFolder)
     {
         namespace fs = std::filesystem;
         const SampleData::Options options = DataFolderOptions(dataFolder);
+        const fs::path bundle = fs::path(dataFolder).parent_path();
         const char* cacheVariable = std::getenv("NERRA_SCRIPT_HOST_DATA_CACHE");
         const std::string build = NerraBuild::Path("build");
         const std::string cacheRoot = cacheVariable != nullptr ? cacheVariable : build.empty() ? "" : build + "/Testing/caches/script-host-data";
@@ -136,12 +138,12 @@ namespace
         const fs::path kept = stateFolder / ComputeSHA1Hex(settings.data(), settings.size()).substr(0, 16);
         if (fs::is_directory(kept, error))
         {
-            fs::create_directories(fs::path(dataFolder).parent_path(), error);
-            fs::copy(kept, dataFolder, fs::copy_options::recursive, error);
+            fs::create_directories(bundle, error);
+            fs::copy(kept, bundle, fs::copy_options::recursive, error);
             if (!error)
                 return true;
             // Taken away by a host of a newer state: written here instead.
-            fs::remove_all(dataFolder, error);
+            fs::remove_all(bundle, error);
         }
         if (!WriteDataFolderNow(options))
             return false;
@@ -162,7 +164,7 @@ namespace
         if (!error && mkdtemp(partial.data()) != nullptr)
         {
             std::error_code ignored;
-            fs::copy(dataFolder, partial, fs::copy_options::recursive, ignored);
+            fs::copy(bundle, partial, fs::copy_options::recursive, ignored);
             if (ignored)
                 fs::remove_all(partial, ignored);
             else
