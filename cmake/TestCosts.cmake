@@ -1,8 +1,6 @@
 # Written by Tools/TestCosts/write-test-costs.sh from the timings of a whole ctest run of the sanitized
 # build: the seconds each entry took. ctest starts the costliest entries first.
 set(NERRA_TEST_COSTS
-  GameScriptHostTests.MatchResultTests.3=158
-  GameScriptHostTests.HomeStageTests=108
   nerra_runtime_player_tests.GameRun.5=95
   nerra_runtime_player_tests.PlayerStartup.5=92
   nerra_runtime_player_tests.NewPlayerRoute.1=87
@@ -11,33 +9,39 @@ set(NERRA_TEST_COSTS
   nerra_runtime_player_tests.SampleScene.9=80
   nerra_runtime_player_tests.GameRun.6=79
   nerra_runtime_player_tests.SampleScene.10=75
+  GameScriptHostTests.HomeStageTests=73
+  GameScriptHostTests.MatchResultTests.5=72
   nerra_runtime_player_tests.HomeRoute.2=72
   nerra_runtime_player_tests.GameRun.3=70
   nerra_runtime_player_tests.PlayerStartup.3=70
   nerra_runtime_player_tests.ResultRoute.3=68
   nerra_runtime_player_tests.PlayerGameServer.8=67
+  GameScriptHostTests.HomeStageTests.3=65
   nerra_runtime_player_tests.PlayerGameServer.3=63
   nerra_runtime_player_tests.PlayerStartup.1=62
   nerra_runtime_player_tests.PlacementRoute.2=60
-  GameScriptHostTests.ShopCrashTests=59
   GameScriptHostTests.GameSettingsFileTests=57
-  GameScriptHostTests.MatchResultTests.2=57
   GameScriptHostTests.GameSettingsFileTests.3=56
   GameScriptHostTests.HomeStageTests.2=56
+  GameScriptHostTests.ShopCrashTests=54
   nerra_runtime_player_tests.Es3Route.1=54
+  GameScriptHostTests.MatchResultTests.7=53
   nerra_runtime_player_tests.FightRoute.1=53
   nerra_runtime_player_tests.ResultRoute.2=53
   nerra_runtime_player_tests.FrameDrawsRoute.2=51
   nerra_runtime_player_tests.GameRun.1=51
   nerra_runtime_player_tests.PlayerStartup.4=51
+  GameScriptHostTests.MatchResultTests.3=50
   nerra_runtime_player_tests.FightRoute.2=50
   nerra_runtime_player_tests.FrameDrawsRoute.1=50
   nerra_runtime_player_tests.SampleScene.6=50
   GameScriptHostTests.GameSettingsFileTests.2=49
   GameScriptHostTests.MatchResultTests.4=49
+  GameScriptHostTests.MatchResultTests.6=49
   GameScriptHostTests.PendingReceiptStoreTests=49
   GameScriptHostTests.PendingReceiptStoreTests.3=49
   GameScriptHostTests.MatchResultTests=47
+  GameScriptHostTests.MatchResultTests.2=47
   nerra_runtime_player_tests.PlayerGameServer.1=47
   nerra_runtime_player_tests.SampleScene.4=47
   GameScriptHostTests.FightScreensTests.2=44
@@ -52,6 +56,7 @@ set(NERRA_TEST_COSTS
   GameScriptHostTests.GameContent=40
   GameScriptHostTests.GameData=40
   GameScriptHostTests.GameSettingsFileTests.4=40
+  ScriptHostDataCache=40
   nerra_runtime_player_tests.HubSettingsRoute.1=39
   nerra_runtime_player_tests.PlayerStartup.8=39
   nerra_runtime_player_tests.SampleScene.8=39
@@ -89,6 +94,7 @@ set(NERRA_TEST_COSTS
   nerra_runtime_player_tests.SocialRoute.2=26
   GameScriptHostTests.LocalizedTextTests=25
   GameScriptHostTests.MenuHubPanelTests=25
+  GameScriptHostTests.ShopCrashTests.2=25
   nerra_runtime_player_tests.HubJourneyRoute.2=25
   nerra_runtime_player_tests.NewPlayerRoute.2=25
   nerra_runtime_text_tests=25

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Utilities/Digest.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/ScriptBindings/ApplicationBindings.h"
 #include "Tests/ScriptHost/HostCalls.h"
@@ -35,8 +37,27 @@
 
 namespace
 {
+    SampleData::Options DataFolderOptions(const std::string& dataFolder)
+    {
+        SampleData::Options options;
+        options.dataFolder = dataFolder;
+        options.managedSource = NerraBuild::Path("managed");
+        // The GUI tests run their own behaviours' passes, and the console's tests their own console.
+        options.logConsole = false;
+        // Levels 1 and 2 for the level-loading calls.
+        options.levels = { "Arena", "Bonus" };
+        // NERRA_SCRIPT_HOST_GAME_STARTUP=1: level 0 starts the game as the player's data does (its title
+        // stage follows a frame later); else the sample start-up leaves level 0 in place.
+        const char* game = std::getenv("NERRA_SCRIPT_HOST_GAME_STARTUP");
+        options.gameStartup = game != nullptr && std::strcmp(game, "1") == 0;
+        // NERRA_SCRIPT_HOST_TRUSTED_ROOTS: a folder of other root certificates for a host a test starts.
+        const char* roots = std::getenv("NERRA_SCRIPT_HOST_TRUSTED_ROOTS");
+        options.trustedRootFolder = roots != nullptr && *roots != 0 ? roots : NerraBuild::Path("build") + "/Tests/TlsFixtures/roots";
+        return options;
+    }
+
     // The data folder is written by a child process, so that this one's object model starts untouched.
-    bool WriteDataFolder(const std::string& dataFolder)
+    bool WriteDataFolderNow(const SampleData::Options& options)
     {
         std::fflush(nullptr);
         const pid_t child = fork();
@@ -44,20 +65,6 @@ namespace
             return false;
         if (child == 0)
         {
-            SampleData::Options options;
-            options.dataFolder = dataFolder;
-            options.managedSource = NerraBuild::Path("managed");
-            // The GUI tests run their own behaviours' passes, and the console's tests their own console.
-            options.logConsole = false;
-            // Levels 1 and 2 for the level-loading calls.
-            options.levels = { "Arena", "Bonus" };
-            // NERRA_SCRIPT_HOST_GAME_STARTUP=1: level 0 starts the game as the player's data does (its title
-            // stage follows a frame later); else the sample start-up leaves level 0 in place.
-            const char* game = std::getenv("NERRA_SCRIPT_HOST_GAME_STARTUP");
-            options.gameStartup = game != nullptr && std::strcmp(game, "1") == 0;
-            // NERRA_SCRIPT_HOST_TRUSTED_ROOTS: a folder of other root certificates for a host a test starts.
-            const char* roots = std::getenv("NERRA_SCRIPT_HOST_TRUSTED_ROOTS");
-            options.trustedRootFolder = roots != nullptr && *roots != 0 ? roots : NerraBuild::Path("build") + "/Tests/TlsFixtures/roots";
             std::string error;
             const bool written = SampleData::WriteSampleDataFolder(options, error);
             if (!written)
@@ -67,6 +74,107 @@ namespace
         }
         int status = 0;
         return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Each file below the folders (or the file) as "path size mtime", sorted.
+    std::string FileStates(const std::vector<std::string>& roots)
+    {
+        namespace fs = std::filesystem;
+        std::vector<std::string> lines;
+        auto add = [&lines](const fs::path& file) {
+            std::error_code error;
+            const auto size = fs::file_size(file, error);
+            const auto time = fs::last_write_time(file, error);
+            lines.push_back(file.string() + " " + std::to_string(error ? 0 : size) + " " +
+                            std::to_string(error ? 0 : time.time_since_epoch().count()));
+        };
+        for (const std::string& root : roots)
+        {
+            std::error_code error;
+            if (fs::is_regular_file(root, error))
+            {
+                add(root);
+                continue;
+            }
+            for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
+                 !error && it != end; it.increment(error))
+            {
+                if (it->is_directory(error) && it->path().filename() == "CMakeFiles")
+                    it.disable_recursion_pending();
+                else if (it->is_regular_file(error))
+                    add(it->path());
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+
+    // The data folder and what the writer puts beside it (the bundle's information file), written once for
+    // each state of what the writer reads (this host, the assemblies, the content, the scripts' shaders, the
+    // drawn sprites and movie) and each set of options, are kept under NERRA_SCRIPT_HOST_DATA_CACHE (by default
+    // the build folder's test caches, which test.sh empties at each start; set empty for none) and copied by
+    // the hosts after it.
+    bool WriteDataFolder(const std::string& dataFolder)
+    {
+        namespace fs = std::filesystem;
+        const SampleData::Options options = DataFolderOptions(dataFolder);
+        const fs::path bundle = fs::path(dataFolder).parent_path();
+        const char* cacheVariable = std::getenv("NERRA_SCRIPT_HOST_DATA_CACHE");
+        const std::string build = NerraBuild::Path("build");
+        const std::string cacheRoot = cacheVariable != nullptr ? cacheVariable : build.empty() ? "" : build + "/Testing/caches/script-host-data";
+        if (cacheRoot.empty())
+            return WriteDataFolderNow(options);
+        std::error_code error;
+        const std::string state = FileStates({ fs::read_symlink("/proc/self/exe", error).string(), options.managedSource,
+            build + "/Sprites", build + "/Movies", NerraBuild::SourcePath("Content"), NerraBuild::SourcePath("Scripts"),
+            NerraBuild::SourcePath("Runtime/Shaders"), NerraBuild::SourcePath("Tools/SampleData"), options.trustedRootFolder });
+        SampleData::Options keyed = options;
+        keyed.dataFolder.clear();
+        const std::string settings = SampleData::FormatOptions(keyed);
+        const fs::path stateFolder = fs::path(cacheRoot) / ComputeSHA1Hex(state.data(), state.size()).substr(0, 16);
+        const fs::path kept = stateFolder / ComputeSHA1Hex(settings.data(), settings.size()).substr(0, 16);
+        if (fs::is_directory(kept, error))
+        {
+            fs::create_directories(bundle, error);
+            fs::copy(kept, bundle, fs::copy_options::recursive, error);
+            if (!error)
+                return true;
+            // Taken away by a host of a newer state: written here instead.
+            fs::remove_all(bundle, error);
+        }
+        if (!WriteDataFolderNow(options))
+            return false;
+        // What an earlier state kept is stale.
+        if (!fs::is_directory(stateFolder, error))
+        {
+            for (fs::directory_iterator it(cacheRoot, error), end; !error && it != end; it.increment(error))
+            {
+                std::error_code ignored;
+                if (it->path() != stateFolder)
+                    fs::remove_all(it->path(), ignored);
+            }
+        }
+        // Copied under a name of its own and then renamed, so that a host beside this one never reads half a
+        // folder; of two hosts the first kept stays.
+        fs::create_directories(stateFolder, error);
+        std::string partial = (stateFolder / ".partial-XXXXXX").string();
+        if (!error && mkdtemp(partial.data()) != nullptr)
+        {
+            std::error_code ignored;
+            fs::copy(bundle, partial, fs::copy_options::recursive, ignored);
+            if (ignored)
+                fs::remove_all(partial, ignored);
+            else
+            {
+                fs::rename(partial, kept, ignored);
+                if (ignored)
+                    fs::remove_all(partial, ignored);
+            }
+        }
+        return true;
     }
 
     // The engine made its log writer the console's output; nunit-console's own output (its progress

@@ -524,11 +524,11 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             screen.SubmitScore(null);
             string[] log = TestHost.EndLogCapture();
             Assert.AreEqual(logged, log.Any(line => line.Contains(BallMinigameUI.ScoreCappedText)), string.Join("|", log));
-            Clock.RunUntil(() => server.Requests.Any(r => r.Path.EndsWith(DataParser.UserValueSuffix)), 40, "the score request");
+            Clock.WaitUntil(() => server.Requests.Any(r => r.Path.EndsWith(DataParser.UserValueSuffix)), 40, "the score request");
             StandInRequest request = server.Requests.First(r => r.Path.EndsWith(DataParser.UserValueSuffix));
             Assert.AreEqual("POST", request.Method);
             Assert.AreEqual(sent, SentScore(request));
-            Clock.RunUntil(() => GameFlow.State != 6, 60, "the screen left");
+            Clock.WaitUntil(() => GameFlow.State != 6, 60, "the screen left");
         }
 
         // Logged in (state 3), the screen asks for the user's data after the score and leaves once it came; in
@@ -545,9 +545,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             screen.SubmitScore(null);
             Func<bool> asked = () => server.Requests.Any(r => r.Method == "GET" && r.Path.Contains(DataParser.AccountGetSuffix));
             if (asks)
-                Clock.RunUntil(asked, 60, "the user data request");
+                Clock.WaitUntil(asked, 60, "the user data request");
             else
-                Clock.RunUntil(() => GameFlow.State != 6, 60, "the screen left");
+                Clock.WaitUntil(() => GameFlow.State != 6, 60, "the screen left");
             Assert.AreEqual(asks, asked(), string.Join("\n", server.Lines));
             int scoreAt = Array.FindIndex(server.Requests, r => r.Path.EndsWith(DataParser.UserValueSuffix));
             Assert.AreEqual(0, scoreAt, "the score goes first");
@@ -642,21 +642,21 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             CharacterDatabase.BallGameValue = 100;
             screen.SubmitScore(null);
             Func<int> fightRequests = () => server.Requests.Count(r => r.Method == "GET" && r.Path == fightPath);
-            Clock.RunUntil(() => server.Requests.Any(r => r.Path.EndsWith(DataParser.UserValueSuffix)), 40, "the score request");
+            Clock.WaitUntil(() => server.Requests.Any(r => r.Path.EndsWith(DataParser.UserValueSuffix)), 40, "the score request");
             for (int k = 1; k < asked; ++k)
             {
-                Clock.RunUntil(() => GameObservers.OpenPopup(PopupManager.MessagePopupName) != null, 300, "the error popup");
+                Clock.WaitUntil(() => GameObservers.OpenPopup(PopupManager.MessagePopupName) != null, 300, "the error popup");
                 Assert.AreEqual(6, GameFlow.State, "the screen waits for the repeated request");
                 Assert.AreEqual(k, fightRequests());
                 MessagePopup popup = (MessagePopup)GameObservers.OpenPopup(PopupManager.MessagePopupName);
                 Clock.RunFor(0.3f);
                 UIInputHooks.FindOrAdd(popup.button).onSignal2(popup.button);
-                Clock.RunUntil(() => fightRequests() == k + 1, 300, "the same request again");
+                Clock.WaitUntil(() => fightRequests() == k + 1, 300, "the same request again");
             }
             if (leaves)
-                Clock.RunUntil(() => GameFlow.State != 6, 300, "the screen left");
+                Clock.WaitUntil(() => GameFlow.State != 6, 300, "the screen left");
             else
-                Clock.RunUntil(() => fightRequests() == asked, 300, "the fight request");
+                Clock.WaitUntil(() => fightRequests() == asked, 300, "the fight request");
             Clock.RunFor(0.5f);
             Assert.AreEqual(asked, fightRequests(), string.Join("\n", server.Lines));
             Assert.AreEqual(leaves, GameFlow.State != 6, "the screen left");

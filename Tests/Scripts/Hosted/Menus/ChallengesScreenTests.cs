@@ -428,8 +428,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             ChallengeManager.DefaultManager.ClearChallenges();
             StandInGate gate = new StandInGate();
             server.QueueAnswer("GET", ListPath, new StandInAnswer { Body = ListAnswer(ChallengeJson("ch-a", "a", 0)).Body, Gate = gate });
+            int asked = Requests("GET", ListPath);
             list.OnRefreshRequested();
-            Clock.WaitUntil(() => Requests("GET", ListPath) == 2, 2000, "the second list request");
+            Clock.WaitUntil(() => Requests("GET", ListPath) == asked + 1, 2000, "the held list request");
             list.OnHeaderSettled();
             Assert.IsTrue(GameObservers.BusyShown, "the indicator while the server works");
             gate.Open();

@@ -120,6 +120,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         }
 
         [Test]
+        [Category("Host3")]
         public void ASecondPressStopsTheReturnAndPausedGameTimeHoldsIt()
         {
             HomeScreen screen = Open("c-1");
@@ -434,6 +435,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [TestCase(2, true, true, "challenge", false, false)]
         [TestCase(3, false, true, "A,B,challenge", true, true)]
         [TestCase(3, false, false, "A,B,challenge", true, false)]
+        [Category("Host3")]
         public void TheProgressLevelDecidesWhichTweensPlayInAndWhetherTheTipOpens(int level, bool award, bool pending,
             string shown, bool groupB, bool tipOpen)
         {
@@ -898,6 +900,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         // Each celebration waits 7 s of game time after its overlay completes; a pause holds it.
         [Test]
+        [Category("Host3")]
         public void ALevelUpsCelebrationWaitsSevenSecondsOfGameTimeAfterItsOverlay()
         {
             CharacterInformation fighter = UserManager.CurrentUser.characters.First(c => c.id == "c-1");
@@ -994,6 +997,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         [TestCase(1, "ShowTipPopup")]
         [TestCase(2, "NoPopup")]
         [TestCase(3, null)]
+        [Category("Host3")]
         public void TheTipPanelsButtonsCloseItAndPointAtTheSecondTarget(int mode, string callback)
         {
             ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips> { ExtendedTutorialManager.Tips.GearShop };
@@ -1021,6 +1025,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         // A change that starts while the transition already rests covering still runs its end.
         [Test]
+        [Category("Host3")]
         public void AChangeStartedWhileTheTransitionRestsCoveringStillFinishes()
         {
             UserManager.CurrentUser.progressLevel = 3;

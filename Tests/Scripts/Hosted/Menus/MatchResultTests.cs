@@ -175,9 +175,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
 
         // The reward panel counts the award's coins into the balance before the button comes in; hidden
         // mid-count, it reports nothing afterwards and the button stays out.
-        [TestCase(false)]
-        [TestCase(true)]
-        [Category("Host3")]
+        [TestCase(false, Category = "Host3")]
+        [TestCase(true, Category = "Host6")]
         public void TheRewardPanelCountsTheAwardsCoinsBeforeTheButtonComesInAndAHideStopsIt(bool hideMidCount)
         {
             FightToResult(true);
@@ -218,9 +217,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             get { return server.Lines.Count(l => l.StartsWith("GET ") && l.Contains(DataParser.ChallengeMissionsSuffix)); }
         }
 
-        [TestCase(false)]
-        [TestCase(true)]
-        [Category("Host2")]
+        [TestCase(false, Category = "Host2")]
+        [TestCase(true, Category = "Host7")]
         public void ContinueReportsTheMatchBehindTheBlockerAndARetryReportsAgain(bool failFirst)
         {
             FightToResult(true);
@@ -270,7 +268,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // Meanwhile the service object's match value holds the fight's second value until the screen closes.
         [TestCase(false)]
         [TestCase(true)]
-        [Category("Host3")]
+        [Category("Host5")]
         public void TheDebugButtonsOnlyInADevelopmentBuildForceTheResult(bool expand)
         {
             bool debugBefore = Debug.isDebugBuild;

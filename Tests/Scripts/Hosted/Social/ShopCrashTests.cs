@@ -167,6 +167,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
 
         // The first purchase is reported once per installation: a later process on the same save reports none.
         [Test]
+        [Category("Host2")]
         public void TheFirstPurchaseIsReportedOnlyOnceAcrossProcesses()
         {
             ChildRun first = ChildRun.Start("first-purchase", dataHome, typeof(ShopCrashChild));
