@@ -171,13 +171,14 @@ cached() {
   shift 2
   if [ -n "$cache" ] && [ -d "$cache/$name" ]; then
     mkdir -p "$(dirname "$folder")"
-    cp -R "$cache/$name" "$folder"
+    # Times kept: the settings load the newest of their saved copies.
+    cp -R -p "$cache/$name" "$folder"
     return 0
   fi
   "$@" || return 1
   if [ -n "$cache" ]; then
     kept=$(mktemp -d "$cache/.$name.XXXXXX")
-    cp -R "$folder/." "$kept/"
+    cp -R -p "$folder/." "$kept/"
     mv -T "$kept" "$cache/$name" 2>/dev/null || rm -rf "$kept"
   fi
 }

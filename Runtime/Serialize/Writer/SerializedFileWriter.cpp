@@ -36,11 +36,11 @@ namespace
         {
             Append(text.c_str(), text.size() + 1);
         }
+        // Grows geometrically: the table is written a few bytes at a time.
         void Append(const void* data, size_t size)
         {
-            const size_t at = m_Out.size();
-            m_Out.resize_initialized(at + size);
-            std::memcpy(m_Out.data() + at, data, size);
+            const uint8_t* bytes = static_cast<const uint8_t*>(data);
+            m_Out.insert(m_Out.end(), bytes, bytes + size);
         }
 
     private:
