@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <ifaddrs.h>
+#include <sched.h>
 #include <net/if.h>
 #include <sys/socket.h>
 #include <sys/utsname.h>
@@ -116,6 +117,12 @@ double GetTimeSinceStartup()
 
 int GetProcessorCount()
 {
+    // The processors this process may run on (a process confined to some of them, by taskset or its
+    // cgroup, is told those), else the ones online.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1 : (int)count;
 }

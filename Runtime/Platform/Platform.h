@@ -7,7 +7,7 @@
 
 // Monotonic seconds since the first call.
 double GetTimeSinceStartup();
-// At least 1.
+// The processors the process may run on; at least 1.
 int GetProcessorCount();
 int GetPhysicalMemoryMB();
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -50,9 +52,23 @@ namespace
         EXPECT_GT(second, first);
     }
 
-    TEST(PlatformTest, ProcessorCountMatchesTheSystem)
+    TEST(PlatformTest, ProcessorCountIsTheProcessorsTheProcessMayRunOn)
     {
-        EXPECT_EQ(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)), (long)GetProcessorCount());
+        cpu_set_t allowed;
+        ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+        EXPECT_EQ(CPU_COUNT(&allowed), GetProcessorCount());
+        EXPECT_LE((long)GetProcessorCount(), std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+        // Confined to one processor (as taskset does), the count follows.
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(0, sched_setaffinity(0, sizeof(one), &one));
+        const int confined = GetProcessorCount();
+        ASSERT_EQ(0, sched_setaffinity(0, sizeof(allowed), &allowed));
+        EXPECT_EQ(1, confined);
         EXPECT_GT(GetPhysicalMemoryMB(), 0);
     }
 
