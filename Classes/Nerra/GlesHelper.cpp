@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Nerra
 {
@@ -447,5 +448,31 @@ namespace Nerra
         calls.flipped = &IsCVTextureFlippedImpl;
         calls.releaseTexture = &ReleaseCVTextureImpl;
         SetVideoTextureCacheCalls(calls);
+    }
+
+    uint32_t LinkScreenQuadProgram(const char* fragmentSource)
+    {
+        static const char* vertex =
+            "attribute vec2 a_position;\nattribute vec2 a_uv;\nvarying vec2 v_uv;\n"
+            "void main() { v_uv = a_uv; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+        const GLuint program = glCreateProgram();
+        for (const auto& [type, text] : { std::pair<GLenum, const char*>{ GL_VERTEX_SHADER, vertex },
+                                          std::pair<GLenum, const char*>{ GL_FRAGMENT_SHADER, fragmentSource } })
+        {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &text, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked)
+        {
+            glDeleteProgram(program);
+            return 0;
+        }
+        return program;
     }
 }

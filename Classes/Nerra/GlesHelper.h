@@ -58,6 +58,11 @@ namespace Nerra
 
     extern bool g_GLESDiscardSupported;
     extern bool g_GLESMultisampleSupported;
+
+    // A program for the shell's own quads over the frame (the movie, alerts): the vertex stage takes clip-space
+    // positions a_position and texture coordinates a_uv into v_uv; fragmentSource shades them. 0 when it does
+    // not link.
+    uint32_t LinkScreenQuadProgram(const char* fragmentSource);
     extern bool g_GLESPackedDepthStencilSupported;
 
     // Makes wanted current for the scope, restoring the previous context when they differ.

@@ -47,31 +47,10 @@ namespace Nerra
 
         GLuint CompileMovieProgram()
         {
-            static const char* vertex =
-                "attribute vec2 a_position;\nattribute vec2 a_uv;\nvarying vec2 v_uv;\n"
-                "void main() { v_uv = a_uv; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
-            static const char* fragment =
+            const GLuint program = LinkScreenQuadProgram(
                 "precision mediump float;\nvarying vec2 v_uv;\nuniform sampler2D u_picture;\n"
-                "void main() { gl_FragColor = texture2D(u_picture, v_uv); }\n";
-            GLuint program = glCreateProgram();
-            for (const auto& [type, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex},
-                                              std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}})
-            {
-                const GLuint shader = glCreateShader(type);
-                glShaderSource(shader, 1, &text, nullptr);
-                glCompileShader(shader);
-                glAttachShader(program, shader);
-                glDeleteShader(shader);
-            }
-            glLinkProgram(program);
-            GLint linked = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+                "void main() { gl_FragColor = texture2D(u_picture, v_uv); }\n");
             CheckGLError(__FILE__, __LINE__);
-            if (!linked)
-            {
-                glDeleteProgram(program);
-                return 0;
-            }
             return program;
         }
         const bool kCancelOnTouch[4] = {false, false, true, false};

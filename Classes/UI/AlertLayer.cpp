@@ -240,31 +240,9 @@ namespace Nerra
 
         GLuint CompileProgram()
         {
-            static const char* vertex =
-                "attribute vec2 a_position;\nattribute vec2 a_uv;\nvarying vec2 v_uv;\n"
-                "void main() { v_uv = a_uv; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
-            static const char* fragment =
+            return LinkScreenQuadProgram(
                 "precision mediump float;\nvarying vec2 v_uv;\nuniform sampler2D u_picture;\nuniform vec4 u_tint;\n"
-                "void main() { gl_FragColor = texture2D(u_picture, v_uv) * u_tint; }\n";
-            const GLuint program = glCreateProgram();
-            for (const auto& [type, text] : { std::pair<GLenum, const char*>{ GL_VERTEX_SHADER, vertex },
-                                              std::pair<GLenum, const char*>{ GL_FRAGMENT_SHADER, fragment } })
-            {
-                const GLuint shader = glCreateShader(type);
-                glShaderSource(shader, 1, &text, nullptr);
-                glCompileShader(shader);
-                glAttachShader(program, shader);
-                glDeleteShader(shader);
-            }
-            glLinkProgram(program);
-            GLint linked = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            if (!linked)
-            {
-                glDeleteProgram(program);
-                return 0;
-            }
-            return program;
+                "void main() { gl_FragColor = texture2D(u_picture, v_uv) * u_tint; }\n");
         }
 
         GLuint MakeTexture()
