@@ -91,9 +91,10 @@ public static class SoundsManager
 
     static AudioSource GetFreeSource(List<AudioSource> pool)
     {
+        // A source destroyed with its object (at the application's end) plays nothing and is no longer free.
         for (int i = 0; i < pool.Count; ++i)
         {
-            if (!pool[i].isPlaying)
+            if (pool[i] != null && !pool[i].isPlaying)
                 return pool[i];
         }
         GameObject item = new GameObject(SourcePrefix + pool.Count);
@@ -174,7 +175,7 @@ public static class SoundsManager
         for (int i = 0; i < effectSources.Count; ++i)
         {
             AudioSource source = effectSources[i];
-            if (source.isPlaying && source.clip == clip)
+            if (source != null && source.isPlaying && source.clip == clip)
             {
                 source.GetComponent<SoundFader>().FadeOut(source, fadeTime, completion);
                 return;
@@ -214,7 +215,8 @@ public static class SoundsManager
         for (int i = 0; i < pool.Count; ++i)
         {
             AudioSource source = pool[i];
-            if (source.isPlaying && source.clip != null && string.Equals(source.clip.name, name, StringComparison.Ordinal))
+            if (source != null && source.isPlaying && source.clip != null &&
+                string.Equals(source.clip.name, name, StringComparison.Ordinal))
                 return source;
         }
         return null;

@@ -195,7 +195,7 @@ namespace Nerra.Tests.Scripts.Hosted.Social
         static AudioSource FindPlaying(IList<AudioSource> pool, AudioClip clip)
         {
             foreach (AudioSource source in pool)
-                if (source.isPlaying && source.clip == clip)
+                if (source != null && source.isPlaying && source.clip == clip)
                     return source;
             return null;
         }
@@ -215,6 +215,27 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual(1, called);
             Assert.IsFalse(source.isPlaying);
             Assert.AreEqual(1.0f, source.volume, "restored");
+        }
+
+        // At the application's end the pool's objects can be destroyed before a pooled effect stops its sound.
+        [Test]
+        public void ASourceDestroyedWithItsObjectIsSkippedByStopAndPlay()
+        {
+            AudioClip clip = Level("gone", 3.0f, 0.5f);
+            using (new FreshEffectPool())
+            {
+                SoundsManager.PlayEffect(clip, 1.0f);
+                AudioSource source = FindPlaying(SoundsManager.EffectSources, clip);
+                Assert.IsNotNull(source);
+                NerraEngine.Object.DestroyImmediate(source.gameObject);
+                int called = 0;
+                Assert.DoesNotThrow(() => SoundsManager.StopEffect(clip, 0.2f, () => ++called));
+                Assert.AreEqual(0, called, "nothing plays the clip any more");
+                SoundsManager.PlayEffect(clip, 1.0f);
+                AudioSource again = FindPlaying(SoundsManager.EffectSources, clip);
+                Assert.IsNotNull(again, "a new source plays it");
+                Assert.AreNotSame(source, again);
+            }
         }
 
         [Test]
