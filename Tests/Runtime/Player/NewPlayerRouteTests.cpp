@@ -231,11 +231,12 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     ASSERT_GT(coming.count, 1000) << "the presenter's tutor on his way in";
     EXPECT_LT(coming.column, arrived.column - 60.0) << "the presenter's tween moves the tutor in from the left";
 
-    // Mid-swipe (the finger at x 790 on row 111, 64 pixels a frame), its trail lies behind it along the row;
-    // none before the round.
+    // Mid-swipe (the finger at x 790 on row 111, 64 pixels a frame), its trail lies behind it along the row
+    // (some 170 of these 180 columns; the balls fly at random, and one crossing the row, or its glow beside it,
+    // hides up to a ball's width, about 95); none before the round.
     Shot trail;
     ASSERT_TRUE(ReadShot(folder, "ball-trail", trail));
-    EXPECT_GE(TrailColumns(trail, 111, 600, 780), 150) << "the finger's trail";
+    EXPECT_GE(TrailColumns(trail, 111, 600, 780), 80) << "the finger's trail";
     EXPECT_EQ(0, TrailColumns(start, 111, 600, 780)) << "a trail before the round";
     // Two frames into the next swipe (the finger at x 278, the last one lifted at x 982): the trail runs from
     // where the finger came down, with no streak back to where the last swipe ended (a streak would light some
