@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mono/metadata/appdomain.h>
@@ -989,6 +990,28 @@ namespace
         return false;
     }
 
+    // The same for a state that waits on another thread's answer: frames until the state is entered or the
+    // seconds have passed (a loaded machine answers late, not never).
+    bool FramesUntilStateWithin(int state, double seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::find(s_States.begin(), s_States.end(), state) == s_States.end())
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            Frame();
+        }
+        return true;
+    }
+
+    std::string StatesText()
+    {
+        std::string text;
+        for (int state : s_States)
+            text += (text.empty() ? "" : " ") + std::to_string(state);
+        return text.empty() ? "none" : text;
+    }
+
     // The game's static GameFlow.Advance, as the title's tap calls it.
     bool AdvanceFlow()
     {
@@ -1019,8 +1042,8 @@ namespace
         if (!AdvanceFlow())
             return "GameFlow.Advance could not be called";
         // The sign-in waits for the stand-in's answers on another thread.
-        if (!FramesUntilState(4, 6000))
-            return "the home screen did not show";
+        if (!FramesUntilStateWithin(4, 120.0))
+            return "the home screen did not show within 120 s (states: " + StatesText() + ")";
         // Warm up past the screen's tweens and one-off steps (as the sample frame: 70 frames and more).
         for (int i = 0; i < 240; ++i)
             Frame();
