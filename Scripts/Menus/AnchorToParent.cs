@@ -37,6 +37,7 @@ public class AnchorToParent : MonoBehaviour
             }
             element.ResolveAnchors();
             element.ApplyAnchorsNow();
+            Debug.Log("AnchorToParent: " + name + " anchored to " + (target != null ? target.name : "nothing"));
         }
         enabled = false;
     }

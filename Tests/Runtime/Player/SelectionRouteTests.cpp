@@ -90,6 +90,14 @@ TEST(SelectionRoute, APullShowsTheHeaderAndRefreshesTheListWithOneRequest)
     EXPECT_GT(NearPixels(pulled, kHeaderBand, kList), 15000) << "the header's band while pulled";
     EXPECT_EQ(0, NearPixels(pulled, kHeaderBand, { 0, 0, 1136, kList.y0 })) << "the header above the list's clip";
     EXPECT_EQ(0, NearPixels(refreshed, kHeaderBand, { 0, 0, 1136, 640 })) << "the header once the list settled";
+    // The header's anchor, applied once on the first pull, holds its edges on the clip's left and right sides.
+    const size_t anchored = run.output.find("AnchorToParent: ");
+    ASSERT_NE(std::string::npos, anchored) << run.output;
+    EXPECT_EQ(anchored, run.output.rfind("AnchorToParent: ")) << "anchored more than once";
+    const std::string line = run.output.substr(anchored, run.output.find('\n', anchored) - anchored);
+    EXPECT_NE(std::string::npos, line.find(" anchored to List")) << line;
+    EXPECT_GT(NearPixels(pulled, kHeaderBand, { kList.x0, kList.y0, kList.x0 + 12, kList.y1 }), 40) << "its left edge";
+    EXPECT_GT(NearPixels(pulled, kHeaderBand, { kList.x1 - 12, kList.y0, kList.x1, kList.y1 }), 40) << "its right edge";
 
     // One row before the refresh, two after: the new row's name printed where the list had its backdrop.
     EXPECT_EQ(0, RowPixels(list, kSecondRowName)) << "a second row before the refresh";
