@@ -177,7 +177,7 @@ namespace
     void AddCodeClasses(std::set<std::string>& created)
     {
         const std::regex generic(
-            R"(\b(?:AddComponent|CreateReceiver|CreateBehaviour|MakeReceiver|Begin|AddChild|AddChildWithComponent|GetOrAddComponent)\s*<\s*([A-Za-z_][\w.]*)\s*>)");
+            R"(\b(?:AddComponent|CreateReceiver|CreateBehaviour|MakeReceiver|Begin|BeginSize|AddChild|AddChildWithComponent|GetOrAddComponent)\s*<\s*([A-Za-z_][\w.]*)\s*>)");
         const std::regex typed(R"(\bAddComponent\s*\(\s*typeof\s*\(\s*([A-Za-z_][\w.]*)\s*\))");
         // A method's or constructor's first line: a type and a name before "(", no statement keyword first and no
         // ";" after it.

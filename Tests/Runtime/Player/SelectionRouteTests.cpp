@@ -137,6 +137,8 @@ TEST(SelectionRoute, AnOpenedRowStaysInsideTheListsClip)
     EXPECT_GT(NearPixels(opened, kRowRim, { 600, kList.y0, 680, kList.y0 + 2 }), 100) << "the opened row's top rim";
     EXPECT_GT(RowPixels(opened, { 600, kList.y1 - 6, 680, kList.y1 }), 300) << "the row at the clip's bottom";
     EXPECT_GT(NearPixels(opened, kRowInk, { 380, 335, 520, 365 }), 40) << "the details' first caption";
+    // Closing lays the row out again at its open height and its height tween shrinks it back to the closed one:
+    // a row whose tween did not run still reaches the clip's bottom in the second closed shot.
     for (const Shot* shot : { &closed, &again })
     {
         EXPECT_GT(RowPixels(*shot, { 600, kList.y0 + 2, 680, kList.y0 + 6 }), 200) << "the closed row at the clip's top";
