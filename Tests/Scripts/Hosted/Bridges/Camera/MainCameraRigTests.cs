@@ -35,6 +35,8 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
             }
             foreach (NerraEngine.Object startup in NerraEngine.Object.FindObjectsOfType(typeof(StartupBehaviour)))
                 NerraEngine.Object.DestroyImmediate(((StartupBehaviour)startup).gameObject);
+            foreach (NerraEngine.Object cover in NerraEngine.Object.FindObjectsOfType(typeof(ScreenCover)))
+                NerraEngine.Object.DestroyImmediate(((ScreenCover)cover).gameObject);
             if (rig != null)
                 NerraEngine.Object.DestroyImmediate(rig.gameObject);
             MainCameraRig.Instance = savedInstance;
@@ -77,6 +79,9 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
             Assert.IsNotNull(MainCameraRig.CameraLayers);
             StartupBehaviour startup = (StartupBehaviour)NerraEngine.Object.FindObjectOfType(typeof(StartupBehaviour));
             Assert.AreEqual(1, startup.Value);
+            NerraEngine.Object[] covers = NerraEngine.Object.FindObjectsOfType(typeof(ScreenCover));
+            Assert.AreEqual(1, covers.Length);
+            Assert.AreEqual(1, ((ScreenCover)covers[0]).FramesLeft);
             foreach (Camera layer in LayerCameras())
             {
                 Assert.AreSame(rig.transform, layer.transform.parent);
