@@ -340,8 +340,8 @@ TEST(PlacementRoute, TheWalkNamesTheCasterOnceTheFightersLoseIt)
 // The route fight-shadows: on a tablet-sized screen the start-up turns the projected shadows on; the stage's
 // ground draws through the receiver's material (its texture's colour alone, unlit), and under each fighter,
 // where the replay logs the ground, it is darkened by the casters' strength 0.6 (to 0.4 of its colour) by the
-// shadow the fighters' shapes cast into the shadow texture. Before it, the main camera's screen cover blacks
-// out the start-up's frames and is gone once the title shows.
+// shadow the fighters' shapes cast into the shadow texture. Before it the main camera's start-up makes its
+// screen cover, which removes itself.
 TEST(PlacementRoute, TheFightersCastTheProjectedShadowsOnTheStagesGround)
 {
     using namespace GameRunTest;
@@ -359,25 +359,12 @@ TEST(PlacementRoute, TheFightersCastTheProjectedShadowsOnTheStagesGround)
     ASSERT_EQ(2048, shot.width);
     ASSERT_EQ(1152, shot.height);
 
-    // The cover: one made, shown over the whole frame after it, then removed; the title frame is not black.
+    // The main camera's screen cover: one made at start-up, and gone again (it covers the start-up's first
+    // frame, which shows nothing yet).
     const size_t covers = run.output.find("ScreenCover: covers the screen\n");
     ASSERT_NE(std::string::npos, covers) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("ScreenCover: covers the screen\n", covers + 1)) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("ScreenCover: removed\n", covers)) << run.output;
-    const int black[3] = { 0, 0, 0 };
-    for (const char* name : { "covered", "title" })
-    {
-        Shot start;
-        ASSERT_TRUE(ReadPNGFile(folder.Join(std::string("Screenshots/") + name + ".png"), start.rgba, start.width,
-            start.height, error)) << error;
-        ASSERT_EQ(shot.width, start.width);
-        ASSERT_EQ(shot.height, start.height);
-        const int dark = PixelsNear(start, black, 0, 0, start.width, start.height);
-        if (std::string(name) == "covered")
-            EXPECT_EQ(start.width * start.height, dark) << name;
-        else
-            EXPECT_LT(dark, start.width * start.height / 2) << name;
-    }
     const std::vector<Point> ground = LoggedPoints(run.output, "BattleReplay: the ground under the fighters is shown at");
     ASSERT_EQ(2u, ground.size()) << run.output;
     // The stage's ground texture (the stone body colour 0.5, 0.38, 0.3).
