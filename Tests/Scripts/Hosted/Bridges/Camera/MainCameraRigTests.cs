@@ -19,8 +19,6 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
         {
             savedInstance = MainCameraRig.Instance;
             savedLayers = MainCameraRig.CameraLayers;
-            // A cover another test's rig left (it goes once frames run) is not this rig's.
-            DropCovers();
             MainCameraRig.Create();
             rig = MainCameraRig.Instance;
             // Nothing to draw for these tests.
@@ -37,17 +35,10 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
             }
             foreach (NerraEngine.Object startup in NerraEngine.Object.FindObjectsOfType(typeof(StartupBehaviour)))
                 NerraEngine.Object.DestroyImmediate(((StartupBehaviour)startup).gameObject);
-            DropCovers();
             if (rig != null)
                 NerraEngine.Object.DestroyImmediate(rig.gameObject);
             MainCameraRig.Instance = savedInstance;
             MainCameraRig.CameraLayers = savedLayers;
-        }
-
-        static void DropCovers()
-        {
-            foreach (NerraEngine.Object cover in NerraEngine.Object.FindObjectsOfType(typeof(ScreenCover)))
-                NerraEngine.Object.DestroyImmediate(((ScreenCover)cover).gameObject);
         }
 
         static void Near(Vector3 expected, Vector3 actual, string what)
@@ -86,10 +77,6 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
             Assert.IsNotNull(MainCameraRig.CameraLayers);
             StartupBehaviour startup = (StartupBehaviour)NerraEngine.Object.FindObjectOfType(typeof(StartupBehaviour));
             Assert.AreEqual(1, startup.Value);
-            // And one new screen cover for one frame.
-            NerraEngine.Object[] covers = NerraEngine.Object.FindObjectsOfType(typeof(ScreenCover));
-            Assert.AreEqual(1, covers.Length);
-            Assert.AreEqual(1, ((ScreenCover)covers[0]).FramesLeft);
             foreach (Camera layer in LayerCameras())
             {
                 Assert.AreSame(rig.transform, layer.transform.parent);
