@@ -5,11 +5,12 @@ using NerraEngine;
 // updater until one says stop (the end), then the rest keep running until the queued state has faded out.
 public class AnimPlayback
 {
-    static readonly Func<bool>[] NoSteps = new Func<bool>[0];
+    static readonly Delegate[] NoSteps = new Delegate[0];
 
     public Anim Animation;
     public AnimationState State;
-    public Func<bool>[] Steps;
+    // The chain's invocation list as it stands: each member a Func<bool>.
+    public Delegate[] Steps;
     public Func<bool> EndStep;
     public Func<bool> Chain;
     public Action Updater;
@@ -79,15 +80,9 @@ public class AnimPlayback
         Updater = Update;
     }
 
-    static Func<bool>[] StepsOf(Func<bool> chain)
+    static Delegate[] StepsOf(Func<bool> chain)
     {
-        if (chain == null)
-            return NoSteps;
-        Delegate[] members = chain.GetInvocationList();
-        Func<bool>[] steps = new Func<bool>[members.Length];
-        for (int i = 0; i < members.Length; ++i)
-            steps[i] = (Func<bool>)members[i];
-        return steps;
+        return chain == null ? NoSteps : chain.GetInvocationList();
     }
 
     bool FireDueEvents()
@@ -141,9 +136,9 @@ public class AnimPlayback
         }
         State.speed = Speed * GameSpeed.Factor;
         CurrentFrame = (State.time - Loops * State.length) * State.clip.frameRate;
-        foreach (Func<bool> step in Steps)
+        foreach (Delegate step in Steps)
         {
-            if (!step())
+            if (!((Func<bool>)step)())
             {
                 End();
                 return;

@@ -289,6 +289,8 @@ public class ParticleEffect : PooledEffect
 {
     public ParticleSystem MainSystem;
     public ParticleSystem[] AllSystems;
+    // Made once: a pooled effect subscribes at every hand-out and unsubscribes at every return.
+    Action<float> speedHandler;
 
     public override void Initialise()
     {
@@ -316,12 +318,16 @@ public class ParticleEffect : PooledEffect
     {
         if (MainSystem != null)
             MainSystem.Play();
-        GameSpeedManager.AddSpeedChangedAndNotify(OnGameSpeedChanged);
+        if (speedHandler == null)
+            speedHandler = OnGameSpeedChanged;
+        GameSpeedManager.AddSpeedChangedAndNotify(speedHandler);
     }
 
     public virtual void OnDeactivated()
     {
-        GameSpeedManager.RemoveSpeedChanged(OnGameSpeedChanged);
+        if (speedHandler == null)
+            speedHandler = OnGameSpeedChanged;
+        GameSpeedManager.RemoveSpeedChanged(speedHandler);
     }
 
     public void OnGameSpeedChanged(float speed)

@@ -135,42 +135,44 @@ public class ObjectPool<T> where T : Component
     // At the world position and rotation, scale one, without a parent.
     public T Spawn(string name, Vector3 position, Quaternion rotation)
     {
-        T item = TakeFree(name);
-        Transform t = item.transform;
+        LinkedListNode<T> node = TakeFree(name);
+        Transform t = node.Value.transform;
         t.position = position;
         t.rotation = rotation;
         t.localScale = Vector3.one;
         t.parent = null;
-        return Activate(item);
+        return Activate(node);
     }
 
     // Under the parent's transform (none for a null parent) with an identity local pose.
     public T Spawn(string name, GameObject parent)
     {
-        T item = TakeFree(name);
-        Transform t = item.transform;
+        LinkedListNode<T> node = TakeFree(name);
+        Transform t = node.Value.transform;
         t.parent = parent != null ? parent.transform : null;
         t.localPosition = Vector3.zero;
         t.localRotation = Quaternion.identity;
         t.localScale = Vector3.one;
-        return Activate(item);
+        return Activate(node);
     }
 
-    T TakeFree(string name)
+    LinkedListNode<T> TakeFree(string name)
     {
         OnSpawning(name);
         LinkedList<T> list = freeLists[name];
         if (list.Count == 0)
             CreateInstance(name);
-        T item = list.First.Value;
+        LinkedListNode<T> node = list.First;
         list.RemoveFirst();
-        return item;
+        return node;
     }
 
-    T Activate(T item)
+    // The node moves between the lists with its instance, so a hand-out and a return make no new node.
+    T Activate(LinkedListNode<T> node)
     {
+        T item = node.Value;
         item.gameObject.SetActive(true);
-        active.AddLast(item);
+        active.AddLast(node);
         return item;
     }
 
@@ -184,7 +186,7 @@ public class ObjectPool<T> where T : Component
             return;
         OnDespawned(item);
         active.Remove(node);
-        Idle(item);
+        Idle(node);
     }
 
     // Every instance handed out comes back; one destroyed meanwhile is skipped with a warning.
@@ -207,9 +209,15 @@ public class ObjectPool<T> where T : Component
 
     void Idle(T item)
     {
+        Idle(new LinkedListNode<T>(item));
+    }
+
+    void Idle(LinkedListNode<T> node)
+    {
+        T item = node.Value;
         item.gameObject.SetActive(false);
         item.transform.parent = root;
-        freeLists[item.name].AddFirst(item);
+        freeLists[item.name].AddFirst(node);
     }
 
     // When an instance comes back, before it is deactivated.

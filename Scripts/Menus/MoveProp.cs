@@ -74,8 +74,9 @@ public class MoveProp : MonoBehaviour
         if (clip != null)
         {
             animation.enabled = true;
-            animation.Play(clip.name);
-            while (animation.IsPlaying(clip.name))
+            string clipName = clip.name;
+            animation.Play(clipName);
+            while (animation.IsPlaying(clipName))
                 yield return null;
         }
         GameUtils.InvokeIfSet(onDone);

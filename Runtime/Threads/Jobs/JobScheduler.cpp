@@ -143,15 +143,22 @@ bool JobScheduler::AddJob(JobGroupID groupID, JobFunction function, void* userDa
     if (AtomicLoad(&m_IdleWorkers) <= 0)
         return true;
     int wakes = count - AtomicLoad(&group.nextJob);
-    while (wakes > 0 && AtomicLoad(&m_IdleWorkers) > 0)
+    while (wakes > 0 && TakeIdleCount())
     {
-        if (AtomicAdd(&m_IdleWorkers, -1) < 0)
-        {
-            AtomicAdd(&m_IdleWorkers, 1);
-            break;
-        }
         m_WakeSemaphore.Signal();
         --wakes;
+    }
+    return true;
+}
+
+bool JobScheduler::TakeIdleCount()
+{
+    if (AtomicLoad(&m_IdleWorkers) <= 0)
+        return false;
+    if (AtomicAdd(&m_IdleWorkers, -1) < 0)
+    {
+        AtomicAdd(&m_IdleWorkers, 1);
+        return false;
     }
     return true;
 }
@@ -219,10 +226,15 @@ void* JobScheduler::WorkerLoop(void* data)
             scheduler->ExecuteJob(scheduler->m_Groups[currentGroup], *job);
             continue;
         }
-        // Jobs often follow each other closely: look for a while, without the lock, before sleeping.
+        // Jobs added one by one come a few microseconds apart: look that long before sleeping, so that a
+        // pool that runs dry between two of them makes no system call.
         if (scheduler->PollForJobs())
             continue;
         AtomicAdd(&scheduler->m_IdleWorkers, 1);
+        // A job added between the fetch and the count above woke nobody: take back the count and go
+        // for it, unless a waker has already spent it (its signal is then on the way).
+        if (scheduler->AnyJobPending() && scheduler->TakeIdleCount())
+            continue;
         scheduler->m_WakeSemaphore.WaitForSignal();
     }
     return nullptr;

@@ -19,8 +19,8 @@ public:
     {
         kMaxWorkers = 128,
         kJobArrayGranularity = 256,
-        // Checks of the group table an idle worker makes before it sleeps.
-        kIdlePollCount = 1000,
+        // Checks of the group table an idle worker makes before it sleeps (about 20 microseconds).
+        kIdlePollCount = 100,
     };
 
     JobScheduler(int workerCount, int groupCount, int firstProcessor = -1);
@@ -66,6 +66,8 @@ private:
     void ExecuteJob(JobGroup& group, const JobInfo& job);
     bool AnyJobPending() const;
     bool PollForJobs() const;
+    // Takes one from the idle count when it is above 0: the taker then wakes one sleeper, or itself.
+    bool TakeIdleCount();
 
     JobGroup* m_Groups;
     int m_GroupCount;

@@ -84,4 +84,45 @@ namespace
         DestroyJobScheduler();
     }
     BENCHMARK(BM_JobGroupThroughput)->Arg(50)->Arg(500)->Arg(5000)->UseRealTime();
+
+    // A frame's short burst of jobs, then the rest of the frame with nothing to do: the process's CPU
+    // against the same jobs run serially. What is above 1 is the pool's cost, the idle workers' above all.
+    void BM_JobIdleFrameCpu(benchmark::State& state)
+    {
+        const int rounds = 20000;
+        CreateJobScheduler();
+        JobScheduler* scheduler = GetJobScheduler();
+        const int jobCount = scheduler->GetWorkerCount() + 1;
+        std::vector<Work> work(jobCount);
+        for (int i = 0; i < jobCount; ++i)
+            work[i] = Work{(uint32_t)i, rounds};
+        std::vector<intptr_t> results(jobCount);
+
+        const double cpuStart = NerraBench::ProcessCpuNanoseconds();
+        for (auto _ : state)
+        {
+            JobGroupID group = scheduler->CreateGroup(jobCount);
+            for (int i = 0; i < jobCount; ++i)
+                scheduler->AddJob(group, &Crunch, &work[i], &results[i]);
+            scheduler->WaitGroup(group);
+            benchmark::DoNotOptimize(results.data());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const double ours = NerraBench::ProcessCpuNanoseconds() - cpuStart;
+
+        const double serialStart = NerraBench::ThreadCpuNanoseconds();
+        for (benchmark::IterationCount n = 0; n < state.iterations(); ++n)
+        {
+            for (int i = 0; i < jobCount; ++i)
+                results[i] = Crunch(&work[i]);
+            benchmark::DoNotOptimize(results.data());
+        }
+        const double serial = NerraBench::ThreadCpuNanoseconds() - serialStart;
+
+        state.counters["workers"] = scheduler->GetWorkerCount();
+        state.counters["cpu_vs_serial"] = serial > 0 ? ours / serial : 0;
+        state.counters["idle_cpu_us_per_frame"] = (ours - serial) / 1e3 / (double)state.iterations();
+        DestroyJobScheduler();
+    }
+    BENCHMARK(BM_JobIdleFrameCpu)->Iterations(200)->UseRealTime();
 }
