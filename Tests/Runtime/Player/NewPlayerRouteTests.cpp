@@ -202,6 +202,21 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     EXPECT_GE(lateTotal, earlyTotal + 5) << "the swipes scored";
     EXPECT_GT(WhiteDifferences(early, late, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20)
         << "the score's digits changed";
+    // The hits' sparks leave the view in sight (no cloud over it), and the score stays readable: its digits on
+    // the night backdrop, not on a glow.
+    int nearWhite = 0;
+    for (int y = 0; y < late.height; ++y)
+        for (int x = 0; x < late.width; ++x)
+        {
+            const uint8_t* p = late.At(x, y);
+            nearWhite += p[0] >= 220 && p[1] >= 220 && p[2] >= 220 ? 1 : 0;
+        }
+    EXPECT_LT(nearWhite, late.width * late.height / 10) << "the hits' effects wash the view out";
+    constexpr int kNight[3] = { 15, 30, 89 };
+    const int scoreArea = (kScoreBox[2] - kScoreBox[0]) * (kScoreBox[3] - kScoreBox[1]);
+    EXPECT_GT(WhitePixels(late, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20) << "the late score";
+    EXPECT_GT(PixelsNear(late, kNight, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), scoreArea * 7 / 10)
+        << "the backdrop around the late score's digits";
     EXPECT_EQ(0, WhitePixels(start, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]))
         << "no result heading before the round";
     EXPECT_EQ(0, WhitePixels(flying, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]))
