@@ -20,9 +20,9 @@ public class MinigameBall : MonoBehaviour
     public const string RegularModel = "BallModelRed";
     public const string BombModel = "BallModelGrey";
     // The hit effects: 20 and above, 10 to 19, below 10.
-    public const string SpecialEffect = "fx_glow_a";
-    public const string RegularEffect = "fx_contact_kenji";
-    public const string BombEffect = "fx_burst_kenji";
+    public const string SpecialEffect = "fx_ball_glow";
+    public const string RegularEffect = "fx_ball_spark";
+    public const string BombEffect = "fx_ball_blast";
     public const float ShadowHeight = -1.648823f;
     // Layer B's, whose camera places the balls and draws them.
     public const int BallLayer = 10;

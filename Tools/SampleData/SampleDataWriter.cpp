@@ -1233,49 +1233,79 @@ namespace SampleData
             return false;
         }
 
-        // A particle's look: a white disc, opaque to 0.4 of its radius and fading to nothing at its edge, so a
-        // particle draws round whatever its size.
-        Texture2D* MakeSparkTexture(FileBuilder& file, const char* name)
+        // A particle's look: a disc texture whose texels' alpha and colour follow from their distance r from the
+        // middle (1 at the middle of an edge), so a particle draws round whatever its size.
+        struct DiscTexel
         {
-            constexpr int kSize = 32;
+            float alpha;
+            uint8_t colour[3];
+        };
+        using DiscProfile = DiscTexel (*)(float r);
+
+        Texture2D* MakeDiscTexture(FileBuilder& file, const char* name, int size, DiscProfile profile)
+        {
             auto* texture = static_cast<Texture2D*>(file.Make(ClassID::Texture2D));
-            if (!texture->InitTexture(kSize, kSize, kTexFormatRGBA32, 0, 1, 0))
+            if (!texture->InitTexture(size, size, kTexFormatRGBA32, 0, 1, 0))
                 return nullptr;
             texture->SetName(name);
             texture->SetIsReadable(true);
             texture->SetWrapMode(1);
             uint8_t* pixels = texture->GetRawImageData();
-            for (int y = 0; y < kSize; ++y)
+            for (int y = 0; y < size; ++y)
             {
-                for (int x = 0; x < kSize; ++x)
+                for (int x = 0; x < size; ++x)
                 {
-                    const float dx = (x + 0.5f) / (kSize / 2) - 1.0f;
-                    const float dy = (y + 0.5f) / (kSize / 2) - 1.0f;
-                    const float r = std::sqrt(dx * dx + dy * dy);
-                    const float alpha = std::clamp((1.0f - r) / 0.6f, 0.0f, 1.0f);
-                    uint8_t* pixel = pixels + 4 * (y * kSize + x);
-                    pixel[0] = pixel[1] = pixel[2] = 255;
-                    pixel[3] = uint8_t(std::lround(255.0f * alpha));
+                    const float dx = (x + 0.5f) / (size / 2) - 1.0f;
+                    const float dy = (y + 0.5f) / (size / 2) - 1.0f;
+                    const DiscTexel texel = profile(std::sqrt(dx * dx + dy * dy));
+                    uint8_t* pixel = pixels + 4 * (y * size + x);
+                    std::copy(texel.colour, texel.colour + 3, pixel);
+                    pixel[3] = uint8_t(std::lround(255.0f * std::clamp(texel.alpha, 0.0f, 1.0f)));
                 }
             }
             return texture;
         }
 
+        // A white disc, opaque to 0.4 of its radius and fading to nothing at its edge.
+        DiscTexel SoftDisc(float r)
+        {
+            return { (1.0f - r) / 0.6f, { 255, 255, 255 } };
+        }
+
+        // A white core an eighth of the quad across, then a faint warm halo gone at half the quad's width: most
+        // of a large particle's quad shows what lies behind it.
+        DiscTexel BrightCore(float r)
+        {
+            constexpr float kCore = 0.08f, kCoreEdge = 0.16f, kHaloEnd = 0.5f, kHalo = 0.3f;
+            if (r <= kCore)
+                return { 1.0f, { 255, 255, 255 } };
+            if (r <= kCoreEdge)
+            {
+                const float t = (r - kCore) / (kCoreEdge - kCore);
+                return { 1.0f + (kHalo - 1.0f) * t, { 255, uint8_t(std::lround(255.0f - 35.0f * t)),
+                                                          uint8_t(std::lround(255.0f - 115.0f * t)) } };
+            }
+            const float fall = std::max(0.0f, 1.0f - (r - kCoreEdge) / (kHaloEnd - kCoreEdge));
+            return { kHalo * fall * fall, { 255, 220, 140 } };
+        }
+
         // The fading materials, named in the resource manager for the content's particles and trails: over white
-        // (the celebration's particles, the trails, the ball game's finger trails) and over a soft disc (the
-        // fight's sparks, flakes and embers).
+        // (the celebration's particles, the trails, the ball game's finger trails), over a soft disc (the
+        // fight's sparks, flakes and embers) and over a bright core (the ball game's hits).
         bool AddBurstFadeMaterial(FileBuilder& file, Shader* fade, ResourceManager& resources, std::string& error)
         {
             constexpr uint8_t kWhite[4] = { 255, 255, 255, 255 };
             Texture2D* texture = fade != nullptr ? MakeSolidTexture(file, "BurstFade", kTexFormatRGBA32, kWhite) : nullptr;
-            Texture2D* spark = fade != nullptr ? MakeSparkTexture(file, "SparkFade") : nullptr;
-            if (texture == nullptr || spark == nullptr)
+            Texture2D* spark = fade != nullptr ? MakeDiscTexture(file, "SparkFade", 32, SoftDisc) : nullptr;
+            Texture2D* core = fade != nullptr ? MakeDiscTexture(file, "BallSpark", 64, BrightCore) : nullptr;
+            if (texture == nullptr || spark == nullptr || core == nullptr)
             {
                 error = "the celebration particles' fading shader or texture is missing";
                 return false;
             }
             AddResource(resources, kBurstFadeMaterial, *MakeTexturedMaterial(file, "BurstFade", fade, texture));
             AddResource(resources, kSparkFadeMaterial, *MakeTexturedMaterial(file, "SparkFade", fade, spark));
+            AddResource(resources, kBallSparkMaterial, *MakeTexturedMaterial(file, "BallSpark", fade, core));
             AddResource(resources, kFingerTrailMaterial, *MakeTexturedMaterial(file, "FingerTrail", fade, texture));
             return true;
         }

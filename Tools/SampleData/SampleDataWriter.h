@@ -475,6 +475,8 @@ namespace SampleData
     // and over a soft white disc (round particles at any size).
     constexpr const char* kBurstFadeMaterial = "Effects/BurstFade";
     constexpr const char* kSparkFadeMaterial = "Effects/SparkFade";
+    // And over a small bright core in a faint warm halo (sparks a player sees past at large sizes).
+    constexpr const char* kBallSparkMaterial = "Effects/BallSpark";
     // The ball game's finger trails' material: the fading shader over white, at the name the game loads.
     constexpr const char* kFingerTrailMaterial = "Materials/FingerTrail";
     constexpr const char* kReservedUserPicture = "Pictures/ReservedUser";

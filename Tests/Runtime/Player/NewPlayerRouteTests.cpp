@@ -133,6 +133,8 @@ namespace
     // Home's fighter on its stage: the new player's only fighter, Kenji, in his outfit's red.
     constexpr Colour kKenji = { 0.78f, 0.12f, 0.1f };
     constexpr Area kHomeFighterBody = { 740, 305, 805, 445 };
+    // The ball game's fighter: Kenji at the view's lower left.
+    constexpr Area kBallGameFighter = { 120, 320, 260, 600 };
 }
 
 namespace
@@ -154,7 +156,8 @@ namespace
 
 // The whole route: the flow's states in order, the account request, the welcome's cards, the round's waves to its
 // result under the route's swipes, the balls drawn at about their hit radius, the score's digits changing, the
-// result's heading only at the end, the tutor's closing bubble and, once it is tapped, the result panel with its
+// hits' sparks leaving the view in sight, the player's fighter drawn during the round, the result's heading only
+// at the end, the tutor's closing bubble and, once it is tapped, the result panel with its
 // captions; no error line, no managed exception, no input-script failure.
 TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
 {
@@ -202,6 +205,39 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     EXPECT_GE(lateTotal, earlyTotal + 5) << "the swipes scored";
     EXPECT_GT(WhiteDifferences(early, late, kScoreBox[0], kScoreBox[1], kScoreBox[2], kScoreBox[3]), 20)
         << "the score's digits changed";
+    // The hits' sparks leave the view in sight (no cloud over it), and the score stays readable: no glow over its
+    // box (its digits and their edges are the only light pixels there; a ball flying past may hide them).
+    int nearWhite = 0;
+    for (int y = 0; y < late.height; ++y)
+        for (int x = 0; x < late.width; ++x)
+        {
+            const uint8_t* p = late.At(x, y);
+            nearWhite += p[0] >= 220 && p[1] >= 220 && p[2] >= 220 ? 1 : 0;
+        }
+    EXPECT_LT(nearWhite, late.width * late.height / 10) << "the hits' effects wash the view out";
+    int lightAtScore = 0;
+    for (int y = kScoreBox[1]; y < kScoreBox[3]; ++y)
+        for (int x = kScoreBox[0]; x < kScoreBox[2]; ++x)
+        {
+            const uint8_t* p = late.At(x, y);
+            lightAtScore += p[0] >= 120 && p[1] >= 120 && p[2] >= 120 ? 1 : 0;
+        }
+    const int scoreArea = (kScoreBox[2] - kScoreBox[0]) * (kScoreBox[3] - kScoreBox[1]);
+    EXPECT_LT(lightAtScore, scoreArea * 15 / 100) << "a glow over the late score";
+    // The player's fighter (Kenji, in his outfit's red) stands at the lower left while the balls fly, and only
+    // then: not before the round nor with the result.
+    const auto fighterPixels = [](const Shot& shot, const Area& area) {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += IsLitMaterial(shot.At(x, y), kKenji) ? 1 : 0;
+        return count;
+    };
+    const int fighter = fighterPixels(flying, kBallGameFighter);
+    EXPECT_GT(fighter, 15000) << "the fighter while the balls fly";
+    EXPECT_EQ(fighter, fighterPixels(flying, kWholeView)) << "the fighter's red away from the fighter";
+    EXPECT_EQ(0, fighterPixels(start, kWholeView)) << "the fighter before the round";
+    EXPECT_EQ(0, fighterPixels(result, kWholeView)) << "the fighter with the result";
     EXPECT_EQ(0, WhitePixels(start, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]))
         << "no result heading before the round";
     EXPECT_EQ(0, WhitePixels(flying, kHeadingBox[0], kHeadingBox[1], kHeadingBox[2], kHeadingBox[3]))
