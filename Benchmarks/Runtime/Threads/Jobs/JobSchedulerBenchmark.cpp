@@ -27,6 +27,16 @@ namespace
         return (intptr_t)x;
     }
 
+    // Every work item as a job of one group, waited for.
+    void RunAsGroup(JobScheduler& scheduler, std::vector<Work>& work, std::vector<intptr_t>& results)
+    {
+        const int jobCount = int(work.size());
+        JobGroupID group = scheduler.CreateGroup(jobCount);
+        for (int i = 0; i < jobCount; ++i)
+            scheduler.AddJob(group, &Crunch, &work[i], &results[i]);
+        scheduler.WaitGroup(group);
+        benchmark::DoNotOptimize(results.data());
+    }
 
     void BM_JobGroupThroughput(benchmark::State& state)
     {
@@ -42,11 +52,7 @@ namespace
         auto start = std::chrono::steady_clock::now();
         for (auto _ : state)
         {
-            JobGroupID group = scheduler->CreateGroup(jobCount);
-            for (int i = 0; i < jobCount; ++i)
-                scheduler->AddJob(group, &Crunch, &work[i], &results[i]);
-            scheduler->WaitGroup(group);
-            benchmark::DoNotOptimize(results.data());
+            RunAsGroup(*scheduler, work, results);
         }
         double ours = Seconds(start, std::chrono::steady_clock::now());
 
@@ -101,11 +107,7 @@ namespace
         const double cpuStart = NerraBench::ProcessCpuNanoseconds();
         for (auto _ : state)
         {
-            JobGroupID group = scheduler->CreateGroup(jobCount);
-            for (int i = 0; i < jobCount; ++i)
-                scheduler->AddJob(group, &Crunch, &work[i], &results[i]);
-            scheduler->WaitGroup(group);
-            benchmark::DoNotOptimize(results.data());
+            RunAsGroup(*scheduler, work, results);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const double ours = NerraBench::ProcessCpuNanoseconds() - cpuStart;
