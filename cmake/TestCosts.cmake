@@ -1,10 +1,10 @@
 # Written by Tools/TestCosts/write-test-costs.sh from the timings of a whole ctest run of the sanitized
 # build: the seconds each entry took. ctest starts the costliest entries first.
 set(NERRA_TEST_COSTS
+  nerra_runtime_player_tests.NewPlayerRoute.1=100
   nerra_runtime_player_tests.TutorialResumeRoute.2=85
   nerra_runtime_player_tests.TutorialResumeRoute.1=77
   nerra_runtime_player_tests.GameRun.5=76
-  nerra_runtime_player_tests.NewPlayerRoute.1=73
   nerra_runtime_player_tests.Es3Route.2=70
   nerra_runtime_player_tests.GameRun.3=70
   nerra_runtime_player_tests.HomeRoute.2=69

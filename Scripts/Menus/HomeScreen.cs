@@ -966,7 +966,7 @@ public class HomeScreen : MenuScreen
         modelStageTransform.localRotation = restRotation;
         // Released once: a later Show must not release it again while another owner may hold it.
         if (model != null)
-            PoolRegistry.CharacterPool.Despawn(model);
+            ReleaseModel();
         model = null;
         groupTweenA.SnapToStart();
         transitionTween.SnapToStart();
@@ -1001,6 +1001,19 @@ public class HomeScreen : MenuScreen
     {
         Application.Quit();
         GameUtils.InvokeIfSet(close);
+    }
+
+    // The fighter goes back to the pool without the stage's drag and press handlers: its next owner (the ball
+    // game, a fight) takes the same object, and a drag on it there must not turn this stage.
+    void ReleaseModel()
+    {
+        UIInputHooks hooks = model.GetComponent<UIInputHooks>();
+        if (hooks != null)
+        {
+            hooks.onDragDelta = null;
+            hooks.onPressed = null;
+        }
+        PoolRegistry.CharacterPool.Despawn(model);
     }
 
     public void OnStageDrag(GameObject dragged, Vector2 delta)
@@ -1063,7 +1076,7 @@ public class HomeScreen : MenuScreen
         if (model != null)
         {
             model.InvokePendingCallback();
-            PoolRegistry.CharacterPool.Despawn(model);
+            ReleaseModel();
         }
         model = owner == null ? Character.Create(data, parent.transform, StageLayer) :
             Character.CreateForOwner(owner, parent.transform, StageLayer);

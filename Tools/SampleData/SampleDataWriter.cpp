@@ -2232,6 +2232,7 @@ namespace SampleData
                         light->SetColor(ColorRGBAf(1, 1, 1, 1));
                         light->SetIntensity(intensity);
                         light->SetRenderMode(kLightRenderImportant);
+                        light->SetCullingMask(component.camera.cullingMask);
                         gameObject->AttachComponentSilently(*light);
                     }
                     else if (component.kind == "mesh")

@@ -9,13 +9,15 @@
 # game's save entry S, stored beside the user id); a line "restart-of <route>" plays that route first into the
 # output folder (its shots, log and request log then moved to <output>/first/) and this route after it on the
 # settings that run left, as --keep-settings does (a restart of the player; the first route may not restart
-# another), with the same --debug-data, --gles3 and player arguments. Without --input or --route it
-# plays the route home-fight. A route's store.txt is the catalogue the player's store stand-in sells
-# (--store-catalogue); a settings.txt line "notification-token T" is the device token the notification
-# stand-in answers a registration with (--notification-token); its social.txt is the account the social
-# stand-in's log-ins grant (--social-account),
-# and then the bundle gets a social application id and the graph address <stand-in>/graph/, so the graph's
-# requests and the pictures are answered from the route's tables too.
+# another), with the same --debug-data, --gles3 and player arguments; a line "continues <route>" plays that
+# route and this one in one run of the player: its answers, settings and input script (less its "end" line, so
+# this route's input goes on in the section of its last "after"; <output>/input.txt is the script played) come
+# before this route's own. Without --input or --route it plays the route home-fight. A route's store.txt is the
+# catalogue the player's store stand-in sells (--store-catalogue); a settings.txt line "notification-token T"
+# is the device token the notification stand-in answers a registration with (--notification-token); its
+# social.txt is the account the social stand-in's log-ins grant (--social-account), and then the bundle gets a
+# social application id and the graph address <stand-in>/graph/, so the graph's requests and the pictures are
+# answered from the route's tables too.
 # Writes the data bundle into <output>/Bundle/Data (a release build's data; --debug-data: a debug build's;
 # --gles3: data that lets the player take an OpenGL ES 3 context),
 # starts the game-server stand-in on a free loopback port with the answers of Content/Server/run-answers.txt
@@ -36,7 +38,7 @@ usage() {
 }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tables=("$root/Content/Server/run-answers.txt")
-input="$root/Content/Routes/home-fight/input.txt"
+inputs=("$root/Content/Routes/home-fight/input.txt")
 new_player=false
 keep_settings=false
 release=--release
@@ -50,70 +52,95 @@ first_route=""
 debug_data=""
 # The save entries the saved player is stored with: "<slot>=<value>" words.
 save_entries=""
+# load_route <name> [<route it continues>]: the route's input script, answers, settings, store and social
+# account. A route whose settings hold "continues R" loads route R first (which may itself neither continue
+# nor restart another).
+load_route() {
+  local name=$1 continuer=${2:-} dir="$root/Content/Routes/$1" setting value continued
+  case "$name" in */*|.*|"") echo "run-game.sh: no route named \"$name\"" >&2; exit 2 ;; esac
+  if [ ! -f "$dir/input.txt" ]; then
+    echo "run-game.sh: no route named \"$name\" (no $dir/input.txt)" >&2
+    exit 2
+  fi
+  if [ -z "$continuer" ]; then
+    route_name=$name
+    inputs=()
+  fi
+  continued=""
+  if [ -f "$dir/settings.txt" ]; then
+    continued=$(awk '$1 == "continues" { print $2 }' "$dir/settings.txt")
+  fi
+  if [ -n "$continued" ]; then
+    if [ -n "$continuer" ]; then
+      echo "run-game.sh: route \"$continuer\" continues \"$name\", which continues another: one continued route a run" >&2
+      exit 2
+    fi
+    case "$continued" in
+      */*|.*|"$name"|*" "*) echo "run-game.sh: route \"$name\": continues \"$continued\" is no other route" >&2; exit 2 ;;
+    esac
+    load_route "$continued" "$name"
+  fi
+  inputs+=("$dir/input.txt")
+  if [ -f "$dir/answers.txt" ]; then tables+=("$dir/answers.txt"); fi
+  if [ -f "$dir/settings.txt" ]; then
+    while read -r setting value; do
+      case "$setting" in
+        new-player) new_player=true ;;
+        debug-data) release="" ;;
+        frames)
+          case "$value" in
+            ""|*[!0-9]*) echo "run-game.sh: route \"$name\": frames \"$value\" is no number" >&2; exit 2 ;;
+          esac
+          frames=$value ;;
+        notification-token) notification=(--notification-token "$value") ;;
+        continues) ;;
+        restart-of)
+          case "$value" in
+            ""|*/*|.*|"$name") echo "run-game.sh: route \"$name\": restart-of \"$value\" is no other route" >&2; exit 2 ;;
+          esac
+          if [ -n "$continuer" ] || [ -n "$continued" ]; then
+            echo "run-game.sh: route \"${continuer:-$name}\": a route continued or continuing another does not restart one" >&2
+            exit 2
+          fi
+          if [ -n "${NERRA_RUN_GAME_FIRST_OF:-}" ]; then
+            echo "run-game.sh: route \"$name\", played first for \"$NERRA_RUN_GAME_FIRST_OF\", restarts another: one restart a run" >&2
+            exit 2
+          fi
+          first_route=$value ;;
+        resolution)
+          case "$value" in
+            [1-9]*x[1-9]*) ;;
+            *) echo "run-game.sh: route \"$name\": resolution \"$value\" is no <width>x<height>" >&2; exit 2 ;;
+          esac
+          case "$value" in
+            *[!0-9x]*|*x*x*) echo "run-game.sh: route \"$name\": resolution \"$value\" is no <width>x<height>" >&2; exit 2 ;;
+          esac
+          resolution=(--resolution "$value") ;;
+        save)
+          read -r slot number extra <<<"$value" || true
+          case "$slot" in ""|*[!0-9]*) extra=bad ;; esac
+          case "${number#-}" in ""|*[!0-9]*) extra=bad ;; esac
+          if [ -n "${extra:-}" ]; then
+            echo "run-game.sh: route \"$name\": save \"$value\" is no <entry> <whole number>" >&2; exit 2
+          fi
+          save_entries="${save_entries:+$save_entries }$slot=$number" ;;
+        ""|"#"*) ;;
+        *) echo "run-game.sh: route \"$name\": unknown setting \"$setting\"" >&2; exit 2 ;;
+      esac
+    done <"$dir/settings.txt"
+  fi
+  if [ -f "$dir/store.txt" ]; then store=(--store-catalogue "$dir/store.txt"); fi
+  if [ -f "$dir/social.txt" ]; then social=(--social-account "$dir/social.txt"); fi
+}
 while [ $# -gt 0 ]; do
   case "$1" in
     --answers) [ $# -ge 2 ] || usage; tables+=("$2"); shift 2 ;;
-    --input) [ $# -ge 2 ] || usage; input=$2; shift 2 ;;
+    --input) [ $# -ge 2 ] || usage; inputs=("$2"); shift 2 ;;
     --new-player) new_player=true; shift ;;
     --keep-settings) keep_settings=true; shift ;;
     --debug-data) release=""; debug_data=--debug-data; shift ;;
     --gles3) gles3=--gles3; shift ;;
-    --route)
-      [ $# -ge 2 ] || usage
-      route="$root/Content/Routes/$2"
-      route_name=$2
-      case "$2" in */*|.*|"") echo "run-game.sh: no route named \"$2\"" >&2; exit 2 ;; esac
-      if [ ! -f "$route/input.txt" ]; then
-        echo "run-game.sh: no route named \"$2\" (no $route/input.txt)" >&2
-        exit 2
-      fi
-      input="$route/input.txt"
-      if [ -f "$route/answers.txt" ]; then tables+=("$route/answers.txt"); fi
-      if [ -f "$route/settings.txt" ]; then
-        while read -r setting value; do
-          case "$setting" in
-            new-player) new_player=true ;;
-            debug-data) release="" ;;
-            frames)
-              case "$value" in
-                ""|*[!0-9]*) echo "run-game.sh: route \"$2\": frames \"$value\" is no number" >&2; exit 2 ;;
-              esac
-              frames=$value ;;
-            notification-token) notification=(--notification-token "$value") ;;
-            restart-of)
-              case "$value" in
-                ""|*/*|.*|"$2") echo "run-game.sh: route \"$2\": restart-of \"$value\" is no other route" >&2; exit 2 ;;
-              esac
-              if [ -n "${NERRA_RUN_GAME_FIRST_OF:-}" ]; then
-                echo "run-game.sh: route \"$2\", played first for \"$NERRA_RUN_GAME_FIRST_OF\", restarts another: one restart a run" >&2
-                exit 2
-              fi
-              first_route=$value ;;
-            resolution)
-              case "$value" in
-                [1-9]*x[1-9]*) ;;
-                *) echo "run-game.sh: route \"$2\": resolution \"$value\" is no <width>x<height>" >&2; exit 2 ;;
-              esac
-              case "$value" in
-                *[!0-9x]*|*x*x*) echo "run-game.sh: route \"$2\": resolution \"$value\" is no <width>x<height>" >&2; exit 2 ;;
-              esac
-              resolution=(--resolution "$value") ;;
-            save)
-              read -r slot number extra <<<"$value" || true
-              case "$slot" in ""|*[!0-9]*) extra=bad ;; esac
-              case "${number#-}" in ""|*[!0-9]*) extra=bad ;; esac
-              if [ -n "${extra:-}" ]; then
-                echo "run-game.sh: route \"$2\": save \"$value\" is no <entry> <whole number>" >&2; exit 2
-              fi
-              save_entries="${save_entries:+$save_entries }$slot=$number" ;;
-            ""|"#"*) ;;
-            *) echo "run-game.sh: route \"$2\": unknown setting \"$setting\"" >&2; exit 2 ;;
-          esac
-        done <"$route/settings.txt"
-      fi
-      if [ -f "$route/store.txt" ]; then store=(--store-catalogue "$route/store.txt"); fi
-      if [ -f "$route/social.txt" ]; then social=(--social-account "$route/social.txt"); fi
-      shift 2 ;;
+    --route) [ $# -ge 2 ] || usage; load_route "$2"; shift 2 ;;
     *) break ;;
   esac
 done
@@ -143,8 +170,17 @@ elif [ ! -d "$out/xdg/data" ]; then
   exit 2
 fi
 rm -rf "$out/Bundle" "$out/Seed" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
-  "$out/player.log" "$out/status"
+  "$out/input.txt" "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
+# One script: a continued route's input without its closing "end" line, then the continuing route's.
+input=${inputs[${#inputs[@]} - 1]}
+if [ ${#inputs[@]} -gt 1 ]; then
+  input="$out/input.txt"
+  for ((i = 0; i < ${#inputs[@]} - 1; ++i)); do
+    grep -Ev '^[[:space:]]*[0-9]+[[:space:]]+end[[:space:]]*$' "${inputs[$i]}" || true
+  done >"$input"
+  cat "${inputs[${#inputs[@]} - 1]}" >>"$input"
+fi
 # With NERRA_RUN_GAME_CACHE naming a folder (the route tests name one), each data bundle and the seeded settings
 # are written once for each state of the data tool, the content, the scripts and the player, kept there and
 # copied into the output folder by the runs after it.

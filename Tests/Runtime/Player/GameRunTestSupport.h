@@ -262,6 +262,16 @@ namespace GameRunTest
         int x0, y0, x1, y1;
     };
 
+    // The pixels of the area that show the lit material (IsLitMaterial).
+    inline int LitPixels(const Shot& shot, const Colour& material, const Area& area)
+    {
+        int count = 0;
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+                count += IsLitMaterial(shot.At(x, y), material) ? 1 : 0;
+        return count;
+    }
+
     inline bool Near(const uint8_t* pixel, const Colour& colour)
     {
         return std::abs(pixel[0] - 255.0f * colour.red) <= 8.0f && std::abs(pixel[1] - 255.0f * colour.green) <= 8.0f &&

@@ -5,6 +5,7 @@
 // screen's cards and its development build's movie button; and the team pick's sides, models and pick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -135,6 +136,42 @@ namespace
     constexpr Area kHomeFighterBody = { 740, 305, 805, 445 };
     // The ball game's fighter: Kenji at the view's lower left.
     constexpr Area kBallGameFighter = { 120, 320, 260, 600 };
+    // The tutorial's first opponent, the fighter Kenji beats: Tomas, in his outfit's orange.
+    constexpr Colour kTomas = { 0.9f, 0.5f, 0.1f };
+
+    // The fight result's heading in white in its band at the top: "You win!", whose last mark stands as tall
+    // as its capitals ("You lose" ends in a lower-case letter).
+    ::testing::AssertionResult ShowsTheWinnersHeading(const Shot& shot)
+    {
+        const Area band = { 380, 45, 760, 95 };
+        const auto white = [&](int x, int y) {
+            const uint8_t* p = shot.At(x, y);
+            return p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
+        };
+        int left = -1, right = -1, top = -1, count = 0;
+        for (int y = band.y0; y < band.y1; ++y)
+            for (int x = band.x0; x < band.x1; ++x)
+                if (white(x, y))
+                {
+                    ++count;
+                    left = left < 0 ? x : std::min(left, x);
+                    right = std::max(right, x);
+                    top = top < 0 ? y : top;
+                }
+        if (count < 150)
+            return ::testing::AssertionFailure() << "no heading: " << count << " white pixels";
+        if (std::abs((left + right) / 2 - 568) > 12)
+            return ::testing::AssertionFailure() << "the heading is not centred: columns " << left << " to " << right;
+        int lastTop = -1;
+        for (int y = band.y0; y < band.y1 && lastTop < 0; ++y)
+            for (int x = right - 3; x <= right; ++x)
+                if (white(x, y))
+                    lastTop = y;
+        if (lastTop > top + 2)
+            return ::testing::AssertionFailure() << "the heading's last mark starts at row " << lastTop
+                                                 << ", its capitals at " << top;
+        return ::testing::AssertionSuccess();
+    }
 }
 
 namespace
@@ -154,21 +191,25 @@ namespace
     }
 }
 
-// The whole route: the flow's states in order, the account request, the welcome's cards, the round's waves to its
-// result under the route's swipes, the balls drawn at about their hit radius, the score's digits changing, the
-// hits' sparks leaving the view in sight, the player's fighter drawn during the round, the result's heading only
-// at the end, the tutor's closing bubble and, once it is tapped, the result panel with its
-// captions; no error line, no managed exception, no input-script failure.
-TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
+// The whole first game (the new-player route and new-player-full, which plays on from its end): the flow's
+// states in order, the account request, the welcome's cards, the round's waves to its result under the route's
+// swipes, the balls drawn at about their hit radius, the score's digits changing, the hits' sparks leaving the
+// view in sight, the player's fighter drawn during the round, the result's heading only at the end, the tutor's
+// closing bubble and, once it is tapped, the result panel with its captions; its continue leads to the
+// tutorial's first fight (both fighters drawn), the result "You win!", the step raised on the server and home;
+// no error line, no managed exception, no input-script failure.
+TEST(NewPlayerRoute, AFreshInstallPlaysTheFirstBallGameAndTheFirstFightToHome)
 {
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunGame(folder.Path(), "--route new-player");
+    const RunResult run = RunGame(folder.Path(), "--route new-player-full");
     ASSERT_EQ(0, run.status) << run.output;
     ExpectCleanOutput(run);
-    const std::vector<int> states = States(run.output);
-    ASSERT_GE(states.size(), 6u) << run.output;
-    EXPECT_EQ((std::vector<int>{ 1, 2, 10, 4, 3, 6 }), std::vector<int>(states.begin(), states.begin() + 6));
-    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "POST /account" }));
+    EXPECT_EQ((std::vector<int>{ 1, 2, 10, 4, 3, 6, 7, 8, 9, 4 }), States(run.output));
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_TRUE(HeardInOrder(heard, { "GET /gamedata/0", "POST /account", "POST /users/u-2/value",
+                                        "POST /users/u-2/progress", "GET /profile/u-2/full" }));
+    for (const std::string& request : heard)
+        EXPECT_EQ(std::string::npos, request.find("/challenges/")) << "the tutorial's challenge is local: " << request;
     for (const char* line : { "BallMinigameUI: round started", "BallMinigameUI: wave 6 thrown, 3 balls",
              "BallMinigameUI: wave 8 thrown, 3 balls", "BallMinigameUI: result " })
         EXPECT_NE(std::string::npos, run.output.find(line)) << line;
@@ -226,15 +267,17 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     EXPECT_LT(lightAtScore, scoreArea * 15 / 100) << "a glow over the late score";
     // The player's fighter (Kenji, in his outfit's red) stands at the lower left while the balls fly, and only
     // then: not before the round nor with the result.
-    const auto fighterPixels = [](const Shot& shot, const Area& area) {
-        int count = 0;
-        for (int y = area.y0; y < area.y1; ++y)
-            for (int x = area.x0; x < area.x1; ++x)
-                count += IsLitMaterial(shot.At(x, y), kKenji) ? 1 : 0;
-        return count;
-    };
+    const auto fighterPixels = [](const Shot& shot, const Area& area) { return LitPixels(shot, kKenji, area); };
     const int fighter = fighterPixels(flying, kBallGameFighter);
     EXPECT_GT(fighter, 15000) << "the fighter while the balls fly";
+    // Lit from the front as the fight lights him: his body's red at about the fight's (116 of the outfit's 199),
+    // not at the ambient light's alone (46, with the night backdrop's sun falling on his side).
+    long long fighterRed = 0;
+    for (int y = kBallGameFighter.y0; y < kBallGameFighter.y1; ++y)
+        for (int x = kBallGameFighter.x0; x < kBallGameFighter.x1; ++x)
+            if (IsLitMaterial(flying.At(x, y), kKenji))
+                fighterRed += flying.At(x, y)[0];
+    EXPECT_GT(fighterRed, 90LL * std::max(fighter, 1)) << "the fighter's mean red, lit";
     EXPECT_EQ(fighter, fighterPixels(flying, kWholeView)) << "the fighter's red away from the fighter";
     EXPECT_EQ(0, fighterPixels(start, kWholeView)) << "the fighter before the round";
     EXPECT_EQ(0, fighterPixels(result, kWholeView)) << "the fighter with the result";
@@ -287,6 +330,19 @@ TEST(NewPlayerRoute, AFreshInstallSignsInAndPlaysTheFirstBallGameToItsResult)
     EXPECT_GT(NearPixels(panel, kResultCard, kResultCardEdge), 14 * 130) << "the result panel's card";
     EXPECT_GT(WhitePixels(panel, kResultCaptions[0], kResultCaptions[1], kResultCaptions[2], kResultCaptions[3]), 150)
         << "the result panel's captions";
+
+    // The panel's continue: the tutorial's first fight, Kenji against the fighter he beats (Tomas), its result
+    // with the winner posed under "You win!", and home with Kenji again.
+    Shot fight, fightResult, homeAgain;
+    ASSERT_TRUE(ReadShot(folder, "fight", fight));
+    ASSERT_TRUE(ReadShot(folder, "result", fightResult));
+    ASSERT_TRUE(ReadShot(folder, "home-after-fight", homeAgain));
+    EXPECT_GT(LitPixels(fight, kKenji, { 505, 225, 565, 420 }), 60 * 195 * 8 / 10) << "Kenji in the fight";
+    EXPECT_GT(LitPixels(fight, kTomas, { 575, 225, 635, 420 }), 60 * 195 * 8 / 10) << "his opponent";
+    EXPECT_GT(WhitePixels(fight, 890, 15, 1005, 36), 150) << "the opponent's name";
+    EXPECT_TRUE(ShowsTheWinnersHeading(fightResult));
+    EXPECT_GT(LitPixels(fightResult, kKenji, { 520, 290, 615, 490 }), 95 * 200 * 8 / 10) << "the winner posed";
+    EXPECT_GT(LitPixels(homeAgain, kKenji, kHomeFighterBody), 65 * 140 * 8 / 10) << "Kenji home again";
 }
 
 // The server answers the sign-in's account request after 8 seconds: 3 seconds after the tap the busy sign

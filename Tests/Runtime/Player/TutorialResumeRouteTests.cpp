@@ -91,15 +91,6 @@ namespace
     // Tomas).
     constexpr Colour kKenji = { 0.78f, 0.12f, 0.1f };
     constexpr Colour kTomas = { 0.9f, 0.5f, 0.1f };
-
-    int LitPixels(const Shot& shot, const Colour& material, const Area& area)
-    {
-        int count = 0;
-        for (int y = area.y0; y < area.y1; ++y)
-            for (int x = area.x0; x < area.x1; ++x)
-                count += IsLitMaterial(shot.At(x, y), material) ? 1 : 0;
-        return count;
-    }
 }
 
 // The tutorial's first step from the saved player: the ball game's result answers the tutorial's challenge

@@ -410,17 +410,23 @@ namespace SampleData
             }
             else if (word == "culling" || word == "depth" || word == "clear")
             {
+                // "culling" also follows a light: the layers it lights.
                 PrefabComponent* camera = nullptr;
                 for (PrefabComponent& component : object.components)
                 {
-                    if (component.kind == "camera" || component.kind == "orthocamera")
+                    if (component.kind == "camera" || component.kind == "orthocamera" ||
+                        (word == "culling" && component.kind == "light"))
                         camera = &component;
                 }
+                if (camera == nullptr && word == "culling")
+                    return fail("\"culling\" follows a \"camera\", \"orthocamera\" or \"light\" of the same object");
                 if (camera == nullptr)
                     return fail("\"" + word + "\" follows a \"camera\" or \"orthocamera\" of the same object");
                 if (word == "culling")
                 {
-                    const std::string usage = "\"culling\" takes the layers (0 to 31) the camera draws, or \"none\"";
+                    const std::string usage = camera->kind == "light"
+                                                  ? "\"culling\" takes the layers (0 to 31) the light lights, or \"none\""
+                                                  : "\"culling\" takes the layers (0 to 31) the camera draws, or \"none\"";
                     if (words.size() < 2)
                         return fail(usage);
                     uint32_t mask = 0;

@@ -23,8 +23,8 @@ namespace SampleData
         int line = 0;
     };
 
-    // What "culling", "depth" and "clear" set on a camera; a new camera draws every layer at depth 0 and
-    // clears to the sky box.
+    // What "culling", "depth" and "clear" set on a camera (and "culling" on a light: the layers it lights); a
+    // new camera draws every layer at depth 0 and clears to the sky box, a new light lights every layer.
     struct PrefabCameraSettings
     {
         uint32_t cullingMask = 0xFFFFFFFFu;

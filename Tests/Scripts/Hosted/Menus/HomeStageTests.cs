@@ -176,6 +176,27 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsTrue(screen.model.Definition.Type == CharacterType.Fighter2, "none keeps the model");
         }
 
+        // The fighter home gives back goes to its next owner (the ball game, a fight) without the stage's
+        // handlers: a drag on it there leaves home's stage at rest when home shows again.
+        [Test]
+        public void AGivenBackFighterTakesNoStageHandlerToItsNextOwner()
+        {
+            HomeScreen screen = Open("c-1");
+            Character shown = screen.model;
+            GameFlow.SetState(5);
+            Clock.RunUntil(() => GameObservers.ShownScreen == GameFlow.ScreenD, 300, "another screen");
+            menus.GetScreen<CharacterTeamPickUI>(GameFlow.ScreenD).ClearCharacters();
+            UIInputHooks hooks = shown.GetComponent<UIInputHooks>();
+            if (hooks != null)
+            {
+                Assert.IsNull(hooks.onPressed, "the stage's press handler");
+                if (hooks.onDragDelta != null)
+                    hooks.onDragDelta(shown.gameObject, new Vector2(100.0f, 0.0f));
+            }
+            Open("c-1");
+            Assert.AreEqual(0.0f, FromRest(screen), 0.01f, "the stage at rest");
+        }
+
         // The confirm handler is only looked at: a quit would end the host.
         [Test]
         public void EscapeAsksAndOnlyTheConfirmationQuits()

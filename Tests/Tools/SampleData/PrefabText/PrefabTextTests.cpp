@@ -134,6 +134,42 @@ namespace
         EXPECT_EQ(4, objects[2].components[0].camera.clearFlags);
     }
 
+    // A light lights every layer until a "culling" line below it names the layers it lights (or none); on an
+    // object with a camera and a light the line sets the one above it.
+    TEST(PrefabText, ALightsCullingLineSetsTheLayersItLights)
+    {
+        const struct
+        {
+            const char* line;
+            uint32_t mask;
+        } cases[] = {
+            { "", 0xFFFFFFFFu },
+            { "  culling 9\n", 1u << 9 },
+            { "  culling 0 10\n", 1u | (1u << 10) },
+            { "  culling none\n", 0u },
+        };
+        for (const auto& entry : cases)
+        {
+            const std::string text = std::string("prefab 0 Lit\nobject root\n  light 0.8\n") + entry.line;
+            std::vector<PrefabDescription> out;
+            std::string error;
+            ASSERT_TRUE(ParsePrefabText(text, "lit.prefab", out, error)) << entry.line << error;
+            ASSERT_EQ(1u, out[0].objects[0].components.size());
+            EXPECT_EQ(entry.mask, out[0].objects[0].components[0].camera.cullingMask) << entry.line;
+        }
+        std::vector<PrefabDescription> out;
+        std::string error;
+        ASSERT_TRUE(ParsePrefabText("prefab 0 Both\nobject root\n  camera 45 1 9\n  light 1\n  culling 9\n"
+                                    "object other under root\n  light 1\n  orthocamera 1 -1 1\n  culling 3\n",
+                        "both.prefab", out, error))
+            << error;
+        const auto& objects = out[0].objects;
+        EXPECT_EQ(0xFFFFFFFFu, objects[0].components[0].camera.cullingMask) << "the camera above the light";
+        EXPECT_EQ(1u << 9, objects[0].components[1].camera.cullingMask) << "the light";
+        EXPECT_EQ(0xFFFFFFFFu, objects[1].components[0].camera.cullingMask) << "the light above the camera";
+        EXPECT_EQ(1u << 3, objects[1].components[1].camera.cullingMask) << "the camera";
+    }
+
     TEST(PrefabText, AFaultNamesItsLine)
     {
         const struct
@@ -190,7 +226,13 @@ namespace
                 "p:3: \"orthocamera\" takes a size above 0, a near plane and a far plane beyond it" },
             { "prefab 4 A\nobject r\northocamera 1 2 2\n",
                 "p:3: \"orthocamera\" takes a size above 0, a near plane and a far plane beyond it" },
-            { "prefab 4 A\nobject r\nculling 3\n", "p:3: \"culling\" follows a \"camera\" or \"orthocamera\" of the same object" },
+            { "prefab 4 A\nobject r\nculling 3\n",
+                "p:3: \"culling\" follows a \"camera\", \"orthocamera\" or \"light\" of the same object" },
+            { "prefab 4 A\nobject r\nlight 1\ndepth 2\n", "p:4: \"depth\" follows a \"camera\" or \"orthocamera\" of the same object" },
+            { "prefab 4 A\nobject r\nlight 1\nculling 32\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the light lights, or \"none\"" },
+            { "prefab 4 A\nobject r\nlight 1\nculling 9 none\n",
+                "p:4: \"culling\" takes the layers (0 to 31) the light lights, or \"none\"" },
             { "prefab 4 A\nobject r\ncamera 45 1 9\nobject c under r\ndepth 2\n",
                 "p:5: \"depth\" follows a \"camera\" or \"orthocamera\" of the same object" },
             { "prefab 4 A\nobject r\ncamera 45 1 9\nculling 32\n",
