@@ -361,6 +361,9 @@ public class UITextWidget : UIWidget
         c.a *= cumulativeAlpha;
         bool pma = fontPremultiplied;
         Color32 c32 = pma ? UITools.PremultiplyColor(c) : c;
+        UIWidgetGeometry.MakeRoom(positions, end - start);
+        UIWidgetGeometry.MakeRoom(texCoords, end - start);
+        UIWidgetGeometry.MakeRoom(colors, end - start);
         for (int i = start; i < end; ++i)
         {
             Vector3 position = positions.buffer[i];
