@@ -42,17 +42,53 @@ namespace
     // Looked up at each use: a restart of the shader system (CleanupGlobals) gives property names new ids.
     struct CameraNames
     {
-        int depthTexture = InternPropertyName("_CameraDepthTexture");
-        int depthNormalsTexture = InternPropertyName("_CameraDepthNormalsTexture");
-        int reflection = InternPropertyName("_Reflection");
+        CachedPropertyName depthTexture{ "_CameraDepthTexture" };
+        CachedPropertyName depthNormalsTexture{ "_CameraDepthNormalsTexture" };
+        CachedPropertyName reflection{ "_Reflection" };
+        // A built-in keyword: its index is the same in every keyword table.
         int softParticles = GetShaderKeywordIndex("SOFTPARTICLES_ON");
     };
-    CameraNames Names()
+    const CameraNames& Names()
     {
-        return CameraNames();
+        static const CameraNames names;
+        return names;
     }
     // Interned at start-up, in their order.
-    const CameraNames s_StartupNames = Names();
+    const bool s_StartupNames =
+        (Names().depthTexture.Get(), Names().depthNormalsTexture.Get(), Names().reflection.Get(), true);
+
+    // The device's built-in parameters a camera sets each frame. Their tables never change, so the indices
+    // are looked up once; -1 for a name the tables lack.
+    int BuiltinVectorIndex(const char* name)
+    {
+        int index = -1;
+        return Nerra::GetBuiltinVectorParamIndex(name, index) ? index : -1;
+    }
+    int BuiltinMatrixIndex(const char* name)
+    {
+        int index = -1;
+        return Nerra::GetBuiltinMatrixParamIndex(name, index) ? index : -1;
+    }
+    struct CameraParams
+    {
+        int worldSpaceCameraPos = BuiltinVectorIndex("_WorldSpaceCameraPos");
+        int worldToCamera = BuiltinMatrixIndex("_WorldToCamera");
+        int cameraToWorld = BuiltinMatrixIndex("_CameraToWorld");
+        int time = BuiltinVectorIndex("_Time");
+        int sinTime = BuiltinVectorIndex("_SinTime");
+        int cosTime = BuiltinVectorIndex("_CosTime");
+        int piTime = BuiltinVectorIndex("_PiTime");
+        int deltaTime = BuiltinVectorIndex("nerra_DeltaTime");
+        int projectionParams = BuiltinVectorIndex("_ProjectionParams");
+        int screenParams = BuiltinVectorIndex("_ScreenParams");
+        int zBufferParams = BuiltinVectorIndex("_ZBufferParams");
+        int colorSpaceGrey = BuiltinVectorIndex("nerra_ColorSpaceGrey");
+    };
+    const CameraParams& Params()
+    {
+        static const CameraParams params;
+        return params;
+    }
 
     void SendToCameraObject(Camera& camera, const MessageIdentifier& message)
     {
@@ -60,17 +96,15 @@ namespace
         camera.SendMessage(message, data);
     }
 
-    void SetBuiltinVector(Nerra::GfxDevice& device, const char* name, const Vector4f& value)
+    void SetBuiltinVector(Nerra::GfxDevice& device, int index, const Vector4f& value)
     {
-        int index = 0;
-        if (Nerra::GetBuiltinVectorParamIndex(name, index))
+        if (index >= 0)
             device.GetBuiltinParamValues().SetVectorParam(index, value);
     }
 
-    void SetBuiltinMatrix(Nerra::GfxDevice& device, const char* name, const Matrix4x4f& value)
+    void SetBuiltinMatrix(Nerra::GfxDevice& device, int index, const Matrix4x4f& value)
     {
-        int index = 0;
-        if (Nerra::GetBuiltinMatrixParamIndex(name, index))
+        if (index >= 0)
             device.GetBuiltinParamValues().GetWritableMatrixParam(index) = value;
     }
 
@@ -273,8 +307,9 @@ void Camera::SetCameraShaderProps()
     if (!Nerra::IsGfxDevice())
         return;
     Nerra::GfxDevice& device = Nerra::GetGfxDevice();
+    const CameraParams& params = Params();
     const Vector3f position = GetPosition();
-    SetBuiltinVector(device, "_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0f));
+    SetBuiltinVector(device, params.worldSpaceCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));
 
     Matrix4x4f worldToCamera, cameraToWorld;
     worldToCamera.SetIdentity();
@@ -285,12 +320,12 @@ void Camera::SetCameraShaderProps()
         transform->GetWorldToLocalMatrixNoScale(worldToCamera);
         transform->GetLocalToWorldMatrixNoScale(cameraToWorld);
     }
-    SetBuiltinMatrix(device, "_WorldToCamera", worldToCamera);
-    SetBuiltinMatrix(device, "_CameraToWorld", cameraToWorld);
+    SetBuiltinMatrix(device, params.worldToCamera, worldToCamera);
+    SetBuiltinMatrix(device, params.cameraToWorld, cameraToWorld);
     Matrix4x4f flipY;
     flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
     const Matrix4x4f reflection = cameraToWorld * flipY;
-    Prismal::GetGlobalProperties()->SetFloatArray(Names().reflection, 16, reflection.GetPtr());
+    Prismal::GetGlobalProperties()->SetFloatArray(Names().reflection.Get(), 16, reflection.GetPtr());
 
     SetCameraWorldClipPlanes(device);
 
@@ -299,27 +334,27 @@ void Camera::SetCameraShaderProps()
     const float dt = ClampDelta(time != nullptr ? time->GetDeltaTime() : 0.0f);
     const float sdt = ClampDelta(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
     const float pi = 3.14159265358979f;
-    SetBuiltinVector(device, "_Time", Vector4f(t * 0.05f, t, 2.0f * t, 3.0f * t));
-    SetBuiltinVector(device, "_SinTime",
+    SetBuiltinVector(device, params.time, Vector4f(t * 0.05f, t, 2.0f * t, 3.0f * t));
+    SetBuiltinVector(device, params.sinTime,
         Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
-    SetBuiltinVector(device, "_CosTime",
+    SetBuiltinVector(device, params.cosTime,
         Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
-    SetBuiltinVector(device, "_PiTime",
+    SetBuiltinVector(device, params.piTime,
         Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)));
-    SetBuiltinVector(device, "nerra_DeltaTime", Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
+    SetBuiltinVector(device, params.deltaTime, Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
 
     const float n = GetProjectionNear();
     const float f = GetProjectionFar();
-    SetBuiltinVector(device, "_ProjectionParams",
+    SetBuiltinVector(device, params.projectionParams,
         Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f, 1.0f / f));
     const Rectf pixels = GetScreenViewportRect(true);
-    SetBuiltinVector(device, "_ScreenParams",
+    SetBuiltinVector(device, params.screenParams,
         Vector4f(pixels.width, pixels.height, 1.0f + 1.0f / pixels.width, 1.0f + 1.0f / pixels.height));
     const double ratio = double(f) / double(n);
-    SetBuiltinVector(device, "_ZBufferParams",
+    SetBuiltinVector(device, params.zBufferParams,
         Vector4f(float(1.0 - ratio), float(ratio), float((1.0 - ratio) / double(f)), 1.0f / n));
     const float grey = IsLinear() ? std::pow((0.5f + 0.055f) / 1.055f, 2.4f) : 0.5f;
-    SetBuiltinVector(device, "nerra_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+    SetBuiltinVector(device, params.colorSpaceGrey, Vector4f(grey, grey, grey, 0.5f));
 }
 
 void Camera::RenderDepthTexture(RenderTexture*& slot, int format, const char* shaderName, const ColorRGBAf& color,
@@ -380,14 +415,14 @@ void Camera::UpdateDepthTextures(CameraCullingResults& results)
     if ((mode & kDepthTexDepthBit) != 0)
     {
         RenderDepthTexture(m_DepthTexture, 1, "Hidden/Camera-DepthTexture", ColorRGBAf(1, 1, 1, 1),
-            Names().depthTexture);
+            Names().depthTexture.Get());
         if (es)
             RenderTexture::SetActive(m_CurrentTargetTexture);
     }
     if ((mode & kDepthTexDepthNormalsBit) != 0)
     {
         RenderDepthTexture(m_DepthNormalsTexture, 0, "Hidden/Camera-DepthNormalTexture",
-            ColorRGBAf(0.5f, 0.5f, 1, 1), Names().depthNormalsTexture);
+            ColorRGBAf(0.5f, 0.5f, 1, 1), Names().depthNormalsTexture.Get());
         if (es)
             RenderTexture::SetActive(m_CurrentTargetTexture);
     }

@@ -119,8 +119,9 @@ void SetGUITextureProperty(Nerra::Material& material, Texture& texture)
     if (sheet == nullptr)
         return;
     Prismal::PropertySheet::NotifyOwnerChanged(&material);
-    // Looked up at each use: the name table can be emptied and built again.
-    const int mainTex = InternPropertyName("_MainTex");
+    // Interned again after the name table was emptied and built again.
+    static const CachedPropertyName s_MainTex("_MainTex");
+    const int mainTex = s_MainTex.Get();
     Prismal::TexEnv* env = sheet->SetTextureWithPlacement(&texture, mainTex);
     const Prismal::PropertySheet::TextureProperty* entry = sheet->FindTextureEntry(mainTex);
     if (env == nullptr || entry == nullptr || entry->scaleOffsetValue == nullptr)

@@ -296,6 +296,11 @@ public class UITextWidget : UIWidget
             Vector2 d = mEffectDistance;
             if (mEffectStyle == EffectStyle.RingOutline)
             {
+                // Each copy adds as many entries as the glyphs have: room for all of them at once.
+                int copies = (end - offset) * RingCopies;
+                UIWidgetGeometry.MakeRoom(positions, copies);
+                UIWidgetGeometry.MakeRoom(texCoords, copies);
+                UIWidgetGeometry.MakeRoom(colors, copies);
                 float radius = d.magnitude;
                 float theta = RingStart;
                 for (int k = 0; k < RingCopies; ++k)
@@ -361,6 +366,9 @@ public class UITextWidget : UIWidget
         c.a *= cumulativeAlpha;
         bool pma = fontPremultiplied;
         Color32 c32 = pma ? UITools.PremultiplyColor(c) : c;
+        UIWidgetGeometry.MakeRoom(positions, end - start);
+        UIWidgetGeometry.MakeRoom(texCoords, end - start);
+        UIWidgetGeometry.MakeRoom(colors, end - start);
         for (int i = start; i < end; ++i)
         {
             Vector3 position = positions.buffer[i];

@@ -1,3 +1,4 @@
+using System;
 using NerraEngine;
 
 // The quads of one widget: filled in the widget's own space, then transformed into its panel's space and
@@ -33,12 +34,30 @@ public class UIWidgetGeometry
         panelPositions.Clear();
     }
 
+    // Makes room for extra more entries in one step: the array the list's adds would reach by doubling, with
+    // the same contents, instead of one array per doubling on the way.
+    public static void MakeRoom<T>(BetterList<T> list, int extra)
+    {
+        int needed = list.size + extra;
+        int capacity = list.buffer == null ? 0 : list.buffer.Length;
+        if (extra <= 0 || needed <= capacity)
+            return;
+        int grown = capacity == 0 ? 32 : Math.Max(capacity << 1, 32);
+        while (grown < needed)
+            grown <<= 1;
+        T[] array = new T[grown];
+        if (list.buffer != null)
+            list.buffer.CopyTo(array, 0);
+        list.buffer = array;
+    }
+
     public void TransformToPanel(Matrix4x4 widgetToPanel)
     {
         panelPositions.Clear();
         int count = positions.size;
         if (count == 0)
             return;
+        MakeRoom(panelPositions, count);
         Vector3[] local = positions.buffer;
         for (int i = 0; i < count; ++i)
             panelPositions.Add(widgetToPanel.MultiplyPointAffine(local[i]));
@@ -59,6 +78,14 @@ public class UIWidgetGeometry
         Vector3[] p = panelPositions.buffer;
         Vector2[] uv = texCoords.buffer;
         Color32[] col = colors.buffer;
+        MakeRoom(v, count);
+        MakeRoom(u, count);
+        MakeRoom(c, count);
+        if (n != null)
+        {
+            MakeRoom(n, count);
+            MakeRoom(t, count);
+        }
         for (int i = 0; i < count; ++i)
         {
             v.Add(p[i]);

@@ -15,6 +15,7 @@ namespace
     NameMap* s_Names = nullptr;
     // Grows for the life of the process, across clean-ups.
     int s_NextOrdinaryID = 0;
+    unsigned s_Generation = 0;
 
     int BuiltinID(const char* name)
     {
@@ -72,9 +73,15 @@ int FindPropertyNameByHash(int hash)
     return id;
 }
 
+unsigned PropertyNamesGeneration()
+{
+    return s_Generation;
+}
+
 void CleanupPropertyNames()
 {
     delete s_Names;
     s_Names = nullptr;
+    ++s_Generation;
     Nerra::CleanupBuiltinShaderParamNames();
 }

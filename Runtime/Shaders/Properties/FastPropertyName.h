@@ -27,3 +27,30 @@ int PropertyNameHash(const char* name);
 int FindPropertyNameByHash(int hash);
 // Frees the name table and the device's built-in name tables; ordinary ids are never reused.
 void CleanupPropertyNames();
+// Counts the clean-ups: an ordinary id interned before the last one names nothing now.
+unsigned PropertyNamesGeneration();
+
+// A fixed name's id for a use each frame: interned at the first use and again after each clean-up, with no
+// look-up in between. The name must outlive it.
+class CachedPropertyName
+{
+public:
+    explicit CachedPropertyName(const char* name) : m_Name(name) {}
+    int Get() const
+    {
+        const unsigned generation = PropertyNamesGeneration();
+        if (!m_Interned || m_Generation != generation)
+        {
+            m_ID = InternPropertyName(m_Name);
+            m_Generation = generation;
+            m_Interned = true;
+        }
+        return m_ID;
+    }
+
+private:
+    const char* m_Name;
+    mutable int m_ID = -1;
+    mutable unsigned m_Generation = 0;
+    mutable bool m_Interned = false;
+};

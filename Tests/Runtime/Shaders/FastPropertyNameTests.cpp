@@ -86,6 +86,28 @@ TEST(FastPropertyName, CleanupKeepsOrdinaryIDsUnique)
     EXPECT_EQ(uint32_t(InternPropertyName("bump")), kShaderPropBuiltinTexEnvTag | 7);
 }
 
+// A cached id is the interned one, stays put between clean-ups, and follows the name after each clean-up
+// (an ordinary name's id changes then; a built-in one's does not).
+TEST(FastPropertyName, CachedNameFollowsTheTableAcrossCleanups)
+{
+    const CachedPropertyName ordinary("_CachedOrdinary");
+    const CachedPropertyName builtin("_Time");
+    for (int round = 0; round < 3; ++round)
+    {
+        const int first = ordinary.Get();
+        EXPECT_EQ(first, InternPropertyName("_CachedOrdinary")) << round;
+        EXPECT_EQ(ordinary.Get(), first) << round;
+        EXPECT_STREQ(GetPropertyNameString(ordinary.Get()), "_CachedOrdinary") << round;
+        EXPECT_EQ(builtin.Get(), InternPropertyName("_Time")) << round;
+        EXPECT_TRUE(Prismal::FastPropertyName(builtin.Get()).IsBuiltin()) << round;
+        const unsigned generation = PropertyNamesGeneration();
+        CleanupPropertyNames();
+        EXPECT_EQ(PropertyNamesGeneration(), generation + 1) << round;
+        EXPECT_NE(ordinary.Get(), first) << round;
+        EXPECT_STREQ(GetPropertyNameString(ordinary.Get()), "_CachedOrdinary") << round;
+    }
+}
+
 TEST(FastPropertyName, HashIsTheLowBitsOfTheCRC32)
 {
     struct Case

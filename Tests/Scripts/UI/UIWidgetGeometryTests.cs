@@ -116,5 +116,78 @@ namespace Nerra.Tests.Scripts.UI
             g.AppendToBuffers(v, u, c, null, null);
             Assert.AreEqual(9, v.size);
         }
+
+        // Room made in one step ends as the adds alone would end: the same capacity and every slot alike,
+        // the spare slots after a Clear or a Trim included.
+        [Test]
+        public void MakingRoomEndsAsTheAddsAloneWould()
+        {
+            // (entries added first, cleared after them, trimmed after them, room asked for, entries added after)
+            int[][] cases =
+            {
+                new[] { 0, 0, 0, 1, 1 }, new[] { 0, 0, 0, 32, 32 }, new[] { 0, 0, 0, 33, 33 },
+                new[] { 0, 0, 0, 300, 300 }, new[] { 5, 0, 1, 1, 1 }, new[] { 40, 0, 0, 100, 100 },
+                new[] { 10, 1, 0, 40, 40 }, new[] { 300, 1, 1, 301, 301 }, new[] { 20, 0, 0, 0, 0 },
+                new[] { 20, 0, 0, -3, 0 }, new[] { 20, 0, 0, 12, 5 },
+            };
+            foreach (int[] c in cases)
+            {
+                string what = string.Join(",", System.Array.ConvertAll(c, x => x.ToString()));
+                BetterList<int> made = new BetterList<int>(), added = new BetterList<int>();
+                foreach (BetterList<int> list in new[] { made, added })
+                {
+                    for (int i = 0; i < c[0]; ++i)
+                        list.Add(1000 + i);
+                    if (c[1] != 0)
+                        list.Clear();
+                    if (c[2] != 0)
+                        list.Trim();
+                }
+                int[] before = made.buffer;
+                UIWidgetGeometry.MakeRoom(made, c[3]);
+                if (c[3] <= 0 || (before != null && made.size + c[3] <= before.Length))
+                    Assert.AreSame(before, made.buffer, what + ": no new array without need");
+                int[] afterRoom = made.buffer;
+                for (int i = 0; i < c[4]; ++i)
+                {
+                    made.Add(i);
+                    added.Add(i);
+                }
+                Assert.AreSame(afterRoom, made.buffer, what + ": the adds fit the room made");
+                Assert.AreEqual(added.size, made.size, what);
+                Assert.AreEqual(added.buffer == null, made.buffer == null, what);
+                if (added.buffer != null)
+                    CollectionAssert.AreEqual(added.buffer, made.buffer, what);
+            }
+        }
+
+        [Test]
+        public void ALargeFillTransformsAndAppendsIntoArraysOfTheDoublingSize()
+        {
+            UIWidgetGeometry g = new UIWidgetGeometry();
+            for (int i = 0; i < 300; ++i)
+            {
+                g.positions.Add(new Vector3(i, 0, 0));
+                g.texCoords.Add(new Vector2(0, i));
+                g.colors.Add(new Color32((byte)i, 0, 0, 255));
+            }
+            g.TransformToPanel(Matrix(1, 0, 0, 2, 0, 1, 0, 0, 0, 0, 1, 0));
+            Assert.AreEqual(512, g.panelPositions.buffer.Length);
+            BetterList<Vector3> v = new BetterList<Vector3>();
+            BetterList<Vector2> u = new BetterList<Vector2>();
+            BetterList<Color32> c = new BetterList<Color32>();
+            BetterList<Vector3> n = new BetterList<Vector3>();
+            BetterList<Vector4> t = new BetterList<Vector4>();
+            g.AppendToBuffers(v, u, c, n, t);
+            g.AppendToBuffers(v, u, c, n, t);
+            foreach (int length in new[] { v.buffer.Length, u.buffer.Length, c.buffer.Length, n.buffer.Length, t.buffer.Length })
+                Assert.AreEqual(1024, length);
+            Assert.AreEqual(600, v.size);
+            AreNear(new Vector3(301, 0, 0), v[599], "the second copy's last vertex");
+            Assert.AreEqual(new Vector2(0, 299), u[599]);
+            Assert.AreEqual(43, c[299].r);
+            Assert.AreEqual(600, n.size);
+            Assert.AreEqual(600, t.size);
+        }
     }
 }
