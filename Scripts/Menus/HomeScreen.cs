@@ -114,6 +114,11 @@ public class HomeScreen : MenuScreen
     public ActionButtonBar challengeButton;
     [NonSerialized]
     public HintPointer hintPointer;
+    // The pointer's last hint, put back when the first tab returns: over the second tab's panel the pointer
+    // would lie on the panel's own tabs and take their taps.
+    GameObject hintTarget;
+    Func<Popup> hintCallback;
+    bool hintAnimated;
     public GameObject hubParent;
     [NonSerialized]
     public MenuHubPanel hub;
@@ -221,10 +226,24 @@ public class HomeScreen : MenuScreen
     public void SelectTabButton(TabButton tab)
     {
         ShowAllGearLeavingSecondTab();
+        bool changed = tab != activeTab;
         if (activeTab != null)
             activeTab.SetSelected(false);
         tab.SetSelected(true);
         activeTab = tab;
+        if (changed)
+            ShowHintForTab();
+    }
+
+    // Hidden while the second tab shows; the first tab points at the last hint again.
+    void ShowHintForTab()
+    {
+        if (hintPointer == null)
+            return;
+        if (activeTab == secondTab)
+            hintPointer.Hide();
+        else if (hintTarget != null)
+            hintPointer.PointAt(hintTarget, hintCallback, HintMode, hintAnimated);
     }
 
     // The group colliders take touches while the transition covers the change.
@@ -505,8 +524,12 @@ public class HomeScreen : MenuScreen
 
     void PointAtHint(GameObject target, Func<Popup> callback, bool animate)
     {
-        if (hintPointer != null && target != null)
-            hintPointer.PointAt(target, callback, HintMode, animate);
+        if (hintPointer == null || target == null)
+            return;
+        hintTarget = target;
+        hintCallback = callback;
+        hintAnimated = animate;
+        ShowHintForTab();
     }
 
     // An owned fighter becomes the selected one (from the offer panel back under the active tab's panel); one
@@ -946,6 +969,8 @@ public class HomeScreen : MenuScreen
             hintPointer.Hide();
             hintPointer = null;
         }
+        hintTarget = null;
+        hintCallback = null;
         if (characterList != null)
         {
             characterList.Hide();

@@ -77,6 +77,10 @@ namespace
     constexpr Colour kTabSelected = { 240 / 255.0f, 190 / 255.0f, 60 / 255.0f };
     constexpr Colour kTabNormal = { 70 / 255.0f, 110 / 255.0f, 170 / 255.0f };
     constexpr Area kAroundFighter = { 620, 200, 860, 470 };
+    // Home's hint pointer, over the profile panel's top edge; the gear panel's Feet tab lies there, and the
+    // route taps that tab left of its middle (362, 186).
+    constexpr Colour kHintPointer = { 250 / 255.0f, 220 / 255.0f, 60 / 255.0f };
+    constexpr Area kHintPointerArea = { 345, 172, 390, 212 };
     // The gear panel's first row (380 x 68 about 268, 244) and its action button (80 x 44 about 413, 244); the
     // fighter's rating below the list.
     constexpr int kButtonX = 413, kRowY = 244;
@@ -95,8 +99,9 @@ namespace
 // worn; its equip button puts it on her head (the row and the button take the worn look) while white specks
 // sparkle about her and fade and the hat's bonus flies to her rating, which rises. The Hands tab, then the Feet
 // tab, each selected in its turn, equip their first rows: the gloves show at her hands, then the boots under
-// her, each item only once its own tab has put it on. Back on the profile tab the gear stays and the release
-// has saved it: one gear save, holding the three items in their slots.
+// her, each item only once its own tab has put it on. The Feet tab takes its tap where home's hint pointer lies
+// on the profile tab: the pointer is gone while the gear panel shows and back on the profile tab. Back on the
+// profile tab the gear stays and the release has saved it: one gear save, holding the three items in their slots.
 TEST(HomeRoute, EachGearTabEquipsItsOwnSlotsItemAndLeavingTheTabSavesThem)
 {
     NerraTest::TemporaryFolder folder;
@@ -151,6 +156,12 @@ TEST(HomeRoute, EachGearTabEquipsItsOwnSlotsItemAndLeavingTheTabSavesThem)
                 << place.what << " after its tab's equip, in shot " << later;
         EXPECT_GT(OutfitAt(back, place), 100 * place.areaCount) << place.what << " on the profile tab";
     }
+
+    // The hint pointer: on the profile tab only.
+    EXPECT_GT(GameRunTest::NearPixels(home, kHintPointer, kHintPointerArea), 400) << "the pointer on home";
+    EXPECT_GT(GameRunTest::NearPixels(back, kHintPointer, kHintPointerArea), 400) << "the pointer back on the profile";
+    for (const Shot* gear : { &panel, &hands, &feet, &feetWorn })
+        EXPECT_EQ(0, GameRunTest::NearPixels(*gear, kHintPointer, kHintPointerArea)) << "the pointer on the gear panel";
 
     // The hat's sparkle: specks around the fighter that are gone 1.5 s on.
     EXPECT_GT(Count(sparkle, kAroundFighter, IsWhite), 30) << "the sparkle's specks";

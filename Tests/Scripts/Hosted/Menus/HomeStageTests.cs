@@ -1044,6 +1044,32 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual("NoPopup", PointerCallback(screen.hintPointer), "no longer subscribed");
         }
 
+        // The second tab's panel lies under the pointer: it goes while that tab shows, and the first tab brings
+        // back the last hint, its target and its callback.
+        [Test]
+        [Category("Host3")]
+        public void ThePointerLeavesWithTheSecondTabAndComesBackWithItsLastHint()
+        {
+            ExtendedTutorialManager.ShownTips = new List<ExtendedTutorialManager.Tips> { ExtendedTutorialManager.Tips.GearShop };
+            HomeScreen screen = OpenAt(3);
+            Clock.RunFor(0.5f);
+            screen.tipPanel.Raise(1);
+            Clock.RunFor(0.5f);
+            HintPointer pointer = screen.hintPointer;
+            Vector3 atSecondTarget = pointer.transform.position;
+            Assert.IsTrue(pointer.gameObject.activeSelf);
+
+            GameTouches.Tap(screen.secondTab.buttonObject);
+            Clock.RunFor(0.8f);
+            Assert.IsFalse(pointer.gameObject.activeSelf, "gone over the second tab's panel");
+
+            GameTouches.Tap(screen.firstTab.buttonObject);
+            Clock.RunFor(0.8f);
+            Assert.IsTrue(pointer.gameObject.activeSelf, "back with the first tab");
+            Assert.AreEqual("ShowTipPopup", PointerCallback(pointer));
+            Assert.AreEqual(atSecondTarget, pointer.transform.position, "still at the second target");
+        }
+
         // A change that starts while the transition already rests covering still runs its end.
         [Test]
         [Category("Host3")]
