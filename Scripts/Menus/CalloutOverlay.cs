@@ -18,6 +18,29 @@ public class CalloutDescription
     public Vector3 firstMarkerPosition;
     public Vector3 secondTextPosition;
     public Vector3 secondMarkerPosition;
+
+    // A level-up's callout over its profile panel: the new level where the level stood, the panel's caption,
+    // the old rating turning into the new one as the title, and the markers on the level-up anchor and the
+    // bar's frame; it brings the panel up to date as it leaves. None for none.
+    public static CalloutDescription ForLevelUp(StatsForLevelUpAnimation record)
+    {
+        if (record == null)
+            return null;
+        return new CalloutDescription
+        {
+            firstText = record.newLevelText,
+            secondText = record.reserved as string,
+            thirdText = record.oldRatingText,
+            titleText = record.newRatingText,
+            onFinished = record.refreshPanel,
+            firstTextPosition = record.levelLabelPosition,
+            hintPosition = record.captionPosition,
+            thirdTextPosition = record.ratingPosition,
+            firstMarkerPosition = record.anchorPosition,
+            secondTextPosition = record.namePosition,
+            secondMarkerPosition = record.barFramePosition,
+        };
+    }
 }
 
 // Darkens the screen, places three texts and two markers over the scene, pops the title in and, once the
@@ -139,6 +162,19 @@ public class CalloutOverlay : ShowHideBehaviour
         }
         SetBackdropAlpha(0.0f);
         Hide();
+    }
+
+    // The widget whose texts a callout shows in their places fades out under it (or back in) at the rate, in
+    // steps run by the host; none fades nothing.
+    public static void FadeUnder(MonoBehaviour host, UIWidget widget, float rate, bool outwards)
+    {
+        if (widget == null)
+            return;
+        GameUtils.InvokeOverTime(host, rate, t =>
+        {
+            float clamped = Mathf.Clamp01(t);
+            widget.alpha = outwards ? 1.0f - clamped : clamped;
+        }, null);
     }
 
     void SetBackdropAlpha(float a)
