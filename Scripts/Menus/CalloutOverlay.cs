@@ -60,6 +60,9 @@ public class CalloutOverlay : ShowHideBehaviour
     public UIElement secondMarker;
     public CalloutDescription callout;
     public Action<Action> confirm;
+    // Counts the showings: the fades and steps of an older one stop once a newer one began, so that its late
+    // fade-out neither hides nor clears the new callout.
+    int showing;
 
     public override void Initialize()
     {
@@ -101,17 +104,18 @@ public class CalloutOverlay : ShowHideBehaviour
         confirm = confirmation;
         Show();
         float d = Mathf.Abs(seconds);
-        CoroutineHost.Start(FadeIn(d, () => PopInTitle(d)));
+        int run = ++showing;
+        CoroutineHost.Start(FadeIn(run, d, () => PopInTitle(run, d)));
     }
 
-    IEnumerator FadeIn(float d, Action done)
+    IEnumerator FadeIn(int run, float d, Action done)
     {
         float t = 0.0f;
         while (t < d)
         {
             SetBackdropAlpha(BackdropAlpha * t / d);
             yield return null;
-            if (this == null)
+            if (this == null || run != showing)
                 yield break;
             t += GameSpeedManager.DeltaTime;
         }
@@ -119,7 +123,7 @@ public class CalloutOverlay : ShowHideBehaviour
         done();
     }
 
-    void PopInTitle(float d)
+    void PopInTitle(int run, float d)
     {
         CalloutDescription shown = callout;
         thirdLabel.SetText(shown != null ? shown.titleText : null);
@@ -127,36 +131,38 @@ public class CalloutOverlay : ShowHideBehaviour
         PopInItem item = found != null ? found.GetComponent<PopInItem>() : null;
         PopInSettings settings = item != null ? item.settings : new PopInSettings();
         UIWidget[][] groups = { new UIWidget[] { thirdLabel } };
-        CoroutineHost.Start(PopInItem.PopIn(() => AfterTitle(shown, d), settings, groups));
+        CoroutineHost.Start(PopInItem.PopIn(() => AfterTitle(run, shown, d), settings, groups));
     }
 
-    void AfterTitle(CalloutDescription shown, float d)
+    void AfterTitle(int run, CalloutDescription shown, float d)
     {
-        // Destroyed while the title popped in: nothing left to fade.
-        if (this == null)
+        // Destroyed while the title popped in, or shown anew: nothing of this showing left to fade.
+        if (this == null || run != showing)
             return;
         Action<Action> ask = confirm;
         if (ask != null)
-            ask(() => Finish(shown, d));
+            ask(() => Finish(run, shown, d));
         else
-            Finish(shown, d);
+            Finish(run, shown, d);
     }
 
-    void Finish(CalloutDescription shown, float d)
+    // The callout's own end runs once asked; the fade-out only while no newer showing began.
+    void Finish(int run, CalloutDescription shown, float d)
     {
         if (shown != null)
             GameUtils.InvokeIfSet(shown.onFinished);
-        CoroutineHost.Start(FadeOut(d));
+        if (this != null && run == showing)
+            CoroutineHost.Start(FadeOut(run, d));
     }
 
-    IEnumerator FadeOut(float d)
+    IEnumerator FadeOut(int run, float d)
     {
         float remaining = d;
         while (remaining > 0.0f)
         {
             SetBackdropAlpha(BackdropAlpha * remaining / d);
             yield return null;
-            if (this == null)
+            if (this == null || run != showing)
                 yield break;
             remaining -= GameSpeedManager.DeltaTime;
         }
