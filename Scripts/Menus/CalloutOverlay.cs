@@ -18,6 +18,29 @@ public class CalloutDescription
     public Vector3 firstMarkerPosition;
     public Vector3 secondTextPosition;
     public Vector3 secondMarkerPosition;
+
+    // A level-up's callout over its profile panel: the new level where the level stood, the panel's caption,
+    // the old rating turning into the new one as the title, and the markers on the level-up anchor and the
+    // bar's frame; it brings the panel up to date as it leaves. None for none.
+    public static CalloutDescription ForLevelUp(StatsForLevelUpAnimation record)
+    {
+        if (record == null)
+            return null;
+        return new CalloutDescription
+        {
+            firstText = record.newLevelText,
+            secondText = record.reserved as string,
+            thirdText = record.oldRatingText,
+            titleText = record.newRatingText,
+            onFinished = record.refreshPanel,
+            firstTextPosition = record.levelLabelPosition,
+            hintPosition = record.captionPosition,
+            thirdTextPosition = record.ratingPosition,
+            firstMarkerPosition = record.anchorPosition,
+            secondTextPosition = record.namePosition,
+            secondMarkerPosition = record.barFramePosition,
+        };
+    }
 }
 
 // Darkens the screen, places three texts and two markers over the scene, pops the title in and, once the
@@ -37,6 +60,9 @@ public class CalloutOverlay : ShowHideBehaviour
     public UIElement secondMarker;
     public CalloutDescription callout;
     public Action<Action> confirm;
+    // Counts the showings: the fades and steps of an older one stop once a newer one began, so that its late
+    // fade-out neither hides nor clears the new callout.
+    int showing;
 
     public override void Initialize()
     {
@@ -78,17 +104,18 @@ public class CalloutOverlay : ShowHideBehaviour
         confirm = confirmation;
         Show();
         float d = Mathf.Abs(seconds);
-        CoroutineHost.Start(FadeIn(d, () => PopInTitle(d)));
+        int run = ++showing;
+        CoroutineHost.Start(FadeIn(run, d, () => PopInTitle(run, d)));
     }
 
-    IEnumerator FadeIn(float d, Action done)
+    IEnumerator FadeIn(int run, float d, Action done)
     {
         float t = 0.0f;
         while (t < d)
         {
             SetBackdropAlpha(BackdropAlpha * t / d);
             yield return null;
-            if (this == null)
+            if (this == null || run != showing)
                 yield break;
             t += GameSpeedManager.DeltaTime;
         }
@@ -96,7 +123,7 @@ public class CalloutOverlay : ShowHideBehaviour
         done();
     }
 
-    void PopInTitle(float d)
+    void PopInTitle(int run, float d)
     {
         CalloutDescription shown = callout;
         thirdLabel.SetText(shown != null ? shown.titleText : null);
@@ -104,41 +131,56 @@ public class CalloutOverlay : ShowHideBehaviour
         PopInItem item = found != null ? found.GetComponent<PopInItem>() : null;
         PopInSettings settings = item != null ? item.settings : new PopInSettings();
         UIWidget[][] groups = { new UIWidget[] { thirdLabel } };
-        CoroutineHost.Start(PopInItem.PopIn(() => AfterTitle(shown, d), settings, groups));
+        CoroutineHost.Start(PopInItem.PopIn(() => AfterTitle(run, shown, d), settings, groups));
     }
 
-    void AfterTitle(CalloutDescription shown, float d)
+    void AfterTitle(int run, CalloutDescription shown, float d)
     {
-        // Destroyed while the title popped in: nothing left to fade.
-        if (this == null)
+        // Destroyed while the title popped in, or shown anew: nothing of this showing left to fade.
+        if (this == null || run != showing)
             return;
         Action<Action> ask = confirm;
         if (ask != null)
-            ask(() => Finish(shown, d));
+            ask(() => Finish(run, shown, d));
         else
-            Finish(shown, d);
+            Finish(run, shown, d);
     }
 
-    void Finish(CalloutDescription shown, float d)
+    // The callout's own end runs once asked; the fade-out only while no newer showing began.
+    void Finish(int run, CalloutDescription shown, float d)
     {
         if (shown != null)
             GameUtils.InvokeIfSet(shown.onFinished);
-        CoroutineHost.Start(FadeOut(d));
+        if (this != null && run == showing)
+            CoroutineHost.Start(FadeOut(run, d));
     }
 
-    IEnumerator FadeOut(float d)
+    IEnumerator FadeOut(int run, float d)
     {
         float remaining = d;
         while (remaining > 0.0f)
         {
             SetBackdropAlpha(BackdropAlpha * remaining / d);
             yield return null;
-            if (this == null)
+            if (this == null || run != showing)
                 yield break;
             remaining -= GameSpeedManager.DeltaTime;
         }
         SetBackdropAlpha(0.0f);
         Hide();
+    }
+
+    // The widget whose texts a callout shows in their places fades out under it (or back in) at the rate, in
+    // steps run by the host; none fades nothing.
+    public static void FadeUnder(MonoBehaviour host, UIWidget widget, float rate, bool outwards)
+    {
+        if (widget == null)
+            return;
+        GameUtils.InvokeOverTime(host, rate, t =>
+        {
+            float clamped = Mathf.Clamp01(t);
+            widget.alpha = outwards ? 1.0f - clamped : clamped;
+        }, null);
     }
 
     void SetBackdropAlpha(float a)

@@ -97,7 +97,7 @@ public class HomeScreen : MenuScreen
     [NonSerialized]
     public ShowHideBehaviour secondPanel;
     [NonSerialized]
-    public LevelUpOverlay profileOverlay;
+    public CalloutOverlay profileOverlay;
     public UIWidget levelUpFadeWidget;
     public AudioClip fanfareSound;
     public AudioClip obtainSound;
@@ -137,9 +137,12 @@ public class HomeScreen : MenuScreen
     {
         if (coinCounter != null)
             coinCounter.Initialize();
-        profileOverlay = Required<LevelUpOverlay>(ProfileOverlayName, gameObject);
+        profileOverlay = Required<CalloutOverlay>(ProfileOverlayName, gameObject);
         if (profileOverlay != null)
+        {
+            profileOverlay.Initialize();
             profileOverlay.Hide();
+        }
         adOverlay.SetActive(false);
         ScreenAdManager ads = ScreenAdManager.Instance;
         ads.AdOpened += OnAdNotificationA;
@@ -153,8 +156,6 @@ public class HomeScreen : MenuScreen
         // Off until a change runs.
         SetGroupCollidersEnabled(false);
         FindPanels();
-        if (profileOverlay != null && profilePanel != null)
-            profileOverlay.transform.localPosition = profilePanel.transform.localPosition;
         LayOutStage();
         if (firstTab != null)
             firstTab.AddClickHandler(OnTabClicked);
@@ -624,7 +625,7 @@ public class HomeScreen : MenuScreen
             if (activePanel != null)
                 activePanel.Hide();
             StartCoroutine(PlayScreenTweensThen(TweenSeconds, null));
-            profileOverlay.Play(null, OverlaySeconds, k => CelebrateObtained(info, k));
+            profileOverlay.ShowFor(null, OverlaySeconds, k => CelebrateObtained(info, k));
         });
         if (user != null)
             characterList.Refresh(user.characters, info, user.CanUnlockMoreCharacters());
@@ -777,7 +778,7 @@ public class HomeScreen : MenuScreen
         }
         StartCoroutine(PlayScreenTweensThen(TweenSeconds, null));
         FadeLevelUpWidget(true);
-        profileOverlay.Play(record, OverlaySeconds, k2 =>
+        profileOverlay.ShowFor(CalloutDescription.ForLevelUp(record), OverlaySeconds, k2 =>
         {
             PlayModelAnimation(CelebrationAnimationId);
             SpawnCelebrationEffect();
@@ -792,13 +793,7 @@ public class HomeScreen : MenuScreen
 
     void FadeLevelUpWidget(bool outwards)
     {
-        if (levelUpFadeWidget == null)
-            return;
-        GameUtils.InvokeOverTime(this, FadeRate, t =>
-        {
-            float clamped = Mathf.Clamp01(t);
-            levelUpFadeWidget.alpha = outwards ? 1.0f - clamped : clamped;
-        }, null);
+        CalloutOverlay.FadeUnder(this, levelUpFadeWidget, FadeRate, outwards);
     }
 
     // After the award, by level: 2 points at the challenge button; from 3 the tips that are due, the balance

@@ -27,7 +27,10 @@ public class RewardPanel : ShowHideItem
     public CoinCounter coinCounter;
     public CharacterProfilePanel profilePanel;
     public RankProgressPanel rankProgress;
-    public LevelUpOverlay levelUpOverlay;
+    public CalloutOverlay levelUpOverlay;
+    // The profile's own widget, faded out under the level-up's callout, which shows its texts in their places.
+    public UIWidget levelUpFadeWidget;
+    public float fadeRate = 2.0f;
     // Where a level-up's celebration burst is spawned.
     public Transform burstAnchor;
     // The panel's own parts, out of the way while the challenge's summary covers the view.
@@ -83,6 +86,9 @@ public class RewardPanel : ShowHideItem
             rankProgress.Show();
         if (levelUpOverlay != null)
             levelUpOverlay.Hide();
+        // A hide during a level-up left the profile faded.
+        if (levelUpFadeWidget != null)
+            levelUpFadeWidget.alpha = 1.0f;
         if (body != null)
             body.SetActive(true);
         int run = showing;
@@ -174,7 +180,10 @@ public class RewardPanel : ShowHideItem
             return;
         }
         Debug.Log(LevelUpLog + record.newLevelText);
-        levelUpOverlay.Play(record, overlaySeconds, hide =>
+        // Leaving, the callout brings the panel to the new level's state (at the last level its caption instead
+        // of the bar) before the rest.
+        CalloutOverlay.FadeUnder(this, levelUpFadeWidget, fadeRate, true);
+        levelUpOverlay.ShowFor(CalloutDescription.ForLevelUp(record), overlaySeconds, hide =>
         {
             if (!Current(run))
             {
@@ -186,8 +195,7 @@ public class RewardPanel : ShowHideItem
             GameUtils.InvokeAfterDelay(this, celebrationSeconds, () =>
             {
                 GameUtils.InvokeIfSet(hide);
-                // The new level's state (at the last level its caption instead of the bar) before the rest.
-                GameUtils.InvokeIfSet(record.refreshPanel);
+                CalloutOverlay.FadeUnder(this, levelUpFadeWidget, fadeRate, false);
                 GameUtils.InvokeIfSet(next);
             });
         });

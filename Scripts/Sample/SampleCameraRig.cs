@@ -22,6 +22,9 @@ public class SampleCameraRig : MonoBehaviour
     public static void CreateRig(GameObject host)
     {
         MainCameraRig.Create();
+        // The rig's start-up cover would hide the sample scene's first frames: it goes at once.
+        foreach (Object cover in FindObjectsOfType(typeof(ScreenCover)))
+            DestroyImmediate(((ScreenCover)cover).gameObject);
         Camera rig = MainCameraRig.Instance.MainCamera;
         rig.targetTexture = new RenderTexture(Width, Height, 16);
         // Rendered only when compared: a disabled camera is in no camera list and takes no mouse picks.

@@ -38,15 +38,15 @@ public class MainCameraRig : MonoBehaviour
         mainCamera = camera;
     }
 
-    // The rig from its prefab, with its camera layer set when it uses one, kept across level loads. A missing
-    // prefab raises the loader's error.
+    // The rig from its prefab, with its camera layer set when it uses one, kept across level loads; a rig with
+    // layers also covers the screen in black for its first frame. A missing prefab raises the loader's error.
     public static void Create()
     {
         GameObject rig = (GameObject)Instantiate(PrefabLoader.LoadPrefab(PrefabName, 0));
         Instance = rig.GetComponent<MainCameraRig>();
         if (Instance.useCameraLayers)
         {
-            StartupBehaviour.Create(1);
+            ScreenCover.Create(1);
             CameraLayers = new CameraLayers(rig);
             CameraLayers.Init();
         }

@@ -198,9 +198,10 @@ namespace
 }
 
 // The route home-level-up: Mira at 250 of 300 points wins 100 in a fight. Back home the bar fills to its end and
-// flashes, the panel fades under the overlay's "Level 2" while the model celebrates; then the panel shows the
-// last level (no bar, the "Max level" text before the level, the new rating), and the award's 10 coins float
-// under the counter, whose balance then reads 120 instead of 110.
+// flashes, the panel fades under the level-up's callout ("Level 2" and the new rating over the panel's places,
+// on a dimmed view) while the model celebrates; then the panel shows the last level (no bar, the "Max level"
+// text before the level, the new rating), and the award's 10 coins float under the counter, whose balance then
+// reads 120 instead of 110.
 TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAndCountsTheCoins)
 {
     NerraTest::TemporaryFolder folder;
@@ -222,10 +223,20 @@ TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAnd
     EXPECT_EQ(0, FlashedBarPixels(before)) << "a flash before the level-up";
     EXPECT_GT(FlashedBarPixels(flash), 250) << "the level-up's flash over the bar";
 
-    // The overlay's level line in the middle; the panel faded out under it.
-    EXPECT_GT(WhitePixels(celebration, 500, 300, 640, 340), 100) << "the overlay's \"Level 2\"";
+    // The level-up's callout: the view dimmed to about half, the panel faded out under it (its name gone), the
+    // new level printed where the panel's level stood, the new rating where the old one was, and the pale blue
+    // ring around the bar (its top edge, rows 271 to 273).
+    const uint8_t* ground = before.At(560, 140);
+    const uint8_t* dimmed = celebration.At(560, 140);
+    EXPECT_LT(dimmed[0], ground[0] * 0.65) << "the callout's dimmer";
+    EXPECT_GT(dimmed[0], ground[0] * 0.4) << "the callout's dimmer, not black";
     EXPECT_GT(WhitePixels(before, 88, 198, 140, 222), 40) << "the profile's name before";
     EXPECT_EQ(0, WhitePixels(celebration, 88, 198, 140, 222)) << "the profile's name under the celebration";
+    EXPECT_GT(WhitePixels(celebration, 340, 238, 420, 262), 60) << "the callout's \"Level 2\"";
+    EXPECT_GT(WhitePixels(celebration, 400, 198, 450, 222), 20) << "the callout's rating";
+    EXPECT_GT(GameRunTest::DifferingPixels(before, celebration, { 400, 198, 450, 222 }, 40), 10) << "the new rating";
+    EXPECT_EQ(0, GameRunTest::PixelsNear(before, { 130, 220, 255 }, 120, 270, 425, 274)) << "a ring before";
+    EXPECT_GT(GameRunTest::PixelsNear(celebration, { 130, 220, 255 }, 120, 270, 425, 274), 600) << "the bar's ring";
 
     // The last level: no bar; "Max level: " printed where the level stood, the level after it.
     EXPECT_EQ(0, ExperienceFillWidth(after)) << "the bar at the last level";

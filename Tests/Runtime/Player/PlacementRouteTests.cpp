@@ -173,7 +173,7 @@ namespace
     // that add their type argument, in the game's scripts outside Scripts/Sample/, in a method that something
     // runs: a message method the engine calls, a constructor, or a method the game's code calls by its name (a
     // static one as `Class.Method(` or as `Method(` in its own file, another also as `Method(` or `.Method(`
-    // anywhere). A helper only the samples call, as the one-frame screen cover's, creates nothing.
+    // anywhere). A helper only the samples call creates nothing.
     void AddCodeClasses(std::set<std::string>& created)
     {
         const std::regex generic(
@@ -340,7 +340,8 @@ TEST(PlacementRoute, TheWalkNamesTheCasterOnceTheFightersLoseIt)
 // The route fight-shadows: on a tablet-sized screen the start-up turns the projected shadows on; the stage's
 // ground draws through the receiver's material (its texture's colour alone, unlit), and under each fighter,
 // where the replay logs the ground, it is darkened by the casters' strength 0.6 (to 0.4 of its colour) by the
-// shadow the fighters' shapes cast into the shadow texture.
+// shadow the fighters' shapes cast into the shadow texture. Before it the main camera's start-up makes its
+// screen cover, which removes itself.
 TEST(PlacementRoute, TheFightersCastTheProjectedShadowsOnTheStagesGround)
 {
     using namespace GameRunTest;
@@ -357,6 +358,13 @@ TEST(PlacementRoute, TheFightersCastTheProjectedShadowsOnTheStagesGround)
     ASSERT_TRUE(ReadPNGFile(folder.Join("Screenshots/shadows.png"), shot.rgba, shot.width, shot.height, error)) << error;
     ASSERT_EQ(2048, shot.width);
     ASSERT_EQ(1152, shot.height);
+
+    // The main camera's screen cover: one made at start-up, and gone again (it covers the start-up's first
+    // frame, which shows nothing yet).
+    const size_t covers = run.output.find("ScreenCover: covers the screen\n");
+    ASSERT_NE(std::string::npos, covers) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("ScreenCover: covers the screen\n", covers + 1)) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ScreenCover: removed\n", covers)) << run.output;
     const std::vector<Point> ground = LoggedPoints(run.output, "BattleReplay: the ground under the fighters is shown at");
     ASSERT_EQ(2u, ground.size()) << run.output;
     // The stage's ground texture (the stone body colour 0.5, 0.38, 0.3).

@@ -1,6 +1,6 @@
 // The match result as a player reaches it through the game (Tools/SampleData/run-game.sh --route <name>): a won
 // fight's result plays the fight's award on its reward panel (the coins counted into the balance, the
-// experience filling the profile's bar across a level, the level-up's overlay and celebration burst, the rank
+// experience filling the profile's bar across a level, the level-up's callout and celebration burst, the rank
 // gain), a lost fight's result its smaller award; continue leads through the wait screen home. The frames are
 // read by pixels; the checks of the result's frames take a frame, so that other routes' tests can use them.
 #include <gtest/gtest.h>
@@ -30,11 +30,13 @@ namespace ResultFrames
     constexpr int kExperienceRow = 320, kExperienceLeft = 110, kExperienceRight = 405;
     // Over the profile, clear of the coin and of the rank bar's gold: where the celebration bursts.
     constexpr Area kBurstArea = { 140, 210, 458, 430 };
-    // The level-up overlay's banner ("banner_frame", 200 x 64) over the fighter's head.
-    constexpr Area kBanner = { 472, 147, 664, 203 };
+    // The level-up callout's pale blue ring around the profile's bar (its top edge, rows 306 to 308), and the
+    // profile's level and rating, where the callout prints the new ones.
+    constexpr Area kRingTop = { 110, 305, 410, 309 };
+    constexpr Area kLevel = { 330, 268, 410, 292 };
+    constexpr Area kRating = { 395, 226, 440, 254 };
     constexpr Colour kPanelFill = { 40 / 255.0f, 44 / 255.0f, 60 / 255.0f };
     constexpr Colour kGain = { 0.6f, 1.0f, 0.6f };
-    constexpr Colour kBannerFill = { 200 / 255.0f, 60 / 255.0f, 50 / 255.0f };
 
     // The panel's dark fill shows around its parts.
     inline ::testing::AssertionResult ShowsRewardPanel(const Shot& shot)
@@ -90,9 +92,9 @@ namespace ResultFrames
         return count;
     }
 
-    inline int BannerPixels(const Shot& shot)
+    inline int RingPixels(const Shot& shot)
     {
-        return GameRunTest::NearPixels(shot, kBannerFill, kBanner);
+        return GameRunTest::PixelsNear(shot, { 130, 220, 255 }, kRingTop.x0, kRingTop.y0, kRingTop.x1, kRingTop.y1);
     }
 
     // One printed glyph of the counter's number: its ink (white) inside its own bounding box.
@@ -222,8 +224,9 @@ namespace
 }
 
 // result-win: the answer's 10 coins float up beside the counter, which then reads 110 (it read 100); the answer's
-// 100 points grow Mira's bar from 250 of 300 to full, the level-up shows level 2 over the fighter and bursts the
-// celebration's gold over the panel; the bar starts again at 50 of 600; continue leads home.
+// 100 points grow Mira's bar from 250 of 300 to full, the level-up's callout dims the view over the faded profile
+// and prints level 2 and the new rating in their places, and the celebration's gold bursts over the panel; the
+// bar starts again at 50 of 600; continue leads home.
 TEST(ResultRoute, AWonFightsResultPlaysItsAwardAcrossALevel)
 {
     NerraTest::TemporaryFolder folder;
@@ -238,17 +241,20 @@ TEST(ResultRoute, AWonFightsResultPlaysItsAwardAcrossALevel)
         EXPECT_NE(std::string::npos, run.output.find(line)) << line;
     EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), kRequests));
 
-    Shot before, gain, balance, fillA, fillB, levelUp, burst, done;
+    Shot before, gain, balance, fillA, fillB, full, levelUp, burst, done;
     ASSERT_TRUE(ReadShot(folder, "result-coins-before", before));
     ASSERT_TRUE(ReadShot(folder, "result-coins", gain));
     ASSERT_TRUE(ReadShot(folder, "result-balance", balance));
     ASSERT_TRUE(ReadShot(folder, "result-fill-a", fillA));
     ASSERT_TRUE(ReadShot(folder, "result-fill-b", fillB));
+    ASSERT_TRUE(ReadShot(folder, "result-full", full));
     ASSERT_TRUE(ReadShot(folder, "result-levelup", levelUp));
     ASSERT_TRUE(ReadShot(folder, "result-burst", burst));
     ASSERT_TRUE(ReadShot(folder, "result-done", done));
-    for (const Shot* shot : { &before, &gain, &balance, &levelUp, &done })
+    for (const Shot* shot : { &before, &gain, &balance, &full, &done })
         EXPECT_TRUE(ShowsRewardPanel(*shot));
+    // Under the callout's dimmer the panel's fill is darker.
+    EXPECT_FALSE(ShowsRewardPanel(levelUp)) << "the callout's dimmer";
 
     Digits digits;
     ASSERT_TRUE(LearnDigits(before, "100", digits));
@@ -262,13 +268,16 @@ TEST(ResultRoute, AWonFightsResultPlaysItsAwardAcrossALevel)
     EXPECT_NEAR(233, RewardBarFillWidth(balance), 3) << "before the fill";
     EXPECT_GT(RewardBarFillWidth(fillA), RewardBarFillWidth(balance)) << "the bar grows";
     EXPECT_GT(RewardBarFillWidth(fillB), RewardBarFillWidth(fillA)) << "the bar grows";
-    EXPECT_NEAR(280, RewardBarFillWidth(levelUp), 3) << "the level completed";
+    EXPECT_NEAR(280, RewardBarFillWidth(full), 3) << "the level completed";
+    EXPECT_EQ(0, RewardBarFillWidth(levelUp)) << "the bar faded under the callout";
     EXPECT_NEAR(23, RewardBarFillWidth(done), 3) << "50 of the next level's 600";
 
-    EXPECT_EQ(0, BannerPixels(balance)) << "no level-up overlay before the level-up";
-    EXPECT_GT(BannerPixels(levelUp), 6000) << "the level-up overlay";
-    EXPECT_GT(GameRunTest::WhitePixels(levelUp, kBanner.x0, kBanner.y0, kBanner.x1, kBanner.y1), 150) << "the new level";
-    EXPECT_EQ(0, BannerPixels(done)) << "the overlay hides after the celebration";
+    EXPECT_EQ(0, RingPixels(balance)) << "no level-up callout before the level-up";
+    EXPECT_GT(RingPixels(levelUp), 600) << "the callout's ring around the bar";
+    EXPECT_GT(GameRunTest::WhitePixels(levelUp, kLevel.x0, kLevel.y0, kLevel.x1, kLevel.y1), 60) << "the new level";
+    EXPECT_GT(GameRunTest::WhitePixels(levelUp, kRating.x0, kRating.y0, kRating.x1, kRating.y1), 15) << "the rating";
+    EXPECT_GT(GameRunTest::DifferingPixels(balance, levelUp, kRating, 60), 10) << "the new rating (7, not 5)";
+    EXPECT_EQ(0, RingPixels(done)) << "the callout goes after the celebration";
     EXPECT_EQ(0, BurstPixels(levelUp)) << "gold before the burst";
     EXPECT_GT(BurstPixels(burst), 300) << "the burst's particles over the panel";
     EXPECT_EQ(0, BurstPixels(done)) << "the burst is over";
@@ -297,7 +306,7 @@ TEST(ResultRoute, ALostFightsResultPlaysTheLosersAward)
     EXPECT_EQ("10?", ReadCoins(done, digits)) << "102";
     EXPECT_NEAR(93, RewardBarFillWidth(before), 3) << "100 of 300";
     EXPECT_NEAR(112, RewardBarFillWidth(done), 3) << "120 of 300";
-    EXPECT_EQ(0, BannerPixels(done));
+    EXPECT_EQ(0, RingPixels(done));
     EXPECT_EQ(0, BurstPixels(done));
 }
 

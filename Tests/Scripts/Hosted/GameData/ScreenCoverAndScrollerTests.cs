@@ -123,6 +123,54 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
             Assert.IsTrue(cover == null, "destroyed");
         }
 
+        // The game's start-up rig (with its camera layers) hides the scene for the two frames after it is made,
+        // and logs the cover and its removal once each.
+        [Test]
+        public void TheMainCameraRigCoversTheScreenForItsFirstTwoFrames()
+        {
+            GreenScene();
+            MainCameraRig savedInstance = MainCameraRig.Instance;
+            CameraLayers savedLayers = MainCameraRig.CameraLayers;
+            GameObject rig = null;
+            bool capturing = true;
+            TestHost.BeginLogCapture();
+            try
+            {
+                MainCameraRig.Create();
+                rig = MainCameraRig.Instance.gameObject;
+                // Only the green camera draws the scene.
+                foreach (Camera camera in rig.GetComponentsInChildren<Camera>())
+                    camera.enabled = false;
+                MainCameraRig.CameraLayers.FirstLayer.camera.enabled = false;
+                MainCameraRig.CameraLayers.SecondLayer.camera.enabled = false;
+                bool[] all = { true, true, true, true, true };
+                bool[] none = { false, false, false, false, false };
+                Assert.AreEqual(all, FrameCovered(), "first frame");
+                Assert.AreEqual(all, FrameCovered(), "second frame");
+                Assert.AreEqual(none, FrameCovered(), "third frame");
+                TestHost.DrivenFrameLoop(1, 0.02f);
+                Assert.IsNull(FindCover(), "removed");
+                capturing = false;
+                List<string> lines = new List<string>(TestHost.EndLogCapture());
+                Assert.AreEqual(1, lines.FindAll(line => line.Contains(ScreenCover.CoversLog)).Count, string.Join("\n", lines.ToArray()));
+                Assert.AreEqual(1, lines.FindAll(line => line.Contains(ScreenCover.RemovedLog)).Count, string.Join("\n", lines.ToArray()));
+            }
+            finally
+            {
+                if (capturing)
+                    TestHost.EndLogCapture();
+                if (MainCameraRig.CameraLayers != null && MainCameraRig.CameraLayers != savedLayers)
+                {
+                    NerraEngine.Object.DestroyImmediate(MainCameraRig.CameraLayers.FirstLayer);
+                    NerraEngine.Object.DestroyImmediate(MainCameraRig.CameraLayers.SecondLayer);
+                }
+                if (rig != null)
+                    NerraEngine.Object.DestroyImmediate(rig);
+                MainCameraRig.Instance = savedInstance;
+                MainCameraRig.CameraLayers = savedLayers;
+            }
+        }
+
         TextureScroller Scroller()
         {
             GameObject holder = new GameObject("Scrolled");

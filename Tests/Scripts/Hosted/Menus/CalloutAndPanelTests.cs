@@ -165,6 +165,33 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(0.0f, Alpha(), 1e-5f);
         }
 
+        // A callout shown while the last one fades out keeps the overlay: the older fade-out stops where it was.
+        [Test]
+        public void ANewCalloutDuringTheLastOnesFadeOutIsNotHiddenByIt()
+        {
+            List<string> heard = new List<string>();
+            overlay.ShowFor(Callout(heard), 0.2f, null);
+            Clock.RunFor(0.5f);
+            Assert.That(heard, Is.EqualTo(new[] { "finished" }));
+            Assert.IsTrue(overlay.gameObject.activeSelf, "the first one fading out");
+            Assert.Less(Alpha(), 0.8f);
+            CalloutDescription second = Callout(heard);
+            second.firstText = "again";
+            Action next = null;
+            overlay.ShowFor(second, 0.2f, go => next = go);
+            Clock.RunFor(0.6f);
+            Assert.IsTrue(overlay.gameObject.activeSelf, "not hidden by the first one's fade-out");
+            Assert.AreSame(second, overlay.callout);
+            Assert.AreEqual("again", overlay.firstLabel.text);
+            Assert.AreEqual(0.8f, Alpha(), 1e-5f, "faded in and kept");
+            Assert.IsNotNull(next, "the second one asks its confirm");
+            next();
+            Clock.RunFor(0.4f);
+            Assert.That(heard, Is.EqualTo(new[] { "finished", "finished" }));
+            Assert.IsFalse(overlay.gameObject.activeSelf);
+            Assert.AreEqual(0.0f, Alpha(), 1e-5f);
+        }
+
         [Test]
         public void TheFadesStopWithTheGameSpeed()
         {

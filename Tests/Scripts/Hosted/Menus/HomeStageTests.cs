@@ -507,7 +507,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.IsTrue(screen.secondTab.buttonObject.collider.enabled);
                 Assert.IsFalse(screen.characterOfferPanel.gameObject.activeSelf);
                 Assert.IsFalse(screen.secondPanel.gameObject.activeSelf);
-                Assert.AreEqual(screen.profilePanel.transform.localPosition, screen.profileOverlay.transform.localPosition);
+                Assert.AreEqual(LocalizedText.Get(TextId.LevelCaption), screen.profileOverlay.hintLabel.text,
+                    "the level-up callout's caption");
                 Assert.IsTrue(screen.challengeButton.button.activeSelf);
                 Assert.IsTrue(screen.characterList.gameObject.activeSelf, "the icon list");
                 Assert.IsTrue(screen.characterList.allowAnyPick);
@@ -830,7 +831,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(0, Requests(GearSavePath));
             Clock.WaitUntil(() => Requests(GearSavePath) == 1, 2000, "the save");
             Assert.IsFalse(banner.gameObject.activeSelf);
-            Assert.IsFalse(screen.profileOverlay.gameObject.activeSelf, "the overlay's continuation hid it");
+            Assert.IsTrue(!screen.profileOverlay.gameObject.activeSelf ||
+                          screen.profileOverlay.backdrop.alpha < CalloutOverlay.BackdropAlpha,
+                          "the overlay's continuation let it go");
             Assert.IsTrue(GameObservers.BusyShown, "the challenge button's blocker");
             if (level > 1)
             {
@@ -919,7 +922,8 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreEqual(Tweener.InternalState.AtEnd, screen.groupTweenA.GetState(), "the group back in");
         }
 
-        // Each celebration waits 7 s of game time after its overlay completes; a pause holds it.
+        // Each celebration waits 7 s of game time after its overlay completes; a pause holds it. Then the callout
+        // fades out over its 1 s and goes.
         [Test]
         [Category("Host3")]
         public void ALevelUpsCelebrationWaitsSevenSecondsOfGameTimeAfterItsOverlay()
@@ -939,9 +943,12 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Clock.RunFor(3.0f);
             GameSpeedManager.SetSpeed(1.0f);
             Clock.RunFor(3.8f);
-            Assert.IsTrue(screen.profileOverlay.gameObject.activeSelf, "6.8 s of game time");
+            Assert.AreEqual(CalloutOverlay.BackdropAlpha, screen.profileOverlay.backdrop.alpha, 0.001f, "6.8 s of game time");
             Clock.RunFor(0.4f);
-            Assert.IsFalse(screen.profileOverlay.gameObject.activeSelf, "7 s");
+            Assert.IsTrue(screen.profileOverlay.gameObject.activeSelf);
+            Assert.Less(screen.profileOverlay.backdrop.alpha, CalloutOverlay.BackdropAlpha, "7 s: fading");
+            Clock.RunFor(1.0f);
+            Assert.IsFalse(screen.profileOverlay.gameObject.activeSelf, "gone after its fade");
         }
 
         // (the award's amount, -1 for none; the delay before the group plays in, in frames of 0.02 s)

@@ -19,6 +19,8 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
         {
             savedInstance = MainCameraRig.Instance;
             savedLayers = MainCameraRig.CameraLayers;
+            // A cover another test's rig left (it goes once frames run) is not this rig's.
+            DropCovers();
             MainCameraRig.Create();
             rig = MainCameraRig.Instance;
             // Nothing to draw for these tests.
@@ -33,12 +35,17 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
                 NerraEngine.Object.DestroyImmediate(MainCameraRig.CameraLayers.FirstLayer);
                 NerraEngine.Object.DestroyImmediate(MainCameraRig.CameraLayers.SecondLayer);
             }
-            foreach (NerraEngine.Object startup in NerraEngine.Object.FindObjectsOfType(typeof(StartupBehaviour)))
-                NerraEngine.Object.DestroyImmediate(((StartupBehaviour)startup).gameObject);
+            DropCovers();
             if (rig != null)
                 NerraEngine.Object.DestroyImmediate(rig.gameObject);
             MainCameraRig.Instance = savedInstance;
             MainCameraRig.CameraLayers = savedLayers;
+        }
+
+        static void DropCovers()
+        {
+            foreach (NerraEngine.Object cover in NerraEngine.Object.FindObjectsOfType(typeof(ScreenCover)))
+                NerraEngine.Object.DestroyImmediate(((ScreenCover)cover).gameObject);
         }
 
         static void Near(Vector3 expected, Vector3 actual, string what)
@@ -69,14 +76,15 @@ namespace Nerra.Tests.Scripts.Hosted.Bridges.CameraMoves
         }
 
         [Test]
-        public void CreateMakesTheRigWithItsLayerSetAndTheStartupValue()
+        public void CreateMakesTheRigWithItsLayerSetAndAOneFrameCover()
         {
             Assert.AreEqual("MainCameraRig(Clone)", rig.name);
             Assert.AreSame(rig.camera, rig.MainCamera);
             Assert.IsTrue(rig.useCameraLayers);
             Assert.IsNotNull(MainCameraRig.CameraLayers);
-            StartupBehaviour startup = (StartupBehaviour)NerraEngine.Object.FindObjectOfType(typeof(StartupBehaviour));
-            Assert.AreEqual(1, startup.Value);
+            NerraEngine.Object[] covers = NerraEngine.Object.FindObjectsOfType(typeof(ScreenCover));
+            Assert.AreEqual(1, covers.Length, "one cover");
+            Assert.AreEqual(1, ((ScreenCover)covers[0]).FramesLeft);
             foreach (Camera layer in LayerCameras())
             {
                 Assert.AreSame(rig.transform, layer.transform.parent);
