@@ -1,0 +1,118 @@
+// The popup kinds the hub's mission items open and the settings' slider switch, played as ./run.sh plays the
+// game (Tools/SampleData/run-game.sh --route popups-more). The saved player has 150 coins: the first item (100)
+// asks for the price, the second (200) offers the pack that covers the 50 missing coins, and no pack covers the
+// third's (300), so the notice says so. Each popup shows its own panel over the hub with nothing of the hub
+// inside it, darkens the hub around it and goes with its button. Then the account page's button sounds switch:
+// its thumb held part way along its track, and let go it snaps to the nearer end, both ways. The view is
+// 1136 x 640 pixels, y from the top, one pixel a UI unit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Tests/Common/TestSupport.h"
+#include "Tests/Runtime/Player/GameRunTestSupport.h"
+
+namespace
+{
+    using GameRunTest::Area;
+    using GameRunTest::Colour;
+    using GameRunTest::NearPixels;
+    using GameRunTest::ReadShot;
+    using GameRunTest::RunGame;
+    using GameRunTest::RunResult;
+    using GameRunTest::Shot;
+    using GameRunTest::States;
+
+    // The panels' fills (Content/Sprites/PopupKinds.txt), the hub's menu button (Buttons.txt) and the switch's
+    // thumb.
+    constexpr Colour kPricePanel = { 40 / 255.0f, 96 / 255.0f, 64 / 255.0f };
+    constexpr Colour kOfferPanel = { 24 / 255.0f, 104 / 255.0f, 112 / 255.0f };
+    constexpr Colour kNoticePanel = { 110 / 255.0f, 64 / 255.0f, 36 / 255.0f };
+    constexpr Colour kButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
+    constexpr Colour kThumb = { 70 / 255.0f, 150 / 255.0f, 90 / 255.0f };
+
+    // Home's menu button in the right column, beside every popup.
+    constexpr Area kMenuButton = { 1045, 190, 1120, 210 };
+    // The first mission row's white name, under each popup's middle.
+    constexpr Area kFirstRowName = { 431, 228, 556, 246 };
+
+    int Size(const Area& area)
+    {
+        return (area.x1 - area.x0) * (area.y1 - area.y0);
+    }
+}
+
+TEST(PopupKindsRoute, TheMissionItemsPopupsShowAboveTheHubAndTheSliderSwitchSnaps)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route popups-more", "--frames 1000");
+    ASSERT_EQ(0, run.status) << run.output;
+    GameRunTest::ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4 }), States(run.output)) << run.output;
+
+    Shot missions;
+    ASSERT_TRUE(ReadShot(folder, "missions", missions));
+    const int menuShown = NearPixels(missions, kButton, kMenuButton);
+    ASSERT_GT(menuShown, 1000);
+    ASSERT_GT(GameRunTest::WhitePixels(missions, kFirstRowName.x0, kFirstRowName.y0, kFirstRowName.x1, kFirstRowName.y1), 100);
+
+    struct Case
+    {
+        const char* name;
+        const char* shot;
+        Colour panel;
+        Area inside;  // between the popup's own texts, over the hub's rows and their labels
+    };
+    const Case cases[] = {
+        { "the price choice", "price", kPricePanel, { 330, 220, 810, 300 } },
+        { "the pack offer", "offer", kOfferPanel, { 340, 280, 800, 370 } },
+        { "the no-pack notice", "notice", kNoticePanel, { 350, 220, 790, 300 } },
+    };
+    for (const Case& c : cases)
+    {
+        Shot open, closed;
+        ASSERT_TRUE(ReadShot(folder, c.shot, open)) << c.name;
+        ASSERT_TRUE(ReadShot(folder, std::string(c.shot) + "-closed", closed)) << c.name;
+        EXPECT_EQ(Size(c.inside), NearPixels(open, c.panel, c.inside)) << c.name << ": its panel, no hub pixel inside";
+        EXPECT_EQ(0, NearPixels(open, kButton, kMenuButton)) << c.name << ": the hub dimmed around it";
+        EXPECT_EQ(0, NearPixels(closed, c.panel, c.inside)) << c.name << ": still shown after its button";
+        EXPECT_EQ(menuShown, NearPixels(closed, kButton, kMenuButton)) << c.name << ": the hub undimmed after it";
+        EXPECT_GT(GameRunTest::WhitePixels(closed, kFirstRowName.x0, kFirstRowName.y0, kFirstRowName.x1, kFirstRowName.y1), 100)
+            << c.name << ": the rows after it";
+    }
+    // Its buttons closed the popups: nothing was bought or sent.
+    EXPECT_EQ(std::string::npos, run.output.find("ShopOfferScreen: the purchase of")) << run.output;
+
+    // The switch: on at first (the thumb at the track's right end); held part way left; let go nearer the left
+    // end it snaps off, and dragged back past the middle it snaps on, each release logged once.
+    const Area left = { 600, 308, 634, 342 }, middle = { 634, 308, 662, 342 }, right = { 678, 308, 714, 342 };
+    struct Position
+    {
+        const char* shot;
+        const Area& at;
+    };
+    const Position positions[] = { { "account-page", right }, { "slider-held", middle }, { "slider-off", left }, { "slider-on", right } };
+    for (const Position& p : positions)
+    {
+        Shot shot;
+        ASSERT_TRUE(ReadShot(folder, p.shot, shot)) << p.shot;
+        for (const Area* area : { &left, &middle, &right })
+        {
+            const int thumb = NearPixels(shot, kThumb, *area);
+            if (area == &p.at)
+                EXPECT_GT(thumb, 500) << p.shot << ": the thumb";
+            else
+                EXPECT_LT(thumb, 60) << p.shot << ": the thumb elsewhere";
+        }
+    }
+    const std::string snapped = "SettingsScreen: the button sounds switch snapped to ";
+    const size_t off = run.output.find(snapped + "Off\n");
+    const size_t on = run.output.find(snapped + "On\n");
+    EXPECT_NE(std::string::npos, off) << run.output;
+    EXPECT_NE(std::string::npos, on) << run.output;
+    EXPECT_LT(off, on);
+    size_t count = 0;
+    for (size_t at = run.output.find(snapped); at != std::string::npos; at = run.output.find(snapped, at + 1))
+        ++count;
+    EXPECT_EQ(2u, count) << "one line a release";
+}
