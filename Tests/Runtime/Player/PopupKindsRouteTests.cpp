@@ -3,11 +3,15 @@
 // asks for the price, the second (200) offers the pack that covers the 50 missing coins, and no pack covers the
 // third's (300), so the notice says so. Each popup shows its own panel over the hub with nothing of the hub
 // inside it, darkens the hub around it and goes with its button. Then the account page's button sounds switch:
-// its thumb held part way along its track, and let go it snaps to the nearer end, both ways. The view is
-// 1136 x 640 pixels, y from the top, one pixel a UI unit.
+// its thumb held part way along its track, and let go it snaps to the nearer end, both ways. Last, the first
+// item bought: its mission is done, and the reward popup pops its parts in group after group (the coin and the
+// amount, the message, the button); its button counts the 100 coins down into the balance and closes it. The
+// view is 1136 x 640 pixels, y from the top, one pixel a UI unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Tests/Common/TestSupport.h"
 #include "Tests/Runtime/Player/GameRunTestSupport.h"
@@ -28,6 +32,7 @@ namespace
     constexpr Colour kPricePanel = { 40 / 255.0f, 96 / 255.0f, 64 / 255.0f };
     constexpr Colour kOfferPanel = { 24 / 255.0f, 104 / 255.0f, 112 / 255.0f };
     constexpr Colour kNoticePanel = { 110 / 255.0f, 64 / 255.0f, 36 / 255.0f };
+    constexpr Colour kRewardPanel = { 96 / 255.0f, 40 / 255.0f, 96 / 255.0f };
     constexpr Colour kButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
     constexpr Colour kThumb = { 70 / 255.0f, 150 / 255.0f, 90 / 255.0f };
 
@@ -80,7 +85,7 @@ TEST(PopupKindsRoute, TheMissionItemsPopupsShowAboveTheHubAndTheSliderSwitchSnap
         EXPECT_GT(GameRunTest::WhitePixels(closed, kFirstRowName.x0, kFirstRowName.y0, kFirstRowName.x1, kFirstRowName.y1), 100)
             << c.name << ": the rows after it";
     }
-    // Its buttons closed the popups: nothing was bought or sent.
+    // Their buttons closed the offer and the notice: no pack was bought.
     EXPECT_EQ(std::string::npos, run.output.find("ShopOfferScreen: the purchase of")) << run.output;
 
     // The switch: on at first (the thumb at the track's right end); held part way left; let go nearer the left
@@ -115,4 +120,30 @@ TEST(PopupKindsRoute, TheMissionItemsPopupsShowAboveTheHubAndTheSliderSwitchSnap
     for (size_t at = run.output.find(snapped); at != std::string::npos; at = run.output.find(snapped, at + 1))
         ++count;
     EXPECT_EQ(2u, count) << "one line a release";
+
+    // The bought item: one request, and its mission's reward.
+    const std::vector<std::string> heard = GameRunTest::Heard(folder.Join("requests.log"));
+    EXPECT_EQ(1, int(std::count(heard.begin(), heard.end(), "DELETE /users/u-1/missions/2"))) << "the item bought once";
+    EXPECT_NE(std::string::npos, run.output.find("MenuHubPanel: a finished mission rewards 100\n")) << run.output;
+    Shot popping, reward, counting, rewardClosed;
+    ASSERT_TRUE(ReadShot(folder, "reward-popping", popping));
+    ASSERT_TRUE(ReadShot(folder, "reward", reward));
+    ASSERT_TRUE(ReadShot(folder, "reward-counting", counting));
+    ASSERT_TRUE(ReadShot(folder, "reward-closed", rewardClosed));
+    // Its panel over the hub's rows, nothing of them inside, in every frame it shows.
+    const Area inside = { 370, 320, 766, 400 };
+    for (const Shot* shot : { &popping, &reward, &counting })
+        EXPECT_EQ(Size(inside), NearPixels(*shot, kRewardPanel, inside)) << "the reward's panel";
+    EXPECT_EQ(0, NearPixels(rewardClosed, kRewardPanel, inside)) << "the reward's panel after its button";
+    // Popping in: the coin and the amount first, the message and the button not yet; then all of them.
+    const Area message = { 380, 185, 756, 215 }, button = { 470, 420, 666, 480 }, amount = { 560, 255, 680, 305 };
+    EXPECT_EQ(Size(message), NearPixels(popping, kRewardPanel, message)) << "the message before its turn";
+    EXPECT_EQ(0, NearPixels(popping, kButton, button)) << "the button before its turn";
+    EXPECT_LT(NearPixels(reward, kRewardPanel, message), Size(message) - 1000) << "the message";
+    EXPECT_GT(NearPixels(reward, kButton, button), 8000) << "the button";
+    // "100", then fewer digits' pixels as it counts down.
+    const int amountShown = GameRunTest::PixelsNear(reward, { 255, 255, 255 }, amount.x0, amount.y0, amount.x1, amount.y1);
+    EXPECT_GT(amountShown, 400) << "the amount";
+    EXPECT_LT(GameRunTest::PixelsNear(counting, { 255, 255, 255 }, amount.x0, amount.y0, amount.x1, amount.y1), amountShown)
+        << "the amount counting down";
 }
