@@ -6,7 +6,8 @@
 // its thumb held part way along its track, and let go it snaps to the nearer end, both ways. Last, the first
 // item bought: its mission is done, and the reward popup pops its parts in group after group (the coin and the
 // amount, the message, the button); its button counts the 100 coins down into the balance and closes it. The
-// view is 1136 x 640 pixels, y from the top, one pixel a UI unit.
+// view is 1136 x 640 pixels, y from the top, one pixel a UI unit. And the pause box (--route fight-pause): the
+// application losing the focus in a fight and getting it back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ namespace
     constexpr Colour kOfferPanel = { 24 / 255.0f, 104 / 255.0f, 112 / 255.0f };
     constexpr Colour kNoticePanel = { 110 / 255.0f, 64 / 255.0f, 36 / 255.0f };
     constexpr Colour kRewardPanel = { 96 / 255.0f, 40 / 255.0f, 96 / 255.0f };
+    constexpr Colour kPausePanel = { 44 / 255.0f, 60 / 255.0f, 84 / 255.0f };
+    // The fight's health bars' fill.
+    constexpr Colour kHealth = { 230 / 255.0f, 60 / 255.0f, 50 / 255.0f };
     constexpr Colour kButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
     constexpr Colour kThumb = { 70 / 255.0f, 150 / 255.0f, 90 / 255.0f };
 
@@ -146,4 +150,35 @@ TEST(PopupKindsRoute, TheMissionItemsPopupsShowAboveTheHubAndTheSliderSwitchSnap
     EXPECT_GT(amountShown, 400) << "the amount";
     EXPECT_LT(GameRunTest::PixelsNear(counting, { 255, 255, 255 }, amount.x0, amount.y0, amount.x1, amount.y1), amountShown)
         << "the amount counting down";
+}
+
+// Back in focus during a fight, the pause box shows over the fight (its panel, the fight dimmed around it) and
+// the fight stands still under it: its health bars do not change. Its button hides it and the fight goes on to
+// its result.
+TEST(PopupKindsRoute, ThePauseBoxHoldsTheFightUntilItsButtonResumesIt)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route fight-pause", "--frames 1600");
+    ASSERT_EQ(0, run.status) << run.output;
+    GameRunTest::ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4, 3, 7, 8 }), States(run.output)) << run.output;
+    const size_t resigned = run.output.find("-> applicationWillResignActive()");
+    ASSERT_NE(std::string::npos, resigned) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("-> applicationDidBecomeActive()", resigned)) << run.output;
+
+    Shot pause, held, resumed;
+    ASSERT_TRUE(ReadShot(folder, "pause", pause));
+    ASSERT_TRUE(ReadShot(folder, "pause-held", held));
+    ASSERT_TRUE(ReadShot(folder, "resumed", resumed));
+    const Area inside = { 390, 270, 746, 370 };
+    const Area bars[] = { { 88, 40, 290, 60 }, { 848, 40, 1048, 60 } };
+    EXPECT_EQ(Size(inside), NearPixels(pause, kPausePanel, inside)) << "the pause box's panel, nothing of the fight inside";
+    EXPECT_EQ(Size(inside), NearPixels(held, kPausePanel, inside)) << "the pause box a second later";
+    EXPECT_EQ(0, NearPixels(resumed, kPausePanel, inside)) << "the pause box after its button";
+    for (const Area& bar : bars)
+    {
+        EXPECT_EQ(0, NearPixels(pause, kHealth, bar)) << "the fight dimmed around the box";
+        EXPECT_EQ(0, GameRunTest::DifferingPixels(pause, held, bar)) << "a health bar changed while paused";
+        EXPECT_GT(NearPixels(resumed, kHealth, bar), 1000) << "the fight undimmed after the box";
+    }
 }
