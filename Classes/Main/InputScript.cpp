@@ -117,6 +117,14 @@ namespace Nerra
                 event.down = rest[1] == "down";
                 return std::string();
             }
+            if (verb == "focus")
+            {
+                event.kind = InputScriptEvent::kFocus;
+                if (rest.size() != 1 || (rest[0] != "lost" && rest[0] != "gained"))
+                    return "focus is lost or gained";
+                event.down = rest[0] == "gained";
+                return std::string();
+            }
             if (verb == "hover")
             {
                 event.kind = InputScriptEvent::kHover;
@@ -136,7 +144,7 @@ namespace Nerra
             else if (verb == "up")
                 event.phases = { kTouchEnded };
             else
-                return "unknown event '" + verb + "' (tap, down, move, up, hover, key, text, shot or end)";
+                return "unknown event '" + verb + "' (tap, down, move, up, hover, key, text, focus, shot or end)";
             if (rest.size() != 3)
                 return verb + " needs a finger and a point x y";
             if (!ReadInt(rest[0], 0, InputScript::kFingerCount - 1, event.finger))
@@ -408,6 +416,10 @@ namespace Nerra
                 ShellSystemLog("input script line %d: no text field has the keyboard; the text is dropped\n", event.line);
             break;
         }
+        case InputScriptEvent::kFocus:
+            if (m_FocusHandler)
+                m_FocusHandler(event.down);
+            break;
         case InputScriptEvent::kShot:
             RequestScreenshot(AppendPathName(screenshotFolder, event.text + ".png"));
             break;

@@ -7,6 +7,8 @@
 //                                               keyboard shows, Return (13) and Enter (271) take its Done and
 //                                               Backspace (8) and Delete (127) its delete key
 //   <frame> text <string>                       text typed into the field that has the keyboard
+//   <frame> focus lost|gained                   the application loses the focus (resigns active, the player
+//                                               pauses) or regains it (becomes active again)
 //   <frame> shot <name>                         that frame's image as <name>.png in the screenshot folder
 //   <frame> end                                 the run ends before that frame (as --frames ends it), once the
 //                                               last shot has been taken; nothing may follow it
@@ -20,6 +22,7 @@
 // within <limit> frames of that, or the run ends first, the run fails.
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@ namespace Nerra
             kHover,
             kKey,
             kText,
+            kFocus,
             kShot,
             kEnd,
         };
@@ -52,6 +56,7 @@ namespace Nerra
         float x = 0.0f;
         float y = 0.0f;
         int key = 0;
+        // A key's down, or the focus gained.
         bool down = false;
         // The typed text, or the shot's file name.
         std::string text;
@@ -77,6 +82,9 @@ namespace Nerra
         const std::vector<InputScriptEvent>& Events() const { return m_Events; }
         const std::vector<InputScriptWait>& Waits() const { return m_Waits; }
         bool HasShots() const;
+        // What a focus line does: the application gains (true) or loses it. Without one the line does nothing.
+        void SetFocusHandler(std::function<void(bool)> handler) { m_FocusHandler = std::move(handler); }
+
         // True once the script's "end" was due: the run is over.
         bool Ended() const;
 
@@ -103,6 +111,7 @@ namespace Nerra
         // The frame the wait of this "after" begins in, once the one before it has found its text.
         int WaitStart(size_t wait) const;
 
+        std::function<void(bool)> m_FocusHandler;
         std::vector<InputScriptEvent> m_Events;
         std::vector<InputScriptWait> m_Waits;
         size_t m_Next = 0;

@@ -496,6 +496,7 @@ int main(int argc, char** argv)
     {
         Nerra::NerraApplication application(std::make_unique<Nerra::MyAppController>(), options);
         running = &application;
+        inputScript.SetFocusHandler([&application](bool gained) { application.setActive(gained); });
         std::string error;
         if (!application.launch(error))
         {

@@ -215,6 +215,9 @@ public enum TextId
     SettingsNotificationsOn = 475,
     SettingsNotificationsOff = 476,
     SettingsPageSound = 477,
+    // The reward popup of a finished mission: its message and its button.
+    MissionRewardMessage = 478,
+    MissionRewardCollect = 479,
     BeltWhite = 294,
     BeltYellow = 295,
     BeltOrange = 296,

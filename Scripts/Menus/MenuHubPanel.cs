@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using NerraEngine;
+using Vintar.Common;
 using Vintar.Plugins.Flurry;
 
 // One tab of the hub: its button, label and background, and the panel it shows.
@@ -609,9 +610,61 @@ public class MenuHubPanel : ShowHideItem
                 EndMissionUpdate(onDone, mode);
                 return;
             }
+            ShowMissionReward(data, continueWith, next);
+        });
+    }
+
+    // A finished mission's reward (our choice of opener for the reward popup): the popup pops its parts in
+    // group after group, and its button counts the amount into the balance; then the row's rewards fade and
+    // its replacement slides in. A reward of nothing, or no popups, goes straight on.
+    void ShowMissionReward(MissionsProgress.MissionsDataForAnimation data, Action<Action> continueWith, Action next)
+    {
+        PopupManager popups = Popups;
+        if (popups == null || data.rewardAmount <= 0)
+        {
             GameUtils.InvokeIfSet(data.hideRewards);
             GameUtils.InvokeIfSet(continueWith, next);
-        });
+            return;
+        }
+        Debug.Log(MissionRewardText + data.rewardAmount);
+        RewardCountPopup popup = popups.ShowRewardCount(LocalizedText.Get(TextId.MissionRewardMessage), data.rewardAmount,
+            LocalizedText.Get(TextId.MissionRewardCollect), close =>
+            {
+                GameUtils.InvokeIfSet(close);
+                GameUtils.InvokeIfSet(data.hideRewards);
+                GameUtils.InvokeIfSet(continueWith, next);
+            });
+        // Each group waits unseen for its turn. The reveal runs on the shared host: the popup's tweener
+        // re-enables the popup's object at the end of its fade, which would stop it there.
+        GroupPopIn reveal = popup.GetComponent<GroupPopIn>();
+        if (reveal == null)
+            return;
+        UIWidget[][] groups = RewardGroups(popup);
+        foreach (UIWidget[] group in groups)
+            foreach (UIWidget widget in group)
+                widget.enabled = false;
+        CoroutineHost.Start(reveal.PopIn(groups, null));
+    }
+
+    public const string MissionRewardText = "MenuHubPanel: a finished mission rewards ";
+
+    // The coin with the amount, then the message, then the button.
+    static UIWidget[][] RewardGroups(RewardCountPopup popup)
+    {
+        UIWidget coin = popup.coinIcon != null ? popup.coinIcon.GetComponent<UIWidget>() : null;
+        UIWidget button = popup.button != null ? popup.button.GetComponent<UIWidget>() : null;
+        UIWidget[][] groups =
+        {
+            Present(coin, popup.textLabel),
+            Present(popup.messageLabel),
+            Present(button, popup.buttonLabel),
+        };
+        return groups;
+    }
+
+    static UIWidget[] Present(params UIWidget[] widgets)
+    {
+        return Array.FindAll(widgets, widget => widget != null);
     }
 
     void EndMissionUpdate(Action onDone, int mode)

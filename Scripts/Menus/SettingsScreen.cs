@@ -36,6 +36,10 @@ public class SettingsScreen : ShowHideBehaviour
     public UITextWidget infoLabelE;
     public UITextWidget versionLabel;
     public GameObject logOutButton;
+    // The button sounds' slider switch on the account's page (our choice of place): it starts at the stored
+    // volume's end, and each release of its thumb is logged with the end it snapped to.
+    public SliderSnap buttonSoundSwitch;
+    public const string ButtonSoundsSnappedText = "SettingsScreen: the button sounds switch snapped to ";
 
     static UIInputHooks.VoidHandler logOutHandler;
     static Action<AbstractSocialManager.ServerLogInStatus, string> logInResultHandler;
@@ -85,6 +89,17 @@ public class SettingsScreen : ShowHideBehaviour
         if (notificationBurst != null)
             notificationBurst.Initialize();
         SetUp(notificationSwitch, OnNotificationsSwitched, UserManager.NotificationsEnabled ? 1 : 0);
+        if (buttonSoundSwitch != null)
+        {
+            buttonSoundSwitch.initialPosition = UITools.uiSoundVolume > 0.5f ? SliderSnap.Switch.On : SliderSnap.Switch.Off;
+            buttonSoundSwitch.snapped -= OnButtonSoundsSnapped;
+            buttonSoundSwitch.snapped += OnButtonSoundsSnapped;
+        }
+    }
+
+    public void OnButtonSoundsSnapped(SliderSnap.Switch position)
+    {
+        Debug.Log(ButtonSoundsSnappedText + position);
     }
 
     static void SetUp(UISwitch control, Action<int> handler, float volume)

@@ -89,6 +89,9 @@ namespace
             { "1 key 570 down", "input script line 1: the key code '570' is not one of 0 to 569" },
             { "1 key 27 pressed", "input script line 1: a key goes down or up, not 'pressed'" },
             { "1 key 27", "input script line 1: key needs a code and down or up" },
+            { "1 focus", "input script line 1: focus is lost or gained" },
+            { "1 focus off", "input script line 1: focus is lost or gained" },
+            { "1 focus lost gained", "input script line 1: focus is lost or gained" },
             { "1 text", "input script line 1: text needs a string to type" },
             { "1 shot ../outside", "input script line 1: a shot needs a file name without folders" },
             { "1 shot /tmp/x", "input script line 1: a shot needs a file name without folders" },
@@ -116,6 +119,29 @@ namespace
             EXPECT_TRUE(script.Events().empty()) << c.text;
             EXPECT_TRUE(script.Waits().empty()) << c.text;
         }
+    }
+
+    // A focus line reaches the handler in its frame, in line order with the frame's other events; without a
+    // handler it does nothing.
+    TEST(InputScript, FocusLinesReachTheFocusHandlerInTheirFrames)
+    {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.Parse("5 focus gained\n3 focus lost\n5 tap 0 1 1\n", error)) << error;
+        ASSERT_EQ(3u, script.Events().size());
+        EXPECT_EQ(InputScriptEvent::kFocus, script.Events()[0].kind);
+        EXPECT_FALSE(script.Events()[0].down);
+        EXPECT_TRUE(script.Events()[1].down);
+        std::vector<std::pair<int, bool>> heard;
+        int frame = 0;
+        script.SetFocusHandler([&](bool gained) { heard.emplace_back(frame, gained); });
+        for (frame = 1; frame <= 6; ++frame)
+            ASSERT_TRUE(script.FeedFrame(frame, nullptr, std::string(), error)) << error;
+        EXPECT_EQ((std::vector<std::pair<int, bool>>{ { 3, false }, { 5, true } }), heard);
+
+        InputScript unhandled;
+        ASSERT_TRUE(unhandled.Parse("1 focus lost\n", error)) << error;
+        EXPECT_TRUE(unhandled.FeedFrame(1, nullptr, std::string(), error)) << error;
     }
 
     // Lines below an "after" belong to its section and sort within it; the text is what stands between the
