@@ -3,6 +3,8 @@ public static partial class CharacterDatabase
 {
     public const string StrengthSprite = "stat_strength";
     public const string SpeedSprite = "stat_speed";
+    // The most a stat can be (the profile shows "value/10").
+    public const int StatScale = 10;
 
     static readonly CharacterStat[][] Stats =
     {

@@ -40,6 +40,8 @@ public class CharacterProfilePanel : ShowHideBehaviour
     public UIWidget rootWidget;
     public WidgetFrame frame;
     public AudioClip experienceFillSound;
+    // The two stats as the meter's two bars, each its share of the stats' scale; none on panels without one.
+    public MeterPanel statMeter;
     // Expanded from the start: set before the base constructor runs.
     public int expandState = 1;
     public float fullBarWidth;
@@ -64,6 +66,8 @@ public class CharacterProfilePanel : ShowHideBehaviour
         base.Show();
         FlurryPlugin.LogEvent(AnalyticsEvents.ProfileShown);
         frame.FitTo(rootWidget);
+        if (statMeter != null)
+            statMeter.Show();
         Refresh();
     }
 
@@ -156,6 +160,16 @@ public class CharacterProfilePanel : ShowHideBehaviour
         ratingLabel.SetText(RatingText(character));
         ShowStat(character.characterData.FirstStat, statIcon1, statValue1);
         ShowStat(character.characterData.SecondStat, statIcon2, statValue2);
+        if (statMeter != null)
+        {
+            statMeter.SetFirstBar(StatShare(character.characterData.FirstStat));
+            statMeter.SetSecondBar(StatShare(character.characterData.SecondStat));
+        }
+    }
+
+    static float StatShare(CharacterStat stat)
+    {
+        return stat != null ? stat.Value / (float)CharacterDatabase.StatScale : 0.0f;
     }
 
     static void ShowStat(CharacterStat stat, UISpriteWidget icon, UITextWidget value)
