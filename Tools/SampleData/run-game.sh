@@ -11,7 +11,7 @@
 # settings that run left, as --keep-settings does (a restart of the player; the first route may not restart
 # another), with the same --debug-data, --gles3 and player arguments; a line "continues <route>" plays that
 # route and this one in one run of the player: its answers, settings and input script (less its "end" line, so
-# this route's input goes on in the section of its last "after"; <output>/input.txt is the script played) come
+# this route's input goes on in the section of its last "after"; <output>/played-input.txt is the script played) come
 # before this route's own. Without --input or --route it plays the route home-fight. A route's store.txt is the
 # catalogue the player's store stand-in sells (--store-catalogue); a settings.txt line "notification-token T"
 # is the device token the notification stand-in answers a registration with (--notification-token); its
@@ -170,12 +170,12 @@ elif [ ! -d "$out/xdg/data" ]; then
   exit 2
 fi
 rm -rf "$out/Bundle" "$out/Seed" "$out/Screenshots" "$out/requests.log" "$out/answers.txt" \
-  "$out/input.txt" "$out/player.log" "$out/status"
+  "$out/played-input.txt" "$out/player.log" "$out/status"
 cat "${tables[@]}" >"$out/answers.txt"
 # One script: a continued route's input without its closing "end" line, then the continuing route's.
 input=${inputs[${#inputs[@]} - 1]}
 if [ ${#inputs[@]} -gt 1 ]; then
-  input="$out/input.txt"
+  input="$out/played-input.txt"
   for ((i = 0; i < ${#inputs[@]} - 1; ++i)); do
     grep -Ev '^[[:space:]]*[0-9]+[[:space:]]+end[[:space:]]*$' "${inputs[$i]}" || true
   done >"$input"
