@@ -49,10 +49,10 @@ namespace Nerra.Tests.Scripts.GameContent
             Assert.AreEqual(0, (int)values.GetValue(0));
             // 346 and 347, the not-signed-in result's own texts, 348 and 349, the title's name and prompt, 388 and
             // 389, the locked offer's price popup, 470 to 473, the question before a searched user is
-            // challenged, and 474 to 477, the settings' notifications caption and toasts and its first page's button,
-            // follow the table's largest id 345.
-            Assert.AreEqual(477, (int)values.GetValue(values.Length - 1));
-            foreach (int id in new[] { 346, 347, 348, 349, 388, 389, 470, 471, 472, 473, 474, 475, 476, 477 })
+            // challenged, 474 to 477, the settings' notifications caption and toasts and its first page's button, and
+            // 478 and 479, a finished mission's reward popup, follow the table's largest id 345.
+            Assert.AreEqual(479, (int)values.GetValue(values.Length - 1));
+            foreach (int id in new[] { 346, 347, 348, 349, 388, 389, 470, 471, 472, 473, 474, 475, 476, 477, 478, 479 })
                 Assert.IsTrue(Enum.IsDefined(typeof(TextId), id), "id " + id);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 345));
             foreach (int id in new[] { 12, 13, 20, 21, 22, 23, 74, 75, 76, 87, 88, 223, 224, 227, 251, 252, 253, 254, 255, 256,

@@ -405,7 +405,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.AreSame(hub.missionsTab, hub.currentTab);
             Clock.RunUntil(() => Open, 40, "the panels open");
             Assert.AreEqual("mission 2 of 4", hub.missions.rows[1].descriptionLabel.text, "the finished mission first");
+            // Its reward waits in the reward popup for the player's collect.
+            Clock.RunUntil(() => Popup(PopupManager.RewardCountPopupName) != null, 200, "the mission's reward");
+            RewardCountPopup reward = (RewardCountPopup)Popup(PopupManager.RewardCountPopupName);
+            Clock.RunFor(1.0f);
+            Assert.AreEqual(0, done, "the update waits for the reward");
+            GameTouches.Tap(reward.button);
             Clock.RunUntil(() => done == 1, 400, "the update's end");
+            Assert.IsNull(Popup(PopupManager.RewardCountPopupName), "the reward popup closed");
             Assert.AreEqual("mission 5 of 6", hub.missions.rows[1].descriptionLabel.text);
             Assert.AreEqual(0, hub.busy);
             Assert.IsFalse(hub.inputBlocker.enabled);
