@@ -181,6 +181,8 @@ if [ -n "$shared" ]; then
   # The folder's own path is kept as a mark that the copies put theirs in.
   mark=@RUN_GAME_OUTPUT@
   escaped=$(printf '%s' "$out" | sed 's/[][\.*^$|/]/\\&/g')
+  # A kept run without its output is played again.
+  if [ ! -f "$kept/.run/output" ]; then rm -rf "$kept"; fi
   if [ ! -d "$kept" ]; then
     set +e
     NERRA_RUN_GAME_UNSHARED=1 "$0" "${arguments[@]}" 2>&1 | tee "$out/.output-$shared"
