@@ -40,8 +40,8 @@ namespace Nerra
         bool launch(std::string& error);
         // One turn of the main run loop: OS events, then scheduled calls and one screen refresh.
         void turn();
-        // Turns at the screen's refresh rate (unpaced: as fast as they run) until terminated, or until the display link fired frames
-        // times (0: no limit); then terminates. Answers the exit status.
+        // Turns at the screen's refresh rate (unpaced: as fast as they run) until terminated, or until the
+        // display link fired frames times (0: no limit); then terminates. Answers the exit status.
         int run(int frames);
 
         // The OS's events.
