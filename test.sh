@@ -21,8 +21,13 @@ cd "$build"
 export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}"
 export XDG_CACHE_HOME="$build/Testing/caches"
 # Mesa's software rasteriser starts a thread per processor in each process that draws; with ctest's
-# entries side by side that is many times the cores in threads. Two per process draw the same frames.
-export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+# entries side by side that is many times the cores in threads. Two per process draw the same frames where
+# each entry has two cores or more; with fewer the process draws on its own thread, which spends a sixth
+# less processor time on a route than two threads do.
+if [ -z "${LP_NUM_THREADS:-}" ]; then
+  if [ "$(nproc)" -ge $(( 2 * test_jobs )) ]; then LP_NUM_THREADS=2; else LP_NUM_THREADS=0; fi
+fi
+export LP_NUM_THREADS
 rm -rf "$XDG_CACHE_HOME"
 mkdir -p "$XDG_CACHE_HOME"
 export LSAN_OPTIONS="suppressions=$root/Tests/sanitizer-suppressions.txt:print_suppressions=0"

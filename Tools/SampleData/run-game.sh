@@ -30,13 +30,17 @@
 # 1/30 s of game time, its shots stored in <output>/Screenshots (and the debug build's large screenshots, which
 # the game writes into its data folder, moved there), its log in <output>/player.log and its exit status in
 # <output>/status. Ends the stand-in and answers the player's status. With NERRA_RUN_GAME_CACHE=<folder> the data
-# bundles and the seeded settings are written once for each state of the tools and content and copied from there.
+# bundles and the seeded settings are written once for each state of the tools and content and copied from there,
+# and so is each run on fixed inputs (fresh settings, player arguments no more than --frames and --resolution):
+# a later run of the same options and tables copies the first's output folder (less its Bundle and Seed) and
+# prints its output; one started while the first plays waits for it.
 set -euo pipefail
 usage() {
   echo "usage: run-game.sh [--answers <table>]... [--input <script>] [--route <name>] [--new-player] [--debug-data] [--keep-settings] [--gles3] <build folder> <output folder> [player arguments...]" >&2
   exit 2
 }
 root=$(cd "$(dirname "$0")/../.." && pwd)
+arguments=("$@")
 tables=("$root/Content/Server/run-answers.txt")
 inputs=("$root/Content/Routes/home-fight/input.txt")
 new_player=false
@@ -152,9 +156,93 @@ out=$2
 shift 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# With NERRA_RUN_GAME_CACHE naming a folder (the route tests name one), each data bundle and the seeded settings
+# are written once for each state of the data tool, the content, the scripts and the player, kept there and
+# copied into the output folder by the runs after it.
+cache=""
+if [ -n "${NERRA_RUN_GAME_CACHE:-}" ]; then
+  key=$({
+    find "$build/Tools/SampleData" "$build/Sprites" "$build/Movies" "$build/Managed" -path '*/CMakeFiles' -prune \
+      -o -type f -printf '%p %s %T@\n' 2>/dev/null || true
+    find "$root/Content" "$root/Scripts" "$root/Runtime/Shaders" "$root/Tools/SampleData" -type f -printf '%p %s %T@\n'
+    stat -c '%n %s %Y' "$build/Classes/Main/nerra-player"
+  } | sort | sha1sum | cut -c1-16)
+  cache="$NERRA_RUN_GAME_CACHE/$key"
+  if [ ! -d "$cache" ]; then
+    # What an earlier state of the tools kept is stale.
+    mkdir -p "$NERRA_RUN_GAME_CACHE"
+    find "$NERRA_RUN_GAME_CACHE" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} + 2>/dev/null || true
+    mkdir -p "$cache"
+  fi
+fi
+# The run's own inputs: the options before the build folder, the player arguments, the tables and the script.
+options=("${arguments[@]:0:$((${#arguments[@]} - $# - 2))}")
+shared=""
+if [ -n "$cache" ] && [ "$keep_settings" = false ] && [ -z "${NERRA_RUN_GAME_UNSHARED:-}" ]; then
+  # The player takes the last --frames and --resolution it is given: a run keyed by those it plays with.
+  shared=yes
+  played_frames=$frames
+  played_resolution=${resolution[*]+"${resolution[*]}"}
+  rest=("$@")
+  while [ -n "$shared" ] && [ ${#rest[@]} -gt 0 ]; do
+    case "${rest[0]}" in
+      --frames|--resolution)
+        if [ ${#rest[@]} -lt 2 ]; then shared=""; break; fi
+        if [ "${rest[0]}" = --frames ]; then played_frames=${rest[1]}; else played_resolution="--resolution ${rest[1]}"; fi
+        rest=("${rest[@]:2}") ;;
+      *) shared="" ;;
+    esac
+  done
+  if [ -n "$shared" ]; then
+    shared=$({
+      printf '%s\n' ${options[@]+"${options[@]}"} -- "$played_frames" "$played_resolution"
+      cat "${tables[@]}" "${inputs[@]}"
+    } | sha1sum | cut -c1-16)
+  fi
+fi
+if [ -n "$shared" ]; then
+  mkdir -p "$cache/runs"
+  kept="$cache/runs/$shared"
+  exec 9>"$kept.lock"
+  flock 9
+  # The folder's own path is kept as a mark that the copies put theirs in.
+  mark=@RUN_GAME_OUTPUT@
+  escaped=$(printf '%s' "$out" | sed 's/[][\.*^$|/]/\\&/g')
+  # A kept run without its output is played again.
+  if [ ! -f "$kept/.run/output" ]; then rm -rf "$kept"; fi
+  if [ ! -d "$kept" ]; then
+    set +e
+    NERRA_RUN_GAME_UNSHARED=1 "$0" "${arguments[@]}" 2>&1 | tee "$out/.output-$shared"
+    status=${PIPESTATUS[0]}
+    set -e
+    # Only a run that passed is kept.
+    if [ "$status" -eq 0 ]; then
+      copy=$(mktemp -d "$cache/runs/.$shared.XXXXXX")
+      (cd "$out" && find . -mindepth 1 -maxdepth 1 ! -name Bundle ! -name Seed ! -name '.output-*' \
+        -exec cp -R -p {} "$copy/" \;)
+      mkdir "$copy/.run"
+      mv "$out/.output-$shared" "$copy/.run/output"
+      { grep -rlIF -e "$out" "$copy" || true; } | while read -r text; do sed -i "s|$escaped|$mark|g" "$text"; done
+      mv -T "$copy" "$kept" 2>/dev/null || rm -rf "$copy"
+    fi
+    rm -f "$out/.output-$shared"
+    exit "$status"
+  fi
+  # The run played before: its folder and output, with this folder's path.
+  for entry in "$kept"/* "$kept"/.[!.]*; do
+    name=${entry##*/}
+    if [ -e "$entry" ] && [ "$name" != .run ]; then
+      rm -rf "${out:?}/$name"
+      cp -R -p "$entry" "$out/"
+      { grep -rlIF -e "$mark" "$out/$name" || true; } | while read -r text; do sed -i "s|$mark|$out|g" "$text"; done
+    fi
+  done
+  sed "s|$mark|$out|g" "$kept/.run/output"
+  exit 0
+fi
 if [ -n "$first_route" ]; then
   # The first route's run, kept apart; this run restarts the player on the settings it left.
-  NERRA_RUN_GAME_FIRST_OF=$route_name "$0" --route "$first_route" $debug_data $gles3 "$build" "$out" "$@" || exit $?
+  NERRA_RUN_GAME_FIRST_OF=$route_name NERRA_RUN_GAME_UNSHARED="" "$0" --route "$first_route" $debug_data $gles3 "$build" "$out" "$@" || exit $?
   rm -rf "$out/first"
   mkdir -p "$out/first"
   for kept in Screenshots requests.log player.log status; do
@@ -180,25 +268,6 @@ if [ ${#inputs[@]} -gt 1 ]; then
     grep -Ev '^[[:space:]]*[0-9]+[[:space:]]+end[[:space:]]*$' "${inputs[$i]}" || true
   done >"$input"
   cat "${inputs[${#inputs[@]} - 1]}" >>"$input"
-fi
-# With NERRA_RUN_GAME_CACHE naming a folder (the route tests name one), each data bundle and the seeded settings
-# are written once for each state of the data tool, the content, the scripts and the player, kept there and
-# copied into the output folder by the runs after it.
-cache=""
-if [ -n "${NERRA_RUN_GAME_CACHE:-}" ]; then
-  key=$({
-    find "$build/Tools/SampleData" "$build/Sprites" "$build/Movies" "$build/Managed" -path '*/CMakeFiles' -prune \
-      -o -type f -printf '%p %s %T@\n' 2>/dev/null || true
-    find "$root/Content" "$root/Scripts" "$root/Runtime/Shaders" "$root/Tools/SampleData" -type f -printf '%p %s %T@\n'
-    stat -c '%n %s %Y' "$build/Classes/Main/nerra-player"
-  } | sort | sha1sum | cut -c1-16)
-  cache="$NERRA_RUN_GAME_CACHE/$key"
-  if [ ! -d "$cache" ]; then
-    # What an earlier state of the tools kept is stale.
-    mkdir -p "$NERRA_RUN_GAME_CACHE"
-    find "$NERRA_RUN_GAME_CACHE" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} + 2>/dev/null || true
-    mkdir -p "$cache"
-  fi
 fi
 # cached <name> <folder> <command...>: the command writes the folder; with a cache that holds <name> the folder is
 # copied from it instead, and one the command wrote is kept there (of two runs side by side the first kept stays).

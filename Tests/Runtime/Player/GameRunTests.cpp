@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -611,4 +612,42 @@ TEST(GameRun, AnUnknownRouteStopsTheRunScript)
         EXPECT_EQ(2, run.status) << run.output;
         EXPECT_NE(std::string::npos, run.output.find(std::string("no route named \"") + name + "\"")) << run.output;
     }
+}
+
+// Two runs of the same inputs in one test run: the second is the first's, copied into its own folder, its shot,
+// request log and output the first's with its own folder's path in them; a run whose answers differ is played.
+TEST(GameRun, ASecondRunOfTheSameInputsIsTheFirstsInItsOwnFolder)
+{
+    NerraTest::TemporaryFolder inputs, first, second, other;
+    {
+        std::ofstream script(inputs.Join("input.txt"));
+        script << "5 shot start\n6 end\n";
+        std::ofstream answers(inputs.Join("answers.txt"));
+        answers << "GET /shop/catalogue 200 []\n";
+    }
+    const std::string options = "--input '" + inputs.Join("input.txt") + "'";
+    const RunResult a = RunGame(first.Path(), options, "--frames 40");
+    const RunResult b = RunGame(second.Path(), options, "--frames 40");
+    ASSERT_EQ(0, a.status) << a.output;
+    ASSERT_EQ(0, b.status) << b.output;
+    std::string expected = a.output;
+    for (size_t at = expected.find(first.Path()); at != std::string::npos; at = expected.find(first.Path(), at + 1))
+        expected.replace(at, first.Path().size(), second.Path());
+    EXPECT_EQ(expected, b.output);
+    EXPECT_NE(std::string::npos, b.output.find("Screenshots: " + second.Join("Screenshots"))) << b.output;
+    std::ifstream log(second.Join("player.log"));
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, logged.find(second.Path())) << "the copied log names its own folder";
+    EXPECT_EQ(std::string::npos, logged.find(first.Path())) << "the copied log names the first run's folder";
+    EXPECT_EQ(Heard(first.Join("requests.log")), Heard(second.Join("requests.log")));
+    Shot shotA, shotB;
+    ASSERT_TRUE(ReadShot(first, "start", shotA));
+    ASSERT_TRUE(ReadShot(second, "start", shotB));
+    EXPECT_TRUE(shotA.rgba == shotB.rgba);
+
+    const RunResult c = RunGame(other.Path(), options + " --answers '" + inputs.Join("answers.txt") + "'", "--frames 40");
+    ASSERT_EQ(0, c.status) << c.output;
+    EXPECT_NE(std::string::npos, c.output.find("Screenshots: " + other.Join("Screenshots"))) << c.output;
+    EXPECT_TRUE(std::filesystem::exists(other.Join("Bundle/Data"))) << "a run played writes its bundle";
+    EXPECT_FALSE(std::filesystem::exists(second.Join("Bundle"))) << "a copied run has no bundle of its own";
 }
