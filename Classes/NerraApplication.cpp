@@ -4,7 +4,6 @@
 #include "Classes/Nerra/NotificationCenter.h"
 #include "Classes/Nerra/ShellGlue.h"
 #include "Classes/RunLoop.h"
-#include "Classes/Services/FullScreenMovie.h"
 #include "Classes/UI/AlertLayer.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/NerraView.h"
@@ -186,8 +185,7 @@ namespace Nerra
             CADisplayLink* link = m_Controller->nerraDisplayLink();
             if (frames > 0 && link && link->fireCount() >= frames)
                 terminate();
-            // A full-screen movie keeps the clock's time: its frames are paced even so.
-            if (!m_Options.paced && !MoviePlayerContext::isPlaying())
+            if (!m_Options.paced)
                 continue;
             next += refresh;
             std::this_thread::sleep_until(next);

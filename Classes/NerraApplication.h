@@ -22,8 +22,7 @@ namespace Nerra
         // from it ends the run before that frame.
         std::function<void(int frame)> beforeFrame;
         // Turns held to the screen's refresh; off, each turn follows the last at once (a headless run at a
-        // fixed capture frame rate, whose game time does not follow the clock), but while a full-screen movie
-        // plays, which does.
+        // fixed capture frame rate, whose game time does not follow the clock).
         bool paced = true;
     };
 
