@@ -13,8 +13,7 @@
 // file instead of the no-sound output of a headless run. The sound system's start-up reads its debug level L
 // and the profiler flag from the command line. The input script S (Classes/Main/InputScript.h)
 // feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up. With C
-// every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine; a
-// headless run then starts each frame as soon as the last has ended (a window keeps the screen's refresh pace).
+// every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine.
 // The device is a phone of 320 x 568 points at scale 2 (a view of 640 x 1136 pixels, turned to 1136 x 640 by a
 // landscape game); --resolution WxH makes its screen W x H pixels, upright (the narrower side across), at the
 // same scale. --frame-cpu F writes each frame's process CPU time to F, one "<frame> <microseconds>" line each,
@@ -401,9 +400,6 @@ int main(int argc, char** argv)
 
     Nerra::NerraApplicationOptions options;
     options.windowed = windowed;
-    // A headless run at a fixed capture frame rate steps its game time by the frame: nothing is gained by
-    // waiting for the clock between frames.
-    options.paced = windowed || captureFramerate == 0;
     options.bundlePath = bundle;
     if (screenWidth > 0)
     {
