@@ -88,8 +88,8 @@ namespace Nerra.Tests.Scripts.GameContent
             // screen's ten (its log-in popup's two also the sign-in screen's) and the sign-in and intro screens' five, the shop offer screen's four, the challenges screen's twelve, the game selection's challenge panel's four and its tutorial's seven (the tip popup's text also the home screen's), the challenge result's five,
             // the menu hub's five, the title's two, the locked offer's price popup's two and the question before a
             // searched user is challenged, four, and the settings' notifications caption, its two toasts and its
-            // first page's button, four.
-            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 5 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5 + 2 + 2 + 4 + 4,
+            // first page's button, four, and a finished mission's reward popup, two.
+            Assert.AreEqual(33 + 22 + 9 + 6 + 6 * 11 + 2 + 3 + 8 + 1 + 18 + 6 + 12 + 2 + 2 + 5 + 2 + 3 + 2 + 5 + 8 + 1 + 12 + 2 + 3 + 3 + 10 + 5 + 4 + 12 + 4 + 7 + 5 + 5 + 2 + 2 + 4 + 4 + 2,
                 values.Length);
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 287));
             Assert.IsTrue(Enum.IsDefined(typeof(TextId), 303));
