@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 
 #include <cstdint>
 
