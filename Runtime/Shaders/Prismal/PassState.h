@@ -33,8 +33,8 @@ namespace Prismal
         kPassFragmentSlot = 2,
     };
 
-    // ResolvePassValue and ResolvePassVector are declared with the device
-    // (Runtime/GfxDevice/ShaderProgramCalls.h).
+    // ResolvePassValue and ResolvePassVector are declared with the property sheets
+    // (Runtime/Shaders/Properties/PropertySheet.h).
 
     struct PassStencilFace
     {
