@@ -4,7 +4,7 @@
 
 #include "Benchmarks/Common/BenchObjectModel.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 
 inline Shader* NewBenchShader(const char* text)

@@ -4,8 +4,9 @@
 // matrices, and procedural draws whose arguments sit in a compute buffer.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
+#include "Runtime/Shaders/Properties/StateValue.h"
 
 namespace Nerra
 {

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/GfxDevice/SkinJob.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -424,7 +425,11 @@ namespace Nerra
     GfxDevice& GetRealGfxDevice() { return GetGfxDevice(); }
     bool IsGfxDevice() { return g_Device != nullptr; }
     GfxDevice& GetGfxDeviceOrOverride() { return g_OverrideDevice ? *g_OverrideDevice : GetGfxDevice(); }
-    void SetGfxDevice(GfxDevice* device) { g_Device = device; }
+    void SetGfxDevice(GfxDevice* device)
+    {
+        g_Device = device;
+        SetCurrentBuiltinParamValues(device ? &device->GetBuiltinParamValues() : nullptr);
+    }
 
     bool InitializeGfxDevice()
     {
@@ -440,7 +445,7 @@ namespace Nerra
     void DestroyGfxDevice()
     {
         delete g_Device;
-        g_Device = nullptr;
+        SetGfxDevice(nullptr);
     }
 
     void SetGfxDeviceShellCalls(const GfxDeviceShellCalls& calls) { g_ShellCalls = calls; }
@@ -489,4 +494,15 @@ namespace Nerra
         if ((flags & kRecreateRenderTextures) && hooks.releaseAllRenderTextures)
             hooks.releaseAllRenderTextures();
     }
+}
+
+namespace Prismal
+{
+    namespace
+    {
+        SubProgramCalls s_SubProgramCalls;
+    }
+
+    void SetSubProgramCalls(const SubProgramCalls& calls) { s_SubProgramCalls = calls; }
+    const SubProgramCalls& GetSubProgramCalls() { return s_SubProgramCalls; }
 }

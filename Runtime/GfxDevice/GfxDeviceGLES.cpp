@@ -82,7 +82,9 @@ namespace Nerra
     {
         if (!CheckMainThreadGLES("DestroySubProgram"))
             return;
-        Prismal::DeleteSubProgram(subprogram);
+        const Prismal::SubProgramCalls& calls = Prismal::GetSubProgramCalls();
+        if (subprogram != nullptr && calls.destroy != nullptr)
+            calls.destroy(subprogram);
     }
 
     void GfxDeviceGLES::InvalidateState()

@@ -679,12 +679,12 @@ namespace Nerra
             return 0;
         if (program == nullptr || fogMode < 1 || fogMode >= GlslGpuProgramGLES::kFogModeCount)
             return 0;
-        GpuProgram* gpu = Prismal::GetSubProgramGpuProgram(*program);
+        const Prismal::SubProgramCalls& calls = Prismal::GetSubProgramCalls();
+        GpuProgram* gpu = calls.gpuProgram ? calls.gpuProgram(*program) : nullptr;
         if (gpu == nullptr || gpu->GetImplType() != kGpuProgramGLSL)
             return 0;
-        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode,
-                                    Prismal::GetSubProgramParams(*program, fogMode),
-                                    &Prismal::GetSubProgramChannels(*program));
+        return CreateGlslFogVariant(*static_cast<GlslGpuProgramGLES*>(gpu), fogMode, calls.params(*program, fogMode),
+                                    &calls.channels(*program));
     }
 
     int GfxDeviceGLES20::GetDefaultRTFormat() const

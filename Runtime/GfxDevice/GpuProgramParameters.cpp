@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/ShaderProgramCalls.h"
 
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 
 #include <algorithm>
 #include <cstring>

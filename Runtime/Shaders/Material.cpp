@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ObjectTransfers.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Shaders/Prismal/RuntimeShader.h"
 #include "Runtime/Shaders/Prismal/PassState.h"
 #include "Runtime/Shaders/Prismal/ShaderTag.h"

@@ -304,3 +304,21 @@ Nerra::TextureID GetDefaultTextureIDForDimension(int dimension)
         return Nerra::TextureID();
     return State().defaults[dimension - Nerra::kTexDim2D];
 }
+
+void Prismal::SetBuiltinTexEnvTexture(Prismal::TexEnv& env, Texture* texture, float* texelSizeOut,
+                                      int builtinVectorIndex)
+{
+    if (texture == nullptr)
+    {
+        env.SetTexture(Nerra::TextureID(), Nerra::kTexDimNone, nullptr, nullptr);
+        return;
+    }
+    env.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, nullptr);
+    const Vector4f texelSize(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetGLWidth()),
+                             float(texture->GetGLHeight()));
+    if (texelSizeOut != nullptr)
+        std::memcpy(texelSizeOut, &texelSize.x, sizeof(float) * 4);
+    if (builtinVectorIndex != -1 && builtinVectorIndex >= 0 && builtinVectorIndex < Nerra::kShaderVecCount &&
+        Nerra::IsGfxDevice())
+        Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(builtinVectorIndex, texelSize);
+}

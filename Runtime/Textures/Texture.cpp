@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TextureUsers.h"
 #include "Runtime/Utilities/Log.h"
 
@@ -78,7 +79,46 @@ void FreeTextureIDToDevice(Nerra::TextureID texture)
         Nerra::GetGfxDeviceOrOverride().FreeTextureID(texture);
 }
 
-Texture::Texture(MemoryLabel label) : NamedObject(label), m_TexID(CreateTextureIDFromDevice()) {}
+namespace
+{
+    void AddTexEnvUserCall(Texture& texture, Prismal::TexEnv& env) { texture.AddTexEnvUser(&env); }
+    void RemoveTexEnvUserCall(Texture& texture, Prismal::TexEnv& env, int index)
+    {
+        texture.RemoveTexEnvUser(&env, index);
+    }
+    void DescribeTextureCall(const Texture& texture, Prismal::TextureFacts& facts)
+    {
+        facts.id = texture.GetTextureID();
+        facts.dimension = texture.GetDimension();
+        facts.uvScaleX = texture.GetUVScaleX();
+        facts.uvScaleY = texture.GetUVScaleY();
+        facts.mipBias = texture.GetMipMapBias();
+        facts.texelSizeX = texture.GetTexelSizeX();
+        facts.texelSizeY = texture.GetTexelSizeY();
+        facts.glWidth = texture.GetGLWidth();
+        facts.glHeight = texture.GetGLHeight();
+    }
+
+    // Texture environments reach their textures through these; a texture must exist before one is given.
+    void InstallTexEnvTextureCalls()
+    {
+        static const bool installed = [] {
+            Prismal::TexEnvTextureCalls calls;
+            calls.addUser = AddTexEnvUserCall;
+            calls.removeUser = RemoveTexEnvUserCall;
+            calls.describe = DescribeTextureCall;
+            calls.defaultTextureID = GetDefaultTextureIDForDimension;
+            Prismal::SetTexEnvTextureCalls(calls);
+            return true;
+        }();
+        (void)installed;
+    }
+}
+
+Texture::Texture(MemoryLabel label) : NamedObject(label), m_TexID(CreateTextureIDFromDevice())
+{
+    InstallTexEnvTextureCalls();
+}
 
 Texture::~Texture()
 {

@@ -1,21 +1,15 @@
 #pragma once
-// What a texture hands the code above it that uses it: the shader code's texture environments, which sample
-// it (link-time functions with one implementation, Runtime/Shaders/Prismal/TexEnv.cpp), and the procedural
-// materials, which make textures and reload with them (calls the procedural unit installs with the classes'
+// What a texture hands those that use it: the texture environments, which sample it (the calls a texture
+// makes on them are declared with them, Runtime/Shaders/Properties/TexEnv.h), and the procedural materials,
+// which make textures and reload with them (calls the procedural unit installs with the classes'
 // registration). Called when a texture's users or settings change, never per draw.
+
+#include "Runtime/Shaders/Properties/TexEnv.h"
 
 class Texture;
 
 namespace Prismal
 {
-    class TexEnv;
-
-    // Records the texture env samples and env's index in that texture's list of users (null and -1: none).
-    void SetTexEnvTextureUser(TexEnv& env, Texture* texture, int index);
-    // Hands env its texture's mip bias, or its UV scale.
-    void SetTexEnvMipBias(TexEnv& env, float bias);
-    void SetTexEnvUVScale(TexEnv& env, float x, float y);
-
     // Puts a texture (or none) into one of the device's built-in environments; with a texture its
     // (texel width, texel height, width, height) goes to texelSizeOut when given and to the built-in
     // vector at the index when it is not -1.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/UI/Canvas.h"
 
 namespace

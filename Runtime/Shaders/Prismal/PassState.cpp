@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/Prismal/Program.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -69,19 +69,6 @@ namespace Prismal
 
         bool IsSubtract(int op) { return op == Nerra::kBlendOpSub || op == Nerra::kBlendOpRevSub; }
         bool IsMinMax(int op) { return op == Nerra::kBlendOpMin || op == Nerra::kBlendOpMax; }
-    }
-
-    float ResolvePassValue(const ParserValue& value, const PropertySheet* sheet)
-    {
-        return value.ref == -1 ? value.val : GetShaderPropertyValue(sheet, value.ref);
-    }
-
-    Vector4f ResolvePassVector(const PassVector& vector, const PropertySheet* sheet)
-    {
-        if (vector.ref != -1)
-            return GetShaderVectorValue(sheet, vector.ref);
-        return Vector4f(ResolvePassValue(vector.x, sheet), ResolvePassValue(vector.y, sheet),
-                        ResolvePassValue(vector.z, sheet), ResolvePassValue(vector.w, sheet));
     }
 
     bool PassStencilFace::IsDefault() const

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ShaderProgramCalls.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/Prismal/ParserTree.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 
 #include <cstdint>
 
@@ -32,8 +33,8 @@ namespace Prismal
         kPassFragmentSlot = 2,
     };
 
-    // ResolvePassValue and ResolvePassVector are declared with the device
-    // (Runtime/GfxDevice/ShaderProgramCalls.h).
+    // ResolvePassValue and ResolvePassVector are declared with the property sheets
+    // (Runtime/Shaders/Properties/PropertySheet.h).
 
     struct PassStencilFace
     {

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Shaders/Properties/ShaderErrors.h"
 
 #include <algorithm>
@@ -27,8 +27,35 @@ namespace Prismal
         }
     }
 
+    namespace
+    {
+        Nerra::GpuProgram* SubProgramGpuProgram(const SubProgram& subProgram) { return subProgram.GetGpuProgram(); }
+        Nerra::GpuProgramParameters& SubProgramParams(SubProgram& subProgram, int block)
+        {
+            return subProgram.GetParams(block);
+        }
+        Nerra::ChannelBindings& SubProgramChannels(SubProgram& subProgram) { return subProgram.GetChannels(); }
+        void DeleteSubProgram(SubProgram* subProgram) { delete subProgram; }
+
+        // The device reaches sub-programs through these; it is handed none before the first is made.
+        void InstallSubProgramCalls()
+        {
+            static const bool installed = [] {
+                SubProgramCalls calls;
+                calls.gpuProgram = SubProgramGpuProgram;
+                calls.params = SubProgramParams;
+                calls.channels = SubProgramChannels;
+                calls.destroy = DeleteSubProgram;
+                SetSubProgramCalls(calls);
+                return true;
+            }();
+            (void)installed;
+        }
+    }
+
     SubProgram::SubProgram(bool separateBlocks)
     {
+        InstallSubProgramCalls();
         m_Params[0] = new Nerra::GpuProgramParameters();
         for (int i = 1; i < 4; ++i)
             m_Params[i] = separateBlocks ? new Nerra::GpuProgramParameters() : m_Params[0];
@@ -42,17 +69,6 @@ namespace Prismal
             if (i == 0 || m_Params[i] != m_Params[0])
                 delete m_Params[i];
     }
-
-    Nerra::GpuProgram* GetSubProgramGpuProgram(const SubProgram& subProgram) { return subProgram.GetGpuProgram(); }
-
-    Nerra::GpuProgramParameters& GetSubProgramParams(SubProgram& subProgram, int block)
-    {
-        return subProgram.GetParams(block);
-    }
-
-    Nerra::ChannelBindings& GetSubProgramChannels(SubProgram& subProgram) { return subProgram.GetChannels(); }
-
-    void DeleteSubProgram(SubProgram* subProgram) { delete subProgram; }
 
     Program::Program(int slot, int gpuProgramID, size_t capacity) : m_GpuProgramID(gpuProgramID), m_Slot(slot)
     {

@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
 #include "Runtime/Shaders/Prismal/Program.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Shaders/Properties/ShaderErrors.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Log.h"

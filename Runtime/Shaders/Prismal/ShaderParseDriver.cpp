@@ -2,8 +2,11 @@
 
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Shaders/Properties/ShaderErrors.h"
+#include "Runtime/Shaders/Properties/ShaderKeywords.h"
 #include "Runtime/Shaders/Prismal/ShaderParserGlobals.h"
+#include "Runtime/Shaders/Prismal/ShaderTag.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 #include <cstring>
@@ -155,4 +158,21 @@ int ReportParseError(const char* message)
     if (g.errors != nullptr)
         AddShaderError(*g.errors, FormatString("Parse error: %s", message), g.line, false);
     return 0;
+}
+
+namespace Prismal
+{
+    void CleanupNameTables()
+    {
+        CleanupPropertyNames();
+        CleanupShaderTags();
+        CleanupShaderKeywords();
+    }
+
+    void CleanupGlobals()
+    {
+        CleanupGlobalProperties();
+        CleanupNameTables();
+        CleanupShaderParser();
+    }
 }

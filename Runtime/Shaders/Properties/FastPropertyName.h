@@ -25,7 +25,7 @@ const char* GetPropertyNameString(int id);
 int PropertyNameHash(const char* name);
 // The id of an interned name with this hash (the last in name order on a collision), -1 when none.
 int FindPropertyNameByHash(int hash);
-// Frees the name table and the device's built-in name tables; ordinary ids are never reused.
+// Frees the name table and the built-in name tables; ordinary ids are never reused.
 void CleanupPropertyNames();
 // Counts the clean-ups: an ordinary id interned before the last one names nothing now.
 unsigned PropertyNamesGeneration();

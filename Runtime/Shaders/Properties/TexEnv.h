@@ -1,8 +1,9 @@
 #pragma once
 // One texture environment: the value of a texture property (its texture, dimension and texture matrix),
 // its links to the "_ST" companion vector and to the texture's list of users, and the binding record a
-// draw makes of it. It sits below the device, which keeps its built-in environments by value; its code is
-// the shader code's (Runtime/Shaders/Prismal/TexEnv.cpp).
+// draw makes of it. It sits below the device, which keeps its built-in environments by value, and below the
+// textures, which reach it through the calls a texture makes on its users (below); what it asks of its
+// texture goes through the calls the textures install (TexEnvTextureCalls).
 
 #include "Runtime/Graphics/TextureID.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -86,7 +87,40 @@ namespace Prismal
     TexEnv* CopyTexEnv(const TexEnv& source);
     void DestroyTexEnv(TexEnv* env);
 
-    // SetBuiltinTexEnvTexture and the calls a texture makes on its users are declared with the textures
-    // (Runtime/Textures/TextureUsers.h), PrepareTexEnvBinding and PrepareTextureStageBinding with the device
-    // (Runtime/GfxDevice/ShaderProgramCalls.h); all are defined in Runtime/Shaders/Prismal/TexEnv.cpp.
+    // The calls a texture makes on its users: records the texture env samples and env's index in that
+    // texture's list of users (null and -1: none); hands env its texture's mip bias, or its UV scale.
+    void SetTexEnvTextureUser(TexEnv& env, Texture* texture, int index);
+    void SetTexEnvMipBias(TexEnv& env, float bias);
+    void SetTexEnvUVScale(TexEnv& env, float x, float y);
+
+    // What an environment reads of a texture it is given.
+    struct TextureFacts
+    {
+        Nerra::TextureID id;
+        int dimension = Nerra::kTexDimNone;
+        float uvScaleX = 1.0f;
+        float uvScaleY = 1.0f;
+        float mipBias = 0.0f;
+        float texelSizeX = 1.0f;
+        float texelSizeY = 1.0f;
+        int glWidth = 0;
+        int glHeight = 0;
+    };
+
+    // What environments ask of the textures above them: joining and leaving a texture's list of users,
+    // the texture's facts, and the default texture of a dimension. The textures install it with their
+    // first texture made; until then no texture can be given, and the default id is the invalid one.
+    struct TexEnvTextureCalls
+    {
+        void (*addUser)(Texture& texture, TexEnv& env) = nullptr;
+        void (*removeUser)(Texture& texture, TexEnv& env, int index) = nullptr;
+        void (*describe)(const Texture& texture, TextureFacts& facts) = nullptr;
+        Nerra::TextureID (*defaultTextureID)(int dimension) = nullptr;
+    };
+    // The table is copied.
+    void SetTexEnvTextureCalls(const TexEnvTextureCalls& calls);
+    // The facts of a texture through the installed calls (the defaults above for null).
+    TextureFacts DescribeTexture(const Texture* texture);
+    // The default texture's id of a dimension (2D, 3D, cube or any), else the invalid id.
+    Nerra::TextureID DefaultTextureIDForDimension(int dimension);
 }

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/ComputeBuffer.h"
 #include "Runtime/GfxDevice/DirectDrawing.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Tests/Runtime/GfxDevice/RecordingES2Device.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GLCopyProgram.h"
 #include "Runtime/GfxDevice/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/ProgramBinaryCacheGLES.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Textures/Image/TextureFormat.h"
 #include "Tests/Runtime/GfxDevice/HeadlessDeviceTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Shaders/Properties/TexEnv.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Runtime/Textures/TextureTestSupport.h"

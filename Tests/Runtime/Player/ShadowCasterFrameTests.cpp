@@ -13,7 +13,7 @@
 #include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Prismal/GrabPasses.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Tests/Common/SettingsTestSupport.h"
 #include "Tests/Runtime/Player/PlayerScriptsTestSupport.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Player/Hooks/PlayerFrameCounter.h"
 #include "Runtime/Serialize/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextFormatter.h"
 #include "Runtime/Text/TextMeshGenerator.h"

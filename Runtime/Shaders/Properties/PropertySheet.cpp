@@ -1,13 +1,8 @@
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/ShaderProgramCalls.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Shaders/Properties/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/ShaderParseDriver.h"
-#include "Runtime/Shaders/Prismal/ShaderTag.h"
-#include "Runtime/Shaders/Properties/ShaderKeywords.h"
+#include "Runtime/Shaders/Properties/StateValue.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <algorithm>
@@ -38,13 +33,14 @@ namespace Prismal
         int BuiltinIndex(int name, uint32_t tag, int count)
         {
             const int index = int(uint32_t(name) & Nerra::kShaderPropBuiltinIndexMask);
-            if (!Nerra::IsGfxDevice() || (uint32_t(name) & ~Nerra::kShaderPropBuiltinIndexMask) != tag ||
-                index >= count)
+            if (Nerra::GetCurrentBuiltinParamValues() == nullptr ||
+                (uint32_t(name) & ~Nerra::kShaderPropBuiltinIndexMask) != tag || index >= count)
                 return -1;
             return index;
         }
 
-        Nerra::BuiltinShaderParamValues& BuiltinValues() { return Nerra::GetGfxDevice().GetBuiltinParamValues(); }
+        // The current device's store; only called where one is known to exist.
+        Nerra::BuiltinShaderParamValues& BuiltinValues() { return *Nerra::GetCurrentBuiltinParamValues(); }
 
         const Vector4f* BuiltinVector(int name)
         {
@@ -153,7 +149,7 @@ namespace Prismal
     float* PropertySheet::CompanionVector(const char* name, const Vector4f& initial)
     {
         int index = 0;
-        if (Nerra::GetBuiltinVectorParamIndex(name, index) && Nerra::IsGfxDevice())
+        if (Nerra::GetBuiltinVectorParamIndex(name, index) && Nerra::GetCurrentBuiltinParamValues() != nullptr)
             return &BuiltinValues().GetWritableVectorParam(index).x;
         // Without a device the sheet keeps the value itself.
         const auto inserted = m_Vectors.emplace(InternPropertyName(name), initial);
@@ -210,11 +206,12 @@ namespace Prismal
         float* texel = entry.texelSizeValue;
         if (texture != nullptr)
         {
-            env.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, entry.scaleOffsetValue);
-            texel[0] = texture->GetTexelSizeX();
-            texel[1] = texture->GetTexelSizeY();
-            texel[2] = float(texture->GetGLWidth());
-            texel[3] = float(texture->GetGLHeight());
+            const TextureFacts facts = DescribeTexture(texture);
+            env.SetTexture(facts.id, facts.dimension, texture, entry.scaleOffsetValue);
+            texel[0] = facts.texelSizeX;
+            texel[1] = facts.texelSizeY;
+            texel[2] = float(facts.glWidth);
+            texel[3] = float(facts.glHeight);
         }
         else
         {
@@ -226,10 +223,13 @@ namespace Prismal
     void PropertySheet::CheckDimension(int name, const TextureProperty& entry, const Texture* texture) const
     {
         const TexEnv& env = *entry.texEnv;
-        if (texture == nullptr || env.m_PropDim == Nerra::kTexDimAny || texture->GetDimension() == env.m_PropDim)
+        if (texture == nullptr || env.m_PropDim == Nerra::kTexDimAny)
+            return;
+        const int dimension = DescribeTexture(texture).dimension;
+        if (dimension == env.m_PropDim)
             return;
         ErrorStringMsg("Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                       GetTextureDimensionName(texture->GetDimension()), GetTextureDimensionName(env.m_PropDim),
+                       GetTextureDimensionName(dimension), GetTextureDimensionName(env.m_PropDim),
                        GetPropertyNameString(name));
     }
 
@@ -496,6 +496,19 @@ namespace Prismal
         return Report(source, kPropertySourceNotFound), 0;
     }
 
+    float ResolvePassValue(const ParserValue& value, const PropertySheet* sheet)
+    {
+        return value.ref == -1 ? value.val : GetShaderPropertyValue(sheet, value.ref);
+    }
+
+    Vector4f ResolvePassVector(const PassVector& vector, const PropertySheet* sheet)
+    {
+        if (vector.ref != -1)
+            return GetShaderVectorValue(sheet, vector.ref);
+        return Vector4f(ResolvePassValue(vector.x, sheet), ResolvePassValue(vector.y, sheet),
+                        ResolvePassValue(vector.z, sheet), ResolvePassValue(vector.w, sheet));
+    }
+
     // ---- globals ----
 
     void InitializeGlobals()
@@ -513,14 +526,7 @@ namespace Prismal
         }
     }
 
-    void CleanupNameTables()
-    {
-        CleanupPropertyNames();
-        CleanupShaderTags();
-        CleanupShaderKeywords();
-    }
-
-    void CleanupGlobals()
+    void CleanupGlobalProperties()
     {
         ThreadSharedObject::Release(s_GlobalProperties);
         s_GlobalProperties = nullptr;
@@ -529,8 +535,6 @@ namespace Prismal
             DestroyTexEnv(env);
             env = nullptr;
         }
-        CleanupNameTables();
-        CleanupShaderParser();
         s_GlobalsInitialized = false;
     }
 

@@ -21,8 +21,8 @@ namespace Nerra
 
 namespace Prismal
 {
-    // PropertySource and the look-ups the device's parameter writes make are declared with the device
-    // (Runtime/GfxDevice/ShaderProgramCalls.h) and defined in PropertySheet.cpp.
+    struct ParserValue;
+    struct PassVector;
 
     class PropertySheet : public ThreadSharedObject
     {
@@ -118,17 +118,48 @@ namespace Prismal
         Nerra::Material* m_Owner = nullptr;
     };
 
+    // Where a resolved value came from.
+    enum PropertySource
+    {
+        kPropertySourceSheet = 0,
+        kPropertySourceGlobal = 1,
+        kPropertySourceBuiltin = 2,
+        kPropertySourceNoName = 3,
+        kPropertySourceNotFound = 4,
+    };
+
     // Whether an id carries a device table tag; the device's built-in environment of a texture id (null
     // for other ids, past the table or without a device).
+    bool IsBuiltinPropertyName(int name);
     TexEnv* GetBuiltinTexEnv(int name);
+
+    // Resolution of program parameters and state values against a sheet, then the global sheet, then the
+    // current device's built-in values; each reports where the value came from when source is given.
+    float GetShaderPropertyValue(const PropertySheet* sheet, int name, int* source = nullptr);
+    const Vector4f& GetShaderVectorValue(const PropertySheet* sheet, int name, int* source = nullptr);
+    // The floats of a matrix value and, in delivered, how many of the requested floats they are.
+    const float* GetShaderMatrixValue(const PropertySheet* sheet, int name, int requested, int& delivered,
+                                      int* source = nullptr);
+    TexEnv& GetShaderTextureEnv(const PropertySheet* sheet, int name, int dimension, int* source = nullptr);
+    int GetShaderBufferValue(const PropertySheet* sheet, int name, int* source = nullptr);
+    // The global sheet's float or buffer id of that name, or null.
+    const float* FindGlobalFloat(int name);
+    const int* FindGlobalBuffer(int name);
+
+    // A value's own number when it names no property (-1), else the property's float from the sheet.
+    float ResolvePassValue(const ParserValue& value, const PropertySheet* sheet);
+    // The whole-vector property's value from the sheet, else the four values resolved one by one.
+    Vector4f ResolvePassVector(const PassVector& vector, const PropertySheet* sheet);
 
     // (texture dimension, coordinate-generation mode), or (-1, -1) when no environment has the name.
     std::pair<int, int> GetShaderTextureInfo(const PropertySheet* sheet, int name);
 
     // The shader system's process-wide state: the global sheet, the default environment of each
-    // dimension and the global maximum LOD. InitializeGlobals runs once; CleanupGlobals undoes it and
-    // frees the name tables.
+    // dimension and the global maximum LOD. InitializeGlobals runs once; CleanupGlobalProperties frees the
+    // sheet and the environments. CleanupGlobals undoes InitializeGlobals and frees the name tables and
+    // the parser's state; it and CleanupNameTables are the shader code's (Prismal/ShaderParseDriver.cpp).
     void InitializeGlobals();
+    void CleanupGlobalProperties();
     void CleanupGlobals();
     void CleanupNameTables();
     PropertySheet* GetGlobalProperties();

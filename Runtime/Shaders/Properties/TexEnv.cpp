@@ -1,14 +1,7 @@
 #include "Runtime/Shaders/Properties/TexEnv.h"
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/ShaderProgramCalls.h"
-#include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Properties/FastPropertyName.h"
-#include "Runtime/Shaders/Prismal/PropertySheet.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/TextureUsers.h"
+#include "Runtime/Shaders/Properties/PropertySheet.h"
 #include "Runtime/Utilities/Log.h"
 
 #include <cmath>
@@ -18,6 +11,8 @@ namespace Prismal
 {
     namespace
     {
+        TexEnvTextureCalls s_TextureCalls;
+
         // The effective id a default texture name shows.
         Nerra::TextureID DefaultNameTextureID(int name)
         {
@@ -29,6 +24,24 @@ namespace Prismal
                                                             : nullptr;
             return env ? env->m_EffectiveTextureID : Nerra::TextureID();
         }
+    }
+
+    void SetTexEnvTextureCalls(const TexEnvTextureCalls& calls)
+    {
+        s_TextureCalls = calls;
+    }
+
+    TextureFacts DescribeTexture(const Texture* texture)
+    {
+        TextureFacts facts;
+        if (texture != nullptr && s_TextureCalls.describe != nullptr)
+            s_TextureCalls.describe(*texture, facts);
+        return facts;
+    }
+
+    Nerra::TextureID DefaultTextureIDForDimension(int dimension)
+    {
+        return s_TextureCalls.defaultTextureID ? s_TextureCalls.defaultTextureID(dimension) : Nerra::TextureID();
     }
 
     const char* GetTextureDimensionName(int dimension)
@@ -45,8 +58,8 @@ namespace Prismal
           m_OffsetX(source.m_OffsetX), m_OffsetY(source.m_OffsetY), m_Identity(source.m_Identity),
           m_TexGen(source.m_TexGen), m_DefaultName(source.m_DefaultName)
     {
-        if (source.m_Texture != nullptr)
-            source.m_Texture->AddTexEnvUser(this);
+        if (source.m_Texture != nullptr && s_TextureCalls.addUser != nullptr)
+            s_TextureCalls.addUser(*source.m_Texture, *this);
     }
 
     TexEnv::~TexEnv()
@@ -58,13 +71,13 @@ namespace Prismal
     {
         if (texture == m_Texture)
             return;
-        if (m_Texture != nullptr)
-            m_Texture->RemoveTexEnvUser(this, m_TextureUserIndex);
+        if (m_Texture != nullptr && s_TextureCalls.removeUser != nullptr)
+            s_TextureCalls.removeUser(*m_Texture, *this, m_TextureUserIndex);
         // A texture that lost track of this environment still must not be shown.
         m_Texture = nullptr;
         m_TextureUserIndex = -1;
-        if (texture != nullptr)
-            texture->AddTexEnvUser(this);
+        if (texture != nullptr && s_TextureCalls.addUser != nullptr)
+            s_TextureCalls.addUser(*texture, *this);
     }
 
     void TexEnv::SetTexture(Nerra::TextureID id, int dimension, Texture* texture, float* scaleOffset)
@@ -78,9 +91,10 @@ namespace Prismal
         ChangeTexture(texture);
         if (texture == nullptr)
             return;
-        m_UVScaleX = texture->GetUVScaleX();
-        m_UVScaleY = texture->GetUVScaleY();
-        m_MipBias = texture->GetMipMapBias();
+        const TextureFacts facts = DescribeTexture(texture);
+        m_UVScaleX = facts.uvScaleX;
+        m_UVScaleY = facts.uvScaleY;
+        m_MipBias = facts.mipBias;
         if (m_PropDim != Nerra::kTexDimAny && dimension != m_PropDim)
             ErrorStringMsg("Error assigning %s texture to %s texture property: Dimensions must match",
                            GetTextureDimensionName(dimension), GetTextureDimensionName(m_PropDim));
@@ -204,70 +218,5 @@ namespace Prismal
     void DestroyTexEnv(TexEnv* env)
     {
         delete env;
-    }
-
-    void PrepareTexEnvBinding(TexEnv& env, uint32_t callerWord, int matrixOverride, const PropertySheet* sheet,
-                              Nerra::TextureBindingRecord& record)
-    {
-        record = Nerra::TextureBindingRecord();
-        if (!env.m_EffectiveTextureID.IsValid())
-        {
-            env.m_EffectiveTextureID = GetDefaultTextureIDForDimension(env.m_PropDim);
-            if (env.m_TexDim == Nerra::kTexDimNone || env.m_TexDim == Nerra::kTexDimAny)
-                env.m_TexDim = Nerra::kTexDim2D;
-        }
-        record.textureID = env.m_EffectiveTextureID;
-        record.callerWord = callerWord;
-        record.mipBias = env.m_MipBias;
-        record.flags = (uint32_t(env.m_TexDim) & Nerra::TextureBindingRecord::kDimensionMask) |
-                       ((uint32_t(env.m_TexGen) << Nerra::TextureBindingRecord::kTexGenShift) &
-                        Nerra::TextureBindingRecord::kTexGenMask);
-
-        const int matrixName = matrixOverride != -1 ? matrixOverride : env.m_MatrixName;
-        bool identity = env.m_Identity;
-        std::memcpy(record.matrix, env.m_Matrix.GetPtr(), sizeof(record.matrix));
-        if (matrixName != -1)
-        {
-            int delivered = 0;
-            const float* values = GetShaderMatrixValue(sheet, matrixName, 16, delivered);
-            std::memcpy(record.matrix, Matrix4x4f::Identity().GetPtr(), sizeof(record.matrix));
-            std::memcpy(record.matrix, values, sizeof(float) * size_t(delivered));
-            identity = false;
-        }
-        if (env.m_UVScaleX != 1.0f || env.m_UVScaleY != 1.0f)
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                record.matrix[i * 4] *= env.m_UVScaleX;
-                record.matrix[i * 4 + 1] *= env.m_UVScaleY;
-            }
-            identity = false;
-        }
-        if (identity)
-            record.flags |= Nerra::TextureBindingRecord::kIdentityMatrix;
-    }
-
-    void PrepareTextureStageBinding(const Nerra::ShaderTextureStage& stage, const PropertySheet* sheet,
-                                    Nerra::TextureBindingRecord& record)
-    {
-        TexEnv& env = GetShaderTextureEnv(sheet, stage.texture, Nerra::kTexDimAny);
-        PrepareTexEnvBinding(env, 0, stage.matrix, sheet, record);
-    }
-
-    void SetBuiltinTexEnvTexture(TexEnv& env, Texture* texture, float* texelSizeOut, int builtinVectorIndex)
-    {
-        if (texture == nullptr)
-        {
-            env.SetTexture(Nerra::TextureID(), Nerra::kTexDimNone, nullptr, nullptr);
-            return;
-        }
-        env.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, nullptr);
-        const Vector4f texelSize(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetGLWidth()),
-                                 float(texture->GetGLHeight()));
-        if (texelSizeOut != nullptr)
-            std::memcpy(texelSizeOut, &texelSize.x, sizeof(float) * 4);
-        if (builtinVectorIndex != -1 && builtinVectorIndex >= 0 && builtinVectorIndex < Nerra::kShaderVecCount &&
-            Nerra::IsGfxDevice())
-            Nerra::GetGfxDevice().GetBuiltinParamValues().SetVectorParam(builtinVectorIndex, texelSize);
     }
 }
