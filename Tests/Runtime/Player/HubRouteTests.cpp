@@ -192,7 +192,7 @@ TEST(HubRoute, ABoughtMissionItemSlidesTheNewMissionIntoItsRow)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_TRUE(GameRunTest::LogsNoError(run));
     EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("MenuHubPanel: the mission item's purchase ended Success")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("MenuHubPanel: the mission item's purchase ended ResultSuccess")) << run.output;
     const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
     EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "DELETE /users/u-1/missions/2")) << ::testing::PrintToString(heard);
 
