@@ -770,6 +770,7 @@ public class MenuHubPanel : ShowHideItem
 
         void ConfirmedResult(DownloadResult result, Action close)
         {
+            Debug.Log("MenuHubPanel: the mission item's purchase ended " + result, hub);
             GameUtils.InvokeIfSet(close);
             Popups.ShowBlocker(false, true, true, null);
             DownloadResultHandler.Dispatch(result, () =>

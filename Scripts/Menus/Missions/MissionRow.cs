@@ -41,6 +41,7 @@ public class MissionRow : ShowHideBehaviour
     public int labelLayoutMode = JumpLayout;
     public float fadeDuration = 1.0f;
     public int labelSpacing;
+    int fadeRun;
 
     public void Awake()
     {
@@ -222,6 +223,8 @@ public class MissionRow : ShowHideBehaviour
 
     public void SetRewardsVisible(bool visible)
     {
+        // Rewards shown again end a fade still running from the row's last mission.
+        ++fadeRun;
         if (rewardIcon != null)
             rewardIcon.enabled = visible;
         float alpha = visible ? 1 : 0;
@@ -266,6 +269,7 @@ public class MissionRow : ShowHideBehaviour
 
     IEnumerator FadeRewards()
     {
+        int run = ++fadeRun;
         if (rewardIcon != null)
             rewardIcon.enabled = false;
         float t = fadeDuration;
@@ -273,6 +277,8 @@ public class MissionRow : ShowHideBehaviour
         {
             SetRewardAlpha(t / fadeDuration);
             yield return null;
+            if (run != fadeRun)
+                yield break;
             t -= GameSpeedManager.DeltaTime;
         }
         SetRewardAlpha(0);

@@ -191,7 +191,8 @@ public class MissionsProgress : ShowHideBehaviour
         pendingMissions.RemoveAt(0);
         MissionRow old = rows[index];
         float y = old.transform.localPosition.y;
-        spareRow.SetRewardsVisible(true);
+        // A spare never shown yet is still as its prefab was saved: inactive.
+        spareRow.Show();
         spareRow.SetMission(replacement);
         float width = spareRow.RowWidth;
         if (slideSounds != null && slideSounds.Length > 0)

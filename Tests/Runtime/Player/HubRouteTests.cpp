@@ -182,6 +182,48 @@ TEST(HubRoute, TheMenuButtonOpensTheHubsPagesAndTheMissionsTabShowsThePlayersMis
     ExpectHomeDimmed(missions, closed, "beside the missions' rows");
 }
 
+// hub-mission-item: the first mission row's button buys its item from the game server; the row is stamped, and
+// the server's new mission slides in from the right in its place while the stamped row slides out. The list is
+// clipped to its three rows: neither the sliding rows beside it nor the stamped row parked below it are drawn.
+TEST(HubRoute, ABoughtMissionItemSlidesTheNewMissionIntoItsRow)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route hub-mission-item", "--frames 1200");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(GameRunTest::LogsNoError(run));
+    EXPECT_EQ(std::string::npos, run.output.find("input script line")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("MenuHubPanel: the mission item's purchase ended ResultSuccess")) << run.output;
+    const std::vector<std::string> heard = Heard(folder.Join("requests.log"));
+    EXPECT_EQ(1, std::count(heard.begin(), heard.end(), "DELETE /users/u-1/missions/2")) << ::testing::PrintToString(heard);
+
+    Shot rows, stamped, sliding, replaced;
+    ASSERT_TRUE(ReadShot(folder, "mission-rows", rows));
+    ASSERT_TRUE(ReadShot(folder, "mission-stamped", stamped));
+    ASSERT_TRUE(ReadShot(folder, "mission-sliding", sliding));
+    ASSERT_TRUE(ReadShot(folder, "mission-replaced", replaced));
+    // The first row (380 x 80, its top at 210, centred at 568): its back and its remaining count's light blue;
+    // the stamp is the red badge (60 x 60) over the row's middle.
+    constexpr int kRowBack[3] = { 40, 44, 60 };
+    constexpr int kLeft[3] = { 178, 229, 255 };
+    constexpr int kStamp[3] = { 220, 50, 50 };
+    const GameRunTest::Area count = { 440, 250, 550, 270 };
+    EXPECT_GT(PixelsNear(rows, kRowBack, 390, 220, 560, 280), 4000) << "the first row";
+    EXPECT_EQ(0, PixelsNear(rows, kStamp, 378, 210, 758, 640)) << "no stamp before the purchase";
+    EXPECT_GT(PixelsNear(stamped, kStamp, 538, 220, 598, 280), 1500) << "the bought row stamped";
+    // Halfway: the stamp has moved left with its row; nothing of either row is drawn right of the list.
+    EXPECT_LT(PixelsNear(sliding, kStamp, 538, 220, 598, 280), 500) << "the stamped row slides out";
+    EXPECT_GT(PixelsNear(sliding, kStamp, 378, 220, 538, 280), 300) << "the stamp inside the list, left of the middle";
+    EXPECT_LT(DifferingPixels(rows, sliding, { 762, 200, 1000, 300 }, 8), 20) << "a row drawn beside the list";
+    // After the slide: the new mission's row in the first place, its own count printed, no stamp in the list;
+    // below the list nothing changed (the stamped row is parked there, clipped).
+    EXPECT_GT(PixelsNear(replaced, kRowBack, 390, 220, 560, 280), 4000) << "the new mission's row";
+    EXPECT_GT(PixelsNear(replaced, kLeft, count.x0, count.y0, count.x1, count.y1), 20) << "its remaining count";
+    EXPECT_GT(DifferingPixels(rows, replaced, count, 30), 10) << "the count is the new mission's";
+    EXPECT_EQ(0, PixelsNear(replaced, kStamp, 378, 210, 758, 640)) << "a stamp left in or below the list";
+    EXPECT_LT(DifferingPixels(rows, replaced, { 378, 452, 758, 640 }, 8), 20) << "a row drawn below the list";
+    EXPECT_LT(DifferingPixels(rows, replaced, { 378, 290, 758, 450 }, 8), 20) << "the other rows kept";
+}
+
 // hub-settings: the hub's third tab shows the settings page; a tap on the music switch turns it off (its thumb
 // moves 28 pixels to the left of its track, the effects switch stays on) and the link button opens the game's
 // page through the system.

@@ -10,6 +10,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
     // The missions panel over rows of MissionRow.prefab (400 x 100) under a panel of the test layer, game time
     // running at frames of 0.05 s.
     [TestFixture]
+    [Category("OwnHost")]
     public class MissionsProgressTests
     {
         TouchScene scene;
@@ -188,6 +189,48 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             CollectionAssert.AreEqual(new[] { "completed 33", "end True True" }, calls);
             Assert.AreNotSame(last, panel.rows[2], "slot 9 replaced the third row");
             Assert.AreEqual("Far 2", panel.rows[2].descriptionLabel.text);
+        }
+
+        // The spare, never shown before, is shown as it slides in beside the outgoing row; it stays in the list
+        // with its rewards and no stamp, the stamped row parked below. A second finish at that slot brings the
+        // parked row back unstamped.
+        [Test]
+        public void TheSlidingSpareIsShownAndStaysInTheList()
+        {
+            Three();
+            MissionRow stamped = panel.rows[0];
+            MissionRow spare = panel.spareRow;
+            Assert.IsFalse(spare.gameObject.activeSelf, "the spare waits as it was saved");
+            panel.AnimateCompleted(new List<ActiveMission> { Mission("Fresh {0}", 0, 5, 1, 44) }, Record);
+            Harness.GameClock.RunFor(0.35f);
+            Assert.AreSame(stamped, panel.rows[0], "still sliding");
+            Assert.IsTrue(spare.gameObject.activeInHierarchy, "the replacement is shown while it slides in");
+            float x = spare.transform.localPosition.x;
+            Assert.That(x, Is.GreaterThan(0f).And.LessThan(400f), "on its way in");
+            Assert.AreEqual(x - 400, stamped.transform.localPosition.x, 1e-3f, "the stamped row slides out beside it");
+            Assert.AreEqual(0, spare.transform.localPosition.y, "at the row's height");
+            Harness.GameClock.RunFor(0.6f);
+            CollectionAssert.AreEqual(new[] { "completed 11", "end True True" }, calls);
+            Assert.AreSame(spare, panel.rows[0]);
+            Assert.IsTrue(spare.gameObject.activeInHierarchy, "the replacement stays shown in the list");
+            Assert.AreEqual(Vector3.zero, spare.transform.localPosition);
+            Assert.AreEqual("Fresh 5", spare.descriptionLabel.text);
+            Assert.AreEqual("44", spare.rewardAmountLabel.text);
+            Assert.IsTrue(spare.rewardIcon.enabled, "its rewards shown");
+            Assert.AreEqual(1, spare.rewardAmountLabel.alpha);
+            Assert.IsFalse(spare.completedStamp.activeSelf, "not stamped");
+            Assert.AreEqual(new Vector3(0, -400, 0), stamped.transform.localPosition, "the stamped row parked below");
+
+            calls.Clear();
+            panel.AnimateCompleted(new List<ActiveMission> { Mission("Again {0}", 0, 3, 1) }, Record);
+            Harness.GameClock.RunFor(1.0f);
+            Assert.AreSame(stamped, panel.rows[0], "the parked row came back");
+            Assert.IsTrue(stamped.gameObject.activeInHierarchy);
+            Assert.AreEqual(Vector3.zero, stamped.transform.localPosition);
+            Assert.IsFalse(stamped.completedStamp.activeSelf, "its old stamp gone");
+            Assert.IsTrue(stamped.rewardIcon.enabled, "its faded rewards shown again");
+            Assert.AreEqual(1, stamped.rewardAmountIcon.alpha);
+            Assert.AreEqual("Again 3", stamped.descriptionLabel.text);
         }
 
         [Test]
