@@ -127,6 +127,10 @@ public class HomeScreen : MenuScreen
     public float tiltTarget;
     // Handed to the tip panel by Show from progress level 3; false after every Show.
     public bool tipPending;
+    // The tutor's side panel; the notification question is asked on it once a run.
+    [NonSerialized]
+    public SenseiPresenter sidePanel;
+    static bool notificationPromptShown;
 
     public override void Initialize()
     {
@@ -177,6 +181,23 @@ public class HomeScreen : MenuScreen
             return;
         }
         hub.Initialize();
+        hub.ClosedByButton += AskForNotifications;
+    }
+
+    // Back from the hub the tutor asks for notifications (once a run, while they are off) and leaves after the
+    // answer.
+    public void AskForNotifications()
+    {
+        if (!gameObject.activeInHierarchy)
+            return;
+        sidePanel = NotificationPrompt.Run(this, ServiceObjectStartup.ScreenManager.Camera, 1,
+            ref notificationPromptShown, () => GameUtils.InvokeAfterDelay(this, 0.0f, HideSidePanel));
+    }
+
+    void HideSidePanel()
+    {
+        if (sidePanel != null)
+            sidePanel.Hide();
     }
 
     // The panels are children of the screen's content, set up here as their factory would.
@@ -976,6 +997,7 @@ public class HomeScreen : MenuScreen
         challengeButton.Hide();
         if (hub != null)
             hub.Hide();
+        HideSidePanel();
     }
 
     void Update()
