@@ -131,6 +131,8 @@ public class HomeScreen : MenuScreen
     [NonSerialized]
     public SenseiPresenter sidePanel;
     static bool notificationPromptShown;
+    // The tutor stays a moment after the question was answered (or after his wave when there was none).
+    public const float TutorLeaveSeconds = 0.5f;
 
     public override void Initialize()
     {
@@ -184,14 +186,14 @@ public class HomeScreen : MenuScreen
         hub.ClosedByButton += AskForNotifications;
     }
 
-    // Back from the hub the tutor asks for notifications (once a run, while they are off) and leaves after the
-    // answer.
+    // Back from the hub the tutor comes in and asks for notifications (once a run, while they are off); he
+    // leaves half a second after the answer, or after his wave when he had nothing to ask.
     public void AskForNotifications()
     {
         if (!gameObject.activeInHierarchy)
             return;
         sidePanel = NotificationPrompt.Run(this, ServiceObjectStartup.ScreenManager.Camera, 1,
-            ref notificationPromptShown, () => GameUtils.InvokeAfterDelay(this, 0.0f, HideSidePanel));
+            ref notificationPromptShown, () => GameUtils.InvokeAfterDelay(this, TutorLeaveSeconds, HideSidePanel));
     }
 
     void HideSidePanel()
