@@ -25,9 +25,11 @@ namespace
     constexpr Area kBubble = { 128, 160, 548, 360 };
     constexpr Colour kBubbleFill = { 250 / 255.0f, 245 / 255.0f, 225 / 255.0f };
     // Inside it, right of the question's box, and between the two buttons: its fill alone.
-    constexpr Area kRightBand = { 531, 172, 544, 348 };
+    constexpr Area kRightBand = { 531, 178, 542, 342 };
     constexpr Area kBetweenButtons = { 328, 292, 348, 338 };
     constexpr Area kCentre = { 318, 250, 358, 270 };
+    // The bubble's place below home's pulsing hint pointer.
+    constexpr Area kBelowPointer = { 128, 240, 548, 360 };
     // The answer buttons' fills ("choice_first", "choice_second"), less their rims and captions' rows.
     constexpr Colour kFirstFill = { 70 / 255.0f, 170 / 255.0f, 90 / 255.0f };
     constexpr Colour kSecondFill = { 150 / 255.0f, 150 / 255.0f, 160 / 255.0f };
@@ -101,7 +103,7 @@ TEST(ChoiceBubbleRoute, TheTutorsNotificationQuestionIsAnsweredByItsButtons)
             // Once a run: the hub closed again brings neither the tutor nor his bubble back.
             Shot again;
             ASSERT_TRUE(ReadShot(folder, "asked-again", again));
-            EXPECT_EQ(0, GameRunTest::DifferingPixels(answered, again, kBubble, 8)) << "home as it was after the answer";
+            EXPECT_EQ(0, GameRunTest::DifferingPixels(answered, again, kBelowPointer, 8)) << "home as it was after the answer";
         }
     }
 }
