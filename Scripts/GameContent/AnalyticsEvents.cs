@@ -4,6 +4,7 @@ using System.Globalization;
 public static class AnalyticsEvents
 {
     public const string ScreenTitleShown = "title_shown";
+    public const string NotificationPrompt = "notification_prompt";
     public const string ScreenTeamShown = "team_shown";
     public const string CharacterOfferShown = "character_offer_shown";
     public const string ScreenShopShown = "shop_shown";

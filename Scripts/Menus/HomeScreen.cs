@@ -132,6 +132,12 @@ public class HomeScreen : MenuScreen
     public float tiltTarget;
     // Handed to the tip panel by Show from progress level 3; false after every Show.
     public bool tipPending;
+    // The tutor's side panel; the notification question is asked on it once a run.
+    [NonSerialized]
+    public SenseiPresenter sidePanel;
+    static bool notificationPromptShown;
+    // The tutor stays a moment after the question was answered (or after his wave when there was none).
+    public const float TutorLeaveSeconds = 0.5f;
 
     public override void Initialize()
     {
@@ -183,6 +189,23 @@ public class HomeScreen : MenuScreen
             return;
         }
         hub.Initialize();
+        hub.ClosedByButton += AskForNotifications;
+    }
+
+    // Back from the hub the tutor comes in and asks for notifications (once a run, while they are off); he
+    // leaves half a second after the answer, or after his wave when he had nothing to ask.
+    public void AskForNotifications()
+    {
+        if (!gameObject.activeInHierarchy)
+            return;
+        sidePanel = NotificationPrompt.Run(this, ServiceObjectStartup.ScreenManager.Camera, 1,
+            ref notificationPromptShown, () => GameUtils.InvokeAfterDelay(this, TutorLeaveSeconds, HideSidePanel));
+    }
+
+    void HideSidePanel()
+    {
+        if (sidePanel != null)
+            sidePanel.Hide();
     }
 
     // The panels are children of the screen's content, set up here as their factory would.
@@ -996,6 +1019,7 @@ public class HomeScreen : MenuScreen
         challengeButton.Hide();
         if (hub != null)
             hub.Hide();
+        HideSidePanel();
     }
 
     void Update()

@@ -77,6 +77,8 @@ public class MenuHubPanel : ShowHideItem
     public int busy;
 
     event Action<Tweener.InternalState> panelStateChanged;
+    // The menu button has closed the hub's panels back to the screen under it.
+    public event Action ClosedByButton;
     ResourcePool<ShopOfferScreen> offerPool;
 
     public int Busy
@@ -384,6 +386,7 @@ public class MenuHubPanel : ShowHideItem
             {
                 if (journey != null)
                     journey.Hide();
+                GameUtils.InvokeIfSet(ClosedByButton);
             }
             else if (At(mainTween, Tweener.InternalState.AtEnd))
                 GameUtils.InvokeAfterDelay(this, 0, ShowJourney);

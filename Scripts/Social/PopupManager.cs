@@ -22,6 +22,7 @@ public class PopupManager
     public const string PriceChoicePopupName = "PriceChoicePopup";
     public const string RewardCountPopupName = "RewardPopup";
     public const string PausePopupName = "PausePopup";
+    public const string ChoiceBubbleName = "ChoiceSpeechBubble";
     public const string NoOverlayText = "PopupManager: no blocking overlay is installed";
 
     static Action<Action> noHandler;
@@ -130,6 +131,18 @@ public class PopupManager
         ChoicePopup popup = Popup<ChoicePopup>(ChoicePopupName);
         popup.Show(message, title, secondCaption, firstCaption, second, first);
         return popup;
+    }
+
+    // The speech bubble with two answers, made (or taken from the cache) under the owner; side 1 points it as
+    // authored, any other side mirrored. The first button runs first (null: nothing), the second and, when
+    // enabled, the tap catcher run second (null: they close the bubble).
+    public ChoiceSpeechBubble ShowChoiceBubble(GameObject owner, string text, string firstCaption,
+        string secondCaption, int side, Action<Action> first, bool tapCatcherEnabled, Action<Action> second)
+    {
+        ChoiceSpeechBubble bubble = MenuScreen.GetOrCreatePopup<ChoiceSpeechBubble>(ChoiceBubbleName, owner);
+        bubble.Show(text, side == 1 ? SpeechBubblePopup.Sides.Unflipped : SpeechBubblePopup.Sides.Flipped,
+            firstCaption, secondCaption, first, tapCatcherEnabled, second);
+        return bubble;
     }
 
     // Shows the overlay with the click item's three arguments, or hides it.
