@@ -633,6 +633,7 @@ public class MenuHubPanel : ShowHideItem
         RewardCountPopup popup = popups.ShowRewardCount(LocalizedText.Get(TextId.MissionRewardMessage), data.rewardAmount,
             LocalizedText.Get(TextId.MissionRewardCollect), close =>
             {
+                Debug.Log(MissionRewardCollectedText);
                 GameUtils.InvokeIfSet(close);
                 GameUtils.InvokeIfSet(data.hideRewards);
                 GameUtils.InvokeIfSet(continueWith, next);
@@ -650,6 +651,7 @@ public class MenuHubPanel : ShowHideItem
     }
 
     public const string MissionRewardText = "MenuHubPanel: a finished mission rewards ";
+    public const string MissionRewardCollectedText = "MenuHubPanel: the mission's reward is collected";
 
     // The coin with the amount, then the message, then the button.
     static UIWidget[][] RewardGroups(RewardCountPopup popup)

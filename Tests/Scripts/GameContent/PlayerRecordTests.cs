@@ -511,7 +511,7 @@ namespace Nerra.Tests.Scripts.GameContent
         }
 
         [Test]
-        public void FiftyOneDistinctEventNames()
+        public void FiftyTwoDistinctEventNames()
         {
             FieldInfo[] fields = typeof(AnalyticsEvents).GetFields(BindingFlags.Public | BindingFlags.Static);
             List<string> names = new List<string>();
@@ -520,13 +520,14 @@ namespace Nerra.Tests.Scripts.GameContent
                 if (field.IsLiteral && field.FieldType == typeof(string) && !field.Name.StartsWith("Bucket"))
                     names.Add((string)field.GetRawConstantValue());
             }
-            Assert.AreEqual(51, names.Count);
-            Assert.AreEqual(51, new HashSet<string>(names).Count);
+            Assert.AreEqual(52, names.Count);
+            Assert.AreEqual(52, new HashSet<string>(names).Count);
             Assert.AreEqual(AnalyticsEvents.ScreenTitleShown, names[0]);
-            Assert.AreEqual(AnalyticsEvents.ServerError, names[42]);
-            Assert.AreEqual(AnalyticsEvents.LevelUp, names[48]);
-            Assert.AreEqual(AnalyticsEvents.FirstRun, names[49]);
-            Assert.AreEqual(AnalyticsEvents.CharacterObtained, names[50]);
+            Assert.Contains(AnalyticsEvents.NotificationPrompt, names);
+            Assert.AreEqual(AnalyticsEvents.ServerError, names[43]);
+            Assert.AreEqual(AnalyticsEvents.LevelUp, names[49]);
+            Assert.AreEqual(AnalyticsEvents.FirstRun, names[50]);
+            Assert.AreEqual(AnalyticsEvents.CharacterObtained, names[51]);
         }
 
         [Test]
