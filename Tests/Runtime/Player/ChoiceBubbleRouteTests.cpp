@@ -20,6 +20,8 @@ namespace
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
+    using GameRunTest::Size;
+    using GameRunTest::Occurrences;
 
     // The bubble (420 x 200, its centre at (338, 260)) and its cream fill ("speech_bubble").
     constexpr Area kBubble = { 128, 160, 548, 360 };
@@ -37,19 +39,6 @@ namespace
     constexpr Area kSecondButton = { 358, 292, 508, 300 };
 
     const char* const kAsked = "NotificationPrompt: the tutor asks to send notifications";
-
-    int Size(const Area& area)
-    {
-        return (area.x1 - area.x0) * (area.y1 - area.y0);
-    }
-
-    int Occurrences(const std::string& text, const std::string& part)
-    {
-        int count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-            ++count;
-        return count;
-    }
 }
 
 // The question's bubble shows over home with its fill at its centre and between its buttons, and nothing of

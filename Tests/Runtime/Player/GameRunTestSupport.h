@@ -262,6 +262,21 @@ namespace GameRunTest
         int x0, y0, x1, y1;
     };
 
+    // The pixels an area holds.
+    inline int Size(const Area& area)
+    {
+        return (area.x1 - area.x0) * (area.y1 - area.y0);
+    }
+
+    // How often part stands in text, not overlapping.
+    inline int Occurrences(const std::string& text, const std::string& part)
+    {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++count;
+        return count;
+    }
+
     // The pixels of the area that show the lit material (IsLitMaterial).
     inline int LitPixels(const Shot& shot, const Colour& material, const Area& area)
     {

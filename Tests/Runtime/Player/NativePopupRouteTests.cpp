@@ -20,6 +20,8 @@ namespace
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
+    using GameRunTest::Size;
+    using GameRunTest::Occurrences;
 
     // The popup's panel (270 x 121 points at the view's centre, two pixels a point) and its fill.
     constexpr Area kPanel = { 298, 198, 838, 440 };
@@ -30,19 +32,6 @@ namespace
     constexpr Colour kSettingsBack = { 40 / 255.0f, 44 / 255.0f, 60 / 255.0f };
     constexpr Colour kThumb = { 230 / 255.0f, 150 / 255.0f, 44 / 255.0f };
     constexpr Area kMusicThumb = { 670, 165, 702, 195 };
-
-    int Size(const Area& area)
-    {
-        return (area.x1 - area.x0) * (area.y1 - area.y0);
-    }
-
-    int Occurrences(const std::string& text, const std::string& part)
-    {
-        int count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-            ++count;
-        return count;
-    }
 }
 
 // The version line's popup shows its panel over the page, with nothing of the page inside it and the screen

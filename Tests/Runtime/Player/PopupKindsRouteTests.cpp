@@ -26,6 +26,7 @@ namespace
     using GameRunTest::RunGame;
     using GameRunTest::RunResult;
     using GameRunTest::Shot;
+    using GameRunTest::Size;
     using GameRunTest::States;
 
     // The panels' fills (Content/Sprites/PopupKinds.txt), the hub's menu button (Buttons.txt) and the switch's
@@ -44,11 +45,6 @@ namespace
     constexpr Area kMenuButton = { 1045, 190, 1120, 210 };
     // The first mission row's white name, under each popup's middle.
     constexpr Area kFirstRowName = { 431, 228, 556, 246 };
-
-    int Size(const Area& area)
-    {
-        return (area.x1 - area.x0) * (area.y1 - area.y0);
-    }
 }
 
 TEST(PopupKindsRoute, TheMissionItemsPopupsShowAboveTheHubAndTheSliderSwitchSnaps)
