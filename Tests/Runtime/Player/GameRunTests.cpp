@@ -426,7 +426,7 @@ TEST(GameRun, StartUpHomeFightAndBack)
 
 // Every screen and popup the game ships fits the landscape view and the 1024 x 768 one: the data tool's layout
 // check finds no widget outside a view, no overlapping labels and no text too long for its box in Content/ as
-// it stands, and no screen is saved active but the title the flow opens first.
+// it stands, and no screen the flow opens is saved active.
 TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
 {
     const std::string command = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() +
