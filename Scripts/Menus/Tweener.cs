@@ -41,9 +41,21 @@ public class Tweener : MonoBehaviour
     public float progress;
     public float duration = 0.5f;
 
+    [NonSerialized]
+    bool started;
+
     // Before anything else can play it: the time source, the caches, the subclass's set-up, the saved state.
+    // A tweener played before its object woke (under an inactive screen) has run this on that first call.
     void Awake()
     {
+        StartOnce();
+    }
+
+    void StartOnce()
+    {
+        if (started)
+            return;
+        started = true;
         if (useGameTime)
             deltaTimeSource = engineFrameTime ?? (engineFrameTime = () => Time.deltaTime);
         else
@@ -68,6 +80,7 @@ public class Tweener : MonoBehaviour
 
     public void PlayForward(Action callback)
     {
+        StartOnce();
         if (state == InternalState.AtEnd)
             return;
         onFinished = callback;
@@ -76,6 +89,7 @@ public class Tweener : MonoBehaviour
 
     public void PlayBackward(Action callback)
     {
+        StartOnce();
         if (state == InternalState.AtStart)
             return;
         onFinished = callback;
@@ -85,6 +99,7 @@ public class Tweener : MonoBehaviour
     // Only at rest: towards the other end.
     public void Toggle(Action callback)
     {
+        StartOnce();
         if (state == InternalState.AtEnd)
         {
             onFinished = callback;
@@ -126,6 +141,7 @@ public class Tweener : MonoBehaviour
     // The hook and the listeners see the progress of before the change.
     public void SetState(InternalState newState)
     {
+        StartOnce();
         state = newState;
         OnStateChanged(newState);
         if (stateChanged != null)

@@ -323,21 +323,43 @@ namespace SampleData
             Box box;
         };
 
-        // The flow's first screen: GameFlow.TitleScreen of the game's scripts, or nothing.
-        std::string FirstScreen()
+        // A static field of a class of the game's scripts (its static constructor run), or null.
+        MonoObject* GameStatic(const char* className, const char* fieldName)
         {
             MonoManager& scripts = GetMonoManager();
             const int game = scripts.GetAssemblyIndex("Assembly-CSharp.dll");
             MonoImage* image = game >= 0 ? scripts.GetAssemblyImage(game) : nullptr;
-            MonoClass* flow = image != nullptr ? mono_class_from_name(image, "", "GameFlow") : nullptr;
-            MonoClassField* field = flow != nullptr ? mono_class_get_field_from_name(flow, "TitleScreen") : nullptr;
-            MonoObject* value = field != nullptr ? mono_field_get_value_object(mono_domain_get(), field, nullptr) : nullptr;
-            if (value == nullptr)
+            MonoClass* klass = image != nullptr ? mono_class_from_name(image, "", className) : nullptr;
+            MonoClassField* field = klass != nullptr ? mono_class_get_field_from_name(klass, fieldName) : nullptr;
+            return field != nullptr ? mono_field_get_value_object(mono_domain_get(), field, nullptr) : nullptr;
+        }
+
+        std::string Utf8(MonoString* text)
+        {
+            if (text == nullptr)
                 return std::string();
-            char* bytes = mono_string_to_utf8(reinterpret_cast<MonoString*>(value));
-            std::string name = bytes != nullptr ? bytes : "";
+            char* bytes = mono_string_to_utf8(text);
+            std::string value = bytes != nullptr ? bytes : "";
             mono_free(bytes);
-            return name;
+            return value;
+        }
+
+        // The flow's first screen: GameFlow.TitleScreen of the game's scripts, or nothing.
+        std::string FirstScreen()
+        {
+            return Utf8(reinterpret_cast<MonoString*>(GameStatic("GameFlow", "TitleScreen")));
+        }
+
+        // The screens the menu manager makes at its start and hides after their first frame
+        // (ScreenPreloadNames.Names): saved active, their start-up runs then.
+        std::set<std::string> PreloadedScreens()
+        {
+            std::set<std::string> names;
+            MonoArray* list = reinterpret_cast<MonoArray*>(GameStatic("ScreenPreloadNames", "Names"));
+            const uintptr_t length = list != nullptr ? mono_array_length(list) : 0;
+            for (uintptr_t i = 0; i < length; ++i)
+                names.insert(Utf8(mono_array_get(list, MonoString*, i)));
+            return names;
         }
     }
 
@@ -366,6 +388,7 @@ namespace SampleData
         }
         TextMeasure measure;
         const std::string firstScreen = FirstScreen();
+        const std::set<std::string> preloaded = PreloadedScreens();
         std::set<std::pair<std::string, int>> checked;
         for (const LaidOutPrefab& prefab : prefabs)
         {
@@ -377,7 +400,10 @@ namespace SampleData
                 faults.push_back(prefab.where + ":" + std::to_string(object.line) + ": " +
                     (object.parent.empty() ? prefab.name : object.name) + ": " + reason);
             };
-            if (description.category == 1 && description.objects[0].active && prefab.name != firstScreen)
+            const bool preloadedScreen = !description.names.empty() && std::all_of(description.names.begin(), description.names.end(),
+                [&](const std::string& name) { return preloaded.count(name) > 0; });
+            if (description.category == 1 && description.objects[0].active && prefab.name != firstScreen &&
+                !preloadedScreen)
                 fault(description.objects[0], "the screen is saved active, but the game flow opens " +
                     (firstScreen.empty() ? std::string("another screen") : firstScreen) + " first");
             // Laid out: the root, and each object saved active under laid-out parents. Exempt from the view:

@@ -236,7 +236,7 @@ namespace
     // The laid-out screen passes; moved past the view's edge, one label is named for the narrower view only, two
     // others moved over each other are named together, a text longer than its box and a screen saved active are
     // named; each with the file, the line and the object, status 1. A widget a named tween moves in, one saved
-    // inactive and a backdrop over the whole view are no fault.
+    // inactive, a backdrop over the whole view and a screen the menu manager makes at its start are no fault.
     TEST(ContentFormat, TheLayoutCheckNamesEachObjectOutsideTheViewOrOverAnotherLabel)
     {
         NerraTest::TemporaryFolder folder;
@@ -250,6 +250,11 @@ namespace
             { "  position 150 0 0\n", "  position 0 10 0\n" },
             { "\"Check\"", "\"A title far too long for its box\"" },
             { "  inactive\n  script MoveTweener", "  script MoveTweener" },
+            // Saved active: screens the menu manager makes at its start and hides after a frame are no fault,
+            // but a description one of whose names it does not make is.
+            { "  field mHeight 3000\n", "  field mHeight 3000\nprefab 1 OptionsScreen GearScreen\nobject root\n"
+                                       "  script MenuScreen\nprefab 1 ShopScreen\nnames SpareScreen\nobject root\n"
+                                       "  script MenuScreen\n" },
         });
         const ProcessResult stopped = RunProcess(Tool() + " --check-layout --content '" + damaged + "'", true);
         EXPECT_EQ(1, stopped.status) << stopped.output;
@@ -260,12 +265,13 @@ namespace
             "to 600, y 270 to 330",
             ":5: Title: its text \"A title far too long for its box\" at size 32 takes ",
             ":12: Left: overlaps the label Right (line 17): x -250 to -50, y -20 to 20 and x -100 to 100, y -10 to 30",
+            ":43: ShopScreen: the screen is saved active, but the game flow opens TitleMenu first",
         };
         for (const char* line : expected)
             EXPECT_NE(std::string::npos, stopped.output.find(file.substr(0, file.size() - 1) + line))
                 << line << "\n" << stopped.output;
         EXPECT_EQ(std::string::npos, stopped.output.find("Title: outside the 1136 x 640")) << stopped.output;
-        for (const char* fine : { "Edge:", "Drawer:", "Parked:", "Dimmer:" })
+        for (const char* fine : { "Edge:", "Drawer:", "Parked:", "Dimmer:", "OptionsScreen:", "GearScreen:", "SpareScreen:" })
             EXPECT_EQ(std::string::npos, stopped.output.find(fine)) << fine << "\n" << stopped.output;
     }
 }

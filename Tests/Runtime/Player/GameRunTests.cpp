@@ -427,8 +427,7 @@ TEST(GameRun, StartUpHomeFightAndBack)
 
 // Every screen and popup the game ships fits the landscape view and the 1024 x 768 one: the data tool's layout
 // check finds no widget outside a view, no overlapping labels and no text too long for its box in Content/ as
-// it stands. The screens the menu screen manager makes at its start stay saved active, as their set-up runs
-// when they wake (the manager leaves them inactive until the flow opens them): the check's one remark is theirs.
+// it stands, and no screen the flow opens is saved active.
 TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
 {
     const std::string command = NerraBuild::Path("sampledata") + " --managed '" + NerraTest::ManagedDirectory() +
@@ -440,20 +439,13 @@ TEST(GameRun, TheShippedScreensAndPopupsPassTheLayoutCheck)
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
         output.append(buffer, count);
-    pclose(pipe);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     const std::regex fault(R"(^Prefabs/[^\n]*\.prefab:\d+: [^\n]*$)");
-    const std::regex wokenScreen(R"(^Prefabs/Screens/(HomeScreen|GameSelectionUI|CharacterTeamPickUI|MenuScreens)\.prefab:)"
-                                 R"(\d+: \w+: the screen is saved active, but the game flow opens TitleMenu first$)");
     std::istringstream lines(output);
-    int faults = 0;
     for (std::string line; std::getline(lines, line);)
-    {
-        if (!std::regex_match(line, fault))
-            continue;
-        ++faults;
-        EXPECT_TRUE(std::regex_match(line, wokenScreen)) << line;
-    }
-    EXPECT_TRUE(faults == 0 || faults == 4) << output;
+        EXPECT_FALSE(std::regex_match(line, fault)) << line;
+    EXPECT_NE(std::string::npos, output.find("Every screen and popup fits the views")) << output;
     EXPECT_EQ(std::string::npos, output.find("outside the")) << output;
     EXPECT_EQ(std::string::npos, output.find("overlaps the label")) << output;
     // It names what it laid out: the screens and popups (each name of a prefab with several), not the rigs; the

@@ -224,5 +224,74 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 NerraEngine.Object.DestroyImmediate(other);
             }
         }
+
+        // Under a screen saved inactive the screen's set-up plays its tweeners before their objects wake: the
+        // first call runs the start (set-up, saved state) and then itself; waking later adds nothing.
+        [TestCase("snap to start", new[] { "initialise AtEnd", "state 1 at 0", "state 0 at 1" })]
+        [TestCase("snap to end", new[] { "initialise AtEnd", "state 1 at 0", "state 1 at 1" })]
+        [TestCase("play backward", new[] { "initialise AtEnd", "state 1 at 0", "state 3 at 1" })]
+        [TestCase("play forward", new[] { "initialise AtEnd", "state 1 at 0" })]
+        public void ATweenerPlayedBeforeItsObjectWokeStartsOnThatCall(string call, string[] expected)
+        {
+            GameObject asleep = new GameObject("Asleep");
+            try
+            {
+                asleep.SetActive(false);
+                RecordingTweener sleeper = asleep.AddComponent<RecordingTweener>();
+                sleeper.state = Tweener.InternalState.AtEnd;
+                if (call == "snap to start")
+                    sleeper.SnapToStart();
+                else if (call == "snap to end")
+                    sleeper.SnapToEnd();
+                else if (call == "play backward")
+                    sleeper.PlayBackward(null);
+                else
+                    sleeper.PlayForward(() => ++finished);
+                Assert.AreEqual(expected, sleeper.Calls.ToArray());
+                Assert.AreSame(asleep.transform, sleeper.cachedTransform);
+                asleep.SetActive(true);
+                Assert.AreEqual(expected, sleeper.Calls.ToArray(), "waking starts it no second time");
+                Assert.AreEqual(0, finished, "a refused play stores no callback");
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(asleep);
+            }
+        }
+
+        // A mover below an inactive parent, snapped by the parent's set-up: it flies from the origin when the
+        // parent is shown and lands where its target stood.
+        [Test]
+        public void AMoverSnappedUnderAnInactiveParentPlaysOnceTheParentIsShown()
+        {
+            GameObject screen = new GameObject("Screen");
+            try
+            {
+                screen.SetActive(false);
+                GameObject origin = new GameObject("Origin");
+                origin.transform.parent = screen.transform;
+                origin.transform.localPosition = new Vector3(0.0f, -100.0f, 0.0f);
+                GameObject button = new GameObject("Button");
+                button.transform.parent = screen.transform;
+                button.transform.localPosition = new Vector3(40.0f, 20.0f, 0.0f);
+                MoveTweener mover = button.AddComponent<MoveTweener>();
+                mover.origin = origin.transform;
+                mover.duration = 1.0f;
+                mover.SnapToStart();
+                Assert.AreEqual(-100.0f, button.transform.localPosition.y, 1e-4f);
+                Assert.IsFalse(button.activeSelf, "hidden at the start end");
+                screen.SetActive(true);
+                mover.PlayForward(() => ++finished);
+                Assert.IsTrue(button.activeSelf);
+                Frames(4);
+                Assert.AreEqual(1, finished);
+                Assert.AreEqual(40.0f, button.transform.localPosition.x, 1e-4f);
+                Assert.AreEqual(20.0f, button.transform.localPosition.y, 1e-4f);
+            }
+            finally
+            {
+                NerraEngine.Object.DestroyImmediate(screen);
+            }
+        }
     }
 }
