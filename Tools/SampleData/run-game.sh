@@ -168,12 +168,15 @@ if [ -n "${NERRA_RUN_GAME_CACHE:-}" ]; then
     stat -c '%n %s %Y' "$build/Classes/Main/nerra-player"
   } | sort | sha1sum | cut -c1-16)
   cache="$NERRA_RUN_GAME_CACHE/$key"
-  if [ ! -d "$cache" ]; then
-    # What an earlier state of the tools kept is stale.
-    mkdir -p "$NERRA_RUN_GAME_CACHE"
-    find "$NERRA_RUN_GAME_CACHE" -mindepth 1 -maxdepth 1 ! -name "$key" -exec rm -rf {} + 2>/dev/null || true
-    mkdir -p "$cache"
+  # Every run holds the cache's lock shared while it lives; what an earlier state of the tools kept is stale,
+  # and goes only when no other run holds the lock (runs side by side may see two states of the tools).
+  mkdir -p "$NERRA_RUN_GAME_CACHE"
+  exec 8>"$NERRA_RUN_GAME_CACHE/.lock"
+  if [ ! -d "$cache" ] && flock -n -x 8; then
+    find "$NERRA_RUN_GAME_CACHE" -mindepth 1 -maxdepth 1 ! -name "$key" ! -name .lock -exec rm -rf {} + 2>/dev/null || true
   fi
+  flock -s 8
+  mkdir -p "$cache"
 fi
 # The run's own inputs: the options before the build folder, the player arguments, the tables and the script.
 options=("${arguments[@]:0:$((${#arguments[@]} - $# - 2))}")
