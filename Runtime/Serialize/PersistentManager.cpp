@@ -160,6 +160,9 @@ PersistentManager::PersistentManager(int cacheCount)
 {
     m_ActivationIndex.set_empty_key(kActivationIndexEmptyKey);
     m_ActivationIndex.set_deleted_key(kActivationIndexDeletedKey);
+    // A batch's ids fill consecutive buckets (see ActivationIDHash), so a fuller table probes no
+    // further for them and a whole file's reservation is half the size.
+    m_ActivationIndex.max_load_factor(kActivationIndexLoadFactor);
     SetPersistentManager(this);
     for (const auto& rename : kTypeNameRenames)
         RegisterAllowTypeNameConversion(rename[0], rename[1]);
@@ -801,14 +804,21 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
     }
 
     PushActiveNameSpace(index);
-    for (int i = 0; i < count; ++i)
+    // The integration lock is taken once per run of objects rather than once per object; between
+    // runs it is let go, so the main thread's try-lock integration gets its turns.
+    for (int first = 0; first < count; first += kObjectsPerIntegrationLock)
     {
-        const int instanceID = instanceIDs[i];
-        if (instanceID != 0)
-            if (ActivationItem* item = AddToActivationQueueIfNew(instanceID))
-                ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, *item);
-        if (progress)
-            progress->ObjectHandled();
+        MutexAutoLock integrationLock(m_IntegrationMutex);
+        const int last = std::min(count, first + kObjectsPerIntegrationLock);
+        for (int i = first; i < last; ++i)
+        {
+            const int instanceID = instanceIDs[i];
+            if (instanceID != 0)
+                if (ActivationItem* item = AddToActivationQueueIfNew(instanceID))
+                    ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, *item);
+            if (progress)
+                progress->ObjectHandled();
+        }
     }
     PopActiveNameSpace();
 

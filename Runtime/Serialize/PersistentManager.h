@@ -284,6 +284,9 @@ private:
         STLAllocator<std::pair<const int, ActivationQueue::iterator>, kMemSerializationId>> ActivationIndex;
     static constexpr int kActivationIndexEmptyKey = INT_MAX;
     static constexpr int kActivationIndexDeletedKey = INT_MAX - 2;
+    static constexpr float kActivationIndexLoadFactor = 0.8f;
+    // Objects a whole-file load reads per taking of the integration lock.
+    static constexpr int kObjectsPerIntegrationLock = 64;
 
     void AddExternalsToNameSpaces(int fileIndex);
     NameSpace& GlobalToLocal(int fileIndex);
