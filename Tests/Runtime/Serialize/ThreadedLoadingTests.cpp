@@ -324,3 +324,64 @@ TEST_F(ThreadedLoadingTest, ZeroBudgetStillIntegratesOneObjectPerFrame)
     for (int id : ids)
         EXPECT_NE(Object::FindLoadedObject(id), nullptr);
 }
+
+// A whole file of more objects than the loader reads per taking of its integration lock, read on a
+// second thread and integrated frame by frame: every object once, with its data and its reference,
+// whether the hooks load the next object ahead of the batch (across a run's end too) or not.
+TEST_F(ThreadedLoadingTest, AWholeFileOfManyRunsLoadsEveryObjectOnce)
+{
+    struct Case
+    {
+        int count;
+        bool readAhead;
+    };
+    const Case cases[] = { { 64, false }, { 133, false }, { 129, true }, { 200, true } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << (c.readAhead ? " objects, reading ahead" : " objects"));
+        const std::vector<int> ids = WriteChain(folder.Join("many" + std::to_string(c.count) + ".assets"), c.count);
+        struct Load
+        {
+            PersistentManager* manager;
+            std::string path;
+            float done = 0;
+            std::atomic<bool> finished{ false };
+            static void* Run(void* self)
+            {
+                Load& load = *static_cast<Load*>(self);
+                LoadProgress progress;
+                load.manager->LoadFileCompletelyThreaded(load.path, nullptr, nullptr, -1, false, &progress);
+                load.done = progress.done;
+                load.manager->WaitForIntegration();
+                load.finished = true;
+                return nullptr;
+            }
+        } load;
+        load.manager = manager;
+        load.path = folder.Join("many" + std::to_string(c.count) + ".assets");
+        LogCapture log;
+        StoredAsset::s_ReadReferenceWhilePreparing = c.readAhead;
+        Thread thread;
+        ASSERT_TRUE(thread.Run(&Load::Run, &load));
+        while (!load.finished)
+        {
+            manager->IntegrateThreadedObjects(0.002f);
+            Thread::Sleep(0.001);
+        }
+        thread.WaitForExit();
+        StoredAsset::s_ReadReferenceWhilePreparing = false;
+        EXPECT_EQ(log.Count(LogType_Error), 0u);
+        EXPECT_FALSE(manager->HasObjectsToIntegrate());
+        EXPECT_FLOAT_EQ(load.done, float(c.count));
+        for (int i = 0; i < c.count; ++i)
+        {
+            Track(ids[size_t(i)]);
+            StoredAsset* asset = Loaded(ids[size_t(i)]);
+            ASSERT_NE(asset, nullptr) << i;
+            EXPECT_EQ(asset->m_Value, i + 1) << i;
+            EXPECT_EQ(asset->prepareCount, 1) << i;
+            EXPECT_EQ(asset->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 })) << i;
+            EXPECT_EQ(asset->m_Reference.GetInstanceID(), i + 1 < c.count ? ids[size_t(i) + 1] : 0) << i;
+        }
+    }
+}
