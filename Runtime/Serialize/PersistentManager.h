@@ -351,7 +351,7 @@ private:
     // The sequence number of the queue's first item, and the items not taken out.
     size_t m_ActivationFront = 0;
     size_t m_ActivationLive = 0;
-    // The highest id queued since the queue was last emptied.
+    // The highest id queued since the queue was last cleared (ids above it are not queued).
     int m_ActivationHighestID = INT_MIN;
     ActivationIndex m_ActivationIndex;
     std::vector<ActivationRun> m_ActivationRuns;
