@@ -1,7 +1,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 #include <vector>
@@ -38,6 +40,9 @@ namespace
     typedef std::vector<ClassCallbacks, STLAllocator<ClassCallbacks, kMemBaseObjectId>> CallbackTable;
 
     ClassMap* s_ClassMap = nullptr;
+    // The records of ids below kLargestClassIDCount, by id: every object read from a file looks its
+    // class up. Map nodes stay put, so the pointers hold until the map goes.
+    const ClassRecord* s_RecordByID[kLargestClassIDCount] = {};
     NameMap* s_NameMap = nullptr;
     CallbackTable* s_Callbacks = nullptr;
 
@@ -76,6 +81,7 @@ void DestroyClassMaps()
 {
     DeleteWithLabel(s_NameMap, kMemBaseObject);
     DeleteWithLabel(s_ClassMap, kMemBaseObject);
+    std::fill(std::begin(s_RecordByID), std::end(s_RecordByID), nullptr);
 }
 
 void Object::RegisterClass(int classID, int baseClassID, const char* name, int objectSize,
@@ -93,11 +99,15 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int o
     record.size = objectSize;
     record.isAbstract = isAbstract;
     ClassRecord& stored = s_ClassMap->emplace(classID, std::move(record)).first->second;
+    if (unsigned(classID) < unsigned(kLargestClassIDCount))
+        s_RecordByID[classID] = &stored;
     s_NameMap->emplace(stored.name.c_str(), classID);
 }
 
 const ClassRecord* Object::FindClassRecord(int classID)
 {
+    if (unsigned(classID) < unsigned(kLargestClassIDCount))
+        return s_RecordByID[classID];
     if (s_ClassMap == nullptr)
         return nullptr;
     ClassMap::const_iterator it = s_ClassMap->find(classID);

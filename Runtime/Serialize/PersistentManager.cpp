@@ -155,8 +155,6 @@ void Remapper::ClearPreallocatedIDs()
 PersistentManager::PersistentManager(int cacheCount)
     : m_Remapper(new Remapper())
     , m_CacheCount(cacheCount)
-    , m_ActivationPool(false, "Remapper pool", kPersistentPoolBlockSize, kPersistentPoolBubbleSize, kMemSerialization)
-    , m_ActivationQueue(ActivationQueue::allocator_type(&m_ActivationPool))
 {
     m_ActivationIndex.set_empty_key(kActivationIndexEmptyKey);
     m_ActivationIndex.set_deleted_key(kActivationIndexDeletedKey);
@@ -175,8 +173,8 @@ PersistentManager::~PersistentManager()
         m_Remapper = nullptr;
         ClearAllowNameConversions();
     }
-    m_ActivationIndex.clear();
-    m_ActivationQueue.clear();
+    m_ActivationRunOpen = false;
+    ClearActivationQueue();
     if (GetPersistentManagerPtr() == this)
         SetPersistentManager(nullptr);
 }
@@ -557,14 +555,115 @@ void PersistentManager::ReserveInstanceIDs()
 
 // The activation queue
 
+size_t PersistentManager::FindActivationSequence(int instanceID)
+{
+    size_t newest = kNoActivationItem;
+    // A load's new ids lie above every queued one: nothing to look up.
+    if (m_ActivationQueue.empty() || instanceID > m_ActivationHighestID)
+        return newest;
+    ActivationIndex::const_iterator found = m_ActivationIndex.find(instanceID);
+    if (found != m_ActivationIndex.end())
+        newest = found->second;
+    for (const ActivationRun& run : m_ActivationRuns)
+    {
+        if (run.first == run.end || instanceID < run.lowest || instanceID > run.highest)
+            continue;
+        size_t low = std::max(run.first, m_ActivationFront);
+        size_t high = run.end;
+        while (low < high)
+        {
+            const size_t middle = low + (high - low) / 2;
+            if (ActivationItemAt(middle).instanceID < instanceID)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low < run.end && ActivationItemAt(low).instanceID == instanceID && !ActivationItemAt(low).removed &&
+            (newest == kNoActivationItem || low > newest))
+            newest = low;
+    }
+    return newest;
+}
+
+PersistentManager::ActivationItem& PersistentManager::AppendActivationItem(int instanceID)
+{
+    const size_t sequence = m_ActivationFront + m_ActivationQueue.size();
+    ActivationItem& item = m_ActivationQueue.emplace_back();
+    item.instanceID = instanceID;
+    ++m_ActivationLive;
+    m_ActivationHighestID = std::max(m_ActivationHighestID, instanceID);
+    if (m_ActivationRunOpen)
+    {
+        ActivationRun& run = m_ActivationRuns.back();
+        if (run.end == sequence && (run.first == run.end || instanceID > run.highest))
+        {
+            if (run.first == run.end)
+                run.lowest = instanceID;
+            run.highest = instanceID;
+            run.end = sequence + 1;
+            return item;
+        }
+        // An id out of order ends the run; the rest of the load is hashed.
+        m_ActivationRunOpen = false;
+    }
+    m_ActivationIndex[instanceID] = sequence;
+    return item;
+}
+
+void PersistentManager::RemoveActivationItem(size_t sequence)
+{
+    ActivationItem& item = ActivationItemAt(sequence);
+    item.removed = true;
+    --m_ActivationLive;
+    ActivationIndex::iterator found = m_ActivationIndex.find(item.instanceID);
+    if (found != m_ActivationIndex.end() && found->second == sequence)
+        m_ActivationIndex.erase(found);
+    while (!m_ActivationQueue.empty() && m_ActivationQueue.front().removed)
+    {
+        m_ActivationQueue.pop_front();
+        ++m_ActivationFront;
+    }
+    // The open run stays to take the load's next items.
+    const size_t passed = m_ActivationRunOpen ? m_ActivationRuns.size() - 1 : m_ActivationRuns.size();
+    size_t drop = 0;
+    while (drop < passed && m_ActivationRuns[drop].end <= m_ActivationFront)
+        ++drop;
+    m_ActivationRuns.erase(m_ActivationRuns.begin(), m_ActivationRuns.begin() + ptrdiff_t(drop));
+}
+
+void PersistentManager::ClearActivationQueue()
+{
+    m_ActivationFront += m_ActivationQueue.size();
+    m_ActivationQueue.clear();
+    m_ActivationLive = 0;
+    m_ActivationHighestID = INT_MIN;
+    m_ActivationIndex.clear();
+    m_ActivationRuns.clear();
+    if (m_ActivationRunOpen)
+        m_ActivationRuns.push_back({ m_ActivationFront, m_ActivationFront, 0, 0 });
+}
+
+void PersistentManager::OpenActivationRun()
+{
+    CloseActivationRun();
+    if (m_ActivationRuns.size() >= kMaxActivationRuns)
+        return;
+    const size_t end = m_ActivationFront + m_ActivationQueue.size();
+    m_ActivationRuns.push_back({ end, end, 0, 0 });
+    m_ActivationRunOpen = true;
+}
+
+void PersistentManager::CloseActivationRun()
+{
+    if (m_ActivationRunOpen && m_ActivationRuns.back().first == m_ActivationRuns.back().end)
+        m_ActivationRuns.pop_back();
+    m_ActivationRunOpen = false;
+}
+
 PersistentManager::ActivationItem& PersistentManager::AddToActivationQueue(int instanceID)
 {
     MutexAutoLock lock(m_IntegrationMutex);
-    ActivationItem item;
-    item.instanceID = instanceID;
-    ActivationQueue::iterator node = m_ActivationQueue.insert(m_ActivationQueue.end(), item);
-    m_ActivationIndex[instanceID] = node;
-    return *node;
+    return AppendActivationItem(instanceID);
 }
 
 PersistentManager::ActivationItem* PersistentManager::AddToActivationQueueIfNew(int instanceID)
@@ -572,35 +671,28 @@ PersistentManager::ActivationItem* PersistentManager::AddToActivationQueueIfNew(
     MutexAutoLock lock(m_IntegrationMutex);
     if (!m_LoadingSet.empty() && m_LoadingSet.count(instanceID) != 0)
         return nullptr;
-    // One probe of the index: the item is queued first and taken back when the id was queued already.
-    ActivationItem item;
-    item.instanceID = instanceID;
-    ActivationQueue::iterator node = m_ActivationQueue.insert(m_ActivationQueue.end(), item);
-    if (!m_ActivationIndex.insert(ActivationIndex::value_type(instanceID, node)).second)
-    {
-        m_ActivationQueue.erase(node);
+    if (FindActivationSequence(instanceID) != kNoActivationItem)
         return nullptr;
-    }
-    return &*node;
+    return &AppendActivationItem(instanceID);
 }
 
 PersistentManager::ActivationItem* PersistentManager::FindInActivationQueue(int instanceID)
 {
     MutexAutoLock lock(m_IntegrationMutex);
-    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
-    return found == m_ActivationIndex.end() ? nullptr : &*found->second;
+    const size_t sequence = FindActivationSequence(instanceID);
+    return sequence == kNoActivationItem ? nullptr : &ActivationItemAt(sequence);
 }
 
 bool PersistentManager::IsLoadingOrQueued(int instanceID)
 {
     MutexAutoLock lock(m_IntegrationMutex);
-    return m_ActivationIndex.count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0;
+    return FindActivationSequence(instanceID) != kNoActivationItem || m_LoadingSet.count(instanceID) != 0;
 }
 
 bool PersistentManager::HasObjectsToIntegrate()
 {
     MutexAutoLock lock(m_IntegrationMutex);
-    return !m_ActivationQueue.empty();
+    return m_ActivationLive != 0;
 }
 
 bool PersistentManager::IsIntegrationAllowed()
@@ -614,7 +706,7 @@ void PersistentManager::FilterAlreadyLoaded(int* instanceIDs, int count)
     {
         MutexAutoLock lock(m_IntegrationMutex);
         for (int i = 0; i < count; ++i)
-            if (m_ActivationIndex.count(instanceIDs[i]) != 0)
+            if (instanceIDs[i] != 0 && FindActivationSequence(instanceIDs[i]) != kNoActivationItem)
                 instanceIDs[i] = 0;
     }
     Object::ClearLoadedInstanceIDs(instanceIDs, count);
@@ -639,21 +731,20 @@ void PersistentManager::IntegrateItemAndUnlock(const ActivationItem& item)
 Object* PersistentManager::TakeFromActivationQueue(int instanceID)
 {
     m_IntegrationMutex.Lock();
-    ActivationIndex::iterator found = m_ActivationIndex.find(instanceID);
-    if (found == m_ActivationIndex.end())
+    const size_t sequence = FindActivationSequence(instanceID);
+    if (sequence == kNoActivationItem)
     {
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    if (!found->second->completed)
+    if (!ActivationItemAt(sequence).completed)
     {
         m_IntegrationMutex.Unlock();
         ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         return nullptr;
     }
-    const ActivationItem item = *found->second;
-    m_ActivationQueue.erase(found->second);
-    m_ActivationIndex.erase(found);
+    const ActivationItem item = ActivationItemAt(sequence);
+    RemoveActivationItem(sequence);
     IntegrateItemAndUnlock(item);
     return item.object;
 }
@@ -797,23 +888,31 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, int3
     FilterAlreadyLoaded(instanceIDs, count);
     {
         MutexAutoLock integrationLock(m_IntegrationMutex);
-        m_ActivationIndex.resize(m_ActivationIndex.size() + size_t(count));
+        OpenActivationRun();
     }
 
     PushActiveNameSpace(index);
-    for (int i = 0; i < count; ++i)
+    // The integration lock is taken once per run of objects rather than once per object; between
+    // runs it is let go, so the main thread's try-lock integration gets its turns.
+    for (int first = 0; first < count; first += kObjectsPerIntegrationLock)
     {
-        const int instanceID = instanceIDs[i];
-        if (instanceID != 0)
-            if (ActivationItem* item = AddToActivationQueueIfNew(instanceID))
-                ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, *item);
-        if (progress)
-            progress->ObjectHandled();
+        MutexAutoLock integrationLock(m_IntegrationMutex);
+        const int last = std::min(count, first + kObjectsPerIntegrationLock);
+        for (int i = first; i < last; ++i)
+        {
+            const int instanceID = instanceIDs[i];
+            if (instanceID != 0)
+                if (ActivationItem* item = AddToActivationQueueIfNew(instanceID))
+                    ReadIntoItem(reader, localIdentifiers[i], instanceID, !preallocate, *item);
+            if (progress)
+                progress->ObjectHandled();
+        }
     }
     PopActiveNameSpace();
 
     {
         MutexAutoLock integrationLock(m_IntegrationMutex);
+        CloseActivationRun();
         m_LoadingSet.clear();
     }
     if (preallocate)
@@ -856,17 +955,17 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
     }
     const double start = GetTimeSinceStartup();
     bool locked = true;
-    while (!m_ActivationQueue.empty())
+    // Taking an item out drops the gaps before the next one: the front item is always queued.
+    while (m_ActivationLive != 0)
     {
-        ActivationQueue::iterator first = m_ActivationQueue.begin();
-        if (!first->completed)
+        const ActivationItem& first = m_ActivationQueue.front();
+        if (!first.completed)
         {
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             break;
         }
-        const ActivationItem item = *first;
-        m_ActivationIndex.erase(item.instanceID);
-        m_ActivationQueue.erase(first);
+        const ActivationItem item = first;
+        RemoveActivationItem(m_ActivationFront);
         IntegrateItemAndUnlock(item);
         locked = false;
         if (!m_IntegrationMutex.TryLock())
@@ -896,12 +995,12 @@ void PersistentManager::WaitForIntegration()
 void PersistentManager::ExtractAwakeQueue(AwakeQueue& queue)
 {
     MutexAutoLock lock(m_IntegrationMutex);
-    queue.Reserve(m_ActivationQueue.size());
+    queue.Reserve(m_ActivationLive);
     for (const ActivationItem& item : m_ActivationQueue)
-        if (Object* object = item.object.load(std::memory_order_acquire))
-            queue.Add(*object, item.instanceID, item.classID.load(std::memory_order_relaxed));
-    m_ActivationIndex.clear();
-    m_ActivationQueue.clear();
+        if (!item.removed)
+            if (Object* object = item.object.load(std::memory_order_acquire))
+                queue.Add(*object, item.instanceID, item.classID.load(std::memory_order_relaxed));
+    ClearActivationQueue();
 }
 
 void PersistentManager::AwakeThreadedObjects()

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -261,6 +260,8 @@ private:
         std::atomic<int> classID{ 0 };
         std::atomic<Object*> object{ nullptr };
         std::atomic<bool> completed{ false };
+        // Taken out ahead of its turn: a gap until the front of the queue passes it.
+        bool removed = false;
 
         ActivationItem() = default;
         ActivationItem(const ActivationItem& other)
@@ -268,22 +269,39 @@ private:
             , classID(other.classID.load(std::memory_order_relaxed))
             , object(other.object.load(std::memory_order_acquire))
             , completed(other.completed.load(std::memory_order_acquire))
+            , removed(other.removed)
         {
         }
         ActivationItem& operator=(const ActivationItem&) = delete;
     };
-    typedef std::list<ActivationItem, PoolNodeAllocator<ActivationItem>> ActivationQueue;
-    // A batch's ids are consecutive even numbers: halved they fill consecutive buckets, so a file's
-    // objects are queued and looked up in one sweep over the table instead of one miss each.
+    // Items in load order. Adding at the back and taking from the front leave the other items where
+    // they are, so a loading thread's reference to its item stays good. An item is known by its
+    // sequence number: its place counted from the first item ever queued.
+    typedef std::deque<ActivationItem, STLAllocator<ActivationItem, kMemSerializationId>> ActivationQueue;
+    // Items by id. The ids a whole-file load queues in ascending order form a run of the queue, found
+    // by a binary search on its place; items outside runs are found through this hash, id to sequence.
     struct ActivationIDHash
     {
         size_t operator()(int id) const { return size_t(uint32_t(id) >> 1); }
     };
     // Instance ids are even: two odd keys mark the free and erased buckets.
-    typedef google::dense_hash_map<int, ActivationQueue::iterator, ActivationIDHash, std::equal_to<int>,
-        STLAllocator<std::pair<const int, ActivationQueue::iterator>, kMemSerializationId>> ActivationIndex;
+    typedef google::dense_hash_map<int, size_t, ActivationIDHash, std::equal_to<int>,
+        STLAllocator<std::pair<const int, size_t>, kMemSerializationId>> ActivationIndex;
     static constexpr int kActivationIndexEmptyKey = INT_MAX;
     static constexpr int kActivationIndexDeletedKey = INT_MAX - 2;
+    // Queue items [first, end) with ascending ids from lowest to highest.
+    struct ActivationRun
+    {
+        size_t first;
+        size_t end;
+        int lowest;
+        int highest;
+    };
+    // Loads whose ids do not ascend would make many short runs: past this many, items are hashed.
+    static constexpr size_t kMaxActivationRuns = 16;
+    static constexpr size_t kNoActivationItem = SIZE_MAX;
+    // Objects a whole-file load reads per taking of the integration lock.
+    static constexpr int kObjectsPerIntegrationLock = 64;
 
     void AddExternalsToNameSpaces(int fileIndex);
     NameSpace& GlobalToLocal(int fileIndex);
@@ -292,6 +310,17 @@ private:
     // Closes every loaded stream that is not a memory stream and not in use; prints the unload line.
     template<class InUse>
     void CloseStreamsNotInUse(InUse inUse);
+    // The queue operations below run under the integration lock.
+    ActivationItem& ActivationItemAt(size_t sequence) { return m_ActivationQueue[sequence - m_ActivationFront]; }
+    // The newest queued item of the id, or kNoActivationItem.
+    size_t FindActivationSequence(int instanceID);
+    ActivationItem& AppendActivationItem(int instanceID);
+    // Takes the item out; the gaps at the front and the runs the front has passed go.
+    void RemoveActivationItem(size_t sequence);
+    void ClearActivationQueue();
+    // A whole-file load's items join one run while their ids ascend.
+    void OpenActivationRun();
+    void CloseActivationRun();
     ActivationItem& AddToActivationQueue(int instanceID);
     // Queues the id unless it is loading or queued already (null then), under one lock.
     ActivationItem* AddToActivationQueueIfNew(int instanceID);
@@ -318,9 +347,15 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_StreamMutex;
     bool m_IntegrationAllowed = false;
-    MemoryPool m_ActivationPool;
     ActivationQueue m_ActivationQueue;
+    // The sequence number of the queue's first item, and the items not taken out.
+    size_t m_ActivationFront = 0;
+    size_t m_ActivationLive = 0;
+    // The highest id queued since the queue was last cleared (ids above it are not queued).
+    int m_ActivationHighestID = INT_MIN;
     ActivationIndex m_ActivationIndex;
+    std::vector<ActivationRun> m_ActivationRuns;
+    bool m_ActivationRunOpen = false;
     std::set<int> m_LoadingSet;
     // The name spaces of a file being written, apart from those of its reader.
     int m_WritingFile = -1;

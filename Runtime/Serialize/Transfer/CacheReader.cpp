@@ -55,6 +55,7 @@ void StreamCacheReader::InitRead(CacheReaderBase& provider, size_t position, siz
 {
     m_Provider = &provider;
     m_BlockSize = provider.GetCacheSize();
+    m_FileLength = provider.GetFileLength();
     m_Block = int(position / m_BlockSize);
     m_RangeStart = position;
     m_RangeEnd = position + size;
@@ -112,7 +113,7 @@ void StreamCacheReader::ReportOutOfBounds(size_t position, size_t size, size_t f
 size_t StreamCacheReader::GetRemaining() const
 {
     const size_t position = GetPosition();
-    const size_t limit = std::min(m_RangeEnd, m_Provider->GetFileLength());
+    const size_t limit = std::min(m_RangeEnd, m_FileLength);
     return position < limit ? limit - position : 0;
 }
 
@@ -177,7 +178,7 @@ void StreamCacheReader::Read(void* buffer, size_t size)
         position += head;
         remaining -= head;
     }
-    const size_t end = std::min(m_Provider->GetFileLength(), position + remaining);
+    const size_t end = std::min(m_FileLength, position + remaining);
     const size_t count = end > position ? (end - position) / m_BlockSize : 0;
     if (count >= 1)
     {

@@ -79,7 +79,7 @@ public:
         // The in-range case stays inline: it runs several times for every object read.
         if (m_OutOfBounds)
             return;
-        const size_t fileLength = m_Provider->GetFileLength();
+        const size_t fileLength = m_FileLength;
         if (position > fileLength || size > fileLength - position || position > m_RangeEnd ||
             size > m_RangeEnd - position || position < m_RangeStart)
             ReportOutOfBounds(position, size, fileLength);
@@ -138,6 +138,8 @@ private:
     CacheReaderBase* m_Provider = nullptr;
     int m_Block = -1;
     size_t m_BlockSize = 0;
+    // The provider's stream length, asked once per InitRead: a stream does not change while it is read.
+    size_t m_FileLength = 0;
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfBounds = false;

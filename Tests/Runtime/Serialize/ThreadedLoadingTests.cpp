@@ -324,3 +324,186 @@ TEST_F(ThreadedLoadingTest, ZeroBudgetStillIntegratesOneObjectPerFrame)
     for (int id : ids)
         EXPECT_NE(Object::FindLoadedObject(id), nullptr);
 }
+
+// A whole file of more objects than the loader reads per taking of its integration lock, read on a
+// second thread and integrated frame by frame: every object once, with its data and its reference,
+// whether the hooks load the next object ahead of the batch (across a run's end too) or not.
+TEST_F(ThreadedLoadingTest, AWholeFileOfManyRunsLoadsEveryObjectOnce)
+{
+    struct Case
+    {
+        int count;
+        bool readAhead;
+    };
+    const Case cases[] = { { 64, false }, { 133, false }, { 129, true }, { 200, true } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << (c.readAhead ? " objects, reading ahead" : " objects"));
+        const std::vector<int> ids = WriteChain(folder.Join("many" + std::to_string(c.count) + ".assets"), c.count);
+        struct Load
+        {
+            PersistentManager* manager;
+            std::string path;
+            float done = 0;
+            std::atomic<bool> finished{ false };
+            static void* Run(void* self)
+            {
+                Load& load = *static_cast<Load*>(self);
+                LoadProgress progress;
+                load.manager->LoadFileCompletelyThreaded(load.path, nullptr, nullptr, -1, false, &progress);
+                load.done = progress.done;
+                load.manager->WaitForIntegration();
+                load.finished = true;
+                return nullptr;
+            }
+        } load;
+        load.manager = manager;
+        load.path = folder.Join("many" + std::to_string(c.count) + ".assets");
+        LogCapture log;
+        StoredAsset::s_ReadReferenceWhilePreparing = c.readAhead;
+        Thread thread;
+        ASSERT_TRUE(thread.Run(&Load::Run, &load));
+        while (!load.finished)
+        {
+            manager->IntegrateThreadedObjects(0.002f);
+            Thread::Sleep(0.001);
+        }
+        thread.WaitForExit();
+        StoredAsset::s_ReadReferenceWhilePreparing = false;
+        EXPECT_EQ(log.Count(LogType_Error), 0u);
+        EXPECT_FALSE(manager->HasObjectsToIntegrate());
+        EXPECT_FLOAT_EQ(load.done, float(c.count));
+        for (int i = 0; i < c.count; ++i)
+        {
+            Track(ids[size_t(i)]);
+            StoredAsset* asset = Loaded(ids[size_t(i)]);
+            ASSERT_NE(asset, nullptr) << i;
+            EXPECT_EQ(asset->m_Value, i + 1) << i;
+            EXPECT_EQ(asset->prepareCount, 1) << i;
+            EXPECT_EQ(asset->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 })) << i;
+            EXPECT_EQ(asset->m_Reference.GetInstanceID(), i + 1 < c.count ? ids[size_t(i) + 1] : 0) << i;
+        }
+    }
+}
+
+// Whatever order a whole-file load queues its objects in (ids ascending, descending or mixed, with hooks
+// that read ahead), each queued id is found as queued, one taken out of turn by the main thread leaves the
+// rest to integrate, and nothing is read twice.
+TEST_F(ThreadedLoadingTest, QueuedObjectsAreFoundInAnyLoadOrderAndIntegrateAroundOneTakenOutOfTurn)
+{
+    struct Case
+    {
+        std::vector<int32_t> locals;
+        bool readAhead;
+    };
+    const Case cases[] = {
+        { { 1, 2, 3, 4, 5 }, false },
+        { { 5, 4, 3, 2, 1 }, false },
+        { { 3, 4, 5, 1, 2 }, true },
+        { { 2, 4, 1, 3, 5 }, true },
+    };
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << file << (c.readAhead ? ", reading ahead" : ""));
+        const std::string path = folder.Join("order" + std::to_string(file++) + ".assets");
+        // Six objects: the sixth is never listed, so it is never queued (unless read ahead from the fifth).
+        const std::vector<int> ids = WriteChain(path, 6);
+        for (int id : ids)
+            Track(id);
+        LogCapture log;
+        StoredAsset::s_ReadReferenceWhilePreparing = c.readAhead;
+        std::vector<int32_t> locals = c.locals;
+        std::vector<int> loaded(locals.size(), 0);
+        manager->Lock();
+        manager->LoadFileCompletelyThreaded(path, locals.data(), loaded.data(), int(locals.size()), false, nullptr);
+        manager->Unlock();
+        StoredAsset::s_ReadReferenceWhilePreparing = false;
+
+        for (size_t i = 0; i < locals.size(); ++i)
+        {
+            EXPECT_EQ(loaded[i], ids[size_t(locals[i]) - 1]);
+            EXPECT_TRUE(manager->IsLoadingOrQueued(loaded[i])) << locals[i];
+        }
+        // The fifth object's hook reads the sixth ahead.
+        EXPECT_EQ(manager->IsLoadingOrQueued(ids[5]), c.readAhead);
+        std::vector<int> filtered(ids);
+        manager->FilterAlreadyLoaded(filtered.data(), int(filtered.size()));
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(filtered[i], 0) << i;
+        EXPECT_EQ(filtered[5], c.readAhead ? 0 : ids[5]);
+
+        // The main thread asks for the third listed object: it leaves the queue at once.
+        const int taken = loaded[2];
+        ASSERT_NE(InstanceIDToObject(taken), nullptr);
+        EXPECT_FALSE(manager->IsLoadingOrQueued(taken));
+        EXPECT_EQ(Loaded(taken)->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 }));
+
+        Thread waiter;
+        ASSERT_TRUE(waiter.Run(
+            [](void* m) -> void* { static_cast<PersistentManager*>(m)->WaitForIntegration(); return nullptr; }, manager));
+        while (manager->HasObjectsToIntegrate())
+        {
+            manager->IntegrateThreadedObjects(0.0f);
+            Thread::Sleep(0.0005);
+        }
+        waiter.WaitForExit();
+        EXPECT_EQ(log.Count(LogType_Error), 0u);
+        const size_t read = c.readAhead ? 6 : 5;
+        for (size_t i = 0; i < read; ++i)
+        {
+            StoredAsset* asset = Loaded(ids[i]);
+            ASSERT_NE(asset, nullptr) << i;
+            EXPECT_FALSE(manager->IsLoadingOrQueued(ids[i])) << i;
+            EXPECT_EQ(asset->prepareCount, 1) << i;
+            EXPECT_EQ(asset->awakeModes, (std::vector<int>{ StoredAsset::kChecked, 3 })) << i;
+            EXPECT_EQ(asset->m_Value, int(i) + 1) << i;
+        }
+        if (!c.readAhead)
+            EXPECT_EQ(Loaded(ids[5]), nullptr);
+    }
+}
+
+// More whole-file loads queued before one hand-over than the queue keeps runs of ids for: every object
+// of every load is still found as queued and handed over once.
+TEST_F(ThreadedLoadingTest, ManyWholeFileLoadsQueuedBeforeOneHandOverAreAllHandedOver)
+{
+    std::vector<int> all;
+    manager->Lock();
+    for (int f = 0; f < 20; ++f)
+    {
+        const std::string path = folder.Join("batch" + std::to_string(f) + ".assets");
+        const std::vector<int> ids = WriteChain(path, 3);
+        // Every other file is listed backwards.
+        int32_t locals[3] = { 1, 2, 3 };
+        if (f % 2 == 1)
+            std::swap(locals[0], locals[2]);
+        int loaded[3] = { 0, 0, 0 };
+        manager->LoadFileCompletelyThreaded(path, locals, loaded, 3, false, nullptr);
+        all.insert(all.end(), ids.begin(), ids.end());
+    }
+    for (int id : all)
+        EXPECT_TRUE(manager->IsLoadingOrQueued(id)) << id;
+    AwakeQueue queue(kMemDefault);
+    manager->ExtractAwakeQueue(queue);
+    manager->Unlock();
+    EXPECT_FALSE(manager->HasObjectsToIntegrate());
+    std::vector<int> handed;
+    for (int q = 0; q < AwakeQueue::kQueueCount; ++q)
+        for (const AwakeQueue::Item& item : queue.GetQueue(q))
+            handed.push_back(item.instanceID);
+    std::sort(handed.begin(), handed.end());
+    std::vector<int> expected(all);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(handed, expected);
+    for (int id : all)
+        EXPECT_FALSE(manager->IsLoadingOrQueued(id)) << id;
+    queue.RegisterInIDMap();
+    manager->AwakeQueueObjects(queue);
+    for (int id : all)
+    {
+        Track(id);
+        ASSERT_NE(Loaded(id), nullptr);
+        EXPECT_EQ(Loaded(id)->prepareCount, 1);
+    }
+}
