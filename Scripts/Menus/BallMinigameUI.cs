@@ -195,6 +195,9 @@ public class BallMinigameUI : MenuScreen
     // Where hit balls fly to (the anchor's position when unset) and how fast.
     public GameObject flyAwayTarget;
     public float flyAwaySpeed = 2.0f;
+    // The depth before the balls' camera at which a caught ball meets the fighter: there a ball is drawn some
+    // 40 pixels wide on a 640-pixel-high view, a ball's size in the fighter's hands.
+    public float catchDepth = 8.0f;
 
     public Character character;
     public List<MinigameBall> activeBalls = new List<MinigameBall>();
@@ -2344,8 +2347,8 @@ public class BallMinigameUI : MenuScreen
 
     // The speed factor of a hit ball's fly-away; target gets its world end point.
     // Where a hit ball flies and how fast: with the fighter in play, to its catch point as the player sees it
-    // (through the camera that draws the fighter, at the depth before the balls' camera of the fly-away target);
-    // else to the target (the anchor when unset) at its own speed.
+    // (through the camera that draws the fighter, at the catch depth before the balls' camera); else to the
+    // target (the anchor when unset) at its own speed.
     public virtual float GetFlyAwayTarget(out Vector3 target)
     {
         GameObject end = flyAwayTarget != null ? flyAwayTarget : anchor;
@@ -2357,9 +2360,7 @@ public class BallMinigameUI : MenuScreen
         Vector3 point;
         float speed = GetCharacterCatchPoint(out point);
         Vector3 seen = fighterCamera.WorldToScreenPoint(point);
-        float depth = end != null ? ballCamera.WorldToScreenPoint(target).z : MinigameBall.FlightDepth;
-        if (!(depth > 0.0f))
-            depth = MinigameBall.FlightDepth;
+        float depth = catchDepth > 0.0f ? catchDepth : MinigameBall.FlightDepth;
         target = ballCamera.ScreenToWorldPoint(new Vector3(seen.x, seen.y, depth));
         return speed;
     }

@@ -1071,6 +1071,60 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             }
         }
 
+        // The fighter's layer and then the balls' drawn into a landscape view of the game's size (this host's
+        // surface is portrait, the fighter left of it): the ball's red model is centred where the point is seen,
+        // and the fighter's outfit is drawn beside it.
+        static void ExpectBallDrawnOverTheFighterAt(Vector3 catchPoint, Camera fighterCamera, Camera ballCamera)
+        {
+            const int width = 1136;
+            const int height = 640;
+            RenderTexture target = new RenderTexture(width, height, 16);
+            float aspectA = fighterCamera.aspect;
+            float aspectB = ballCamera.aspect;
+            fighterCamera.targetTexture = target;
+            ballCamera.targetTexture = target;
+            fighterCamera.aspect = (float)width / height;
+            ballCamera.aspect = (float)width / height;
+            try
+            {
+                Vector3 point = fighterCamera.WorldToScreenPoint(catchPoint);
+                Color32[] pixels = BallPixelTests.Shoot(target, fighterCamera, ballCamera);
+                int ball = 0, outfit = 0;
+                float sumX = 0.0f, sumY = 0.0f;
+                for (int y = Mathf.Max(0, (int)point.y - 80); y < Mathf.Min(height, (int)point.y + 80); ++y)
+                {
+                    for (int x = Mathf.Max(0, (int)point.x - 80); x < Mathf.Min(width, (int)point.x + 80); ++x)
+                    {
+                        Color32 c = pixels[y * width + x];
+                        // The ball's red model is magenta, lit or in its shade; the outfit a plain red.
+                        if (c.r > 25 && 3 * c.b > c.r && c.r > 3 * c.g && c.b > c.g)
+                        {
+                            ++ball;
+                            sumX += x;
+                            sumY += y;
+                        }
+                        else if (c.r > 60 && c.r > 3 * c.g && c.r > 4 * c.b)
+                        {
+                            ++outfit;
+                        }
+                    }
+                }
+                string seen = ball + " ball pixels, " + outfit + " of the fighter's outfit near " + point;
+                Assert.Greater(ball, 300, seen);
+                Assert.AreEqual(point.x, sumX / ball, 3.0f, seen);
+                Assert.AreEqual(point.y, sumY / ball, 3.0f, seen);
+                Assert.Greater(outfit, 1000, seen);
+            }
+            finally
+            {
+                fighterCamera.targetTexture = null;
+                ballCamera.targetTexture = null;
+                fighterCamera.aspect = aspectA;
+                ballCamera.aspect = aspectB;
+                NerraEngine.Object.DestroyImmediate(target);
+            }
+        }
+
         // The fighter's current play is of the clip (a queued cross-fade plays a copy of its state).
         static bool Plays(Character fighter, string clip)
         {
@@ -1190,7 +1244,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // A ball hit in the round flies to the catch point as the player sees it (where the camera that draws the
         // fighter shows the point, the balls' camera shows the ball) and is caught there; two frames on, the catch
         // effect is at the fighter's first hand on the fighter's layer, with that hand's sound, and the next catch
-        // takes the other hand.
+        // takes the other hand. The frame of the catch shows the ball over the fighter, centred on the point.
         [Test]
         public void AHitBallIsCaughtAtTheCatchPointWithItsEffectAndSound()
         {
@@ -1218,6 +1272,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Clock.RunUntil(() => ball.caught, 20, "the catch");
             Vector3 arrived = ballCamera.WorldToScreenPoint(ball.transform.position);
             Assert.Less(Vector2.Distance(seen, arrived), 1.0f, "caught at " + arrived + ", the point seen at " + seen);
+            ExpectBallDrawnOverTheFighterAt(screen.catchPoint, fighterCamera, ballCamera);
             Assert.IsTrue(Plays(fighter, Animations.Type.Guard.ToString()), "in the catch pose");
             Clock.RunFor(0.15f);
             Assert.IsTrue(screen.ballCaught);
