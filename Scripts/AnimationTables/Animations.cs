@@ -259,6 +259,28 @@ public static class AnimationTableLoader
             float high = Float(w[2], line);
             return delegate(IAnim anim) { anim.SetSpeedRange(low, high); };
         }
+        case "catch":
+        {
+            Exactly(w, 4, line);
+            Vector3 offset = new Vector3(Float(w[1], line), Float(w[2], line), Float(w[3], line));
+            return delegate(IAnim anim) { anim.CatchOffset = offset; };
+        }
+        case "frames":
+        {
+            Exactly(w, 2, line);
+            float frames = Float(w[1], line);
+            if (!(frames > 0.0f))
+                throw Fault(line, "an animation of " + w[1] + " frames");
+            return delegate(IAnim anim) { anim.LengthFrames = frames; };
+        }
+        case "catchframe":
+        {
+            Exactly(w, 2, line);
+            float frame = Float(w[1], line);
+            if (frame < 0.0f)
+                throw Fault(line, "a catch before the first frame");
+            return delegate(IAnim anim) { anim.CatchFrame = frame; };
+        }
         case "spacing":
         {
             Exactly(w, 2, line);

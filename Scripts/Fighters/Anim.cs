@@ -180,6 +180,21 @@ public abstract class IAnim : AnimEvent
     public abstract void AddTriggerFrame(float frame, Anim.EventTrigger trigger);
     public abstract void AddEveryFrameEvent(EveryFrameAnimEvent animEvent, Anim.EventTrigger from, Anim.EventTrigger to);
     public abstract void AddEvent(AnimEvent animEvent, Anim.EventTrigger at, IEnumerable<Anim.EventGroups> groups);
+
+    // Where a ball this animation catches meets the fighter, in the model's units from its root (zero: the root).
+    public Vector3 CatchOffset;
+    // The clip's length in frames at 30 a second (the clips' own default length when the table names none).
+    public float LengthFrames = DefaultLengthFrames;
+    // The frame at which the ball is caught; below zero: the middle of the length.
+    public float CatchFrame = -1.0f;
+
+    public const float DefaultLengthFrames = 30.0f;
+
+    // The catch frame, inside the length.
+    public float CatchFrameOrMiddle()
+    {
+        return CatchFrame < 0.0f ? 0.5f * LengthFrames : Mathf.Min(CatchFrame, LengthFrames);
+    }
 }
 
 // A configured animation: a clip of the character's legacy animation by name, its trigger frames, timed events
@@ -248,6 +263,9 @@ public class Anim : IAnim
         copy.Name = Name;
         copy.PlayMode = PlayMode;
         copy.BlendOutFrames = BlendOutFrames;
+        copy.CatchOffset = CatchOffset;
+        copy.LengthFrames = LengthFrames;
+        copy.CatchFrame = CatchFrame;
         copy.FollowUps = FollowUps;
         copy.TriggerFrames = new List<AnimTriggerFrame>(TriggerFrames);
         copy.Params = new Dictionary<string, object>(Params);

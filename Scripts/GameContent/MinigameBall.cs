@@ -74,6 +74,8 @@ public class MinigameBall : MonoBehaviour
     public float heldScale = 1.728f;
     public float clock;
     public bool moveWhilePaused;
+    // Reached the fighter after its hit.
+    public bool caught;
     BallMinigameUI.BallType type;
     bool finished;
     int stage;
@@ -127,6 +129,7 @@ public class MinigameBall : MonoBehaviour
         untouchable = false;
         moveWhilePaused = false;
         released = false;
+        caught = false;
         this.stage = stage;
         hitRadius = ballType == 0 || ballType == 1 ? 0.01825f : 0.0365f;
         baseScale = scale;
@@ -213,6 +216,11 @@ public class MinigameBall : MonoBehaviour
     {
         float viewHeight = 2.0f * FlightDepth * Mathf.Tan(0.5f * camera.fieldOfView * ((float)System.Math.PI / 180.0f));
         return hitRadius * viewHeight / ModelRadius;
+    }
+
+    public virtual void Catch(bool value)
+    {
+        caught = value;
     }
 
     public void SetModelRotation(Vector3 eulerAngles)
@@ -650,6 +658,7 @@ public class MinigameBall : MonoBehaviour
         float end = baseScale + flyAwayGrowth;
         transform.localScale = new Vector3(end, end, end);
         transform.position = target;
+        screen.OnBallCaught(this);
         yield return null;
         if (!StillFlying(serial))
             yield break;

@@ -71,6 +71,13 @@ public class BallMinigameUI : MenuScreen
         public Vector2 velocity;
     }
 
+    // A place where caught balls show their effect, and its sound.
+    public class CatchSlot
+    {
+        public Transform place;
+        public AudioClip sound;
+    }
+
     public const string DefaultBallPrefabName = "MinigameBall";
     public const string Type20Text = "BallMinigameUI: a type-20 ball was hit";
     public const string SenseiObjectName = "Sensei";
@@ -111,6 +118,10 @@ public class BallMinigameUI : MenuScreen
     public const float HeldWaveTime = 2147483648.0f;
     public const string ComboRoutineName = "ComboCheckRoutine";
     public const string ShakeRoutineName = "ShakeRoutine";
+    // The fighter's catch: its guard, hands together in front.
+    public const int CatchAnimationId = (int)Animations.Type.Guard;
+    public const float CatchFlightSeconds = 0.4f;
+    public const string CatchEffectName = "fx_ball_catch";
     public const string DoublePointsRoutineName = "DoublePointsRoutine";
 
     public static BallMinigameUI Instance;
@@ -184,6 +195,9 @@ public class BallMinigameUI : MenuScreen
     // Where hit balls fly to (the anchor's position when unset) and how fast.
     public GameObject flyAwayTarget;
     public float flyAwaySpeed = 2.0f;
+    // The depth before the balls' camera at which a caught ball meets the fighter: there a ball is drawn some
+    // 40 pixels wide on a 640-pixel-high view, a ball's size in the fighter's hands.
+    public float catchDepth = 8.0f;
 
     public Character character;
     public List<MinigameBall> activeBalls = new List<MinigameBall>();
@@ -229,6 +243,16 @@ public class BallMinigameUI : MenuScreen
     public bool catchPointDirty = true;
     public float catchTime;
     public Vector3 catchPoint;
+    // Where the catch effects show and the sounds they make: the fighter's hands in turn, from the spawn on.
+    public List<CatchSlot> catchSlots = new List<CatchSlot>();
+    public int nextCatchSlot;
+    public AudioClip[] catchSounds = new AudioClip[0];
+    // A ball reached the fighter since the round began.
+    public bool ballCaught;
+    // Game time until which the catch pose runs; a ball caught later plays it again.
+    public float catchPoseEnd;
+    // Taken anew by every catch point: a catch routine of an older one plays nothing.
+    int catchSerial;
     public string lastReturnedUserId;
     // From the result popup's press until the score's chain (score, user data, challenge result) ends in a failure
     // or the next opening: a press meanwhile sends nothing.
@@ -499,6 +523,7 @@ public class BallMinigameUI : MenuScreen
         scoreLabel.gameObject.SetActive(true);
         scoreLabel.SetText(string.Empty);
         hintDemonstrated = false;
+        ballCaught = false;
         hitTimes = new List<float>();
         touches = new TouchSwipe[FingerCount];
         waveBallsLeft = new List<int>();
@@ -1040,6 +1065,16 @@ public class BallMinigameUI : MenuScreen
             placed.localEulerAngles = new Vector3(0.0f, -174.0f, 0.0f);
             break;
         }
+        catchSlots = new List<CatchSlot>();
+        nextCatchSlot = 0;
+        for (int hand = 0; hand < 2; ++hand)
+        {
+            Transform place = character.GetBodyTransform(hand);
+            AudioClip sound = catchSounds != null && catchSounds.Length > 0 ? catchSounds[hand % catchSounds.Length] : null;
+            if (place != null)
+                catchSlots.Add(new CatchSlot { place = place, sound = sound });
+        }
+        catchPointDirty = true;
         return character;
     }
 
@@ -1074,7 +1109,9 @@ public class BallMinigameUI : MenuScreen
             Instance.catchPointDirty = true;
     }
 
-    // Where a caught ball flies (the character's position) and how fast: Clamp(1 / time left, 2.5, 10).
+    // Where a caught ball flies and how fast. A new point (after the fighter's last animation ended) is the
+    // catch animation's offset from the fighter, scaled as the anchor scales the model and turned as the
+    // fighter faces the camera; its catch ends 0.4 s on, when the catch routine has the catch frame play.
     public float GetCharacterCatchPoint(out Vector3 point)
     {
         if (!catchPointDirty)
@@ -1084,12 +1121,99 @@ public class BallMinigameUI : MenuScreen
         else
         {
             catchPointDirty = false;
-            point = character != null ? character.transform.position : Vector3.zero;
+            IAnim entry = character != null ? character.GetAnimationForId(CatchAnimationId) : null;
+            Vector3 at = character != null ? character.transform.position : Vector3.zero;
+            float scale = characterAnchor != null ? characterAnchor.transform.lossyScale.x : 1.0f;
+            point = CatchPointOf(at, entry != null ? entry.CatchOffset : Vector3.zero, scale);
             catchPoint = point;
-            catchTime = gameTime + 0.4f;
+            catchTime = gameTime + CatchFlightSeconds;
+            ++catchSerial;
+            if (entry != null)
+            {
+                float f = CatchPlaySpeed(entry.LengthFrames);
+                StartCoroutine(CatchRoutine(f, entry, entry.CatchFrameOrMiddle(), catchSerial));
+            }
         }
-        float left = catchTime - gameTime;
-        return Mathf.Clamp(left > 0.0f ? 1.0f / left : 10.0f, 2.5f, 10.0f);
+        return CatchSpeed(catchTime - gameTime);
+    }
+
+    // The fighter's position plus the offset, its depth turned towards the camera, times the anchor's scale.
+    public static Vector3 CatchPointOf(Vector3 position, Vector3 offset, float anchorScale)
+    {
+        return position + new Vector3(offset.x, offset.y, -offset.z) * anchorScale;
+    }
+
+    // The speed that plays an animation of this many frames (at 30 a second) in the catch's 0.4 s; never slower
+    // than its own.
+    public static float CatchPlaySpeed(float lengthFrames)
+    {
+        return Mathf.Max(lengthFrames * 2.5f / 30.0f, 1.0f);
+    }
+
+    // A ball's flight speed (flights a second) with this long left of the catch: arriving as the catch ends,
+    // from 2.5 (0.4 s, also once the catch is over) to 10.
+    public static float CatchSpeed(float secondsLeft)
+    {
+        return Mathf.Clamp(1.0f / secondsLeft, 2.5f, 10.0f);
+    }
+
+    // The catch pose: the animation at speed f, started so that its catch frame falls on the catch's end, when
+    // the balls hit since the point was taken arrive; a newer catch point plays its own instead.
+    public IEnumerator CatchRoutine(float f, IAnim entry, float catchFrame, int serial)
+    {
+        float start = catchTime - catchFrame / (30.0f * f);
+        while (gameTime < start)
+        {
+            if (serial != catchSerial)
+                yield break;
+            yield return null;
+        }
+        if (serial != catchSerial || character == null)
+            yield break;
+        PlayCatchPose(CatchAnimationId, entry.LengthFrames, f);
+    }
+
+    void PlayCatchPose(int animationId, float lengthFrames, float speed)
+    {
+        PlayCharacterAnimation(animationId, speed);
+        catchPoseEnd = gameTime + lengthFrames / (30.0f * speed);
+    }
+
+    // A hit ball has reached the fighter.
+    public virtual void OnBallCaught(MinigameBall ball)
+    {
+        IAnim entry = character != null ? character.GetAnimationForId(CatchAnimationId) : null;
+        StartCoroutine(CatchBall(ball, CatchAnimationId, entry != null ? CatchPlaySpeed(entry.LengthFrames) : 1.0f));
+    }
+
+    // The ball is caught; the fighter's catch pose plays unless it still runs; two frames on the catch effect
+    // shows at the next of the fighter's hands, with its sound, on the fighter's layer.
+    public IEnumerator CatchBall(MinigameBall ball, int animationId, float speed)
+    {
+        float t = 0.0f;
+        if (ball != null)
+            ball.Catch(true);
+        if (character != null && gameTime >= catchPoseEnd)
+            PlayCatchPose(animationId, character.GetAnimationForId(animationId).LengthFrames, speed);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            t += 2.5f * GameSpeedManager.DeltaTime;
+            yield return null;
+        }
+        if (catchSlots.Count > 0)
+        {
+            Transform parent = transform.parent;
+            PooledEffect effect = PoolRegistry.EffectPool.Spawn(CatchEffectName, parent != null ? parent.gameObject : gameObject);
+            CatchSlot slot = catchSlots[nextCatchSlot % catchSlots.Count];
+            nextCatchSlot = (nextCatchSlot + 1) % catchSlots.Count;
+            SoundsManager.PlayEffect(slot.sound);
+            if (effect != null)
+            {
+                effect.transform.position = slot.place.position;
+                GameUtils.SetLayerRecursively(effect.gameObject, UILayer);
+            }
+        }
+        ballCaught = true;
     }
 
     // The score sent: the total, capped at the game data's maximum round score with a logged line.
@@ -2222,10 +2346,38 @@ public class BallMinigameUI : MenuScreen
     }
 
     // The speed factor of a hit ball's fly-away; target gets its world end point.
+    // Where a hit ball flies and how fast: with the fighter in play, to its catch point as the player sees it
+    // (through the camera that draws the fighter, at the catch depth before the balls' camera); else to the
+    // target (the anchor when unset) at its own speed.
     public virtual float GetFlyAwayTarget(out Vector3 target)
     {
         GameObject end = flyAwayTarget != null ? flyAwayTarget : anchor;
         target = end != null ? end.transform.position : Vector3.zero;
-        return flyAwaySpeed;
+        Camera ballCamera = MinigameBall.PlacingCamera();
+        Camera fighterCamera = FighterCamera();
+        if (character == null || ballCamera == null || fighterCamera == null)
+            return flyAwaySpeed;
+        Vector3 point;
+        float speed = GetCharacterCatchPoint(out point);
+        Vector3 seen = fighterCamera.WorldToScreenPoint(point);
+        float depth = catchDepth > 0.0f ? catchDepth : MinigameBall.FlightDepth;
+        target = ballCamera.ScreenToWorldPoint(new Vector3(seen.x, seen.y, depth));
+        return speed;
+    }
+
+    // The menus' camera that draws the fighter's layer (layer A's in the round); null without the menus.
+    Camera FighterCamera()
+    {
+        MenuScreenManager menus = ServiceObjectStartup.ScreenManager;
+        if (menus == null || character == null)
+            return null;
+        int bit = 1 << character.gameObject.layer;
+        foreach (GameObject layer in new[] { menus.layerA, menus.layerB })
+        {
+            Camera camera = layer != null ? layer.camera : null;
+            if (camera != null && (camera.cullingMask & bit) != 0)
+                return camera;
+        }
+        return null;
     }
 }

@@ -310,6 +310,46 @@ namespace Nerra.Tests.Scripts.AnimationTables
             }
         }
 
+        // Every fighter's guard is the ball game's catch: between the hands (at 0.45 to each side, 1.1 up, 0.2 in
+        // front), at the middle of its 30 frames; every other animation keeps the defaults, and copies carry them.
+        [Test]
+        public void TheGuardCatchesBetweenTheHandsAndTheRestKeepTheDefaults()
+        {
+            foreach (int c in Characters)
+            {
+                Anim guard = Cell(c, (int)Animations.Type.Guard);
+                Assert.AreEqual(new Vector3(0.0f, 1.1f, 0.2f), guard.CatchOffset, "character " + c);
+                Assert.AreEqual(30.0f, guard.LengthFrames);
+                Assert.AreEqual(15.0f, guard.CatchFrameOrMiddle());
+                Anim copy = (Anim)Animations.GetCopy(c, Animations.Type.Guard);
+                Assert.AreEqual(guard.CatchOffset, copy.CatchOffset);
+                Assert.AreEqual(guard.LengthFrames, copy.LengthFrames);
+                Assert.AreEqual(guard.CatchFrame, copy.CatchFrame);
+                for (int t = 1; t < Animations.typeCount; ++t)
+                {
+                    if (t == (int)Animations.Type.Guard)
+                        continue;
+                    Anim other = Cell(c, t);
+                    Assert.AreEqual(Vector3.zero, other.CatchOffset, "cell " + c + " " + t);
+                    Assert.AreEqual(Anim.DefaultLengthFrames, other.LengthFrames);
+                    Assert.AreEqual(0.5f * Anim.DefaultLengthFrames, other.CatchFrameOrMiddle());
+                }
+            }
+        }
+
+        // A catch frame past the length is caught on the last frame; one absent, at the middle.
+        [TestCase(60.0f, -1.0f, 30.0f)]
+        [TestCase(60.0f, 12.0f, 12.0f)]
+        [TestCase(20.0f, 25.0f, 20.0f)]
+        [TestCase(20.0f, 0.0f, 0.0f)]
+        public void TheCatchFrameLiesInsideTheLength(float length, float catchFrame, float expected)
+        {
+            Anim anim = Anim.Create(Animations.Type.Guard, 0);
+            anim.LengthFrames = length;
+            anim.CatchFrame = catchFrame;
+            Assert.AreEqual(expected, anim.CatchFrameOrMiddle());
+        }
+
         [TestCase("cell 3 7\n  juggle 4\n", "2: no operation \"juggle\"")]
         [TestCase("# head\ncell 3 7\n  trigger 5x 1\n", "3: \"5x\" is no number")]
         [TestCase("cell 3 7\n  margin 5\ncell 9 7\n", "3: no cell 9 7 in the table")]
@@ -321,6 +361,10 @@ namespace Nerra.Tests.Scripts.AnimationTables
         [TestCase("cell 3 7\ncell 4 7\n", "2: character type 4 has no animations of its own")]
         [TestCase("cell 3 7\n  event 1 spawn 8 fx 1 1 2\n", "2: \"event\" takes 6 values, not 7")]
         [TestCase("cell 3 7\n  event 1 burst 8 fx 1 1\n", "2: no event \"burst\"")]
+        [TestCase("cell 3 7\n  catch 0 1.1\n", "2: \"catch\" takes 3 values, not 2")]
+        [TestCase("cell 3 7\n  frames 0\n", "2: an animation of 0 frames")]
+        [TestCase("cell 3 7\n  frames -30\n", "2: an animation of -30 frames")]
+        [TestCase("cell 3 7\n  catchframe -1\n", "2: a catch before the first frame")]
         public void TheLoaderNamesTheLineItCannotRead(string data, string message)
         {
             Animations.Init();

@@ -52,12 +52,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             BallMinigameUI.Instance = null;
         }
 
-        static Color32[] Shoot(Camera camera, RenderTexture target)
+        // The cameras drawn in turn into the target, cleared to black first; its pixels, rows from the bottom.
+        internal static Color32[] Shoot(RenderTexture target, params Camera[] cameras)
         {
             RenderTexture.active = target;
             GL.Clear(true, true, Color.black);
             RenderTexture.active = null;
-            camera.Render();
+            foreach (Camera camera in cameras)
+                camera.Render();
             RenderTexture.active = target;
             Texture2D copy = new Texture2D(target.width, target.height);
             copy.ReadPixels(new Rect(0, 0, target.width, target.height), 0, 0);
@@ -118,7 +120,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 TestHost.DrivenFrameLoop(3, Frame);
                 Assert.AreEqual(MinigameBall.BallLayer, ball.model.gameObject.layer);
                 ball.shadow.SetActive(false);
-                Color32[] pixels = Shoot(camera, target);
+                Color32[] pixels = Shoot(target, camera);
                 int[] box = DrawnBox(pixels);
                 string where = "drawn in " + string.Join(", ", System.Array.ConvertAll(box, v => v.ToString())) +
                     ", the ball at " + ball.transform.position + " of scale " + ball.transform.lossyScale;

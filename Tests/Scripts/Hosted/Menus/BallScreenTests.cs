@@ -1044,5 +1044,247 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
             Assert.IsFalse(GameUtils.FindInChild<SenseiPresenter>(BallMinigameUI.TutorialFinishName, screen.gameObject)
                 .gameObject.activeSelf);
         }
+
+        // The fighter's catch animation as the table holds it, its fields set for a test and put back after.
+        sealed class CatchEntry : IDisposable
+        {
+            readonly Anim entry;
+            readonly Vector3 offset;
+            readonly float length;
+            readonly float catchFrame;
+
+            public CatchEntry(Character fighter)
+            {
+                entry = (Anim)Animations.Get((int)fighter.GetData().Type, (Animations.Type)BallMinigameUI.CatchAnimationId);
+                offset = entry.CatchOffset;
+                length = entry.LengthFrames;
+                catchFrame = entry.CatchFrame;
+            }
+
+            public Anim Entry { get { return entry; } }
+
+            public void Dispose()
+            {
+                entry.CatchOffset = offset;
+                entry.LengthFrames = length;
+                entry.CatchFrame = catchFrame;
+            }
+        }
+
+        // The fighter's layer and then the balls' drawn into a landscape view of the game's size (this host's
+        // surface is portrait, the fighter left of it): the ball's red model is centred where the point is seen,
+        // and the fighter's outfit is drawn beside it.
+        static void ExpectBallDrawnOverTheFighterAt(Vector3 catchPoint, Camera fighterCamera, Camera ballCamera)
+        {
+            const int width = 1136;
+            const int height = 640;
+            RenderTexture target = new RenderTexture(width, height, 16);
+            float aspectA = fighterCamera.aspect;
+            float aspectB = ballCamera.aspect;
+            fighterCamera.targetTexture = target;
+            ballCamera.targetTexture = target;
+            fighterCamera.aspect = (float)width / height;
+            ballCamera.aspect = (float)width / height;
+            try
+            {
+                Vector3 point = fighterCamera.WorldToScreenPoint(catchPoint);
+                Color32[] pixels = BallPixelTests.Shoot(target, fighterCamera, ballCamera);
+                int ball = 0, outfit = 0;
+                float sumX = 0.0f, sumY = 0.0f;
+                for (int y = Mathf.Max(0, (int)point.y - 80); y < Mathf.Min(height, (int)point.y + 80); ++y)
+                {
+                    for (int x = Mathf.Max(0, (int)point.x - 80); x < Mathf.Min(width, (int)point.x + 80); ++x)
+                    {
+                        Color32 c = pixels[y * width + x];
+                        // The ball's red model is magenta, lit or in its shade; the outfit a plain red.
+                        if (c.r > 25 && 3 * c.b > c.r && c.r > 3 * c.g && c.b > c.g)
+                        {
+                            ++ball;
+                            sumX += x;
+                            sumY += y;
+                        }
+                        else if (c.r > 60 && c.r > 3 * c.g && c.r > 4 * c.b)
+                        {
+                            ++outfit;
+                        }
+                    }
+                }
+                string seen = ball + " ball pixels, " + outfit + " of the fighter's outfit near " + point;
+                Assert.Greater(ball, 300, seen);
+                Assert.AreEqual(point.x, sumX / ball, 3.0f, seen);
+                Assert.AreEqual(point.y, sumY / ball, 3.0f, seen);
+                Assert.Greater(outfit, 1000, seen);
+            }
+            finally
+            {
+                fighterCamera.targetTexture = null;
+                ballCamera.targetTexture = null;
+                fighterCamera.aspect = aspectA;
+                ballCamera.aspect = aspectB;
+                NerraEngine.Object.DestroyImmediate(target);
+            }
+        }
+
+        // The fighter's current play is of the clip (a queued cross-fade plays a copy of its state).
+        static bool Plays(Character fighter, string clip)
+        {
+            return fighter.CurrentState != null && (fighter.CurrentState.name == clip ||
+                fighter.CurrentState.name.StartsWith(clip + " - "));
+        }
+
+        // A new catch point is the catch animation's offset from the fighter, its depth turned towards the camera,
+        // scaled as the anchor scales the model (its world scale); it stays cached, the fighter moving or not,
+        // until the point is made dirty, and the flight of its first ball takes the catch's 0.4 s.
+        [TestCase(0.0f, 1.1f, 0.2f, 160.0f)]
+        [TestCase(0.5f, -0.3f, 1.0f, 80.0f)]
+        [TestCase(-0.25f, 0.0f, -0.5f, 320.0f)]
+        [TestCase(0.0f, 0.0f, 0.0f, 160.0f)]
+        public void TheCatchPointIsTheOffsetFromTheFighterAtTheAnchorsScaleAndStaysCached(float x, float y, float z,
+            float anchorScale)
+        {
+            Open(3);
+            Character fighter = screen.character;
+            Assert.IsNotNull(fighter);
+            Transform anchor = screen.characterAnchor.transform;
+            Vector3 savedScale = anchor.localScale;
+            Vector3 savedPosition = fighter.transform.position;
+            using (CatchEntry table = new CatchEntry(fighter))
+            {
+                try
+                {
+                    table.Entry.CatchOffset = new Vector3(x, y, z);
+                    anchor.localScale = new Vector3(anchorScale, anchorScale, anchorScale);
+                    float world = anchor.parent.lossyScale.x * anchorScale;
+                    screen.catchPointDirty = true;
+                    Vector3 point;
+                    float speed = screen.GetCharacterCatchPoint(out point);
+                    Vector3 expected = fighter.transform.position + new Vector3(x, y, -z) * world;
+                    Assert.Less(Vector3.Distance(expected, point), 1e-4f * Mathf.Max(1.0f, world), "at " + point + ", not " + expected);
+                    Assert.AreEqual(2.5f, speed, 1e-4f);
+                    Assert.AreEqual(screen.gameTime + 0.4f, screen.catchTime, 1e-5f);
+                    Assert.IsFalse(screen.catchPointDirty);
+
+                    fighter.transform.position += new Vector3(world, 0.0f, 0.0f);
+                    Vector3 cached;
+                    screen.GetCharacterCatchPoint(out cached);
+                    Assert.AreEqual(point, cached, "cached while not dirty");
+
+                    screen.catchPointDirty = true;
+                    Vector3 again;
+                    screen.GetCharacterCatchPoint(out again);
+                    Assert.Less(Vector3.Distance(expected + new Vector3(world, 0.0f, 0.0f), again), 1e-4f * Mathf.Max(1.0f, world),
+                        "taken again from where the fighter now is");
+                }
+                finally
+                {
+                    anchor.localScale = savedScale;
+                    fighter.transform.position = savedPosition;
+                    screen.StopAllCoroutines();
+                }
+            }
+        }
+
+        // A ball's flight speed is 1 over the time left of the catch, clamped to 2.5 .. 10: balls hit during the
+        // catch arrive as it ends; after its end (the point still cached) they take the slowest flight.
+        [TestCase(0.4f, 2.5f)]
+        [TestCase(1.0f, 2.5f)]
+        [TestCase(0.25f, 4.0f)]
+        [TestCase(0.2f, 5.0f)]
+        [TestCase(0.1f, 10.0f)]
+        [TestCase(0.05f, 10.0f)]
+        [TestCase(0.0f, 10.0f)]
+        [TestCase(-0.1f, 2.5f)]
+        public void TheFlightSpeedIsOneOverTheCatchsTimeLeftClamped(float left, float expected)
+        {
+            Open(3);
+            screen.catchPointDirty = false;
+            screen.catchPoint = new Vector3(1.0f, 2.0f, 3.0f);
+            screen.catchTime = screen.gameTime + left;
+            Vector3 point;
+            Assert.AreEqual(expected, screen.GetCharacterCatchPoint(out point), 1e-4f);
+            Assert.AreEqual(new Vector3(1.0f, 2.0f, 3.0f), point);
+        }
+
+        // The catch pose (the fighter's guard, at the speed that plays its frames in the catch's 0.4 s) starts so
+        // that its catch frame falls on the catch's end; once it plays (its events hand on its finish), the next hit
+        // takes a new point.
+        [TestCase(30.0f, 15.0f, 2.5f)]
+        [TestCase(30.0f, 30.0f, 2.5f)]
+        [TestCase(6.0f, 3.0f, 1.0f)]
+        public void TheCatchPoseHitsItsCatchFrameAsTheCatchEnds(float length, float catchFrame, float speed)
+        {
+            Open(3);
+            Clock.RunFor(0.5f);
+            Character fighter = screen.character;
+            // As in the round, whose start stops the screen's watch of the fighter's animations.
+            fighter.AnimationStarted = null;
+            using (CatchEntry table = new CatchEntry(fighter))
+            {
+                table.Entry.LengthFrames = length;
+                table.Entry.CatchFrame = catchFrame;
+                screen.catchPointDirty = true;
+                Vector3 point;
+                screen.GetCharacterCatchPoint(out point);
+                float start = screen.catchTime - catchFrame / (30.0f * speed);
+                string guard = Animations.Type.Guard.ToString();
+                while (screen.gameTime + Clock.Frame < start - 1e-4f)
+                {
+                    Assert.IsFalse(Plays(fighter, guard), "not before " + start + " (now " + screen.gameTime + ")");
+                    Clock.Step();
+                }
+                Clock.RunUntil(() => Plays(fighter, guard), 3, "the catch pose");
+                Assert.LessOrEqual(screen.gameTime, start + Clock.Frame + 1e-4f);
+                Assert.AreEqual(screen.gameTime + length / (30.0f * speed), screen.catchPoseEnd, Clock.Frame + 1e-4f);
+                Clock.Step();
+                Assert.AreEqual(speed, fighter.CurrentState.speed, 1e-4f);
+                Clock.RunUntil(() => screen.catchPointDirty, 40, "the pose to free the catch point");
+            }
+        }
+
+        // A ball hit in the round flies to the catch point as the player sees it (where the camera that draws the
+        // fighter shows the point, the balls' camera shows the ball) and is caught there; two frames on, the catch
+        // effect is at the fighter's first hand on the fighter's layer, with that hand's sound, and the next catch
+        // takes the other hand. The frame of the catch shows the ball over the fighter, centred on the point.
+        [Test]
+        public void AHitBallIsCaughtAtTheCatchPointWithItsEffectAndSound()
+        {
+            Open(3);
+            Clock.RunFor(0.5f);
+            Character fighter = screen.character;
+            fighter.SetLayers(BallMinigameUI.UILayer);
+            MinigameBall ball = PoolRegistry.PoolKind6.Spawn(screen.ballPrefabName, screen.ballsRoot.gameObject);
+            ball.screenPosition = new Vector2(0.7f * Screen.width, 0.6f * Screen.height);
+            ball.velocity = Vector2.zero;
+            ball.Launch(10, (int)FlightPattern.Placed, 0, 6, 2.0f);
+            Clock.RunFor(0.2f);
+            screen.catchPointDirty = true;
+            ball.FlyToTarget();
+            Camera fighterCamera = menus.layerA.camera;
+            Camera ballCamera = MinigameBall.PlacingCamera();
+            Vector3 seen = fighterCamera.WorldToScreenPoint(screen.catchPoint);
+            Vector3 left = fighterCamera.WorldToScreenPoint(fighter.GetBodyTransform(0).position);
+            Vector3 right = fighterCamera.WorldToScreenPoint(fighter.GetBodyTransform(1).position);
+            string between = "the catch point between the hands: at " + seen + ", the hands at " + left + " and " + right;
+            Assert.Greater(seen.x, Mathf.Min(left.x, right.x) + 10.0f, between);
+            Assert.Less(seen.x, Mathf.Max(left.x, right.x) - 10.0f, between);
+            Assert.AreEqual(left.y, seen.y, 1.0f, between);
+            Assert.IsFalse(ball.caught);
+            Clock.RunUntil(() => ball.caught, 20, "the catch");
+            Vector3 arrived = ballCamera.WorldToScreenPoint(ball.transform.position);
+            Assert.Less(Vector2.Distance(seen, arrived), 1.0f, "caught at " + arrived + ", the point seen at " + seen);
+            ExpectBallDrawnOverTheFighterAt(screen.catchPoint, fighterCamera, ballCamera);
+            Assert.IsTrue(Plays(fighter, Animations.Type.Guard.ToString()), "in the catch pose");
+            Clock.RunFor(0.15f);
+            Assert.IsTrue(screen.ballCaught);
+            PooledEffect effect = NerraEngine.Object.FindObjectsOfType(typeof(PooledEffect)).Cast<PooledEffect>().FirstOrDefault(e =>
+                e.gameObject.activeInHierarchy && e.name.StartsWith(BallMinigameUI.CatchEffectName));
+            Assert.IsNotNull(effect, "the catch effect");
+            Assert.AreEqual(BallMinigameUI.UILayer, effect.gameObject.layer);
+            Assert.Less(Vector3.Distance(fighter.GetBodyTransform(0).position, effect.transform.position), 1e-4f);
+            Assert.IsTrue(SoundsManager.EffectSources.Any(source => source.clip != null && source.clip.name == "BallCatchA" &&
+                source.isPlaying), "the first hand's sound");
+            Assert.AreEqual(1, screen.nextCatchSlot, "the next catch takes the other hand");
+            Assert.AreEqual("BallCatchB", screen.catchSlots[1].sound.name);
+        }
     }
 }
