@@ -22,13 +22,43 @@ public class AnimPlayback
     public int Loops;
     public float Speed;
 
+    // Whether the play still runs: from its start until its updater has seen the state fade out. A play
+    // that no longer runs may be begun again for another play of the same kind of animation.
+    public bool Running;
+    // The play's stop action (the character's pending callback), made once.
+    public readonly Action StopAction;
+
+    readonly Func<bool> fireDueEvents;
+    readonly Func<bool> updateEveryFrameEvents;
+    readonly Func<bool> checkEnd;
+    // The chain and its steps of the latest start (with and without the end step), kept for a start of the
+    // same kind: combining the same steps again gives the same chain.
+    Func<bool> keptChainStart, keptNoEndCheck, keptChain, keptDroppedChain;
+    int keptShape = -1;
+    Delegate[] keptSteps, keptDroppedSteps;
+
     // The state is the queued copy made for this play; chainStart and noEndCheck are the cached always-true
     // steps (the chain's first member, the end check of a mode without one).
     public AnimPlayback(Character owner, Anim animation, AnimationState state, Func<bool> chainStart, Func<bool> noEndCheck)
     {
+        fireDueEvents = FireDueEvents;
+        updateEveryFrameEvents = UpdateEveryFrameEvents;
+        checkEnd = CheckEnd;
+        StopAction = Stop;
+        Updater = Update;
+        Begin(owner, animation, state, chainStart, noEndCheck);
+    }
+
+    // Starts the play anew, as a new play of the animation would start.
+    public void Begin(Character owner, Anim animation, AnimationState state, Func<bool> chainStart, Func<bool> noEndCheck)
+    {
         Owner = owner;
         Animation = animation;
         State = state;
+        NextEvent = 0;
+        CurrentFrame = 0.0f;
+        Loops = 0;
+        Running = true;
         float blend = Mathf.ClampUnit((float)animation.GetParam(AnimEventKeys.SpeedBlend));
         Speed = Mathf.Lerp((float)animation.GetParam(AnimSpeedKeys.MinSpeed),
             (float)animation.GetParam(AnimSpeedKeys.MaxSpeed), blend);
@@ -49,8 +79,8 @@ public class AnimPlayback
             break;
         }
         Ended = false;
-        Chain = chainStart;
-        if (animation.Events.Count > 0)
+        bool events = animation.Events.Count > 0;
+        if (events)
         {
             for (int i = animation.Events.Count - 1; i >= 0; --i)
             {
@@ -58,9 +88,9 @@ public class AnimPlayback
                 foreach (string key in AnimEventKeys.All)
                     timed.SetParam(key, animation.GetParam(key));
             }
-            Chain += FireDueEvents;
         }
-        if (animation.EveryFrameEvents.Count > 0 && animation.PlayMode != 3)
+        bool spans = animation.EveryFrameEvents.Count > 0 && animation.PlayMode != 3;
+        if (spans)
         {
             foreach (EveryFrameAnimEvent span in animation.EveryFrameEvents)
             {
@@ -68,16 +98,29 @@ public class AnimPlayback
                     span.EndFrame = EndFrame;
                 span.Started = false;
             }
-            Chain += UpdateEveryFrameEvents;
         }
-        EndStep = noEndCheck;
-        if (animation.PlayMode != 3)
+        bool endCheck = animation.PlayMode != 3;
+        EndStep = endCheck ? checkEnd : noEndCheck;
+        int shape = (events ? 1 : 0) | (spans ? 2 : 0) | (endCheck ? 4 : 0);
+        if (shape != keptShape || !ReferenceEquals(chainStart, keptChainStart) || !ReferenceEquals(noEndCheck, keptNoEndCheck))
         {
-            EndStep = CheckEnd;
-            Chain += EndStep;
+            Func<bool> chain = chainStart;
+            if (events)
+                chain += fireDueEvents;
+            if (spans)
+                chain += updateEveryFrameEvents;
+            if (endCheck)
+                chain += EndStep;
+            keptShape = shape;
+            keptChainStart = chainStart;
+            keptNoEndCheck = noEndCheck;
+            keptChain = chain;
+            keptSteps = StepsOf(chain);
+            keptDroppedChain = chain - EndStep;
+            keptDroppedSteps = StepsOf(keptDroppedChain);
         }
-        Steps = StepsOf(Chain);
-        Updater = Update;
+        Chain = keptChain;
+        Steps = keptSteps;
     }
 
     static Delegate[] StepsOf(Func<bool> chain)
@@ -132,6 +175,7 @@ public class AnimPlayback
         if (State == null)
         {
             Owner.FrameUpdaters -= Updater;
+            Running = false;
             return;
         }
         State.speed = Speed * GameSpeed.Factor;
@@ -168,9 +212,17 @@ public class AnimPlayback
 
     void DropEndStep()
     {
-        Chain -= EndStep;
+        if (ReferenceEquals(Chain, keptChain))
+        {
+            Chain = keptDroppedChain;
+            Steps = keptDroppedSteps;
+        }
+        else
+        {
+            Chain -= EndStep;
+            Steps = StepsOf(Chain);
+        }
         Ended = true;
-        Steps = StepsOf(Chain);
     }
 
     // The character's stop action for this play: no follow-up and no idle move.

@@ -35,6 +35,14 @@ public class Character : MonoBehaviour
     public Animation CachedAnimation;
     // The per-frame updaters of the plays still running (ended ones until their state has faded out).
     public Action FrameUpdaters;
+    // The idle moves' plays by move id, begun again once they no longer run; and the latest combinations of
+    // the updaters with a play's updater.
+    const int MaxIdlePlaysKept = 4;
+    readonly Dictionary<int, List<AnimPlayback>> idlePlays = new Dictionary<int, List<AnimPlayback>>();
+    readonly Action[] keptUpdatersBefore = new Action[4];
+    readonly Action[] keptUpdatersAdded = new Action[4];
+    readonly Action[] keptUpdaterSums = new Action[4];
+    int nextKeptUpdaterSum;
     public AnimationState CurrentState;
     // The model's body transforms, set in the prefab (declared in the order of indexes 0, 1, 6, 2, 3, 4, 5, 7).
     public Transform BodyTransform0;
@@ -184,6 +192,12 @@ public class Character : MonoBehaviour
     // length) and installs its per-frame updater. A clip the fighter lacks raises and changes nothing.
     public void PlayAnim(IAnim animation)
     {
+        PlayAnim(animation, null);
+    }
+
+    // A play begun on the playback given (one that no longer runs), or on a new one.
+    AnimPlayback PlayAnim(IAnim animation, AnimPlayback reused)
+    {
         Anim anim = (Anim)animation;
         if (AnimationStarted != null)
             AnimationStarted(animation);
@@ -201,9 +215,67 @@ public class Character : MonoBehaviour
             alwaysTrueSecond = () => true;
             alwaysTrueThird = () => true;
         }
-        AnimPlayback playback = new AnimPlayback(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
-        FrameUpdaters += playback.Updater;
-        PendingCallback = playback.Stop;
+        AnimPlayback playback = reused;
+        if (playback != null)
+            playback.Begin(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
+        else
+            playback = new AnimPlayback(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
+        AddFrameUpdater(playback.Updater);
+        PendingCallback = playback.StopAction;
+        return playback;
+    }
+
+    // The updaters with one more: a combination made before is taken again (delegates are immutable, so
+    // it is the same chain).
+    void AddFrameUpdater(Action updater)
+    {
+        for (int i = 0; i < keptUpdaterSums.Length; ++i)
+        {
+            if (keptUpdaterSums[i] != null && ReferenceEquals(keptUpdatersBefore[i], FrameUpdaters)
+                && ReferenceEquals(keptUpdatersAdded[i], updater))
+            {
+                FrameUpdaters = keptUpdaterSums[i];
+                return;
+            }
+        }
+        Action sum = FrameUpdaters + updater;
+        int slot = nextKeptUpdaterSum;
+        nextKeptUpdaterSum = (slot + 1) % keptUpdaterSums.Length;
+        keptUpdatersBefore[slot] = FrameUpdaters;
+        keptUpdatersAdded[slot] = updater;
+        keptUpdaterSums[slot] = sum;
+        FrameUpdaters = sum;
+    }
+
+    // An idle move: the table's animation copied into a copy (and begun on a playback) of an earlier play of
+    // the same move that no longer runs, made anew when every one still runs. A move with timed or
+    // every-frame events is always copied anew (its events outlive the play).
+    void PlayIdleMove(int id)
+    {
+        Anim template = Animations.Get((int)Definition.Type, (Animations.Type)id) as Anim;
+        if (template == null || template.Events.Count > 0 || template.EveryFrameEvents.Count > 0)
+        {
+            PlayAnim(GetAnimationForId(id));
+            return;
+        }
+        List<AnimPlayback> plays;
+        if (!idlePlays.TryGetValue(id, out plays))
+        {
+            plays = new List<AnimPlayback>(2);
+            idlePlays.Add(id, plays);
+        }
+        for (int i = 0; i < plays.Count; ++i)
+        {
+            AnimPlayback done = plays[i];
+            if (done.Running)
+                continue;
+            done.Animation.RemakeAsCopyOf(template);
+            PlayAnim(done.Animation, done);
+            return;
+        }
+        AnimPlayback made = PlayAnim(template.Clone() as Anim, null);
+        if (plays.Count < MaxIdlePlaysKept)
+            plays.Add(made);
     }
 
     // One of the idle moves by weight, unless an animation is playing. The draw reseeds the engine's generator
@@ -218,7 +290,7 @@ public class Character : MonoBehaviour
         {
             if (move.Weight > draw)
             {
-                PlayAnim(GetAnimationForId(move.Id));
+                PlayIdleMove(move.Id);
                 return;
             }
         }
@@ -258,6 +330,12 @@ public class Character : MonoBehaviour
         SetAttachmentsActive(true);
         CrossFadeSeconds = 0.0f;
         FrameUpdaters = null;
+        // No play is updated any more.
+        foreach (List<AnimPlayback> plays in idlePlays.Values)
+        {
+            for (int i = 0; i < plays.Count; ++i)
+                plays[i].Running = false;
+        }
         ResetMarker = 0;
         UIInputHooks hooks = UIInputHooks.FindOrAdd(gameObject);
         hooks.onSignal1 = null;

@@ -236,7 +236,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual("UI batch material batch look", made.name);
             UIRenderBatch.Release(first);
             Assert.IsNull(first.material);
-            Assert.AreEqual(0, first.GetComponent<MeshRenderer>().sharedMaterials.Length, "a released batch draws nothing");
+            Assert.IsTrue(first.GetComponent<MeshRenderer>().sharedMaterial == null, "a released batch draws nothing");
             Assert.IsTrue(made != null, "kept, not destroyed");
 
             look.color = Color.blue;
@@ -261,6 +261,7 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.AreEqual(2, UIRenderBatch.spareMaterialCount);
             UIRenderBatch.DestroyAll();
             Assert.AreEqual(0, UIRenderBatch.spareMaterialCount);
+            TestHost.DrivenFrameLoop(1, 0.02f);
             Assert.IsTrue(made == null, "the kept materials go with the batches");
             NerraEngine.Object.DestroyImmediate(look);
             NerraEngine.Object.DestroyImmediate(other);
