@@ -31,10 +31,13 @@ public class AnimPlayback
     readonly Func<bool> fireDueEvents;
     readonly Func<bool> updateEveryFrameEvents;
     readonly Func<bool> checkEnd;
-    // The chain and its steps of the latest start (with and without the end step), kept for a start of the
-    // same kind: combining the same steps again gives the same chain.
+    // The chains and their steps (with and without the end step) by the kind of start (which of the three
+    // steps it has), kept: combining the same steps again gives the same chain.
     Func<bool> keptChainStart, keptNoEndCheck, keptChain, keptDroppedChain;
-    int keptShape = -1;
+    readonly Func<bool>[] keptChains = new Func<bool>[8];
+    readonly Func<bool>[] keptDroppedChains = new Func<bool>[8];
+    readonly Delegate[][] keptStepLists = new Delegate[8][];
+    readonly Delegate[][] keptDroppedStepLists = new Delegate[8][];
     Delegate[] keptSteps, keptDroppedSteps;
 
     // The state is the queued copy made for this play; chainStart and noEndCheck are the cached always-true
@@ -102,7 +105,13 @@ public class AnimPlayback
         bool endCheck = animation.PlayMode != 3;
         EndStep = endCheck ? checkEnd : noEndCheck;
         int shape = (events ? 1 : 0) | (spans ? 2 : 0) | (endCheck ? 4 : 0);
-        if (shape != keptShape || !ReferenceEquals(chainStart, keptChainStart) || !ReferenceEquals(noEndCheck, keptNoEndCheck))
+        if (!ReferenceEquals(chainStart, keptChainStart) || !ReferenceEquals(noEndCheck, keptNoEndCheck))
+        {
+            Array.Clear(keptStepLists, 0, keptStepLists.Length);
+            keptChainStart = chainStart;
+            keptNoEndCheck = noEndCheck;
+        }
+        if (keptStepLists[shape] == null)
         {
             Func<bool> chain = chainStart;
             if (events)
@@ -111,14 +120,15 @@ public class AnimPlayback
                 chain += updateEveryFrameEvents;
             if (endCheck)
                 chain += EndStep;
-            keptShape = shape;
-            keptChainStart = chainStart;
-            keptNoEndCheck = noEndCheck;
-            keptChain = chain;
-            keptSteps = StepsOf(chain);
-            keptDroppedChain = chain - EndStep;
-            keptDroppedSteps = StepsOf(keptDroppedChain);
+            keptChains[shape] = chain;
+            keptStepLists[shape] = StepsOf(chain);
+            keptDroppedChains[shape] = chain - EndStep;
+            keptDroppedStepLists[shape] = StepsOf(keptDroppedChains[shape]);
         }
+        keptChain = keptChains[shape];
+        keptSteps = keptStepLists[shape];
+        keptDroppedChain = keptDroppedChains[shape];
+        keptDroppedSteps = keptDroppedStepLists[shape];
         Chain = keptChain;
         Steps = keptSteps;
     }

@@ -35,10 +35,11 @@ public class Character : MonoBehaviour
     public Animation CachedAnimation;
     // The per-frame updaters of the plays still running (ended ones until their state has faded out).
     public Action FrameUpdaters;
-    // The idle moves' plays by move id, begun again once they no longer run; and the latest combinations of
-    // the updaters with a play's updater.
-    const int MaxIdlePlaysKept = 4;
-    readonly Dictionary<int, List<AnimPlayback>> idlePlays = new Dictionary<int, List<AnimPlayback>>();
+    // The plays' playbacks, begun again once they no longer run; the idle moves' copies by move id; and the
+    // latest combinations of the updaters with a play's updater.
+    const int MaxPlaysKept = 4;
+    readonly List<AnimPlayback> playbacks = new List<AnimPlayback>(MaxPlaysKept);
+    readonly Dictionary<int, List<Anim>> idleCopies = new Dictionary<int, List<Anim>>();
     readonly Action[] keptUpdatersBefore = new Action[4];
     readonly Action[] keptUpdatersAdded = new Action[4];
     readonly Action[] keptUpdaterSums = new Action[4];
@@ -190,13 +191,8 @@ public class Character : MonoBehaviour
 
     // Starts the animation's clip by a queued cross-fade (the previous play's blend-out, at most the clip's
     // length) and installs its per-frame updater. A clip the fighter lacks raises and changes nothing.
+    // The play is begun on the playback of an earlier play that no longer runs, or on a new one.
     public void PlayAnim(IAnim animation)
-    {
-        PlayAnim(animation, null);
-    }
-
-    // A play begun on the playback given (one that no longer runs), or on a new one.
-    AnimPlayback PlayAnim(IAnim animation, AnimPlayback reused)
     {
         Anim anim = (Anim)animation;
         if (AnimationStarted != null)
@@ -215,14 +211,24 @@ public class Character : MonoBehaviour
             alwaysTrueSecond = () => true;
             alwaysTrueThird = () => true;
         }
-        AnimPlayback playback = reused;
+        AnimPlayback playback = null;
+        for (int i = 0; i < playbacks.Count && playback == null; ++i)
+        {
+            if (!playbacks[i].Running)
+                playback = playbacks[i];
+        }
         if (playback != null)
+        {
             playback.Begin(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
+        }
         else
+        {
             playback = new AnimPlayback(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
+            if (playbacks.Count < MaxPlaysKept)
+                playbacks.Add(playback);
+        }
         AddFrameUpdater(playback.Updater);
         PendingCallback = playback.StopAction;
-        return playback;
     }
 
     // The updaters with one more: a combination made before is taken again (delegates are immutable, so
@@ -247,9 +253,9 @@ public class Character : MonoBehaviour
         FrameUpdaters = sum;
     }
 
-    // An idle move: the table's animation copied into a copy (and begun on a playback) of an earlier play of
-    // the same move that no longer runs, made anew when every one still runs. A move with timed or
-    // every-frame events is always copied anew (its events outlive the play).
+    // An idle move: the table's animation copied again into an earlier play's copy of the same move that no
+    // running play holds, copied anew when every one is held. A move with timed or every-frame events is
+    // always copied anew (its events outlive the play).
     void PlayIdleMove(int id)
     {
         Anim template = Animations.Get((int)Definition.Type, (Animations.Type)id) as Anim;
@@ -258,24 +264,34 @@ public class Character : MonoBehaviour
             PlayAnim(GetAnimationForId(id));
             return;
         }
-        List<AnimPlayback> plays;
-        if (!idlePlays.TryGetValue(id, out plays))
+        List<Anim> copies;
+        if (!idleCopies.TryGetValue(id, out copies))
         {
-            plays = new List<AnimPlayback>(2);
-            idlePlays.Add(id, plays);
+            copies = new List<Anim>(2);
+            idleCopies.Add(id, copies);
         }
-        for (int i = 0; i < plays.Count; ++i)
+        for (int i = 0; i < copies.Count; ++i)
         {
-            AnimPlayback done = plays[i];
-            if (done.Running)
+            if (IsPlaying(copies[i]))
                 continue;
-            done.Animation.RemakeAsCopyOf(template);
-            PlayAnim(done.Animation, done);
+            copies[i].RemakeAsCopyOf(template);
+            PlayAnim(copies[i]);
             return;
         }
-        AnimPlayback made = PlayAnim(template.Clone() as Anim, null);
-        if (plays.Count < MaxIdlePlaysKept)
-            plays.Add(made);
+        Anim made = (Anim)template.Clone();
+        if (copies.Count < MaxPlaysKept)
+            copies.Add(made);
+        PlayAnim(made);
+    }
+
+    bool IsPlaying(Anim copy)
+    {
+        for (int i = 0; i < playbacks.Count; ++i)
+        {
+            if (playbacks[i].Running && ReferenceEquals(playbacks[i].Animation, copy))
+                return true;
+        }
+        return false;
     }
 
     // One of the idle moves by weight, unless an animation is playing. The draw reseeds the engine's generator
@@ -331,11 +347,8 @@ public class Character : MonoBehaviour
         CrossFadeSeconds = 0.0f;
         FrameUpdaters = null;
         // No play is updated any more.
-        foreach (List<AnimPlayback> plays in idlePlays.Values)
-        {
-            for (int i = 0; i < plays.Count; ++i)
-                plays[i].Running = false;
-        }
+        for (int i = 0; i < playbacks.Count; ++i)
+            playbacks[i].Running = false;
         ResetMarker = 0;
         UIInputHooks hooks = UIInputHooks.FindOrAdd(gameObject);
         hooks.onSignal1 = null;
