@@ -272,6 +272,29 @@ public class Anim : IAnim
         return copy;
     }
 
+    // This animation made again what Clone makes of the source, in its own lists and table: for a copy no
+    // play uses any more.
+    public void RemakeAsCopyOf(Anim source)
+    {
+        Finished = null;
+        Started = null;
+        EveryFrameEvents.Clear();
+        foreach (EveryFrameAnimEvent span in source.EveryFrameEvents)
+            EveryFrameEvents.Add(span.Clone());
+        Events.Clear();
+        foreach (TriggerAndEvent timed in source.Events)
+            Events.Add(new TriggerAndEvent(timed.Frame, timed.Event.Clone(), timed.Groups));
+        Name = source.Name;
+        PlayMode = source.PlayMode;
+        BlendOutFrames = source.BlendOutFrames;
+        FollowUps = source.FollowUps;
+        TriggerFrames.Clear();
+        TriggerFrames.AddRange(source.TriggerFrames);
+        Params.Clear();
+        foreach (KeyValuePair<string, object> entry in source.Params)
+            Params.Add(entry.Key, entry.Value);
+    }
+
     // The character plays this animation; the source is not passed on.
     public override void TriggerOn(Character target, AnimEvent source)
     {

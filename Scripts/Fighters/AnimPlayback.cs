@@ -22,13 +22,46 @@ public class AnimPlayback
     public int Loops;
     public float Speed;
 
+    // Whether the play still runs: from its start until its updater has seen the state fade out. A play
+    // that no longer runs may be begun again for another play of the same kind of animation.
+    public bool Running;
+    // The play's stop action (the character's pending callback), made once.
+    public readonly Action StopAction;
+
+    readonly Func<bool> fireDueEvents;
+    readonly Func<bool> updateEveryFrameEvents;
+    readonly Func<bool> checkEnd;
+    // The chains and their steps (with and without the end step) by the kind of start (which of the three
+    // steps it has), kept: combining the same steps again gives the same chain.
+    Func<bool> keptChainStart, keptNoEndCheck, keptChain, keptDroppedChain;
+    readonly Func<bool>[] keptChains = new Func<bool>[8];
+    readonly Func<bool>[] keptDroppedChains = new Func<bool>[8];
+    readonly Delegate[][] keptStepLists = new Delegate[8][];
+    readonly Delegate[][] keptDroppedStepLists = new Delegate[8][];
+    Delegate[] keptSteps, keptDroppedSteps;
+
     // The state is the queued copy made for this play; chainStart and noEndCheck are the cached always-true
     // steps (the chain's first member, the end check of a mode without one).
     public AnimPlayback(Character owner, Anim animation, AnimationState state, Func<bool> chainStart, Func<bool> noEndCheck)
     {
+        fireDueEvents = FireDueEvents;
+        updateEveryFrameEvents = UpdateEveryFrameEvents;
+        checkEnd = CheckEnd;
+        StopAction = Stop;
+        Updater = Update;
+        Begin(owner, animation, state, chainStart, noEndCheck);
+    }
+
+    // Starts the play anew, as a new play of the animation would start.
+    public void Begin(Character owner, Anim animation, AnimationState state, Func<bool> chainStart, Func<bool> noEndCheck)
+    {
         Owner = owner;
         Animation = animation;
         State = state;
+        NextEvent = 0;
+        CurrentFrame = 0.0f;
+        Loops = 0;
+        Running = true;
         float blend = Mathf.ClampUnit((float)animation.GetParam(AnimEventKeys.SpeedBlend));
         Speed = Mathf.Lerp((float)animation.GetParam(AnimSpeedKeys.MinSpeed),
             (float)animation.GetParam(AnimSpeedKeys.MaxSpeed), blend);
@@ -49,8 +82,8 @@ public class AnimPlayback
             break;
         }
         Ended = false;
-        Chain = chainStart;
-        if (animation.Events.Count > 0)
+        bool events = animation.Events.Count > 0;
+        if (events)
         {
             for (int i = animation.Events.Count - 1; i >= 0; --i)
             {
@@ -58,9 +91,9 @@ public class AnimPlayback
                 foreach (string key in AnimEventKeys.All)
                     timed.SetParam(key, animation.GetParam(key));
             }
-            Chain += FireDueEvents;
         }
-        if (animation.EveryFrameEvents.Count > 0 && animation.PlayMode != 3)
+        bool spans = animation.EveryFrameEvents.Count > 0 && animation.PlayMode != 3;
+        if (spans)
         {
             foreach (EveryFrameAnimEvent span in animation.EveryFrameEvents)
             {
@@ -68,16 +101,36 @@ public class AnimPlayback
                     span.EndFrame = EndFrame;
                 span.Started = false;
             }
-            Chain += UpdateEveryFrameEvents;
         }
-        EndStep = noEndCheck;
-        if (animation.PlayMode != 3)
+        bool endCheck = animation.PlayMode != 3;
+        EndStep = endCheck ? checkEnd : noEndCheck;
+        int shape = (events ? 1 : 0) | (spans ? 2 : 0) | (endCheck ? 4 : 0);
+        if (!ReferenceEquals(chainStart, keptChainStart) || !ReferenceEquals(noEndCheck, keptNoEndCheck))
         {
-            EndStep = CheckEnd;
-            Chain += EndStep;
+            Array.Clear(keptStepLists, 0, keptStepLists.Length);
+            keptChainStart = chainStart;
+            keptNoEndCheck = noEndCheck;
         }
-        Steps = StepsOf(Chain);
-        Updater = Update;
+        if (keptStepLists[shape] == null)
+        {
+            Func<bool> chain = chainStart;
+            if (events)
+                chain += fireDueEvents;
+            if (spans)
+                chain += updateEveryFrameEvents;
+            if (endCheck)
+                chain += EndStep;
+            keptChains[shape] = chain;
+            keptStepLists[shape] = StepsOf(chain);
+            keptDroppedChains[shape] = chain - EndStep;
+            keptDroppedStepLists[shape] = StepsOf(keptDroppedChains[shape]);
+        }
+        keptChain = keptChains[shape];
+        keptSteps = keptStepLists[shape];
+        keptDroppedChain = keptDroppedChains[shape];
+        keptDroppedSteps = keptDroppedStepLists[shape];
+        Chain = keptChain;
+        Steps = keptSteps;
     }
 
     static Delegate[] StepsOf(Func<bool> chain)
@@ -132,6 +185,7 @@ public class AnimPlayback
         if (State == null)
         {
             Owner.FrameUpdaters -= Updater;
+            Running = false;
             return;
         }
         State.speed = Speed * GameSpeed.Factor;
@@ -168,9 +222,17 @@ public class AnimPlayback
 
     void DropEndStep()
     {
-        Chain -= EndStep;
+        if (ReferenceEquals(Chain, keptChain))
+        {
+            Chain = keptDroppedChain;
+            Steps = keptDroppedSteps;
+        }
+        else
+        {
+            Chain -= EndStep;
+            Steps = StepsOf(Chain);
+        }
         Ended = true;
-        Steps = StepsOf(Chain);
     }
 
     // The character's stop action for this play: no follow-up and no idle move.

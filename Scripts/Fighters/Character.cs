@@ -35,6 +35,15 @@ public class Character : MonoBehaviour
     public Animation CachedAnimation;
     // The per-frame updaters of the plays still running (ended ones until their state has faded out).
     public Action FrameUpdaters;
+    // The plays' playbacks, begun again once they no longer run; the idle moves' copies by move id; and the
+    // latest combinations of the updaters with a play's updater.
+    const int MaxPlaysKept = 4;
+    readonly List<AnimPlayback> playbacks = new List<AnimPlayback>(MaxPlaysKept);
+    readonly Dictionary<int, List<Anim>> idleCopies = new Dictionary<int, List<Anim>>();
+    readonly Action[] keptUpdatersBefore = new Action[4];
+    readonly Action[] keptUpdatersAdded = new Action[4];
+    readonly Action[] keptUpdaterSums = new Action[4];
+    int nextKeptUpdaterSum;
     public AnimationState CurrentState;
     // The model's body transforms, set in the prefab (declared in the order of indexes 0, 1, 6, 2, 3, 4, 5, 7).
     public Transform BodyTransform0;
@@ -182,6 +191,7 @@ public class Character : MonoBehaviour
 
     // Starts the animation's clip by a queued cross-fade (the previous play's blend-out, at most the clip's
     // length) and installs its per-frame updater. A clip the fighter lacks raises and changes nothing.
+    // The play is begun on the playback of an earlier play that no longer runs, or on a new one.
     public void PlayAnim(IAnim animation)
     {
         Anim anim = (Anim)animation;
@@ -201,9 +211,87 @@ public class Character : MonoBehaviour
             alwaysTrueSecond = () => true;
             alwaysTrueThird = () => true;
         }
-        AnimPlayback playback = new AnimPlayback(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
-        FrameUpdaters += playback.Updater;
-        PendingCallback = playback.Stop;
+        AnimPlayback playback = null;
+        for (int i = 0; i < playbacks.Count && playback == null; ++i)
+        {
+            if (!playbacks[i].Running)
+                playback = playbacks[i];
+        }
+        if (playback != null)
+        {
+            playback.Begin(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
+        }
+        else
+        {
+            playback = new AnimPlayback(this, anim, state, alwaysTrueFirst, alwaysTrueThird);
+            if (playbacks.Count < MaxPlaysKept)
+                playbacks.Add(playback);
+        }
+        AddFrameUpdater(playback.Updater);
+        PendingCallback = playback.StopAction;
+    }
+
+    // The updaters with one more: a combination made before is taken again (delegates are immutable, so
+    // it is the same chain).
+    void AddFrameUpdater(Action updater)
+    {
+        for (int i = 0; i < keptUpdaterSums.Length; ++i)
+        {
+            if (keptUpdaterSums[i] != null && ReferenceEquals(keptUpdatersBefore[i], FrameUpdaters)
+                && ReferenceEquals(keptUpdatersAdded[i], updater))
+            {
+                FrameUpdaters = keptUpdaterSums[i];
+                return;
+            }
+        }
+        Action sum = FrameUpdaters + updater;
+        int slot = nextKeptUpdaterSum;
+        nextKeptUpdaterSum = (slot + 1) % keptUpdaterSums.Length;
+        keptUpdatersBefore[slot] = FrameUpdaters;
+        keptUpdatersAdded[slot] = updater;
+        keptUpdaterSums[slot] = sum;
+        FrameUpdaters = sum;
+    }
+
+    // An idle move: the table's animation copied again into an earlier play's copy of the same move that no
+    // running play holds, copied anew when every one is held. A move with timed or every-frame events is
+    // always copied anew (its events outlive the play).
+    void PlayIdleMove(int id)
+    {
+        Anim template = Animations.Get((int)Definition.Type, (Animations.Type)id) as Anim;
+        if (template == null || template.Events.Count > 0 || template.EveryFrameEvents.Count > 0)
+        {
+            PlayAnim(GetAnimationForId(id));
+            return;
+        }
+        List<Anim> copies;
+        if (!idleCopies.TryGetValue(id, out copies))
+        {
+            copies = new List<Anim>(2);
+            idleCopies.Add(id, copies);
+        }
+        for (int i = 0; i < copies.Count; ++i)
+        {
+            if (IsPlaying(copies[i]))
+                continue;
+            copies[i].RemakeAsCopyOf(template);
+            PlayAnim(copies[i]);
+            return;
+        }
+        Anim made = (Anim)template.Clone();
+        if (copies.Count < MaxPlaysKept)
+            copies.Add(made);
+        PlayAnim(made);
+    }
+
+    bool IsPlaying(Anim copy)
+    {
+        for (int i = 0; i < playbacks.Count; ++i)
+        {
+            if (playbacks[i].Running && ReferenceEquals(playbacks[i].Animation, copy))
+                return true;
+        }
+        return false;
     }
 
     // One of the idle moves by weight, unless an animation is playing. The draw reseeds the engine's generator
@@ -218,7 +306,7 @@ public class Character : MonoBehaviour
         {
             if (move.Weight > draw)
             {
-                PlayAnim(GetAnimationForId(move.Id));
+                PlayIdleMove(move.Id);
                 return;
             }
         }
@@ -258,6 +346,9 @@ public class Character : MonoBehaviour
         SetAttachmentsActive(true);
         CrossFadeSeconds = 0.0f;
         FrameUpdaters = null;
+        // No play is updated any more.
+        for (int i = 0; i < playbacks.Count; ++i)
+            playbacks[i].Running = false;
         ResetMarker = 0;
         UIInputHooks hooks = UIInputHooks.FindOrAdd(gameObject);
         hooks.onSignal1 = null;

@@ -30,6 +30,8 @@ public class ThreadPooling : MonoBehaviour
     static readonly List<QueueItem> pending = new List<QueueItem>();
     // The items of the current drain; main thread only.
     static readonly List<QueueItem> ready = new List<QueueItem>();
+    // Items that have run, taken again by later actions (under the queue's lock).
+    static readonly List<QueueItem> spareItems = new List<QueueItem>();
 
     public const string ActionFailedText = "ThreadPooling: a queued action failed: ";
 
@@ -86,7 +88,21 @@ public class ThreadPooling : MonoBehaviour
                 if (QueuedActionMatch(pending[i], action))
                     return;
             }
-            pending.Add(new QueueItem { action = action, delay = delay, useEngineTime = useEngineTime, elapsed = 0.0f });
+            QueueItem item;
+            if (spareItems.Count > 0)
+            {
+                item = spareItems[spareItems.Count - 1];
+                spareItems.RemoveAt(spareItems.Count - 1);
+            }
+            else
+            {
+                item = new QueueItem();
+            }
+            item.action = action;
+            item.delay = delay;
+            item.useEngineTime = useEngineTime;
+            item.elapsed = 0.0f;
+            pending.Add(item);
         }
     }
 
@@ -159,5 +175,14 @@ public class ThreadPooling : MonoBehaviour
                 Debug.LogError(ActionFailedText + e);
             }
         }
+        lock (pending)
+        {
+            for (int i = 0; i < ready.Count; ++i)
+            {
+                ready[i].action = null;
+                spareItems.Add(ready[i]);
+            }
+        }
+        ready.Clear();
     }
 }

@@ -16,8 +16,83 @@ public class GameSpeedManager : MonoBehaviour
     public static event Action<float> ResumedAfter;
     // With the new state, on every application pause or resume message.
     public static event Action<bool> PausedChanged;
-    // With the effective speed, when the speed is set while not paused.
-    public static event Action<float> SpeedChanged;
+    // With the effective speed, when the speed is set while not paused. Listeners combine as delegates do
+    // (in order, a handler added twice runs twice, a removal takes the last match), kept in an array that is
+    // reused, so that effects subscribing on every show and hide make no garbage; a change while the event is
+    // raised takes a new array, so the raise runs the listeners it started with.
+    public static event Action<float> SpeedChanged
+    {
+        add { AddListener(value); }
+        remove { RemoveListener(value); }
+    }
+
+    static Action<float>[] speedListeners = new Action<float>[16];
+    static int speedListenerCount;
+    static int speedRaises;
+
+    static void MakeListenersWritable(int capacity)
+    {
+        if (speedRaises == 0 && capacity <= speedListeners.Length)
+            return;
+        int size = speedListeners.Length;
+        while (size < capacity)
+            size *= 2;
+        Action<float>[] copy = new Action<float>[size];
+        Array.Copy(speedListeners, copy, speedListenerCount);
+        speedListeners = copy;
+    }
+
+    static void AddListener(Action<float> handler)
+    {
+        if (handler == null)
+            return;
+        MakeListenersWritable(speedListenerCount + 1);
+        speedListeners[speedListenerCount++] = handler;
+    }
+
+    static void RemoveListener(Action<float> handler)
+    {
+        if (handler == null)
+            return;
+        for (int i = speedListenerCount - 1; i >= 0; --i)
+        {
+            if (!speedListeners[i].Equals(handler))
+                continue;
+            MakeListenersWritable(speedListenerCount);
+            Array.Copy(speedListeners, i + 1, speedListeners, i, speedListenerCount - i - 1);
+            speedListeners[--speedListenerCount] = null;
+            return;
+        }
+        // A handler that is part of a combined listener (or of none): removed as the runtime removes it.
+        Delegate combined = null;
+        for (int i = 0; i < speedListenerCount; ++i)
+            combined = Delegate.Combine(combined, speedListeners[i]);
+        Delegate left = Delegate.Remove(combined, handler);
+        if (ReferenceEquals(left, combined))
+            return;
+        Delegate[] members = left == null ? new Delegate[0] : left.GetInvocationList();
+        Action<float>[] kept = new Action<float>[Math.Max(16, members.Length)];
+        for (int i = 0; i < members.Length; ++i)
+            kept[i] = (Action<float>)members[i];
+        speedListeners = kept;
+        speedListenerCount = members.Length;
+    }
+
+    static void RaiseSpeedChanged(float value)
+    {
+        Action<float>[] listeners = speedListeners;
+        int count = speedListenerCount;
+        speedRaises += 1;
+        try
+        {
+            for (int i = 0; i < count; ++i)
+                listeners[i](value);
+        }
+        finally
+        {
+            speedRaises -= 1;
+        }
+    }
 
     // 0 while the engine's time scale is 0 or less.
     public static float Speed
@@ -44,9 +119,7 @@ public class GameSpeedManager : MonoBehaviour
             return;
         }
         speed = value;
-        Action<float> handlers = SpeedChanged;
-        if (handlers != null)
-            handlers(Speed);
+        RaiseSpeedChanged(Speed);
     }
 
     public static void SetPaused(bool pause)
@@ -70,12 +143,12 @@ public class GameSpeedManager : MonoBehaviour
     public static void RemoveResumedAfter(Action<float> handler) { ResumedAfter -= handler; }
     public static void AddPausedChanged(Action<bool> handler) { PausedChanged += handler; }
     public static void RemovePausedChanged(Action<bool> handler) { PausedChanged -= handler; }
-    public static void AddSpeedChanged(Action<float> handler) { SpeedChanged += handler; }
-    public static void RemoveSpeedChanged(Action<float> handler) { SpeedChanged -= handler; }
+    public static void AddSpeedChanged(Action<float> handler) { AddListener(handler); }
+    public static void RemoveSpeedChanged(Action<float> handler) { RemoveListener(handler); }
 
     public static void AddSpeedChangedAndNotify(Action<float> handler)
     {
-        SpeedChanged += handler;
+        AddListener(handler);
         if (handler != null)
             handler(Speed);
     }

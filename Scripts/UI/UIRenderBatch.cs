@@ -66,6 +66,31 @@ public class UIRenderBatch : MonoBehaviour
 
     private bool textureMaskClip;
 
+    // A material instance a disabled batch made, kept to be taken again by a batch that would make the same
+    // one: the requested material, the shader and the clipping it was made for, and what making it chose.
+    private sealed class SpareMaterial
+    {
+        public Material requested;
+        public Shader requestedShader;
+        public int clipLevels;
+        public bool textureMask;
+        public Shader chosenShader;
+        public bool offsetClipFallback;
+        public Material instance;
+    }
+
+    // Kept materials, oldest first; at most MaxSpareMaterials.
+    private const int MaxSpareMaterials = 32;
+    private static readonly List<SpareMaterial> spareMaterials = new List<SpareMaterial>(MaxSpareMaterials);
+    private static readonly List<SpareMaterial> spareEntries = new List<SpareMaterial>(MaxSpareMaterials);
+    private static readonly Material[] noMaterials = new Material[0];
+    private static readonly Material[] oneMaterial = new Material[1];
+    // What the batch's material instance was made for; spare is false when making it logged an error.
+    private Material madeForMaterial;
+    private Shader madeForShader;
+    private Shader madeWithShader;
+    private bool spareable;
+
     private static readonly BetterList<UIRenderBatch> batchesInUse = new BetterList<UIRenderBatch>();
     private static readonly BetterList<UIRenderBatch> batchPool = new BetterList<UIRenderBatch>();
     private static readonly List<int[]> indexBufferCache = new List<int[]>(10);
@@ -339,8 +364,16 @@ public class UIRenderBatch : MonoBehaviour
         }
         else if (meshRenderer != null && meshRenderer.sharedMaterial != materialInstance)
         {
-            meshRenderer.sharedMaterials = new[] { materialInstance };
+            SetOnlyMaterial(materialInstance);
         }
+    }
+
+    // The renderer's materials become the one given (the renderer copies the array).
+    private void SetOnlyMaterial(Material only)
+    {
+        oneMaterial[0] = only;
+        meshRenderer.sharedMaterials = oneMaterial;
+        oneMaterial[0] = null;
     }
 
     public Material RenewMaterial()
@@ -354,7 +387,7 @@ public class UIRenderBatch : MonoBehaviour
         if (mMainTexture != null)
             materialInstance.mainTexture = mMainTexture;
         if (meshRenderer != null)
-            meshRenderer.sharedMaterials = new[] { materialInstance };
+            SetOnlyMaterial(materialInstance);
         return materialInstance;
     }
 
@@ -375,6 +408,11 @@ public class UIRenderBatch : MonoBehaviour
         textureMaskClip = false;
         offsetClipFallback = false;
         clipLevels = panelClipCount;
+        madeForMaterial = mRequestedMaterial;
+        madeForShader = mShader;
+        spareable = false;
+        if (TakeSpareMaterial())
+            return;
         string name;
         if (mShader != null)
             name = mShader.name;
@@ -421,18 +459,122 @@ public class UIRenderBatch : MonoBehaviour
                 materialInstance.shader = mShader;
             else if (clipLevels != 0)
                 Debug.LogError(name + " has no clipping variant for " + clipLevels + " clipping panels");
+            spareable = mShader != null || clipLevels == 0;
         }
         else if (mShader != null)
         {
             materialInstance = new Material(mShader);
             materialInstance.name = MaterialPrefix + mShader.name;
             materialInstance.hideFlags = HideFlags.DontSave | HideFlags.NotEditable;
+            spareable = true;
         }
         else
         {
             // Without a material or a shader there is nothing to draw with.
             Debug.LogError("No shader named " + name + " for a UI batch");
         }
+        madeWithShader = mShader;
+    }
+
+    // Takes a kept material made for what this batch would make it for, as making it would leave it: the
+    // requested material's properties copied again, the same shader chosen. False when none is kept.
+    private bool TakeSpareMaterial()
+    {
+        bool masks = panelMasks;
+        for (int i = spareMaterials.Count - 1; i >= 0; --i)
+        {
+            SpareMaterial spare = spareMaterials[i];
+            if (!ReferenceEquals(spare.requested, mRequestedMaterial) || !ReferenceEquals(spare.requestedShader, mShader)
+                || spare.clipLevels != clipLevels || spare.textureMask != masks)
+                continue;
+            spareMaterials.RemoveAt(i);
+            Material instance = spare.instance;
+            Shader chosen = spare.chosenShader;
+            textureMaskClip = spare.textureMask;
+            offsetClipFallback = spare.offsetClipFallback;
+            spare.requested = null;
+            spare.requestedShader = null;
+            spare.chosenShader = null;
+            spare.instance = null;
+            spareEntries.Add(spare);
+            if (instance == null || (mRequestedMaterial == null && chosen == null))
+            {
+                UITools.DestroyNow(instance);
+                return false;
+            }
+            shader = chosen;
+            if (mRequestedMaterial != null)
+                instance.CopyPropertiesFromMaterial(mRequestedMaterial);
+            if (chosen != null)
+                instance.shader = chosen;
+            materialInstance = instance;
+            madeWithShader = chosen;
+            spareable = true;
+            return true;
+        }
+        return false;
+    }
+
+    // Keeps the batch's material for a later batch instead of destroying it (the oldest kept one goes when
+    // too many are kept).
+    private void KeepOrDestroyMaterial()
+    {
+        if (materialInstance == null)
+            return;
+        if (!spareable || !Application.isPlaying)
+        {
+            UITools.DestroyNow(materialInstance);
+            return;
+        }
+        if (spareMaterials.Count >= MaxSpareMaterials)
+        {
+            SpareMaterial oldest = spareMaterials[0];
+            spareMaterials.RemoveAt(0);
+            UITools.DestroyNow(oldest.instance);
+            oldest.instance = null;
+            oldest.requested = null;
+            oldest.requestedShader = null;
+            oldest.chosenShader = null;
+            spareEntries.Add(oldest);
+        }
+        SpareMaterial spare;
+        if (spareEntries.Count > 0)
+        {
+            spare = spareEntries[spareEntries.Count - 1];
+            spareEntries.RemoveAt(spareEntries.Count - 1);
+        }
+        else
+        {
+            spare = new SpareMaterial();
+        }
+        spare.requested = madeForMaterial;
+        spare.requestedShader = madeForShader;
+        spare.clipLevels = clipLevels;
+        spare.textureMask = textureMaskClip;
+        spare.chosenShader = madeWithShader;
+        spare.offsetClipFallback = offsetClipFallback;
+        spare.instance = materialInstance;
+        spareMaterials.Add(spare);
+    }
+
+    // Every kept material is destroyed.
+    public static void DestroySpareMaterials()
+    {
+        for (int i = 0; i < spareMaterials.Count; ++i)
+        {
+            UITools.DestroyNow(spareMaterials[i].instance);
+            spareMaterials[i].instance = null;
+            spareMaterials[i].requested = null;
+            spareMaterials[i].requestedShader = null;
+            spareMaterials[i].chosenShader = null;
+            spareEntries.Add(spareMaterials[i]);
+        }
+        spareMaterials.Clear();
+    }
+
+    public static int spareMaterialCount
+    {
+        get { return spareMaterials.Count; }
     }
 
     private static void EnsurePropertyIds()
@@ -601,6 +743,7 @@ public class UIRenderBatch : MonoBehaviour
                 UITools.DestroyNow(batch.gameObject);
         }
         batchPool.Clear();
+        DestroySpareMaterials();
     }
 
     // Every batch object goes, those in use too: they survive level loads and would otherwise live on.
@@ -637,8 +780,8 @@ public class UIRenderBatch : MonoBehaviour
         mMainTexture = null;
         clipMask = null;
         if (meshRenderer != null)
-            meshRenderer.sharedMaterials = new Material[0];
-        UITools.DestroyNow(materialInstance);
+            meshRenderer.sharedMaterials = noMaterials;
+        KeepOrDestroyMaterial();
         materialInstance = null;
     }
 

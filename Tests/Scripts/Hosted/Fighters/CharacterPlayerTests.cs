@@ -241,6 +241,51 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             }
         }
 
+        // Idle moves follow each other for a while: a play takes the copy of an earlier play whose state has
+        // faded out, never one that still runs, and each starts as a fresh copy of the table's would.
+        [Test]
+        public void IdleMovesTakeCopiesOfPlaysThatNoLongerRunAndStartAsFreshCopies()
+        {
+            Anim template = (Anim)Animations.Get(1, Animations.Type.Idle);
+            List<Anim> copies = new List<Anim>();
+            List<AnimationState> states = new List<AnimationState>();
+            int plays = 0;
+            fighter.AnimationStarted = a =>
+            {
+                Anim copy = (Anim)a;
+                Assert.AreNotSame(template, copy);
+                Assert.AreEqual("Idle", copy.Name);
+                Assert.IsNull(copy.Finished, "no callbacks of an earlier play");
+                CollectionAssert.AreEquivalent(template.Params, copy.Params, "the table's parameters");
+                Assert.AreEqual(template.TriggerFrames.Count, copy.TriggerFrames.Count);
+                Assert.AreEqual(template.BlendOutFrames, copy.BlendOutFrames);
+                for (int i = 0; i < copies.Count; ++i)
+                {
+                    if (ReferenceEquals(copies[i], copy))
+                        Assert.IsTrue(states[i] == null, "a copy is taken only once its play's state has faded out");
+                }
+                copies.Add(copy);
+                // What a play does to its copy is not seen by the next play that takes it.
+                copy.SetParam(AnimEventKeys.SpeedBlend, 0.25f);
+                copy.AddTriggerFrame(3.0f, Anim.EventTrigger.Mark2);
+                copy.Finished = () => { };
+                ++plays;
+            };
+            fighter.PlayRandomWeightedMove();
+            states.Add(fighter.CurrentState);
+            for (int frame = 0; frame < 400; ++frame)
+            {
+                TestHost.DrivenFrameLoop(1, Frame);
+                Assert.LessOrEqual(copies.Count - states.Count, 1, "one play a frame at most");
+                if (states.Count < copies.Count)
+                    states.Add(fighter.CurrentState);
+            }
+            Assert.GreaterOrEqual(plays, 8, "idle moves follow each other");
+            HashSet<Anim> distinct = new HashSet<Anim>(copies);
+            Assert.Less(distinct.Count, plays, "copies are taken again");
+            Assert.AreEqual(1.0f, (float)template.GetParam(AnimEventKeys.SpeedBlend), "the table's animation is untouched");
+        }
+
         [Test]
         public void TheAttackTableAndTheExtraMovesGiveFreshCopiesOfTheTablesAnimations()
         {

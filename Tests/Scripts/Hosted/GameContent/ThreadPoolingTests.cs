@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Threading;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -268,6 +269,31 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             }
             ThreadPooling drainOfRoot = (ThreadPooling)NerraEngine.Object.FindObjectOfType(typeof(ThreadPooling));
             Assert.AreSame(AppBootstrap.RootObject.transform, drainOfRoot.transform.parent, "the start-up's under its root");
+        }
+    
+        // The queue takes the items of actions that have run again: queuing and draining makes no garbage,
+        // and a taken item starts its delay anew.
+        [Test]
+        public void QueuingAgainAfterADrainAllocatesNothing()
+        {
+            int runs = 0;
+            Action counted = () => ++runs;
+            long bytes = ManagedAllocations.Over(() =>
+            {
+                ThreadPooling.QueueOnMainThread(counted, 0.0f, true);
+                ThreadPooling.DrainQueue();
+            });
+            Assert.That(bytes, Is.LessThan(ManagedAllocations.Slack));
+            Assert.AreEqual(ManagedAllocations.Calls + 1, runs);
+
+            List<string> order = new List<string>();
+            ThreadPooling.QueueOnMainThread(() => order.Add("late"), 0.5f, true);
+            TestHost.DrivenFrameLoop(1, 0.3f);
+            ThreadPooling.QueueOnMainThread(() => order.Add("later"), 0.5f, true);
+            TestHost.DrivenFrameLoop(1, 0.3f);
+            CollectionAssert.AreEqual(new[] { "late" }, order, "the second waits its own delay");
+            TestHost.DrivenFrameLoop(1, 0.3f);
+            CollectionAssert.AreEqual(new[] { "late", "later" }, order);
         }
     }
 }

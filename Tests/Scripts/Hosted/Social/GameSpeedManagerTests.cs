@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -126,6 +127,109 @@ namespace Nerra.Tests.Scripts.Hosted.Social
             Assert.AreEqual(1.0f, GameSpeedManager.Speed);
             TestHost.DrivenFrameLoop(1, 0.1f);
             Assert.AreEqual(Time.deltaTime, GameSpeedManager.DeltaTime);
+        }
+    
+        // Listeners run as the runtime's delegate combination would run them: the same steps applied to a plain
+        // delegate give the same calls in the same order (a: add, r: remove; "ab" is a and b combined).
+        [TestCase("+a +b +a", "a b a")]
+        [TestCase("+a +b +a -a", "a b")]
+        [TestCase("+a +b -c", "a b")]
+        [TestCase("+ab +a -a", "a b")]
+        [TestCase("+a +b +a -ab", "a")]
+        [TestCase("+ab -a", "b")]
+        [TestCase("+a +b +c -b +b", "a c b")]
+        [TestCase("-a +a -a", "")]
+        public void ListenersCombineAsDelegatesDo(string steps, string expected)
+        {
+            List<string> calls = new List<string>();
+            Action<float> a = s => calls.Add("a");
+            Action<float> b = s => calls.Add("b");
+            Action<float> c = s => calls.Add("c");
+            Dictionary<string, Action<float>> named = new Dictionary<string, Action<float>>
+            {
+                { "a", a }, { "b", b }, { "c", c }, { "ab", a + b },
+            };
+            Action<float> plain = null;
+            try
+            {
+                foreach (string step in steps.Split(' '))
+                {
+                    Action<float> handler = named[step.Substring(1)];
+                    if (step[0] == '+')
+                    {
+                        GameSpeedManager.AddSpeedChanged(handler);
+                        plain += handler;
+                    }
+                    else
+                    {
+                        GameSpeedManager.RemoveSpeedChanged(handler);
+                        plain -= handler;
+                    }
+                }
+                GameSpeedManager.SetSpeed(2.0f);
+                string ours = string.Join(" ", calls.ToArray());
+                calls.Clear();
+                if (plain != null)
+                    plain(2.0f);
+                Assert.AreEqual(string.Join(" ", calls.ToArray()), ours, "as a delegate");
+                Assert.AreEqual(expected, ours);
+            }
+            finally
+            {
+                for (int i = 0; i < 8; ++i)
+                {
+                    GameSpeedManager.RemoveSpeedChanged(a);
+                    GameSpeedManager.RemoveSpeedChanged(b);
+                    GameSpeedManager.RemoveSpeedChanged(c);
+                }
+            }
+        }
+
+        // A raise runs the listeners it started with: one added or removed by a listener is not called (or is
+        // still called) in that raise, as with a delegate, and is in the next.
+        [Test]
+        public void ChangesDuringARaiseTakeEffectFromTheNextRaise()
+        {
+            List<string> calls = new List<string>();
+            Action<float> late = s => calls.Add("late");
+            Action<float> removed = s => calls.Add("removed");
+            Action<float> changer = null;
+            changer = s =>
+            {
+                calls.Add("changer");
+                GameSpeedManager.RemoveSpeedChanged(changer);
+                GameSpeedManager.RemoveSpeedChanged(removed);
+                GameSpeedManager.AddSpeedChanged(late);
+            };
+            GameSpeedManager.AddSpeedChanged(changer);
+            GameSpeedManager.AddSpeedChanged(removed);
+            try
+            {
+                GameSpeedManager.SetSpeed(2.0f);
+                CollectionAssert.AreEqual(new[] { "changer", "removed" }, calls);
+                calls.Clear();
+                GameSpeedManager.SetSpeed(3.0f);
+                CollectionAssert.AreEqual(new[] { "late" }, calls);
+            }
+            finally
+            {
+                GameSpeedManager.RemoveSpeedChanged(changer);
+                GameSpeedManager.RemoveSpeedChanged(removed);
+                GameSpeedManager.RemoveSpeedChanged(late);
+            }
+        }
+
+        // An effect subscribes on every show and unsubscribes on every hide: that makes no garbage.
+        [Test]
+        public void SubscribingAndUnsubscribingAgainAllocatesNothing()
+        {
+            Action<float> handler = s => { };
+            long bytes = ManagedAllocations.Over(() =>
+            {
+                GameSpeedManager.AddSpeedChangedAndNotify(handler);
+                GameSpeedManager.RemoveSpeedChanged(handler);
+            });
+            Assert.That(bytes, Is.LessThan(ManagedAllocations.Slack));
         }
     }
 }

@@ -218,5 +218,53 @@ namespace Nerra.Tests.Scripts.Hosted.UI
             Assert.IsTrue(keptObject == null, "a batch in use is destroyed too");
             Assert.AreEqual(0, UITools.FindAllOfType<UIRenderBatch>().Length, "no batch object is left");
         }
+    
+        // A released batch's material is kept and taken by the next batch made for the same material, shader
+        // and clipping, looking as a new one would; other batches make their own; DestroyAll ends the kept ones.
+        [Test]
+        public void ReleasedBatchesMaterialsAreTakenAgainOnlyByBatchesMadeAlike()
+        {
+            Shader diffuse = Shader.Find("Diffuse");
+            Material look = new Material(diffuse) { name = "batch look", color = Color.red };
+            Material other = new Material(diffuse) { name = "other look" };
+            UIRenderBatch first = UIRenderBatch.Acquire("first", panel, look, null, null);
+            first.panel = panel;
+            Quads(first, 4);
+            Assert.IsEmpty(Upload(first, 1));
+            Material made = first.material;
+            Assert.IsNotNull(made);
+            Assert.AreEqual("UI batch material batch look", made.name);
+            UIRenderBatch.Release(first);
+            Assert.IsNull(first.material);
+            Assert.IsTrue(first.GetComponent<MeshRenderer>().sharedMaterial == null, "a released batch draws nothing");
+            Assert.IsTrue(made != null, "kept, not destroyed");
+
+            look.color = Color.blue;
+            UIRenderBatch again = UIRenderBatch.Acquire("again", panel, look, null, null);
+            again.panel = panel;
+            Quads(again, 4);
+            Assert.IsEmpty(Upload(again, 1));
+            Assert.AreSame(made, again.material, "taken again");
+            Assert.AreSame(made, again.GetComponent<MeshRenderer>().sharedMaterial);
+            Assert.AreEqual(Color.blue, again.material.color, "the requested material's properties copied again");
+            Assert.AreSame(diffuse, again.material.shader);
+
+            UIRenderBatch another = UIRenderBatch.Acquire("another", panel, other, null, null);
+            another.panel = panel;
+            Quads(another, 4);
+            Assert.IsEmpty(Upload(another, 1));
+            Assert.AreNotSame(made, another.material, "a batch made for another material makes its own");
+            Assert.AreEqual("UI batch material other look", another.material.name);
+
+            UIRenderBatch.Release(again);
+            UIRenderBatch.Release(another);
+            Assert.AreEqual(2, UIRenderBatch.spareMaterialCount);
+            UIRenderBatch.DestroyAll();
+            Assert.AreEqual(0, UIRenderBatch.spareMaterialCount);
+            TestHost.DrivenFrameLoop(1, 0.02f);
+            Assert.IsTrue(made == null, "the kept materials go with the batches");
+            NerraEngine.Object.DestroyImmediate(look);
+            NerraEngine.Object.DestroyImmediate(other);
+        }
     }
 }
