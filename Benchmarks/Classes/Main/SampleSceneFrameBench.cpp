@@ -1102,6 +1102,8 @@ namespace
                 options.managedSource = NerraBuild::Path("managed");
                 options.gameStartup = true;
                 options.allowGLES3 = allowES3;
+                // A release build's data, as the player's runs take (no development panels or tool menu).
+                options.debugBuild = false;
                 for (auto& setting : options.serviceSettings)
                     if (setting.first == "GameServerAddress")
                         setting.second = "http://127.0.0.1:" + std::to_string(standIn.port) + "/";
