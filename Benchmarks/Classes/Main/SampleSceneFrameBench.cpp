@@ -7,10 +7,10 @@
 // calls replayed raw, its saved player signed in at the game-server stand-in, with the managed bytes the
 // frame allocates. And the same home frame as the player's application runs it, each frame presented to the
 // screen's surface, with the frame's clearing and present as they are against as they were (every depth clear
-// made where it is asked for, the present's texture copy), selected in the same process, in the same run.
-// And the steady fight frame (the HUD, both fighters exchanging blows, their effects and shadows), reached by
+// made where it is asked for, the present's texture copy), selected in the same process, in the same run;
+// and that presented home frame against its GL calls replayed raw. And the steady fight frame (the HUD, both fighters exchanging blows, their effects and shadows), reached by
 // the fight-win route's taps in the player's application, against its GL calls replayed raw, with the managed
-// bytes and native allocations the frame makes. That frame presents (the shell's switch to the screen's
+// bytes and native allocations the frame makes. The application's frames present (the shell's switch to the screen's
 // surface, its blit, discards and swap, sent straight to the GL and EGL libraries): the recording holds those
 // calls too and the replay sends them, and the pixels compared are the screen's after the present. The player
 // alone (the sample and home frames) presents nothing, on either side. Each frame ratio is printed with the
@@ -1476,6 +1476,33 @@ namespace
         return result;
     }
 
+    // The player's application from the title through the saved player's sign-in to a steady home screen;
+    // then its frames, each presented, against their GL and EGL calls replayed raw.
+    Result MeasureHomeAsPlayed(int major, const std::string& bundle, int frames)
+    {
+        Result result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        const std::string reached = LaunchToSteadyHome(major, bundle);
+        if (!reached.empty())
+            return fail(reached);
+        Nerra::DisplayConnection* screen = s_App->controller().mainDisplay();
+        if (screen == nullptr || screen->surface.layer == nullptr)
+            return fail("the application has no screen");
+        s_ReadWidth = int(screen->surface.systemW);
+        s_ReadHeight = int(screen->surface.systemH);
+        s_EngineFramebuffer = screen->surface.systemFB;
+        s_PresentedLayer = screen->surface.layer;
+        CountNativeAllocations();
+        MeasureSteadyFrames(result, frames);
+        if (result.status == 0 && s_States != kTitleToHome)
+            return fail("the flow left home while measured");
+        return result;
+    }
+
     template<class Result>
     Result MeasureInChild(Result (*measure)(int major, const std::string& bundle, int frames), int major, int frames,
         const std::string& bundle)
@@ -1517,7 +1544,7 @@ namespace
         return result;
     }
 
-    enum class Measured { kSampleScene, kHome, kFight };
+    enum class Measured { kSampleScene, kHome, kHomeAsPlayed, kFight };
 
     void Report(benchmark::State& state, int major, Measured measured = Measured::kSampleScene)
     {
@@ -1526,6 +1553,8 @@ namespace
         {
             if (measured == Measured::kFight)
                 result = MeasureInChild(&MeasureFightThroughShell, major, 200, GameBundle(major == 3));
+            else if (measured == Measured::kHomeAsPlayed)
+                result = MeasureInChild(&MeasureHomeAsPlayed, major, 200, GameBundle(major == 3));
             else if (measured == Measured::kHome)
                 result = MeasureInChild(&MeasureHomeInThisProcess, major, 200, GameBundle());
             else
@@ -1565,7 +1594,7 @@ namespace
         state.counters["replay_differing_pixels"] = result.differingPixels;
         state.counters["replay_recordings"] = result.recordings;
         state.counters["managed_bytes_per_frame"] = result.managedBytes < 0 ? -1 : result.managedBytes / result.frames;
-        if (measured == Measured::kFight)
+        if (measured == Measured::kFight || measured == Measured::kHomeAsPlayed)
             state.counters["native_allocations_per_frame"] = result.nativeAllocations / result.frames;
     }
 
@@ -1640,6 +1669,11 @@ namespace
     // The game's steady home screen (goal: at most 1.5 times the raw replay, and no managed bytes a frame).
     void BM_GameHomeFrameES2(benchmark::State& state) { Report(state, 2, Measured::kHome); }
     BENCHMARK(BM_GameHomeFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // The same home screen as the player's application runs it, each frame presented (the same goal).
+    void BM_GameHomeFramePresentedES2(benchmark::State& state) { Report(state, 2, Measured::kHomeAsPlayed); }
+    void BM_GameHomeFramePresentedES3(benchmark::State& state) { Report(state, 3, Measured::kHomeAsPlayed); }
+    BENCHMARK(BM_GameHomeFramePresentedES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_GameHomeFramePresentedES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     // The fight's steady frames (its HUD, both fighters, their effects and shadows) as the player's application
     // runs them (goal: at most 1.3 times the raw replay, and no managed bytes a frame).
     void BM_GameFightFrameES2(benchmark::State& state) { Report(state, 2, Measured::kFight); }
