@@ -1522,6 +1522,11 @@ namespace
         if (child == 0)
         {
             close(pipeEnds[0]);
+            // The home and settings folders of the bundle's own run (a bundle made later moved them).
+            const std::string scratch = std::filesystem::path(bundle).parent_path().string();
+            setenv("HOME", scratch.c_str(), 1);
+            setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
             // The player's log stays out of the benchmark's table.
             if (std::freopen("/dev/null", "w", stdout) == nullptr)
                 _exit(1);
