@@ -263,9 +263,7 @@ void CullScene(SceneCullingParameters& parameters, CameraCullingResults& results
     if (LightsRemovedSinceCull(results))
         CullSceneLights(parameters, results);
 
-    // The lights' cull took the transforms already; only a will-render receiver may have moved one since.
-    if (!results.lightsCulled || !willRender.empty())
-        RefreshVisibleTransformInfo(results);
+    RefreshVisibleTransformInfo(results);
 }
 
 void RecullLightsIfRemoved(CameraCullingResults& results)
