@@ -7,13 +7,20 @@
 // calls replayed raw, its saved player signed in at the game-server stand-in, with the managed bytes the
 // frame allocates. And the same home frame as the player's application runs it, each frame presented to the
 // screen's surface, with the frame's clearing and present as they are against as they were (every depth clear
-// made where it is asked for, the present's texture copy), selected in the same process, in the same run.
-// And the steady fight frame (the HUD, both fighters exchanging blows, their effects and shadows), reached by
+// made where it is asked for, the present's texture copy), selected in the same process, in the same run;
+// and that presented home frame against its GL calls replayed raw. And the steady fight frame (the HUD, both fighters exchanging blows, their effects and shadows), reached by
 // the fight-win route's taps in the player's application, against its GL calls replayed raw, with the managed
-// bytes and native allocations the frame makes.
+// bytes and native allocations the frame makes. The application's frames present (the shell's switch to the screen's
+// surface, its blit, discards and swap, sent straight to the GL and EGL libraries): the recording holds those
+// calls too and the replay sends them, and the pixels compared are the screen's after the present. The player
+// alone (the sample and home frames) presents nothing, on either side. Each frame ratio is printed with the
+// preload step's 1 ms sleep as the player runs it, and with the sleep's own time taken out.
 #include <benchmark/benchmark.h>
 
+#include <EGL/egl.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -357,6 +364,104 @@ namespace
         s_Real.InvalidateFramebuffer(target, n, attachments);
     }
 
+    // The shell sends the frame's present (the context's switch to the screen's surface, the blit or copy
+    // of the frame to it, the discards and the swap) straight to the GL and EGL libraries rather than
+    // through the device's table: the functions below stand in front of those libraries in this program,
+    // so that the recording holds every call the frame sends, and the replay sends the present too.
+    template<class R, class... A>
+    R Direct(R (*real)(A...), A... a)
+    {
+        if (s_Recording.on)
+            s_Recording.calls.push_back([real, a...] { real(a...); });
+        return real(a...);
+    }
+    template<class F>
+    F NextSymbol(const char* name)
+    {
+        return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    }
+    using DiscardFunction = void (*)(GLenum, GLsizei, const GLenum*);
+    void RecordDiscard(DiscardFunction real, GLenum target, GLsizei n, const GLenum* attachments)
+    {
+        if (s_Recording.on)
+        {
+            std::vector<GLenum> copy(attachments, attachments + n);
+            s_Recording.calls.push_back([real, target, n, copy] { real(target, n, copy.data()); });
+        }
+        real(target, n, attachments);
+    }
+    DiscardFunction s_RealDiscardEXT = nullptr;
+    void DiscardFramebufferEXT(GLenum target, GLsizei n, const GLenum* attachments)
+    {
+        RecordDiscard(s_RealDiscardEXT, target, n, attachments);
+    }
+    using BlitFunction = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    BlitFunction s_RealBlitNV = nullptr;
+    void BlitFramebufferNV(GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield m, GLenum n)
+    {
+        Direct(s_RealBlitNV, a, b, c, d, e, f, g, h, m, n);
+    }
+}
+
+#define NERRA_BENCH_DIRECT(ret, name, params, ...)                                       \
+    extern "C" ret name params                                                           \
+    {                                                                                    \
+        static const auto real = NextSymbol<ret(*) params>(#name);                       \
+        return Direct(real, ##__VA_ARGS__);                                              \
+    }
+NERRA_BENCH_DIRECT(void, glBindFramebuffer, (GLenum t, GLuint f), t, f)
+NERRA_BENCH_DIRECT(void, glBindRenderbuffer, (GLenum t, GLuint r), t, r)
+NERRA_BENCH_DIRECT(void, glFramebufferRenderbuffer, (GLenum t, GLenum a, GLenum rt, GLuint r), t, a, rt, r)
+NERRA_BENCH_DIRECT(void, glBlitFramebuffer,
+    (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield m, GLenum n),
+    a, b, c, d, e, f, g, h, m, n)
+NERRA_BENCH_DIRECT(void, glEnable, (GLenum c), c)
+NERRA_BENCH_DIRECT(void, glDisable, (GLenum c), c)
+NERRA_BENCH_DIRECT(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), x, y, w, h)
+NERRA_BENCH_DIRECT(void, glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), r, g, b, a)
+NERRA_BENCH_DIRECT(void, glActiveTexture, (GLenum u), u)
+NERRA_BENCH_DIRECT(void, glBindTexture, (GLenum t, GLuint n), t, n)
+NERRA_BENCH_DIRECT(void, glCopyTexImage2D,
+    (GLenum t, GLint l, GLenum f, GLint x, GLint y, GLsizei w, GLsizei h, GLint b), t, l, f, x, y, w, h, b)
+NERRA_BENCH_DIRECT(void, glUseProgram, (GLuint p), p)
+NERRA_BENCH_DIRECT(void, glUniform1i, (GLint l, GLint v), l, v)
+NERRA_BENCH_DIRECT(void, glBindBuffer, (GLenum t, GLuint b), t, b)
+NERRA_BENCH_DIRECT(void, glBindVertexArray, (GLuint a), a)
+NERRA_BENCH_DIRECT(void, glVertexAttribPointer,
+    (GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p), i, s, t, n, st, p)
+NERRA_BENCH_DIRECT(void, glEnableVertexAttribArray, (GLuint i), i)
+NERRA_BENCH_DIRECT(void, glDisableVertexAttribArray, (GLuint i), i)
+NERRA_BENCH_DIRECT(void, glDrawArrays, (GLenum m, GLint f, GLsizei c), m, f, c)
+NERRA_BENCH_DIRECT(EGLBoolean, eglMakeCurrent, (EGLDisplay d, EGLSurface r, EGLSurface w, EGLContext c), d, r, w, c)
+NERRA_BENCH_DIRECT(EGLBoolean, eglSwapBuffers, (EGLDisplay d, EGLSurface s), d, s)
+#undef NERRA_BENCH_DIRECT
+extern "C" void glInvalidateFramebuffer(GLenum target, GLsizei n, const GLenum* attachments)
+{
+    static const auto real = NextSymbol<DiscardFunction>("glInvalidateFramebuffer");
+    RecordDiscard(real, target, n, attachments);
+}
+// The extensions' entries the shell looks up hand out the recording ones.
+extern "C" __eglMustCastToProperFunctionPointerType eglGetProcAddress(const char* name)
+{
+    static const auto real =
+        NextSymbol<__eglMustCastToProperFunctionPointerType (*)(const char*)>("eglGetProcAddress");
+    const auto found = real(name);
+    if (found != nullptr && std::strcmp(name, "glDiscardFramebufferEXT") == 0)
+    {
+        s_RealDiscardEXT = reinterpret_cast<DiscardFunction>(found);
+        return reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&DiscardFramebufferEXT);
+    }
+    if (found != nullptr && std::strcmp(name, "glBlitFramebufferNV") == 0)
+    {
+        s_RealBlitNV = reinterpret_cast<BlitFunction>(found);
+        return reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&BlitFramebufferNV);
+    }
+    return found;
+}
+
+namespace
+{
+
     Kind KindOf(const std::string& name)
     {
         for (const char* query : { "Get", "Finish", "Flush", "CheckFramebufferStatus" })
@@ -374,6 +479,14 @@ namespace
     void InstallRecorder()
     {
         s_Real = Nerra::gGL;
+        // An entry the device left on the linked name reaches the stand-in above, which would record the
+        // call a second time: the recorder calls the library's own.
+#define NERRA_BENCH_LIBRARY_ENTRY(entry, type)                                                   \
+    if (reinterpret_cast<void*>(s_Real.entry) == reinterpret_cast<void*>(&::gl##entry))           \
+        if (const auto library = NextSymbol<type>("gl" #entry))                                   \
+            s_Real.entry = library;
+        NERRA_GLES_FUNCTIONS(NERRA_BENCH_LIBRARY_ENTRY)
+#undef NERRA_BENCH_LIBRARY_ENTRY
 #define NERRA_BENCH_HOOK(entry, type)                           \
     Hook<&GLESFunctions::entry>::kind = KindOf(#entry);         \
     Hook<&GLESFunctions::entry>::name = #entry;                 \
@@ -408,6 +521,7 @@ namespace
         int status = 0; // 0: measured
         double engineNs = 0, rawNs = 0, engineCpuNs = 0, rawCpuNs = 0;
         double preloadNs = 0; // wall time of the engine frames' preload steps
+        double preloadSleepNs = 0, preloadSleepCpuNs = 0; // wall and CPU time of the steps' sleeps
         double renderNs = 0;  // wall time from the frame's render step to the end of its GL work
         int frames = 0, calls = 0, draws = 0, targetBinds = 0, differingPixels = 0;
         int recordings = 0; // frames recorded for the replay: again after each block that deleted objects
@@ -467,6 +581,10 @@ namespace
     // The player's own preload step: it sleeps 1 ms on every frame to leave the loading thread room, which
     // is a wait rather than work.
     double s_PreloadNs = 0;
+    // The wall and CPU time of the step's sleep alone (its nanosleep, timed by the stand-in below).
+    double s_PreloadSleepNs = 0, s_PreloadSleepCpuNs = 0;
+    bool s_InPreloadStep = false;
+    pthread_t s_PreloadThread;
     void TimedPreloading()
     {
         if (!s_MeasuringEngine)
@@ -475,9 +593,28 @@ namespace
             return;
         }
         NerraBench::Stopwatch step;
+        s_PreloadThread = pthread_self();
+        s_InPreloadStep = true;
         PlayerLoopPhase::UpdatePreloading();
+        s_InPreloadStep = false;
         s_PreloadNs += step.WallNanoseconds();
     }
+}
+
+extern "C" int nanosleep(const struct timespec* interval, struct timespec* left)
+{
+    static const auto real = NextSymbol<int (*)(const struct timespec*, struct timespec*)>("nanosleep");
+    if (!s_InPreloadStep || !pthread_equal(pthread_self(), s_PreloadThread))
+        return real(interval, left);
+    NerraBench::Stopwatch sleep;
+    const int status = real(interval, left);
+    s_PreloadSleepNs += sleep.WallNanoseconds();
+    s_PreloadSleepCpuNs += sleep.CpuNanoseconds();
+    return status;
+}
+
+namespace
+{
 
     // The frame's render step (culling, shadow maps, the cameras' passes and what their scripts draw, the
     // GUI) runs from the hook just before it to the end of the frame's GL work.
@@ -530,6 +667,26 @@ namespace
     }
 
     void MeasureSteadyFrames(Result& result, int frames);
+
+    // The screen the shell's application presents to (null: the player alone, which presents nothing).
+    Nerra::CAEAGLLayer* s_PresentedLayer = nullptr;
+
+    // The picture a frame leaves: what the screen shows after the present, or the engine's framebuffer.
+    bool ReadFrame(std::vector<uint8_t>& pixels)
+    {
+        if (s_PresentedLayer != nullptr)
+        {
+            int w = 0, h = 0;
+            return s_PresentedLayer->readPresentedPixels(pixels, w, h);
+        }
+        pixels.assign(size_t(s_ReadWidth) * s_ReadHeight * 4, 0);
+        if (s_EngineFramebuffer != 0)
+            s_Real.BindFramebuffer(GL_FRAMEBUFFER, s_EngineFramebuffer);
+        s_Real.ReadPixels(0, 0, s_ReadWidth, s_ReadHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (s_EngineFramebuffer != 0)
+            s_Real.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        return true;
+    }
 
     Result MeasureInThisProcess(int major, const std::string& bundle, int frames)
     {
@@ -625,11 +782,11 @@ namespace
                 s_Recording.on = false;
                 if (!s_Recording.replayable)
                     continue;
-                if (s_EngineFramebuffer != 0)
-                    s_Real.BindFramebuffer(GL_FRAMEBUFFER, s_EngineFramebuffer);
-                s_Real.ReadPixels(0, 0, s_ReadWidth, s_ReadHeight, GL_RGBA, GL_UNSIGNED_BYTE, enginePixels.data());
-                if (s_EngineFramebuffer != 0)
-                    s_Real.BindFramebuffer(GL_FRAMEBUFFER, 0);
+                if (!ReadFrame(enginePixels))
+                {
+                    s_Recording.refused = "its picture could not be read back";
+                    return false;
+                }
                 calls = std::move(s_Recording.calls);
                 result.draws = s_Recording.draws;
                 result.targetBinds = s_Recording.targetBinds;
@@ -652,7 +809,8 @@ namespace
             if (std::all_of(enginePixels.begin(), enginePixels.end(), [&](uint8_t v) { return v == enginePixels[0]; }))
                 return false;
             raw();
-            s_Real.ReadPixels(0, 0, s_ReadWidth, s_ReadHeight, GL_RGBA, GL_UNSIGNED_BYTE, rawPixels.data());
+            if (!ReadFrame(rawPixels) || rawPixels.size() != enginePixels.size())
+                return false;
             int differing = 0;
             for (size_t i = 0; i < rawPixels.size(); i += 4)
                 for (size_t c = 0; c < 3; ++c)
@@ -705,6 +863,8 @@ namespace
         }
         result.calls = int(calls.size());
         result.preloadNs = s_PreloadNs;
+        result.preloadSleepNs = s_PreloadSleepNs;
+        result.preloadSleepCpuNs = s_PreloadSleepCpuNs;
         result.renderNs = s_RenderNs;
     }
 
@@ -942,6 +1102,8 @@ namespace
                 options.managedSource = NerraBuild::Path("managed");
                 options.gameStartup = true;
                 options.allowGLES3 = allowES3;
+                // A release build's data, as the player's runs take (no development panels or tool menu).
+                options.debugBuild = false;
                 for (auto& setting : options.serviceSettings)
                     if (setting.first == "GameServerAddress")
                         setting.second = "http://127.0.0.1:" + std::to_string(standIn.port) + "/";
@@ -1306,10 +1468,38 @@ namespace
         s_ReadWidth = int(screen->surface.systemW);
         s_ReadHeight = int(screen->surface.systemH);
         s_EngineFramebuffer = screen->surface.systemFB;
+        s_PresentedLayer = screen->surface.layer;
         CountNativeAllocations();
         MeasureSteadyFrames(result, frames);
         if (result.status == 0 && s_States != kTitleToFight)
             return fail("the fight ended while measured");
+        return result;
+    }
+
+    // The player's application from the title through the saved player's sign-in to a steady home screen;
+    // then its frames, each presented, against their GL and EGL calls replayed raw.
+    Result MeasureHomeAsPlayed(int major, const std::string& bundle, int frames)
+    {
+        Result result;
+        auto fail = [&](const std::string& reason) {
+            result.status = 1;
+            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
+            return result;
+        };
+        const std::string reached = LaunchToSteadyHome(major, bundle);
+        if (!reached.empty())
+            return fail(reached);
+        Nerra::DisplayConnection* screen = s_App->controller().mainDisplay();
+        if (screen == nullptr || screen->surface.layer == nullptr)
+            return fail("the application has no screen");
+        s_ReadWidth = int(screen->surface.systemW);
+        s_ReadHeight = int(screen->surface.systemH);
+        s_EngineFramebuffer = screen->surface.systemFB;
+        s_PresentedLayer = screen->surface.layer;
+        CountNativeAllocations();
+        MeasureSteadyFrames(result, frames);
+        if (result.status == 0 && s_States != kTitleToHome)
+            return fail("the flow left home while measured");
         return result;
     }
 
@@ -1332,6 +1522,11 @@ namespace
         if (child == 0)
         {
             close(pipeEnds[0]);
+            // The home and settings folders of the bundle's own run (a bundle made later moved them).
+            const std::string scratch = std::filesystem::path(bundle).parent_path().string();
+            setenv("HOME", scratch.c_str(), 1);
+            setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (scratch + "/cache").c_str(), 1);
             // The player's log stays out of the benchmark's table.
             if (std::freopen("/dev/null", "w", stdout) == nullptr)
                 _exit(1);
@@ -1354,7 +1549,7 @@ namespace
         return result;
     }
 
-    enum class Measured { kSampleScene, kHome, kFight };
+    enum class Measured { kSampleScene, kHome, kHomeAsPlayed, kFight };
 
     void Report(benchmark::State& state, int major, Measured measured = Measured::kSampleScene)
     {
@@ -1363,6 +1558,8 @@ namespace
         {
             if (measured == Measured::kFight)
                 result = MeasureInChild(&MeasureFightThroughShell, major, 200, GameBundle(major == 3));
+            else if (measured == Measured::kHomeAsPlayed)
+                result = MeasureInChild(&MeasureHomeAsPlayed, major, 200, GameBundle(major == 3));
             else if (measured == Measured::kHome)
                 result = MeasureInChild(&MeasureHomeInThisProcess, major, 200, GameBundle());
             else
@@ -1386,6 +1583,12 @@ namespace
         state.counters["preload_step_ns_per_frame"] = result.preloadNs / result.frames;
         state.counters["engine_less_preload_step_over_raw_gl_frame_time"] =
             result.rawNs > 0 ? (result.engineNs - result.preloadNs) / result.rawNs : 0;
+        // And without the step's 1 ms sleep alone (the player keeps it): its CPU and wall time taken out.
+        state.counters["preload_sleep_cpu_ns_per_frame"] = result.preloadSleepCpuNs / result.frames;
+        state.counters["engine_less_preload_sleep_over_raw_gl_cpu_time"] =
+            result.rawCpuNs > 0 ? (result.engineCpuNs - result.preloadSleepCpuNs) / result.rawCpuNs : 0;
+        state.counters["engine_less_preload_sleep_over_raw_gl_frame_time"] =
+            result.rawNs > 0 ? (result.engineNs - result.preloadSleepNs) / result.rawNs : 0;
         // The render step alone: what the raw replay draws, without the frame's scripts, animation and
         // skinning before it.
         state.counters["engine_render_step_over_raw_gl_frame_time"] =
@@ -1396,7 +1599,7 @@ namespace
         state.counters["replay_differing_pixels"] = result.differingPixels;
         state.counters["replay_recordings"] = result.recordings;
         state.counters["managed_bytes_per_frame"] = result.managedBytes < 0 ? -1 : result.managedBytes / result.frames;
-        if (measured == Measured::kFight)
+        if (measured == Measured::kFight || measured == Measured::kHomeAsPlayed)
             state.counters["native_allocations_per_frame"] = result.nativeAllocations / result.frames;
     }
 
@@ -1471,6 +1674,11 @@ namespace
     // The game's steady home screen (goal: at most 1.5 times the raw replay, and no managed bytes a frame).
     void BM_GameHomeFrameES2(benchmark::State& state) { Report(state, 2, Measured::kHome); }
     BENCHMARK(BM_GameHomeFrameES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // The same home screen as the player's application runs it, each frame presented (the same goal).
+    void BM_GameHomeFramePresentedES2(benchmark::State& state) { Report(state, 2, Measured::kHomeAsPlayed); }
+    void BM_GameHomeFramePresentedES3(benchmark::State& state) { Report(state, 3, Measured::kHomeAsPlayed); }
+    BENCHMARK(BM_GameHomeFramePresentedES2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_GameHomeFramePresentedES3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     // The fight's steady frames (its HUD, both fighters, their effects and shadows) as the player's application
     // runs them (goal: at most 1.3 times the raw replay, and no managed bytes a frame).
     void BM_GameFightFrameES2(benchmark::State& state) { Report(state, 2, Measured::kFight); }

@@ -174,6 +174,11 @@ void CullNodesByPlanes(const SceneCullingParameters& parameters, IndexList* visi
         out.count = 0;
         for (int i = 0; i < renderers.count && out.count < out.capacity; ++i)
         {
+            // A node on a layer the camera leaves out goes before its bounds are tested (the filter below
+            // would drop it anyway).
+            const int layer = renderers.nodes[i].layer;
+            if (layer >= 0 && layer < SceneCullingParameters::kLayerCount && (parameters.cullingMask & (1u << layer)) == 0)
+                continue;
             if (IntersectAABBPlaneBounds(renderers.bounds[i], parameters.planes, parameters.planeCount))
                 out.indices[out.count++] = i;
         }
