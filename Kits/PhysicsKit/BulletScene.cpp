@@ -518,7 +518,9 @@ namespace nxbullet
         }
         StepJoints(dt, false);
         StepCloths(dt, false);
-        m_World->stepSimulation(dt, 0, dt);
+        // An empty world has nothing to step (Bullet's own pass still costs a few microseconds).
+        if (m_World->getNumCollisionObjects() > 0 || m_World->getNumConstraints() > 0)
+            m_World->stepSimulation(dt, 0, dt);
         StepJoints(dt, true);
         StepCloths(dt, true);
         for (const SweepStart& start : m_SweepStarts)
@@ -527,7 +529,11 @@ namespace nxbullet
             actor->AfterSubstep();
     }
 
-    void Scene::CollisionOnlyPass() { m_World->performDiscreteCollisionDetection(); }
+    void Scene::CollisionOnlyPass()
+    {
+        if (m_World->getNumCollisionObjects() > 0)
+            m_World->performDiscreteCollisionDetection();
+    }
 
     void Scene::simulate(NxReal elapsedTime)
     {
