@@ -518,9 +518,7 @@ namespace nxbullet
         }
         StepJoints(dt, false);
         StepCloths(dt, false);
-        // An empty world has nothing to step (Bullet's own pass still costs a few microseconds).
-        if (m_World->getNumCollisionObjects() > 0 || m_World->getNumConstraints() > 0)
-            m_World->stepSimulation(dt, 0, dt);
+        m_World->stepSimulation(dt, 0, dt);
         StepJoints(dt, true);
         StepCloths(dt, true);
         for (const SweepStart& start : m_SweepStarts)
@@ -529,10 +527,15 @@ namespace nxbullet
             actor->AfterSubstep();
     }
 
-    void Scene::CollisionOnlyPass()
+    void Scene::CollisionOnlyPass() { m_World->performDiscreteCollisionDetection(); }
+
+    NxU32 Scene::TakeFixedSteps(NxReal elapsedTime)
     {
-        if (m_World->getNumCollisionObjects() > 0)
-            m_World->performDiscreteCollisionDetection();
+        m_Remainder += elapsedTime;
+        NxU32 steps = NxU32((m_Remainder + m_MaxTimestep * 1e-4f) / m_MaxTimestep);
+        steps = btMin(steps, m_MaxIter);
+        m_Remainder = btMax(NxReal(0), m_Remainder - NxReal(steps) * m_MaxTimestep);
+        return steps;
     }
 
     void Scene::simulate(NxReal elapsedTime)
@@ -543,6 +546,15 @@ namespace nxbullet
             return;
         }
         m_Simulated = true;
+        // Nothing to move and no touch or overlap left to end: only the fixed timing's carried time goes on.
+        const bool empty = m_Actors.empty() && m_Joints.empty() && m_Cloths.empty() && m_Touching.empty() &&
+                           m_Overlaps.empty();
+        if (empty)
+        {
+            if (m_Method != NX_TIMESTEP_VARIABLE)
+                TakeFixedSteps(elapsedTime);
+            return;
+        }
         ApplySolverSettings();
         NxReal lastStep = 0;
         if (m_Method == NX_TIMESTEP_VARIABLE)
@@ -554,10 +566,7 @@ namespace nxbullet
         }
         else
         {
-            m_Remainder += elapsedTime;
-            NxU32 steps = NxU32((m_Remainder + m_MaxTimestep * 1e-4f) / m_MaxTimestep);
-            steps = btMin(steps, m_MaxIter);
-            m_Remainder = btMax(NxReal(0), m_Remainder - NxReal(steps) * m_MaxTimestep);
+            const NxU32 steps = TakeFixedSteps(elapsedTime);
             if (steps == 0)
                 CollisionOnlyPass();
             for (NxU32 i = 0; i < steps; ++i)
