@@ -431,6 +431,8 @@ namespace nxbullet
     private:
         void Step(NxReal dt, int substep, int substepCount);
         void CollisionOnlyPass();
+        // The fixed timing: adds the elapsed time to the carried remainder and answers the whole steps due.
+        NxU32 TakeFixedSteps(NxReal elapsedTime);
         void GatherContacts(NxReal dt);
         void GatherTriggers();
         void ApplySolverSettings();

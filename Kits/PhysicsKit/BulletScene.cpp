@@ -529,6 +529,15 @@ namespace nxbullet
 
     void Scene::CollisionOnlyPass() { m_World->performDiscreteCollisionDetection(); }
 
+    NxU32 Scene::TakeFixedSteps(NxReal elapsedTime)
+    {
+        m_Remainder += elapsedTime;
+        NxU32 steps = NxU32((m_Remainder + m_MaxTimestep * 1e-4f) / m_MaxTimestep);
+        steps = btMin(steps, m_MaxIter);
+        m_Remainder = btMax(NxReal(0), m_Remainder - NxReal(steps) * m_MaxTimestep);
+        return steps;
+    }
+
     void Scene::simulate(NxReal elapsedTime)
     {
         if (!std::isfinite(elapsedTime) || elapsedTime < 0)
@@ -537,6 +546,15 @@ namespace nxbullet
             return;
         }
         m_Simulated = true;
+        // Nothing to move and no touch or overlap left to end: only the fixed timing's carried time goes on.
+        const bool empty = m_Actors.empty() && m_Joints.empty() && m_Cloths.empty() && m_Touching.empty() &&
+                           m_Overlaps.empty();
+        if (empty)
+        {
+            if (m_Method != NX_TIMESTEP_VARIABLE)
+                TakeFixedSteps(elapsedTime);
+            return;
+        }
         ApplySolverSettings();
         NxReal lastStep = 0;
         if (m_Method == NX_TIMESTEP_VARIABLE)
@@ -548,10 +566,7 @@ namespace nxbullet
         }
         else
         {
-            m_Remainder += elapsedTime;
-            NxU32 steps = NxU32((m_Remainder + m_MaxTimestep * 1e-4f) / m_MaxTimestep);
-            steps = btMin(steps, m_MaxIter);
-            m_Remainder = btMax(NxReal(0), m_Remainder - NxReal(steps) * m_MaxTimestep);
+            const NxU32 steps = TakeFixedSteps(elapsedTime);
             if (steps == 0)
                 CollisionOnlyPass();
             for (NxU32 i = 0; i < steps; ++i)

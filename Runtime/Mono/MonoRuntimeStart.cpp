@@ -157,6 +157,9 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
     // suspension the main thread sits in a blocking state while native code runs, and the first
     // collection an unwrapped runtime call starts from there (a string made from native code) aborts.
     setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+    // The collector starts from a 64 KB heap and collects a dozen times while the first level's scripts
+    // start (some 60 ms); 16 MB from the start spares those. One given in the environment stays.
+    setenv("GC_INITIAL_HEAP_SIZE", "16777216", 0);
 
     // The core library and the runtime configuration stay those of the installed runtime: the
     // player's folders hold only the engine and game assemblies, searched through the path list.

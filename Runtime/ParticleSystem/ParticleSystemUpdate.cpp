@@ -106,8 +106,10 @@ void ParticleSystem::BeginUpdateAll()
     for (size_t i = 0; i < count; ++i)
         colliding += ListedSystem(i)->m_JobRaycastBudget > 0 ? 1 : 0;
     JobScheduler* scheduler = GetJobScheduler();
-    const JobGroupID raycasting = scheduler != nullptr ? scheduler->CreateGroup(colliding) : -1;
-    const JobGroupID others = scheduler != nullptr ? scheduler->CreateGroup(int(count) - colliding) : -1;
+    // A group is made only for jobs it will hold: none (-1) is waited for by nobody.
+    const JobGroupID raycasting = scheduler != nullptr && colliding > 0 ? scheduler->CreateGroup(colliding) : -1;
+    const JobGroupID others =
+        scheduler != nullptr && int(count) > colliding ? scheduler->CreateGroup(int(count) - colliding) : -1;
     s_RunningGroup = others;
     s_RunningScheduler = scheduler;
     for (size_t i = 0; i < count; ++i)

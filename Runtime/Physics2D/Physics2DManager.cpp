@@ -425,7 +425,12 @@ void Physics2DManager::StepWorld(float deltaTime, int velocityIterations, int po
         return;
     LimitVelocities(deltaTime);
     UpdateJointSprings();
-    world->Step(deltaTime, velocityIterations, positionIterations);
+    // A world of static bodies only (the ground's at least) has nothing to move nor contacts to make.
+    bool moving = false;
+    for (const b2Body* body = world->GetBodyList(); body != nullptr && !moving; body = body->GetNext())
+        moving = body->GetType() != b2_staticBody;
+    if (moving)
+        world->Step(deltaTime, velocityIterations, positionIterations);
     ++m_Generation;
     UpdateSensorContacts();
     UpdateKinematicPairs();

@@ -13,7 +13,10 @@ namespace
     void SetGUIZTestMode(float value)
     {
         if (Prismal::PropertySheet* global = Prismal::GetGlobalProperties())
-            global->SetFloat(InternPropertyName("nerra_GUIZTestMode"), value);
+        {
+            static const int kGUIZTestMode = InternPropertyName("nerra_GUIZTestMode");
+            global->SetFloat(kGUIZTestMode, value);
+        }
     }
 
     // The hooks walk a copy: a canvas may leave or join the list while it is drawn.

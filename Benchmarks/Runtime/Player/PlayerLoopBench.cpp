@@ -1,5 +1,6 @@
-// An empty frame of the player loop with 1,000 idle behaviours, against the sum of its phases measured alone:
-// wall time and the thread's CPU time, the latter also less the CPU time of the preload step's sleep.
+// An empty frame of the player loop with 1,000 idle behaviours, against its phases called alone in the same
+// run, each with the preload step's millisecond of sleep: wall time, and the thread's CPU time over the
+// phases' own (less the sleep's), with the loop's sleep counted and without it.
 
 #include <benchmark/benchmark.h>
 
@@ -87,12 +88,22 @@ namespace
         (void)started;
     }
 
-    // The phases of one frame called directly, in the loop's order.
+    // The calling thread's CPU time, in nanoseconds.
+    double ThreadCpuNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    }
+
+    // The phases of one frame called directly, in the loop's order, with the preload step's millisecond of
+    // sleep where the loop takes it: the phases after it then start on caches as cold as the loop's do.
     void PhasesAlone()
     {
         TimeManager& time = GetTimeManager();
         DelayedCallManager& delayed = GetDelayedCallManager();
         time.Update();
+        Thread::Sleep(0.001);
         delayed.Update(4);
         while (time.StepFixedTime())
         {
@@ -107,15 +118,6 @@ namespace
         GetUpdateManager().Update();
         delayed.Update(32);
         GetInputEventQueue().Clear();
-    }
-
-    // The calling thread's CPU time, in nanoseconds: the loop's own sleeps (the preload step waits a
-    // millisecond for the loading thread) are wall time, not work.
-    double ThreadCpuNs()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
     }
 
     void BM_EmptyFrameWith1000IdleBehaviours(benchmark::State& state)
@@ -136,19 +138,21 @@ namespace
             PhasesAlone();
             const clock::time_point c = clock::now();
             const double cpuC = ThreadCpuNs();
-            // The preload step's millisecond of sleep alone, which the loop takes every frame: the system's
-            // work to put the thread to sleep and wake it counts as the thread's CPU time.
+            // The sleep alone: the system's work to put the thread to sleep and wake it is the thread's CPU
+            // time. Each span holds one reading of the CPU clock (a system call), so the phases less the
+            // sleep hold none, and so does the loop less the sleep.
             Thread::Sleep(0.001);
             const double cpuD = ThreadCpuNs();
             loop += b - a;
             phases += c - b;
             loopCpu += cpuB - cpuA;
-            phasesCpu += cpuC - cpuB;
+            phasesCpu += (cpuC - cpuB) - (cpuD - cpuC);
             sleepCpu += cpuD - cpuC;
         }
         const double iterations = double(state.iterations());
         const double loopNs = std::chrono::duration<double, std::nano>(loop).count() / iterations;
         const double phasesNs = std::chrono::duration<double, std::nano>(phases).count() / iterations;
+        // Both wall times hold the sleep; the CPU ratios are over the phases' CPU less the sleep's.
         state.counters["frame_ns"] = loopNs;
         state.counters["phases_alone_ns"] = phasesNs;
         state.counters["ratio"] = phasesNs > 0 ? loopNs / phasesNs : 0;

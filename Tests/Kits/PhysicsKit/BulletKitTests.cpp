@@ -186,6 +186,53 @@ TEST_F(BulletKitTest, ADroppedBoxFallsStepByStepThenRestsOnTheFloorAndSleeps)
     EXPECT_TRUE(box->isSleeping());
 }
 
+TEST_F(BulletKitTest, AScenesStepsWhileItHoldsNothingLeaveABoxDroppedLaterToFallAsInAFreshScene)
+{
+    struct Case
+    {
+        const char* name;
+        NxTimeStepMethod method;
+        int idleSteps;
+        NxReal idleDt;
+        bool actorBeforeIdling;
+        NxReal firstDt;  // the first step of the box: a whole step with what the idle steps carried
+    };
+    const Case cases[] = {
+        { "fresh", NX_TIMESTEP_VARIABLE, 0, 0.02f, false, 0.02f },
+        { "thirty empty steps", NX_TIMESTEP_VARIABLE, 30, 0.02f, false, 0.02f },
+        { "an actor released, then empty steps", NX_TIMESTEP_VARIABLE, 30, 0.02f, true, 0.02f },
+        { "a zero step", NX_TIMESTEP_VARIABLE, 1, 0.0f, false, 0.02f },
+        { "fixed timing carrying 0.01 over empty steps", NX_TIMESTEP_FIXED, 3, 0.05f, false, 0.01f },
+    };
+    const NxReal dt = 0.02f, g = 9.81f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NxScene* s = NewScene(c.method);
+        if (c.actorBeforeIdling)
+        {
+            NxActor* gone = DynamicBox(s, At(3, 1, 0));
+            Step(s, dt, 5);
+            s->releaseActor(*gone);
+        }
+        Step(s, c.idleDt, c.idleSteps);
+        StaticBox(s, At(0, -0.5f, 0), NxVec3(5, 0.5f, 5));
+        NxActor* box = DynamicBox(s, At(0, 5, 0));
+        for (int n = 1; n <= 40; ++n)
+        {
+            Step(s, n == 1 ? c.firstDt : dt);
+            const NxReal expected = 5 - g * dt * dt * n * (n + 1) / 2;
+            if (expected < 0.6f)
+                break;
+            ASSERT_NEAR(box->getGlobalPosition().y, expected, 1e-4f) << "step " << n;
+        }
+        Step(s, dt, 300);
+        EXPECT_NEAR(box->getGlobalPosition().y, 0.5f, 0.01f);
+        EXPECT_TRUE(box->isSleeping());
+        sdk->releaseScene(*s);
+    }
+}
+
 TEST_F(BulletKitTest, TwoRunsOfTheSameSceneGiveBitIdenticalPoses)
 {
     auto run = [this]() {

@@ -211,6 +211,57 @@ TEST_F(Physics2DWorldTest, ABodyAtRestSleepsOnceItHasRestedForTheTimeToSleep)
     }
 }
 
+TEST_F(Physics2DWorldTest, StepsOverStaticBodiesOnlyLeaveABallThatMovesLaterToFallAndLandAsInAFreshWorld)
+{
+    struct Case
+    {
+        const char* name;
+        int idleSteps;
+        bool madeStaticThenDynamic;
+    };
+    const Case cases[] = {
+        { "fresh", 0, false },
+        { "thirty steps over the static bodies", 30, false },
+        { "a static ball turned dynamic after thirty steps", 30, true },
+    };
+    const float g = 10;
+    world->SetGravity(b2Vec2(0, -g));
+    b2Body* floor = Body(b2_staticBody, 0, -0.5f);
+    Box(*floor, 5, 0.5f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        b2Body* ball = nullptr;
+        if (c.madeStaticThenDynamic)
+        {
+            ball = Body(b2_staticBody, 0, 5);
+            Ball(*ball, 0.5f, 0);
+        }
+        for (int i = 0; i < c.idleSteps; ++i)
+            Step();
+        if (c.madeStaticThenDynamic)
+            ball->SetType(b2_dynamicBody);
+        else
+        {
+            ball = Body(b2_dynamicBody, 0, 5);
+            Ball(*ball, 0.5f, 0);
+        }
+        for (int n = 1; n <= 40; ++n)
+        {
+            Step();
+            const float expected = 5 - g * kStep * kStep * float(n * (n + 1)) / 2;
+            if (expected < 0.7f)
+                break;
+            ASSERT_NEAR(ball->GetPosition().y, expected, 1e-4f) << "step " << n;
+        }
+        for (int i = 0; i < 100; ++i)
+            Step();
+        EXPECT_NEAR(ball->GetPosition().y, 0.5f, 0.02f);
+        EXPECT_NEAR(ball->GetLinearVelocity().y, 0.0f, 0.05f);
+        world->DestroyBody(ball);
+    }
+}
+
 TEST_F(Physics2DWorldTest, TouchingBodiesSleepTogether)
 {
     Settings().m_TimeToSleep = 0.1f;
