@@ -117,7 +117,7 @@ namespace Kit
                 return "the photo album cannot be made: " + error.message();
             for (int number = 1; number <= 9999; ++number)
             {
-                char name[16];
+                char name[24];
                 std::snprintf(name, sizeof(name), "IMG_%04d.png", number);
                 const std::filesystem::path path = folder / name;
                 if (std::filesystem::exists(path, error) || error)

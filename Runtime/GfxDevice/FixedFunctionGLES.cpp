@@ -568,7 +568,7 @@ namespace Nerra
         }
         m_Program = program;
         FillGlslProgramParameters(program, m_Params, nullptr, false);
-        char name[16];
+        char name[24];
         for (int i = 0; i < kFixedFunctionMaxUnits; ++i)
         {
             std::snprintf(name, sizeof(name), "u_sampler%d", i);
