@@ -2,6 +2,7 @@
 
 #include "Kits/Foundation/DispatchQueue.h"
 #include "Kits/Foundation/URLConnection.h"
+#include "Runtime/Platform/PlayerClock.h"
 
 #include <algorithm>
 
@@ -13,6 +14,9 @@ namespace Nerra
             return;
         m_Refreshes = 0;
         ++m_FireCount;
+        // A frame begins: a stepped player clock moves on by one frame, also while the engine is paused
+        // (a full-screen movie plays by it).
+        AdvancePlayerClock();
         if (m_Target)
             m_Target();
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@ namespace Kit
     namespace
     {
         FMOD::System* g_AudioOutput = nullptr;
+        std::atomic<double (*)()> g_MediaClock{ nullptr };
 
         std::unique_ptr<MediaDecoder> OpenAsset(const AVURLAsset& asset, std::string& error)
         {
@@ -27,6 +29,15 @@ namespace Kit
                 return {0, 1, false};
             return CMTimeMakeWithSeconds(info.durationSeconds, 600);
         }
+    }
+
+    void SetMediaClock(double (*clock)()) { g_MediaClock.store(clock); }
+
+    double MediaClockSeconds()
+    {
+        if (double (*clock)() = g_MediaClock.load())
+            return clock();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
     // ---- Assets ----
@@ -164,7 +175,7 @@ namespace Kit
         std::mutex lock;
         std::condition_variable wake;
         bool armed = false, quit = false;
-        std::chrono::steady_clock::time_point deadline;
+        double deadline = 0;   // on the media clock
         uint64_t generation = 0;
         AVPlayer* owner = nullptr;   // main thread only
         std::thread thread;
@@ -181,9 +192,12 @@ namespace Kit
                     watch->wake.wait(hold);
                     continue;
                 }
-                if (watch->wake.wait_until(hold, watch->deadline) != std::cv_status::timeout)
+                // A clock of the application's own is read in short waits: it may stand still between frames.
+                const double left = watch->deadline - MediaClockSeconds();
+                const double wait = g_MediaClock.load() != nullptr ? std::min(left, 0.002) : left;
+                if (wait > 0 && watch->wake.wait_for(hold, std::chrono::duration<double>(wait)) != std::cv_status::timeout)
                     continue;
-                if (!watch->armed || std::chrono::steady_clock::now() < watch->deadline)
+                if (!watch->armed || MediaClockSeconds() < watch->deadline)
                     continue;
                 watch->armed = false;
                 const uint64_t generation = watch->generation;
@@ -204,7 +218,7 @@ namespace Kit
         }
     };
 
-    AVPlayer::AVPlayer(std::shared_ptr<AVPlayerItem> item) : m_Item(std::move(item)), m_Since(std::chrono::steady_clock::now())
+    AVPlayer::AVPlayer(std::shared_ptr<AVPlayerItem> item) : m_Item(std::move(item)), m_Since(MediaClockSeconds())
     {
         m_EndWatch = std::make_shared<EndWatch>();
         m_EndWatch->owner = this;
@@ -228,7 +242,7 @@ namespace Kit
         m_Sound.reset();
         m_Item = std::move(item);
         m_Base = 0;
-        m_Since = std::chrono::steady_clock::now();
+        m_Since = MediaClockSeconds();
         restartSound();
         watchEnd();
     }
@@ -237,7 +251,7 @@ namespace Kit
     {
         double t = m_Base;
         if (m_Rate != 0)
-            t += m_Rate * std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Since).count();
+            t += m_Rate * (MediaClockSeconds() - m_Since);
         const CMTime duration = m_Item ? m_Item->duration() : CMTime{0, 1, false};
         if (duration.valid && t > duration.seconds())
             t = duration.seconds();
@@ -249,7 +263,7 @@ namespace Kit
     void AVPlayer::setRate(float rate)
     {
         m_Base = clockSeconds();
-        m_Since = std::chrono::steady_clock::now();
+        m_Since = MediaClockSeconds();
         m_Rate = rate;
         restartSound();
         watchEnd();
@@ -258,7 +272,7 @@ namespace Kit
     void AVPlayer::seekToTime(CMTime time)
     {
         m_Base = std::max(time.seconds(), 0.0);
-        m_Since = std::chrono::steady_clock::now();
+        m_Since = MediaClockSeconds();
         if (m_Sound)
             m_Sound->decoder->seek(m_Base);
         watchEnd();
@@ -311,9 +325,7 @@ namespace Kit
             if (m_EndWatch->armed)
             {
                 const double left = std::max(duration.seconds() - clockSeconds(), 0.0) / m_Rate;
-                m_EndWatch->deadline = std::chrono::steady_clock::now() +
-                                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                           std::chrono::duration<double>(left));
+                m_EndWatch->deadline = MediaClockSeconds() + left;
             }
         }
         m_EndWatch->wake.notify_all();
