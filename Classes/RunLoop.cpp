@@ -1,8 +1,8 @@
 #include "Classes/RunLoop.h"
 
+#include "Kits/AVFoundation/AVFoundation.h"
 #include "Kits/Foundation/DispatchQueue.h"
 #include "Kits/Foundation/URLConnection.h"
-#include "Runtime/Platform/PlayerClock.h"
 
 #include <algorithm>
 
@@ -14,9 +14,8 @@ namespace Nerra
             return;
         m_Refreshes = 0;
         ++m_FireCount;
-        // A frame begins: a stepped player clock moves on by one frame, also while the engine is paused
-        // (a full-screen movie plays by it).
-        AdvancePlayerClock();
+        // The movies the player clock took past their ends by the last frame say so before this one.
+        Kit::CheckMediaEnds();
         if (m_Target)
             m_Target();
     }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Kit
 {
@@ -169,7 +170,9 @@ namespace Kit
             sound->detach();
         g_AudioOutput = system;
     }
-    // Waits on a thread of its own for the clock to reach the item's end, then tells the main queue once.
+    // Waits on a thread of its own for the clock to reach the item's end, then tells the main queue once. On a
+    // clock of the application's own the thread only sleeps: CheckMediaEnds tells the end, on the main thread
+    // after the clock moved, so that it comes in the same frame however fast the frames run.
     struct AVPlayer::EndWatch
     {
         std::mutex lock;
@@ -187,42 +190,85 @@ namespace Kit
             {
                 if (watch->quit)
                     return;
+                if (g_MediaClock.load() != nullptr)
+                {
+                    watch->wake.wait_for(hold, std::chrono::milliseconds(50));
+                    continue;
+                }
                 if (!watch->armed)
                 {
                     watch->wake.wait(hold);
                     continue;
                 }
-                // A clock of the application's own is read in short waits: it may stand still between frames.
                 const double left = watch->deadline - MediaClockSeconds();
-                const double wait = g_MediaClock.load() != nullptr ? std::min(left, 0.002) : left;
-                if (wait > 0 && watch->wake.wait_for(hold, std::chrono::duration<double>(wait)) != std::cv_status::timeout)
+                if (left > 0 && watch->wake.wait_for(hold, std::chrono::duration<double>(left)) != std::cv_status::timeout)
                     continue;
-                if (!watch->armed || MediaClockSeconds() < watch->deadline)
-                    continue;
-                watch->armed = false;
-                const uint64_t generation = watch->generation;
-                std::weak_ptr<EndWatch> weak = watch;
-                DispatchQueue::Main()->async([weak, generation] {
-                    std::shared_ptr<EndWatch> live = weak.lock();
-                    if (!live || !live->owner)
-                        return;
-                    {
-                        std::lock_guard<std::mutex> guard(live->lock);
-                        if (live->generation != generation)
-                            return;
-                    }
-                    if (live->owner->onDidPlayToEndTime)
-                        live->owner->onDidPlayToEndTime();
-                });
+                if (watch->armed && g_MediaClock.load() == nullptr && MediaClockSeconds() >= watch->deadline)
+                    Tell(watch);
             }
         }
+
+        // Held under the watch's lock: disarms it and tells the main queue.
+        static void Tell(const std::shared_ptr<EndWatch>& watch)
+        {
+            watch->armed = false;
+            const uint64_t generation = watch->generation;
+            std::weak_ptr<EndWatch> weak = watch;
+            DispatchQueue::Main()->async([weak, generation] {
+                std::shared_ptr<EndWatch> live = weak.lock();
+                if (!live || !live->owner)
+                    return;
+                {
+                    std::lock_guard<std::mutex> guard(live->lock);
+                    if (live->generation != generation)
+                        return;
+                }
+                if (live->owner->onDidPlayToEndTime)
+                    live->owner->onDidPlayToEndTime();
+            });
+        }
     };
+
+    namespace
+    {
+        std::mutex g_WatchesLock;
+        std::vector<std::weak_ptr<AVPlayer::EndWatch>> g_Watches;
+    }
+
+    void CheckMediaEnds()
+    {
+        if (g_MediaClock.load() == nullptr)
+            return;
+        const double now = MediaClockSeconds();
+        std::vector<std::shared_ptr<AVPlayer::EndWatch>> live;
+        {
+            std::lock_guard<std::mutex> hold(g_WatchesLock);
+            for (auto it = g_Watches.begin(); it != g_Watches.end();)
+            {
+                if (std::shared_ptr<AVPlayer::EndWatch> watch = it->lock())
+                {
+                    live.push_back(std::move(watch));
+                    ++it;
+                }
+                else
+                    it = g_Watches.erase(it);
+            }
+        }
+        for (const std::shared_ptr<AVPlayer::EndWatch>& watch : live)
+        {
+            std::lock_guard<std::mutex> hold(watch->lock);
+            if (watch->armed && now >= watch->deadline)
+                AVPlayer::EndWatch::Tell(watch);
+        }
+    }
 
     AVPlayer::AVPlayer(std::shared_ptr<AVPlayerItem> item) : m_Item(std::move(item)), m_Since(MediaClockSeconds())
     {
         m_EndWatch = std::make_shared<EndWatch>();
         m_EndWatch->owner = this;
         m_EndWatch->thread = std::thread(EndWatch::Run, m_EndWatch);
+        std::lock_guard<std::mutex> hold(g_WatchesLock);
+        g_Watches.push_back(m_EndWatch);
     }
 
     AVPlayer::~AVPlayer()

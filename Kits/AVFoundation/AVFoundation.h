@@ -106,9 +106,9 @@ namespace Kit
         std::string takeAudioError();
 
         struct Sound;
+        struct EndWatch;
 
     private:
-        struct EndWatch;
         double clockSeconds() const;
         void restartSound();
         void watchEnd();
@@ -126,6 +126,9 @@ namespace Kit
     // still between the application's frames holds the players' time and their ends with it.
     void SetMediaClock(double (*clock)());
     double MediaClockSeconds();
+    // With a clock of the application's own, each time it moved (main thread): the players it took past their
+    // ends tell the main queue.
+    void CheckMediaEnds();
 
     // The engine's sound output the players' sound is mixed into (null: movies play silently). Setting another
     // one stops the players' sound on the old one for good. Main thread.

@@ -367,7 +367,7 @@ namespace Nerra.Tools.GameServer
                 // Read in short waits: the game's clock may stand still between its frames.
                 while (!(clock() >= arrivedAt + answer.DelaySeconds))
                 {
-                    if (stopped.WaitOne(5))
+                    if (stopped.WaitOne(1))
                         return false;
                 }
             }
