@@ -185,6 +185,8 @@ namespace Nerra
             CADisplayLink* link = m_Controller->nerraDisplayLink();
             if (frames > 0 && link && link->fireCount() >= frames)
                 terminate();
+            if (!m_Options.paced)
+                continue;
             next += refresh;
             std::this_thread::sleep_until(next);
             if (clock::now() > next + refresh * 4)

@@ -21,6 +21,9 @@ namespace Nerra
         // Called once before each frame of the display link with that frame's number, from 1; a terminate()
         // from it ends the run before that frame.
         std::function<void(int frame)> beforeFrame;
+        // Turns held to the screen's refresh; off, each turn follows the last at once (a headless run on a
+        // stepped player clock, where nothing follows real time).
+        bool paced = true;
     };
 
     class NerraApplication
@@ -36,8 +39,8 @@ namespace Nerra
         bool launch(std::string& error);
         // One turn of the main run loop: OS events, then scheduled calls and one screen refresh.
         void turn();
-        // Turns at the screen's refresh rate until terminated, or until the display link fired frames
-        // times (0: no limit); then terminates. Answers the exit status.
+        // Turns at the screen's refresh rate (unpaced: as fast as they run) until terminated, or until the
+        // display link fired frames times (0: no limit); then terminates. Answers the exit status.
         int run(int frames);
 
         // The OS's events.

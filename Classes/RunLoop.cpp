@@ -1,5 +1,6 @@
 #include "Classes/RunLoop.h"
 
+#include "Kits/AVFoundation/AVFoundation.h"
 #include "Kits/Foundation/DispatchQueue.h"
 #include "Kits/Foundation/URLConnection.h"
 
@@ -13,6 +14,8 @@ namespace Nerra
             return;
         m_Refreshes = 0;
         ++m_FireCount;
+        // The movies the player clock took past their ends by the last frame say so before this one.
+        Kit::CheckMediaEnds();
         if (m_Target)
             m_Target();
     }

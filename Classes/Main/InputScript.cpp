@@ -10,11 +10,11 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Platform/PlayerClock.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -154,10 +154,10 @@ namespace Nerra
             return std::string();
         }
 
+        // Touch times on the player clock, so that a stepped run times its touches by its frames.
         double Now()
         {
-            using namespace std::chrono;
-            return duration<double>(steady_clock::now().time_since_epoch()).count();
+            return GetPlayerClockSeconds();
         }
     }
 

@@ -1,6 +1,7 @@
 // The player: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window] [--store-catalogue F]
 //                          [--analytics-record R] [--social-account A] [--audio-wav W] [--input-script S]
 //                          [--notification-token T] [--notification-refusal M] [--capture-framerate C] [--resolution WxH] [--frame-cpu F] [--timings]
+//                          [--clock-file K]
 //                          [--draw-replay <shot>]... [-fmoddebuglevel L] [-fmodprofiler]
 // The social client stand-in grants log-ins the account of file A ("token=", "expiry=", "permissions=" lines;
 // without one every log-in ends cancelled) and sends graph requests to the data folder's service setting
@@ -13,7 +14,12 @@
 // file instead of the no-sound output of a headless run. The sound system's start-up reads its debug level L
 // and the profiler flag from the command line. The input script S (Classes/Main/InputScript.h)
 // feeds touches, keys, text and screenshots at the start of its frames; it is checked before start-up. With C
-// every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine.
+// every frame advances the game by 1 / C seconds, however long it took, so a run plays alike on any machine; a
+// headless run then steps the player clock (Runtime/Platform/PlayerClock.h), which every reader of real time in
+// the player follows (the real-time clocks, touch times, movies, the sound output), by 1 / C at each frame, and
+// starts each frame as soon as the last has ended (a window keeps real time and the screen's refresh pace).
+// --clock-file K writes the player clock's seconds to K at the start of each frame (one line, the file replaced
+// whole), for the game-server stand-in's delays to follow the same clock.
 // The device is a phone of 320 x 568 points at scale 2 (a view of 640 x 1136 pixels, turned to 1136 x 640 by a
 // landscape game); --resolution WxH makes its screen W x H pixels, upright (the narrower side across), at the
 // same scale. --frame-cpu F writes each frame's process CPU time to F, one "<frame> <microseconds>" line each,
@@ -43,7 +49,9 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Input/GameControllers.h"
 #include "Runtime/Mono/MonoRuntimeStart.h"
+#include "Kits/AVFoundation/AVFoundation.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/PlayerClock.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -72,12 +80,23 @@
 
 namespace
 {
+    // The player clock's seconds in the file, replaced whole so that a reader never sees half a line.
+    bool WriteClockFile(const std::string& path)
+    {
+        const std::string part = path + ".part";
+        std::FILE* file = std::fopen(part.c_str(), "w");
+        if (file == nullptr)
+            return false;
+        const bool written = std::fprintf(file, "%.6f\n", Nerra::GetPlayerClockSeconds()) > 0;
+        return std::fclose(file) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0;
+    }
+
     int Usage()
     {
         std::fprintf(stderr, "usage: nerra-player --data <folder> [--frames N] [--screenshot-dir D] [--window]"
                              " [--store-catalogue F] [--analytics-record R] [--social-account A] [--audio-wav W]"
                              " [--notification-token T] [--notification-refusal M] [--input-script S] [--capture-framerate C] [--resolution WxH] [--frame-cpu F]"
-                             " [--timings] [--draw-replay <shot>]... [-fmoddebuglevel L] [-fmodprofiler]\n");
+                             " [--timings] [--clock-file K] [--draw-replay <shot>]... [-fmoddebuglevel L] [-fmodprofiler]\n");
         return 2;
     }
 
@@ -216,6 +235,7 @@ namespace
 int main(int argc, char** argv)
 {
     std::string data, screenshots, catalogue, analyticsRecord, audioWav, socialAccount, inputScriptPath, frameCpuPath;
+    std::string clockFile;
     std::string notificationRefusal;
     std::vector<uint8_t> notificationToken;
     std::vector<std::string> drawReplays, replayedShots;
@@ -265,6 +285,8 @@ int main(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--frame-cpu") == 0 && hasValue && argv[i + 1][0] != '\0')
             frameCpuPath = argv[++i];
+        else if (std::strcmp(argv[i], "--clock-file") == 0 && hasValue && argv[i + 1][0] != '\0')
+            clockFile = argv[++i];
         else if (std::strcmp(argv[i], "--draw-replay") == 0 && hasValue && argv[i + 1][0] != '\0')
             drawReplays.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--window") == 0)
@@ -392,6 +414,14 @@ int main(int argc, char** argv)
 
     InstallPlayerShellCalls();
     SetPlayerCaptureFramerate(captureFramerate);
+    // A headless run at a capture frame rate plays on its own clock: nothing in it waits for real time.
+    const bool stepped = !windowed && captureFramerate > 0;
+    if (stepped)
+    {
+        Nerra::SetPlayerClockStep(1.0 / double(captureFramerate));
+        FMOD::SetOutputClock(&Nerra::GetPlayerClockSeconds);
+        Kit::SetMediaClock(&Nerra::GetPlayerClockSeconds);
+    }
     // The process ends right after the engine's clean-up.
     SetMonoRuntimeEndsWithProcess(true);
     SetApplicationBundlePath(bundle);
@@ -400,6 +430,7 @@ int main(int argc, char** argv)
 
     Nerra::NerraApplicationOptions options;
     options.windowed = windowed;
+    options.paced = !stepped;
     options.bundlePath = bundle;
     if (screenWidth > 0)
     {
@@ -435,9 +466,16 @@ int main(int argc, char** argv)
         AddLogListener(&WatchForTheTitle);
     }
     Nerra::RunTimings* timing = timings.get();
-    if (scripted || frameCpu != nullptr || timing != nullptr)
+    if (!clockFile.empty() && !WriteClockFile(clockFile))
+    {
+        std::fprintf(stderr, "cannot write the clock file %s\n", clockFile.c_str());
+        return 2;
+    }
+    if (scripted || frameCpu != nullptr || timing != nullptr || !clockFile.empty())
         options.beforeFrame = [&inputScript, &running, &screenshots, &scriptFailure, scripted, frameCpu,
-                               &lastCpu, timing, &drawReplays, &replayedShots](int frame) {
+                               &lastCpu, timing, &drawReplays, &replayedShots, &clockFile](int frame) {
+            if (!clockFile.empty())
+                WriteClockFile(clockFile);
             if (timing != nullptr)
             {
                 timing->FrameBegins();

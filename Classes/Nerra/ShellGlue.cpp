@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/PlayerClock.h"
 #include "Runtime/Utilities/Log.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -112,6 +113,9 @@ namespace Nerra
 
     void ShellPlayerLoop()
     {
+        // Each frame steps a stepped player clock, also one the engine sits out while paused (a full-screen
+        // movie plays by that clock).
+        AdvancePlayerClock();
         if (GetPlayerPause() != 0)
             return;
         ShellPlayerLoopOnce();

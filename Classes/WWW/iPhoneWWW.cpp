@@ -4,6 +4,7 @@
 
 #include "Classes/Nerra/ShellAssert.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/PlayerClock.h"
 #include "Runtime/Platform/WebRequests.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
@@ -190,7 +191,7 @@ namespace Nerra
                          bool cached_, int cacheVersion_, uint32_t crc_)
         : WWW(cached_, cacheVersion_, crc_)
     {
-        startTime = GetTimeSinceStartup();
+        startTime = GetPlayerClockSeconds();
         Kit::HeaderFields dictionary;
         dictionary.reserve(headers.size());
         for (const auto& entry : headers)

@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Kit
 {
     namespace
     {
         FMOD::System* g_AudioOutput = nullptr;
+        std::atomic<double (*)()> g_MediaClock{ nullptr };
 
         std::unique_ptr<MediaDecoder> OpenAsset(const AVURLAsset& asset, std::string& error)
         {
@@ -27,6 +30,15 @@ namespace Kit
                 return {0, 1, false};
             return CMTimeMakeWithSeconds(info.durationSeconds, 600);
         }
+    }
+
+    void SetMediaClock(double (*clock)()) { g_MediaClock.store(clock); }
+
+    double MediaClockSeconds()
+    {
+        if (double (*clock)() = g_MediaClock.load())
+            return clock();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
     // ---- Assets ----
@@ -158,13 +170,15 @@ namespace Kit
             sound->detach();
         g_AudioOutput = system;
     }
-    // Waits on a thread of its own for the clock to reach the item's end, then tells the main queue once.
+    // Waits on a thread of its own for the clock to reach the item's end, then tells the main queue once. On a
+    // clock of the application's own the thread only sleeps: CheckMediaEnds tells the end, on the main thread
+    // after the clock moved, so that it comes in the same frame however fast the frames run.
     struct AVPlayer::EndWatch
     {
         std::mutex lock;
         std::condition_variable wake;
         bool armed = false, quit = false;
-        std::chrono::steady_clock::time_point deadline;
+        double deadline = 0;   // on the media clock
         uint64_t generation = 0;
         AVPlayer* owner = nullptr;   // main thread only
         std::thread thread;
@@ -176,39 +190,85 @@ namespace Kit
             {
                 if (watch->quit)
                     return;
+                if (g_MediaClock.load() != nullptr)
+                {
+                    watch->wake.wait_for(hold, std::chrono::milliseconds(50));
+                    continue;
+                }
                 if (!watch->armed)
                 {
                     watch->wake.wait(hold);
                     continue;
                 }
-                if (watch->wake.wait_until(hold, watch->deadline) != std::cv_status::timeout)
+                const double left = watch->deadline - MediaClockSeconds();
+                if (left > 0 && watch->wake.wait_for(hold, std::chrono::duration<double>(left)) != std::cv_status::timeout)
                     continue;
-                if (!watch->armed || std::chrono::steady_clock::now() < watch->deadline)
-                    continue;
-                watch->armed = false;
-                const uint64_t generation = watch->generation;
-                std::weak_ptr<EndWatch> weak = watch;
-                DispatchQueue::Main()->async([weak, generation] {
-                    std::shared_ptr<EndWatch> live = weak.lock();
-                    if (!live || !live->owner)
-                        return;
-                    {
-                        std::lock_guard<std::mutex> guard(live->lock);
-                        if (live->generation != generation)
-                            return;
-                    }
-                    if (live->owner->onDidPlayToEndTime)
-                        live->owner->onDidPlayToEndTime();
-                });
+                if (watch->armed && g_MediaClock.load() == nullptr && MediaClockSeconds() >= watch->deadline)
+                    Tell(watch);
             }
+        }
+
+        // Held under the watch's lock: disarms it and tells the main queue.
+        static void Tell(const std::shared_ptr<EndWatch>& watch)
+        {
+            watch->armed = false;
+            const uint64_t generation = watch->generation;
+            std::weak_ptr<EndWatch> weak = watch;
+            DispatchQueue::Main()->async([weak, generation] {
+                std::shared_ptr<EndWatch> live = weak.lock();
+                if (!live || !live->owner)
+                    return;
+                {
+                    std::lock_guard<std::mutex> guard(live->lock);
+                    if (live->generation != generation)
+                        return;
+                }
+                if (live->owner->onDidPlayToEndTime)
+                    live->owner->onDidPlayToEndTime();
+            });
         }
     };
 
-    AVPlayer::AVPlayer(std::shared_ptr<AVPlayerItem> item) : m_Item(std::move(item)), m_Since(std::chrono::steady_clock::now())
+    namespace
+    {
+        std::mutex g_WatchesLock;
+        std::vector<std::weak_ptr<AVPlayer::EndWatch>> g_Watches;
+    }
+
+    void CheckMediaEnds()
+    {
+        if (g_MediaClock.load() == nullptr)
+            return;
+        const double now = MediaClockSeconds();
+        std::vector<std::shared_ptr<AVPlayer::EndWatch>> live;
+        {
+            std::lock_guard<std::mutex> hold(g_WatchesLock);
+            for (auto it = g_Watches.begin(); it != g_Watches.end();)
+            {
+                if (std::shared_ptr<AVPlayer::EndWatch> watch = it->lock())
+                {
+                    live.push_back(std::move(watch));
+                    ++it;
+                }
+                else
+                    it = g_Watches.erase(it);
+            }
+        }
+        for (const std::shared_ptr<AVPlayer::EndWatch>& watch : live)
+        {
+            std::lock_guard<std::mutex> hold(watch->lock);
+            if (watch->armed && now >= watch->deadline)
+                AVPlayer::EndWatch::Tell(watch);
+        }
+    }
+
+    AVPlayer::AVPlayer(std::shared_ptr<AVPlayerItem> item) : m_Item(std::move(item)), m_Since(MediaClockSeconds())
     {
         m_EndWatch = std::make_shared<EndWatch>();
         m_EndWatch->owner = this;
         m_EndWatch->thread = std::thread(EndWatch::Run, m_EndWatch);
+        std::lock_guard<std::mutex> hold(g_WatchesLock);
+        g_Watches.push_back(m_EndWatch);
     }
 
     AVPlayer::~AVPlayer()
@@ -228,7 +288,7 @@ namespace Kit
         m_Sound.reset();
         m_Item = std::move(item);
         m_Base = 0;
-        m_Since = std::chrono::steady_clock::now();
+        m_Since = MediaClockSeconds();
         restartSound();
         watchEnd();
     }
@@ -237,7 +297,7 @@ namespace Kit
     {
         double t = m_Base;
         if (m_Rate != 0)
-            t += m_Rate * std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Since).count();
+            t += m_Rate * (MediaClockSeconds() - m_Since);
         const CMTime duration = m_Item ? m_Item->duration() : CMTime{0, 1, false};
         if (duration.valid && t > duration.seconds())
             t = duration.seconds();
@@ -249,7 +309,7 @@ namespace Kit
     void AVPlayer::setRate(float rate)
     {
         m_Base = clockSeconds();
-        m_Since = std::chrono::steady_clock::now();
+        m_Since = MediaClockSeconds();
         m_Rate = rate;
         restartSound();
         watchEnd();
@@ -258,7 +318,7 @@ namespace Kit
     void AVPlayer::seekToTime(CMTime time)
     {
         m_Base = std::max(time.seconds(), 0.0);
-        m_Since = std::chrono::steady_clock::now();
+        m_Since = MediaClockSeconds();
         if (m_Sound)
             m_Sound->decoder->seek(m_Base);
         watchEnd();
@@ -311,9 +371,7 @@ namespace Kit
             if (m_EndWatch->armed)
             {
                 const double left = std::max(duration.seconds() - clockSeconds(), 0.0) / m_Rate;
-                m_EndWatch->deadline = std::chrono::steady_clock::now() +
-                                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                           std::chrono::duration<double>(left));
+                m_EndWatch->deadline = MediaClockSeconds() + left;
             }
         }
         m_EndWatch->wake.notify_all();

@@ -106,9 +106,9 @@ namespace Kit
         std::string takeAudioError();
 
         struct Sound;
+        struct EndWatch;
 
     private:
-        struct EndWatch;
         double clockSeconds() const;
         void restartSound();
         void watchEnd();
@@ -116,11 +116,19 @@ namespace Kit
         std::shared_ptr<AVPlayerItem> m_Item;
         float m_Rate = 0;
         double m_Base = 0;   // seconds at m_Since
-        std::chrono::steady_clock::time_point m_Since;
+        double m_Since = 0;  // on the media clock
         std::unique_ptr<Sound> m_Sound;
         std::shared_ptr<EndWatch> m_EndWatch;
         std::string m_AudioError;
     };
+
+    // The clock, in seconds, the players' time runs by; null returns to the steady clock. A clock that stands
+    // still between the application's frames holds the players' time and their ends with it.
+    void SetMediaClock(double (*clock)());
+    double MediaClockSeconds();
+    // With a clock of the application's own, each time it moved (main thread): the players it took past their
+    // ends tell the main queue.
+    void CheckMediaEnds();
 
     // The engine's sound output the players' sound is mixed into (null: movies play silently). Setting another
     // one stops the players' sound on the old one for good. Main thread.

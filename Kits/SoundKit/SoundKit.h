@@ -719,4 +719,7 @@ namespace FMOD
 
     // The file the WAV output writes (32-bit float); null or empty clears it.
     void SetWavOutputPath(const char* path);
+    // The clock, in seconds, that outputs opened from now on deliver their no-sound and WAV blocks by; null
+    // returns to the steady clock. A clock that stands still holds the mixer until it moves on.
+    void SetOutputClock(double (*clock)());
 }

@@ -172,8 +172,8 @@ namespace FMOD
     Spatial ComputeSpatial(const ChannelSlot& slot, const Listener& listener, float dopplerScale, float distanceFactor);
     float DefaultRolloff(const ChannelSlot& slot, float distance, float rolloffScale);
 
-    // One output: no sound and WAV paced by real time, SDL2 through a ring the device pulls from, capture
-    // when a test asks.
+    // One output: no sound and WAV paced by real time (the output clock's, when one is set), SDL2 through a
+    // ring the device pulls from, capture when a test asks.
     struct Output
     {
         int type = kOutputNoSound;
@@ -187,6 +187,9 @@ namespace FMOD
         bool stopping = false;
         uint64_t blocksDelivered = 0;
         std::chrono::steady_clock::time_point start;
+        // The output clock taken at the start, and its reading then (SetOutputClock).
+        double (*clock)() = nullptr;
+        double clockStart = 0;
 
         FILE* wav = nullptr;
         char* wavBuffer = nullptr;

@@ -15,6 +15,7 @@ namespace FMOD
         std::mutex s_Settings;
         CaptureDevice* s_Capture = nullptr;
         char s_WavPath[4096] = {};
+        double (*s_OutputClock)() = nullptr;
 
         constexpr size_t kWavBuffer = 1 << 16;
 
@@ -122,6 +123,12 @@ namespace FMOD
             std::strcpy(s_WavPath, path);
     }
 
+    void SetOutputClock(double (*clock)())
+    {
+        std::lock_guard<std::mutex> hold(s_Settings);
+        s_OutputClock = clock;
+    }
+
     const char* WavOutputPath()
     {
         std::lock_guard<std::mutex> hold(s_Settings);
@@ -194,6 +201,11 @@ namespace FMOD
     Result Output::Open(System::State&, int driver)
     {
         start = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> hold(s_Settings);
+            clock = s_OutputClock;
+        }
+        clockStart = clock != nullptr ? clock() : 0;
         switch (type)
         {
             case kOutputNoSound: return kOk;
@@ -259,6 +271,14 @@ namespace FMOD
                 return !stopping;
             default:
             {
+                if (clock != nullptr)
+                {
+                    // A clock of its own is read in short waits: it may stand still between frames.
+                    const double due = double(blocksDelivered) * double(length) / double(kOutputRate);
+                    while (!stopping && clock() - clockStart < due)
+                        wake.wait_for(hold, std::chrono::milliseconds(1));
+                    return !stopping;
+                }
                 const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(double(blocksDelivered) * double(length) / double(kOutputRate)));
                 wake.wait_until(hold, due, [&] { return stopping; });

@@ -4,12 +4,12 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransfers.h"
-#include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/PlayerClock.h"
 #include "Runtime/Utilities/Log.h"
 
 namespace
 {
-    TimeManager::RealTimeFunction s_RealTime = &GetTimeSinceStartup;
+    TimeManager::RealTimeFunction s_RealTime = &Nerra::GetPlayerClockSeconds;
 
     const float kMinimumDeltaTime = 0.00001f;
     const float kSmoothingFactor = 0.2f;
@@ -18,7 +18,7 @@ namespace
 
 void TimeManager::SetRealTimeFunction(RealTimeFunction function)
 {
-    s_RealTime = function ? function : &GetTimeSinceStartup;
+    s_RealTime = function ? function : &Nerra::GetPlayerClockSeconds;
 }
 
 float CalcInvDeltaTime(float dt)

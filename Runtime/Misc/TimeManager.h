@@ -18,7 +18,7 @@ public:
         float inverseDeltaTime;
     };
 
-    // The real-time source; GetTimeSinceStartup unless replaced.
+    // The real-time source; the player clock (Runtime/Platform/PlayerClock.h) unless replaced.
     typedef double (*RealTimeFunction)();
     static void SetRealTimeFunction(RealTimeFunction function);
 

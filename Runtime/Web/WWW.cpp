@@ -2,6 +2,7 @@
 
 #include "Kits/Foundation/DispatchQueue.h"
 #include "Runtime/Platform/Platform.h"
+#include "Runtime/Platform/PlayerClock.h"
 #include "Runtime/Platform/WebRequests.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/WebArchive/WebArchiveLoader.h"
@@ -133,7 +134,7 @@ namespace Nerra
 
     double EstimateSecondsRemaining(size_t bytesReceived, size_t bytesExpected, double startTime)
     {
-        return EstimateSecondsRemaining(bytesReceived, bytesExpected, startTime, GetTimeSinceStartup());
+        return EstimateSecondsRemaining(bytesReceived, bytesExpected, startTime, Nerra::GetPlayerClockSeconds());
     }
 
     namespace

@@ -1,6 +1,5 @@
 using System.Collections;
 using System.Collections.Generic;
-using System.Diagnostics;
 using NerraEngine;
 using Vintar.Common;
 using Debug = NerraEngine.Debug;
@@ -687,11 +686,10 @@ public class MinigameBall : MonoBehaviour
         Despawn();
     }
 
-    // Ticks of 100 ns on the monotonic clock.
+    // Ticks of 100 ns on the player's real-time clock (which a stepped run moves by its frames).
     static long MonotonicTicks()
     {
-        long stamp = Stopwatch.GetTimestamp();
-        return Stopwatch.Frequency == 10000000 ? stamp : (long)(stamp * (10000000.0 / Stopwatch.Frequency));
+        return (long)((double)Time.realtimeSinceStartup * 10000000.0);
     }
 
     // One clip of the shared picker (made by the first ball that has clips), at most one per interval across

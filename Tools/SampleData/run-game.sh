@@ -27,7 +27,8 @@
 # player "u-1" in fresh settings (<output>/xdg, through the sample level SampleSavedPlayer of <output>/Seed; with
 # --new-player the settings stay empty: a new player; with --keep-settings the settings an earlier run left in
 # <output>/xdg are kept as they are: a restart of the player) and runs the player on the input script, each frame
-# 1/30 s of game time, its shots stored in <output>/Screenshots (and the debug build's large screenshots, which
+# 1/30 s of game time (and of the player clock, which the stand-in's delays follow: frames come as fast as the
+# machine plays them, alike on any machine), its shots stored in <output>/Screenshots (and the debug build's large screenshots, which
 # the game writes into its data folder, moved there), its log in <output>/player.log and its exit status in
 # <output>/status. Ends the stand-in and answers the player's status. With NERRA_RUN_GAME_CACHE=<folder> the data
 # bundles and the seeded settings are written once for each state of the tools and content and copied from there,
@@ -293,8 +294,12 @@ cached() {
 cached "data$release$gles3" "$out/Bundle/Data" \
   "$build/Tools/SampleData/nerra-sampledata" --out "$out/Bundle/Data" $release $gles3 || exit 1
 
+# The player writes its clock to the clock file at each frame; the stand-in's delays follow it, so that a delayed
+# answer comes in the same frame of the game however fast the machine plays it.
+clock="$out/player-clock.txt"
+rm -f "$clock" "$clock.part"
 coproc standin { exec mono "$build/Managed/nerra-gameserver-standin.dll" --port 0 --log "$out/requests.log" \
-  --answers "$out/answers.txt"; }
+  --answers "$out/answers.txt" --clock-file "$clock"; }
 standin_in=${standin[1]}
 standin_pid=$standin_PID
 stop_standin() {
@@ -339,7 +344,7 @@ fi
 mkdir -p "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 status=0
 "$build/Classes/Main/nerra-player" --data "$out/Bundle/Data" --frames "$frames" --capture-framerate 30 \
-  --input-script "$input" --screenshot-dir "$out/Screenshots" \
+  --input-script "$input" --screenshot-dir "$out/Screenshots" --clock-file "$clock" \
   ${store[@]+"${store[@]}"} ${social[@]+"${social[@]}"} ${resolution[@]+"${resolution[@]}"} \
   ${notification[@]+"${notification[@]}"} "$@" 2>&1 | tee "$out/player.log" || status=$?
 echo "$status" >"$out/status"
@@ -348,6 +353,7 @@ for large in "$out"/Bundle/Data/Screenshot_*.png; do
   if [ -f "$large" ]; then mkdir -p "$out/Screenshots" && mv "$large" "$out/Screenshots/"; fi
 done
 stop_standin
+rm -f "$clock" "$clock.part"
 if [ "$status" -eq 0 ]; then
   echo "Screenshots: $out/Screenshots"
   echo "Game-server requests: $out/requests.log"

@@ -797,6 +797,46 @@ TEST(SoundKitOutputs, NoSoundEndsChannelsInRealTime)
     EXPECT_EQ(kOk, system->release());
 }
 
+namespace
+{
+    std::atomic<double> s_OutputSeconds{ 0.0 };
+    double OutputSeconds() { return s_OutputSeconds.load(); }
+}
+
+// On a clock of the application's, the mixer keeps to that clock: while it stands, a second of sound does
+// not end however long real time runs; once it moves past the sound, the channel ends.
+TEST(SoundKitOutputs, NoSoundKeepsToTheOutputClock)
+{
+    s_OutputSeconds = 5.0;
+    SetOutputClock(&OutputSeconds);
+    System* system = nullptr;
+    ASSERT_EQ(kOk, System_Create(&system));
+    ASSERT_EQ(kOk, system->setOutput(kOutputNoSound));
+    ASSERT_EQ(kOk, system->init(8, 0, nullptr));
+    CreateSoundInfo info;
+    std::vector<float> samples(44100, 0.5f);
+    info.length = unsigned(samples.size() * 4);
+    info.channels = 1;
+    info.defaultFrequency = 44100;
+    info.format = kFormatPcmFloat;
+    Sound* sound = nullptr;
+    ASSERT_EQ(kOk, system->createSound(samples.data(), FMOD_OPENMEMORY | FMOD_OPENRAW, &info, &sound));
+    Channel channel;
+    ASSERT_EQ(kOk, system->playSound(sound, false, &channel));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    bool playing = false;
+    EXPECT_EQ(kOk, channel.isPlaying(&playing));
+    EXPECT_TRUE(playing);
+    unsigned int high = 0;
+    unsigned int low = 0;
+    ASSERT_EQ(kOk, system->getDSPClock(&high, &low));
+    EXPECT_LT(low, 44100u);
+    s_OutputSeconds = 7.0;
+    EXPECT_TRUE(WaitFor([&] { return channel.isPlaying(&playing) == kErrInvalidHandle; }));
+    EXPECT_EQ(kOk, system->release());
+    SetOutputClock(nullptr);
+}
+
 TEST(SoundKitOutputs, WavSinkWritesTheMix)
 {
     NerraTest::TemporaryFolder folder;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Platform/PlayerClock.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 
@@ -268,4 +269,23 @@ TEST_F(TimeManagerTest, StoredStepsAndScaleRoundTrip)
     for (const TypeTree& child : tree.children)
         EXPECT_NE(child.metaFlags & 0x800u, 0u);
     DeleteObject(copy);
+}
+
+// Without a clock of its own the manager reads the player clock: stepped, real time since start-up is the
+// frames' steps and the unscaled clock keeps to it.
+TEST_F(TimeManagerTest, TheDefaultRealTimeIsThePlayerClock)
+{
+    TimeManager::SetRealTimeFunction(nullptr);
+    Nerra::SetPlayerClockStep(0.04);
+    time->ResetTime();
+    time->SetCaptureFramerate(25);
+    EXPECT_EQ(time->GetRealtimeSinceStartup(), 0.0);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Nerra::AdvancePlayerClock();
+        time->Update();
+    }
+    EXPECT_NEAR(time->GetRealtimeSinceStartup(), 0.4, 1e-9);
+    EXPECT_NEAR(time->GetRealtime(), 0.4, 1e-6);
+    Nerra::SetPlayerClockStep(0);
 }

@@ -2200,6 +2200,43 @@ namespace
         }
     }
 
+    // A headless run at a capture frame rate plays on the stepped player clock: the real time the game reads
+    // moves by 1 / 30 s a frame, whatever the machine's speed, and the clock file holds the clock's reading;
+    // a clock file that cannot be written is refused before the run.
+    TEST(PlayerStartup, AHeadlessCaptureRunReadsRealTimeFromItsSteppedClock)
+    {
+        NerraTest::TemporaryFolder bundle;
+        SampleData::Options options = TestScriptOptions(bundle, "FrameClockProbe");
+        std::string error;
+        ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
+        NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
+        const std::string player = NerraBuild::Path("player") + " --data " + options.dataFolder;
+        const std::string clockFile = bundle.Join("clock.txt");
+        const ProcessResult result = RunProcess(player + " --frames 12 --capture-framerate 30 --clock-file " + clockFile, true);
+        ASSERT_EQ(0, result.status) << result.output;
+        std::map<int, double> real;
+        const std::regex line("FrameClockProbe: frame (\\d+) delta [-\\d.]+ unscaled [-\\d.]+ real ([-\\d.]+)");
+        for (std::sregex_iterator it(result.output.begin(), result.output.end(), line), end; it != end; ++it)
+            real[std::stoi((*it)[1])] = std::stod((*it)[2]);
+        ASSERT_GE(real.size(), 10u) << result.output;
+        for (auto it = std::next(real.begin()); it != real.end(); ++it)
+        {
+            const auto before = std::prev(it);
+            EXPECT_NEAR((it->second - before->second) / (it->first - before->first), 1.0 / 30.0, 1e-4)
+                << "frame " << it->first;
+        }
+        std::ifstream written(clockFile);
+        double seconds = -1;
+        ASSERT_TRUE(written >> seconds) << "the clock file holds a number";
+        EXPECT_GT(seconds, 0.0);
+        EXPECT_FALSE(std::filesystem::exists(clockFile + ".part"));
+
+        const ProcessResult refused =
+            RunProcess(player + " --frames 2 --capture-framerate 30 --clock-file " + bundle.Join("no/such/clock.txt"), true);
+        EXPECT_EQ(2, refused.status) << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find("cannot write the clock file")) << refused.output;
+    }
+
     // An "after" line: the frames below it count from the frame the probe logged its text in, however many
     // frames that took; a text that is not logged within the limit ends the run with status 3, named with its
     // line, long before the run's own frame count, and so does a run that ends while an "after" still waits; a

@@ -170,6 +170,9 @@ namespace Nerra.Tools.GameServer
         public StandInAnswer DefaultAnswer = StandInAnswer.Ok(string.Empty);
         // Each request as it is logged, on the server's thread.
         public Action<StandInRequest> Logged;
+        // The seconds answer delays are measured on (the game's own clock); null: the stand-in's. A clock that
+        // stands still holds a delayed answer until it moves on.
+        public Func<double> Clock;
 
         public GameServerStandIn(int port = 0)
         {
@@ -317,6 +320,8 @@ namespace Nerra.Tools.GameServer
                     if (request == null)
                         return;
                     int arrived;
+                    Func<double> clock = Clock;
+                    double arrivedAt = clock != null ? clock() : 0.0;
                     lock (log)
                     {
                         log.Add(request);
@@ -326,7 +331,7 @@ namespace Nerra.Tools.GameServer
                     if (logged != null)
                         logged(request);
                     StandInAnswer answer = AnswerFor(request) ?? DefaultAnswer;
-                    if (!Hold(answer, arrived))
+                    if (!Hold(answer, arrived, clock, arrivedAt))
                         return;
                     if (answer.NoAnswer)
                         return;
@@ -355,9 +360,18 @@ namespace Nerra.Tools.GameServer
         }
 
         // False when the stand-in stops first.
-        bool Hold(StandInAnswer answer, int arrived)
+        bool Hold(StandInAnswer answer, int arrived, Func<double> clock, double arrivedAt)
         {
-            if (answer.DelaySeconds > 0 && stopped.WaitOne(TimeSpan.FromSeconds(answer.DelaySeconds)))
+            if (answer.DelaySeconds > 0 && clock != null)
+            {
+                // Read in short waits: the game's clock may stand still between its frames.
+                while (!(clock() >= arrivedAt + answer.DelaySeconds))
+                {
+                    if (stopped.WaitOne(1))
+                        return false;
+                }
+            }
+            else if (answer.DelaySeconds > 0 && stopped.WaitOne(TimeSpan.FromSeconds(answer.DelaySeconds)))
                 return false;
             if (answer.DelayFrames > 0)
             {

@@ -8,18 +8,54 @@ using System.Threading;
 namespace Nerra.Tools.GameServer
 {
     // The game-server stand-in for player runs:
-    //   mono nerra-gameserver-standin.dll [--port N] [--log FILE] [--answers TABLE]
+    //   mono nerra-gameserver-standin.dll [--port N] [--log FILE] [--answers TABLE] [--clock-file CLOCK]
     //                                     [--answer METHOD PATH STATUS BODYFILE]...
     // Listens on 127.0.0.1 (port 0: any free one), prints "port N", and writes one line per request
     // ("METHOD target", the headers, then the body) to the log file, or to standard output without one.
     // TABLE is an answer table as StandInAnswerTable reads it (answers-example.txt shows one). Runs until it
-    // is ended, or until a line "quit" on standard input.
+    // is ended, or until a line "quit" on standard input. With CLOCK (the player's --clock-file) answer delays
+    // are measured on the seconds the player writes there, not on the stand-in's own clock.
+    // The seconds a player writes to its clock file; the last reading while the file is missing or being
+    // replaced, 0 before the first.
+    sealed class ClockFile
+    {
+        readonly string path;
+        readonly object gate = new object();
+        double last;
+
+        public ClockFile(string path)
+        {
+            this.path = path;
+        }
+
+        public double Read()
+        {
+            lock (gate)
+            {
+                try
+                {
+                    double seconds;
+                    if (double.TryParse(File.ReadAllText(path).Trim(), NumberStyles.Float, CultureInfo.InvariantCulture, out seconds) &&
+                        seconds > last)
+                        last = seconds;
+                }
+                catch (IOException)
+                {
+                }
+                catch (UnauthorizedAccessException)
+                {
+                }
+                return last;
+            }
+        }
+    }
+
     static class Program
     {
         static int Usage(string reason)
         {
             Console.Error.WriteLine("nerra-gameserver-standin: " + reason);
-            Console.Error.WriteLine("usage: nerra-gameserver-standin [--port N] [--log FILE] [--answers TABLE] [--answer METHOD PATH STATUS BODYFILE]...");
+            Console.Error.WriteLine("usage: nerra-gameserver-standin [--port N] [--log FILE] [--answers TABLE] [--clock-file CLOCK] [--answer METHOD PATH STATUS BODYFILE]...");
             return 2;
         }
 
@@ -49,6 +85,7 @@ namespace Nerra.Tools.GameServer
         {
             int port = 0;
             string logPath = null;
+            string clockPath = null;
             List<StandInAnswerTable.Entry> table = null;
             GameServerStandIn server = null;
             try
@@ -62,6 +99,8 @@ namespace Nerra.Tools.GameServer
                     }
                     else if (args[i] == "--log" && i + 1 < args.Length)
                         logPath = args[++i];
+                    else if (args[i] == "--clock-file" && i + 1 < args.Length)
+                        clockPath = args[++i];
                     else if (args[i] == "--answers" && i + 1 < args.Length)
                     {
                         string error;
@@ -85,7 +124,7 @@ namespace Nerra.Tools.GameServer
                 server = new GameServerStandIn(port);
                 for (int i = 0; i < args.Length; ++i)
                 {
-                    if (args[i] == "--port" || args[i] == "--log" || args[i] == "--answers")
+                    if (args[i] == "--port" || args[i] == "--log" || args[i] == "--answers" || args[i] == "--clock-file")
                         ++i;
                     else if (args[i] == "--answer")
                     {
@@ -100,6 +139,8 @@ namespace Nerra.Tools.GameServer
                 }
                 if (table != null)
                     StandInAnswerTable.Apply(table, server);
+                if (clockPath != null)
+                    server.Clock = new ClockFile(clockPath).Read;
                 object logLock = new object();
                 server.Logged = request =>
                 {

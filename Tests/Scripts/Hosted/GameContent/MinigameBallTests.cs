@@ -611,13 +611,17 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             MinigameBall second = Launched(10, 4, new Vector2(600.0f, 300.0f), Vector2.zero);
             first.hitClips = shared;
             second.hitClips = new AudioClip[0];
-            // Past the interval since any earlier sound.
-            Thread.Sleep(60);
+            // Past the interval since any earlier sound, on the real-time clock the host's frames drive (however
+            // long they take).
+            TestHost.DrivenFrameLoop(3, Frame);
             first.PlayRandomHitSound();
             second.PlayRandomHitSound();
             first.PlayRandomHitSound();
             Assert.AreEqual(1, PlayingAny(shared));
             Thread.Sleep(60);
+            first.PlayRandomHitSound();
+            Assert.AreEqual(1, PlayingAny(shared), "real time passing without frames is no interval");
+            TestHost.DrivenFrameLoop(3, Frame);
             second.PlayRandomHitSound();
             Assert.AreEqual(2, PlayingAny(shared), "the second ball plays from the first ball's picker");
         }

@@ -134,6 +134,33 @@ namespace Nerra.Tests.Scripts.Hosted.Harness
             Assert.AreEqual(4, server.Frame);
         }
 
+        // On the game's clock a delay is the game's seconds: real time passing does not end it, the clock
+        // moving past it does, and a stop drops an answer the clock still holds.
+        [Test]
+        public void ADelayOnTheGamesClockWaitsForThatClockAlone()
+        {
+            double now = 100.0;
+            object gate = new object();
+            server.Clock = () => { lock (gate) return now; };
+            server.QueueAnswer("GET", "/later", new StandInAnswer { Body = "1", DelaySeconds = 0.05f });
+            server.QueueAnswer("GET", "/never", new StandInAnswer { Body = "2", DelaySeconds = 0.05f });
+            TcpClient held = Send("GET", "/later");
+            UntilLogged(1);
+            Thread.Sleep(200);
+            Assert.AreEqual(0, held.Available, "four times the delay in real time, none on the game's clock");
+            lock (gate)
+                now += 0.03;
+            Thread.Sleep(50);
+            Assert.AreEqual(0, held.Available, "part of the delay on the game's clock");
+            lock (gate)
+                now += 0.03;
+            Assert.AreEqual("HTTP/1.1 200 OK|1", Reply(held));
+            TcpClient stuck = Send("GET", "/never");
+            UntilLogged(2);
+            server.Dispose();
+            Assert.IsNull(Reply(stuck));
+        }
+
         [Test]
         public void ADroppedConnectionClosesWithoutAnAnswer()
         {
