@@ -130,6 +130,7 @@ public class RewardPanel : ShowHideItem
         }
         Debug.Log(CoinsLog + coins + " to " + (UserManager.CurrentUser.coins + coins));
         UserManager.ChangeBalance(coins);
+        ProgressNotices.MarkCoinsCounted();
         StartCoroutine(AfterCount(run));
     }
 

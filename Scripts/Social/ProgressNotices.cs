@@ -72,6 +72,14 @@ public static class ProgressNotices
         return PendingReward != null ? PendingReward.Clone() : null;
     }
 
+    // The pending reward's coins are in the balance now (the result counted them): what reads the reward later
+    // finds none left to add.
+    public static void MarkCoinsCounted()
+    {
+        if (PendingReward != null)
+            PendingReward.secondValue = 0;
+    }
+
     // The mission changes once; null until new ones come.
     public static MissionChanges TakeMissionChanges()
     {

@@ -234,6 +234,11 @@ namespace
         ASSERT_TRUE(ReadShot(folder, "result", result));
         EXPECT_LT(MagentaPixels(result, { 700, 150, 1136, 560 }), 100) << "the opponent in the result";
         EXPECT_LT(Darkest(result, { 568, 537 }, 40, 8), Brightness(result.At(900, 537)) - 60) << "the fighter's shadow";
+
+        // Home again as before the fight, the result's coins counted once.
+        Shot homeAgain;
+        ASSERT_TRUE(ReadShot(folder, "home-again", homeAgain));
+        ExpectHomesTopBar(homeAgain, "home-again");
     }
 }
 

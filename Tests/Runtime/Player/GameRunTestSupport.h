@@ -371,4 +371,20 @@ namespace GameRunTest
         }
         return ::testing::AssertionSuccess();
     }
+
+    // Home's top bar as a player sees it before a fight and after it: the challenge button's fill in place (130 x 40
+    // pixels around its caption, 698 from the left and 50 from the top); the hub's rank badge showing the player's
+    // picture with its yellow and blue halves whole (the rank title's frame right of the badge, not over it); no
+    // float of gained coins beside the coin counter (its "+N" is white).
+    inline void ExpectHomesTopBar(const Shot& shot, const std::string& name)
+    {
+        constexpr Colour kChallengeButton = { 230 / 255.0f, 150 / 255.0f, 40 / 255.0f };
+        constexpr Colour kPictureHalves[2] = { { 1.0f, 204 / 255.0f, 51 / 255.0f }, { 51 / 255.0f, 102 / 255.0f, 1.0f } };
+        constexpr Area kHalves[2] = { { 22, 22, 36, 66 }, { 52, 22, 66, 66 } };
+        EXPECT_GT(NearPixels(shot, kChallengeButton, { 630, 30, 760, 70 }), 3000) << name << ": the challenge button's fill";
+        for (int half = 0; half < 2; ++half)
+            EXPECT_EQ(Size(kHalves[half]), NearPixels(shot, kPictureHalves[half], kHalves[half]))
+                << name << ": the badge's picture at " << kHalves[half].x0 << ".." << kHalves[half].x1;
+        EXPECT_EQ(0, WhitePixels(shot, 930, 85, 1030, 115)) << name << ": gained coins floating beside the counter";
+    }
 }

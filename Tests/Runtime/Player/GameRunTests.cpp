@@ -361,8 +361,12 @@ TEST(GameRun, StartUpHomeFightAndBack)
                 << check.what << " at " << check.x << ", " << check.y << ", channel " << c << ": lit alike after the fight";
         }
     }
-    // Home's challenge button below its caption; at home again's shot it is not in place yet.
+    // Home before and after the fight alike (the result counted the fight's coins, so home neither counts them again
+    // nor holds its challenge button back for them).
     ExpectPixels(home, "home", { { 650, 74, kMainButton, "the challenge button below its caption" } });
+    ExpectPixels(homeAgain, "home-again", { { 650, 74, kMainButton, "the challenge button below its caption" } });
+    GameRunTest::ExpectHomesTopBar(home, "home");
+    GameRunTest::ExpectHomesTopBar(homeAgain, "home-again");
     // Nothing of home reaches the view's edges: its outer 6 columns and rows show the backdrop alone.
     EXPECT_EQ(0, PixelsOtherThan(home, kBodyStone, EdgeStrips(6))) << "home's edges";
     // The fighter stands inside the stage between the side panel, the bars and the slot row (UI units 440 from

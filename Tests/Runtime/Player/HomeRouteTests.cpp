@@ -200,8 +200,8 @@ namespace
 // The route home-level-up: Mira at 250 of 300 points wins 100 in a fight. Back home the bar fills to its end and
 // flashes, the panel fades under the level-up's callout ("Level 2" and the new rating over the panel's places,
 // on a dimmed view) while the model celebrates; then the panel shows the last level (no bar, the "Max level"
-// text before the level, the new rating), and the award's 10 coins float under the counter, whose balance then
-// reads 120 instead of 110.
+// text before the level, the new rating). The award's 10 coins were counted on the result (100 to 110, the
+// balance the player's new read holds): home neither floats them under the counter again nor counts them twice.
 TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAndCountsTheCoins)
 {
     NerraTest::TemporaryFolder folder;
@@ -245,13 +245,12 @@ TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAnd
     EXPECT_GT(WhitePixels(after, 340, 238, 420, 262), 60) << "the level after the last level's text";
     EXPECT_GT(GameRunTest::DifferingPixels(flash, after, { 400, 198, 450, 222 }, 40), 10) << "the new rating";
 
-    // The coins: the gain floats below the counter, and the balance's digits change.
-    EXPECT_EQ(0, WhitePixels(flash, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
-        << "a floating amount before the award's coins";
-    EXPECT_GT(WhitePixels(coins, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1), 80)
-        << "the floating \"+10\"";
-    EXPECT_EQ(0, WhitePixels(after, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
-        << "the floating amount once counted";
+    // The coins: counted once, on the result; no amount floats below the counter at home, and the balance's
+    // digits stay 110.
+    for (const auto& [shot, name] : { std::pair<const Shot*, const char*>{ &flash, "level-flash" }, { &coins, "level-coins" },
+                                      { &after, "level-after" } })
+        EXPECT_EQ(0, WhitePixels(*shot, kBelowCounter.x0, kBelowCounter.y0, kBelowCounter.x1, kBelowCounter.y1))
+            << name << ": a floating amount of the award's coins, counted on the result already";
     EXPECT_GT(WhitePixels(flash, kBalance.x0, kBalance.y0, kBalance.x1, kBalance.y1), 100) << "the balance";
-    EXPECT_GT(GameRunTest::DifferingPixels(flash, after, kBalance, 40), 30) << "110 counted up to 120";
+    EXPECT_EQ(0, GameRunTest::DifferingPixels(flash, after, kBalance, 40)) << "110 counted up again at home";
 }

@@ -181,11 +181,15 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         {
             FightToResult(true);
             MatchResultScreen screen = Screen;
-            ProgressNotices.SetPendingReward(new RewardData(30, 0, 0));
+            ProgressNotices.SetPendingReward(new RewardData(30, 7, 0));
             GameTouches.Tap(screen.tapTarget);
             GameTouches.Tap(screen.tapTarget);
             RewardPanel panel = screen.rewardPanel;
             Assert.AreEqual(30, UserManager.CurrentUser.coins, "the balance with the award's coins");
+            // Counted once: the award home takes next holds no coins to add again, and the rest as it was.
+            Assert.IsFalse(ProgressNotices.RewardTaken, "the award is still home's");
+            Assert.AreEqual(0, ProgressNotices.PendingReward.secondValue, "coins left for home to add");
+            Assert.AreEqual(7, ProgressNotices.PendingReward.firstValue, "the award's experience");
             Assert.AreEqual(1, panel.coinCounter.queue.Count, "the counter plays the change");
             Assert.AreEqual(0, panel.coinCounter.displayed, "from the old balance");
             Assert.IsNotNull(screen.pendingAction, "the panel is not done yet");
