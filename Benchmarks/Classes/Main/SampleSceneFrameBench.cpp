@@ -1447,9 +1447,10 @@ namespace
         return std::string();
     }
 
-    // The player's application from the title through the saved player's sign-in and home's challenge list to
-    // the fight; then its steady fight frames against their GL calls replayed raw.
-    Result MeasureFightThroughShell(int major, const std::string& bundle, int frames)
+    // The application's frames once the walk has reached its screen, each presented, against their GL and EGL
+    // calls replayed raw; the flow must stay on the walk's states while they are measured.
+    Result MeasurePresented(const std::string& reached, int frames, const std::vector<int>& walkStates,
+        const char* leftWhileMeasured)
     {
         Result result;
         auto fail = [&](const std::string& reason) {
@@ -1457,9 +1458,6 @@ namespace
             std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
             return result;
         };
-        std::string reached = LaunchToSteadyHome(major, bundle);
-        if (reached.empty())
-            reached = HomeToSteadyFight();
         if (!reached.empty())
             return fail(reached);
         Nerra::DisplayConnection* screen = s_App->controller().mainDisplay();
@@ -1471,36 +1469,27 @@ namespace
         s_PresentedLayer = screen->surface.layer;
         CountNativeAllocations();
         MeasureSteadyFrames(result, frames);
-        if (result.status == 0 && s_States != kTitleToFight)
-            return fail("the fight ended while measured");
+        if (result.status == 0 && s_States != walkStates)
+            return fail(leftWhileMeasured);
         return result;
+    }
+
+    // The player's application from the title through the saved player's sign-in and home's challenge list to
+    // the fight; then its steady fight frames against their GL calls replayed raw.
+    Result MeasureFightThroughShell(int major, const std::string& bundle, int frames)
+    {
+        std::string reached = LaunchToSteadyHome(major, bundle);
+        if (reached.empty())
+            reached = HomeToSteadyFight();
+        return MeasurePresented(reached, frames, kTitleToFight, "the fight ended while measured");
     }
 
     // The player's application from the title through the saved player's sign-in to a steady home screen;
     // then its frames, each presented, against their GL and EGL calls replayed raw.
     Result MeasureHomeAsPlayed(int major, const std::string& bundle, int frames)
     {
-        Result result;
-        auto fail = [&](const std::string& reason) {
-            result.status = 1;
-            std::snprintf(result.reason, sizeof(result.reason), "%s", reason.c_str());
-            return result;
-        };
-        const std::string reached = LaunchToSteadyHome(major, bundle);
-        if (!reached.empty())
-            return fail(reached);
-        Nerra::DisplayConnection* screen = s_App->controller().mainDisplay();
-        if (screen == nullptr || screen->surface.layer == nullptr)
-            return fail("the application has no screen");
-        s_ReadWidth = int(screen->surface.systemW);
-        s_ReadHeight = int(screen->surface.systemH);
-        s_EngineFramebuffer = screen->surface.systemFB;
-        s_PresentedLayer = screen->surface.layer;
-        CountNativeAllocations();
-        MeasureSteadyFrames(result, frames);
-        if (result.status == 0 && s_States != kTitleToHome)
-            return fail("the flow left home while measured");
-        return result;
+        return MeasurePresented(
+            LaunchToSteadyHome(major, bundle), frames, kTitleToHome, "the flow left home while measured");
     }
 
     template<class Result>
