@@ -64,7 +64,7 @@ public class RankBracket
     // The numeral of league x: none up to the fourth league, I for the fifth and on from there.
     public static string GetNumeral(int x)
     {
-        return ToRoman(x - 3);
+        return x <= 3 ? string.Empty : ToRoman(x - 3);
     }
 
     // The bracket the score is in and the one after it, over the server's list (two entries at least).

@@ -53,7 +53,9 @@ namespace Nerra.Tests.Scripts.GameData
         [TestCase(3, "")]
         [TestCase(4, "I")]
         [TestCase(6, "III")]
-        [TestCase(0, "-3")]
+        [TestCase(2, "")]
+        [TestCase(0, "")]
+        [TestCase(-1, "")]
         public void GetNumeral(int x, string expected)
         {
             Assert.AreEqual(expected, RankBracket.GetNumeral(x));

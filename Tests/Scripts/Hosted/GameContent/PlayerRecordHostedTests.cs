@@ -230,7 +230,7 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             Assert.AreEqual(1, UserManager.CurrentUser.rank.GetCurrentRank().Cycle);
             RankData mine = new RankData(30, 0);
             Assert.AreEqual(0, mine.GetCurrentRank().Tier);
-            Assert.AreEqual(string.Format(LocalizedText.Get(TextId.LeagueBronze), "-2"), mine.GetRankTitle());
+            Assert.AreEqual(string.Format(LocalizedText.Get(TextId.LeagueBronze), string.Empty), mine.GetRankTitle());
         }
 
         [Test]

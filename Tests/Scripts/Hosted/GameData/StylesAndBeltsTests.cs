@@ -17,7 +17,8 @@ namespace Nerra.Tests.Scripts.Hosted.GameData
         [TestCase(4, TextId.LeaguePlatinum, "I")]
         [TestCase(5, TextId.LeagueDiamond, "II")]
         [TestCase(6, TextId.LeagueDiamond, "III")]
-        [TestCase(0, TextId.LeagueWood, "-3")]
+        [TestCase(0, TextId.LeagueWood, "")]
+        [TestCase(1, TextId.LeagueBronze, "")]
         public void LeagueNames(int league, TextId text, string numeral)
         {
             Assert.AreEqual(string.Format(LocalizedText.Get(text), numeral), RankBracket.GetLeagueName(league));
