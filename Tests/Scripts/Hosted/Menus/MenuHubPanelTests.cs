@@ -142,14 +142,14 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         static readonly object[] Titles =
         {
             // the title's text (its length), the frame's width
-            new object[] { TextId.ButtonOk, 100 },
-            new object[] { TextId.ResultSuccess, 130 },
+            new object[] { TextId.ButtonOk, 40 },
+            new object[] { TextId.ResultSuccess, 70 },
         };
 
         [TestCaseSource("Titles")]
         public void TheNameFrameGrowsFifteenForEachCharacterPastTwo(TextId title, int width)
         {
-            Assert.AreEqual(100, hub.baseFrameWidth, "the prefab's frame");
+            Assert.AreEqual(40, hub.baseFrameWidth, "the prefab's frame");
             RankBracket.LeagueNameTextIds[0] = title;
             hub.Show();
             Assert.AreEqual(width, hub.nameFrame.width, LocalizedText.Get(title));
