@@ -68,7 +68,7 @@ public class UIRenderBatch : MonoBehaviour
 
     // A material instance a disabled batch made, kept to be taken again by a batch that would make the same
     // one: the requested material, the shader and the clipping it was made for, and what making it chose.
-    private sealed class SpareMaterial
+    private struct SpareMaterial
     {
         public Material requested;
         public Shader requestedShader;
@@ -82,7 +82,6 @@ public class UIRenderBatch : MonoBehaviour
     // Kept materials, oldest first; at most MaxSpareMaterials.
     private const int MaxSpareMaterials = 32;
     private static readonly List<SpareMaterial> spareMaterials = new List<SpareMaterial>(MaxSpareMaterials);
-    private static readonly List<SpareMaterial> spareEntries = new List<SpareMaterial>(MaxSpareMaterials);
     private static readonly Material[] noMaterials = new Material[0];
     private static readonly Material[] oneMaterial = new Material[1];
     // What the batch's material instance was made for; spare is false when making it logged an error.
@@ -492,11 +491,6 @@ public class UIRenderBatch : MonoBehaviour
             Shader chosen = spare.chosenShader;
             textureMaskClip = spare.textureMask;
             offsetClipFallback = spare.offsetClipFallback;
-            spare.requested = null;
-            spare.requestedShader = null;
-            spare.chosenShader = null;
-            spare.instance = null;
-            spareEntries.Add(spare);
             if (instance == null || (mRequestedMaterial == null && chosen == null))
             {
                 UITools.DestroyNow(instance);
@@ -528,25 +522,10 @@ public class UIRenderBatch : MonoBehaviour
         }
         if (spareMaterials.Count >= MaxSpareMaterials)
         {
-            SpareMaterial oldest = spareMaterials[0];
+            UITools.DestroyNow(spareMaterials[0].instance);
             spareMaterials.RemoveAt(0);
-            UITools.DestroyNow(oldest.instance);
-            oldest.instance = null;
-            oldest.requested = null;
-            oldest.requestedShader = null;
-            oldest.chosenShader = null;
-            spareEntries.Add(oldest);
         }
         SpareMaterial spare;
-        if (spareEntries.Count > 0)
-        {
-            spare = spareEntries[spareEntries.Count - 1];
-            spareEntries.RemoveAt(spareEntries.Count - 1);
-        }
-        else
-        {
-            spare = new SpareMaterial();
-        }
         spare.requested = madeForMaterial;
         spare.requestedShader = madeForShader;
         spare.clipLevels = clipLevels;
@@ -561,14 +540,7 @@ public class UIRenderBatch : MonoBehaviour
     public static void DestroySpareMaterials()
     {
         for (int i = 0; i < spareMaterials.Count; ++i)
-        {
             UITools.DestroyNow(spareMaterials[i].instance);
-            spareMaterials[i].instance = null;
-            spareMaterials[i].requested = null;
-            spareMaterials[i].requestedShader = null;
-            spareMaterials[i].chosenShader = null;
-            spareEntries.Add(spareMaterials[i]);
-        }
         spareMaterials.Clear();
     }
 
