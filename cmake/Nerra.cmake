@@ -205,7 +205,7 @@ function(nerra_nunit_test name)
   if(NERRA_TESTS)
     # Judged by the result file nunit-console writes, not by the exit status alone.
     add_test(NAME ${name}
-      COMMAND ${NERRA_NUNIT_RUNNER} ${CMAKE_CURRENT_BINARY_DIR}/${name}.xml
+      COMMAND ${NERRA_NUNIT_RUNNER} --installed-console ${CMAKE_CURRENT_BINARY_DIR}/${name}.xml
               ${MONO_PROGRAM} --debug ${NUNIT_CONSOLE} -nologo -noshadow
               -work=${CMAKE_CURRENT_BINARY_DIR} -xml=${CMAKE_CURRENT_BINARY_DIR}/${name}.xml ${NERRA_MANAGED_DIR}/${name}.dll)
     set_tests_properties(${name} PROPERTIES LABELS managed)

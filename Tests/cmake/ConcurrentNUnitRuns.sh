@@ -2,7 +2,8 @@
 # Two runs of one NUnit entry at once, through the runner, on one result path:
 #   ConcurrentNUnitRuns.sh <RunNUnit.sh> <folder> <nunit command...>
 # Each run adds -xml=<folder>/entry.xml and -run= of a fixture of Nerra.Tests.Runner (Passing or Failing),
-# and must pass or fail on its own result, whichever run wrote the shared path:
+# and must pass or fail on its own result, whichever run wrote the shared path (the runs are of the installed
+# console):
 #   1. a passing run that ends after a failing run of the entry has started passes;
 #   2. a run that ends with status 0 but no result of its own (a host that ended mid-test), after a passing
 #      run of the entry has ended, fails.
@@ -39,9 +40,9 @@ run() { # run <log> <fixture, or - for a command that writes nothing> <gate argu
   local log=$1 fixture=$2
   shift 2
   if [[ $fixture == - ]]; then
-    "$runner" "$result" "$0" gate "$@" true "-xml=$result" >"$log" 2>&1
+    "$runner" --installed-console "$result" "$0" gate "$@" true "-xml=$result" >"$log" 2>&1
   else
-    "$runner" "$result" "$0" gate "$@" "${nunit[@]}" "-xml=$result" "-run=Nerra.Tests.Runner.$fixture" >"$log" 2>&1
+    "$runner" --installed-console "$result" "$0" gate "$@" "${nunit[@]}" "-xml=$result" "-run=Nerra.Tests.Runner.$fixture" >"$log" 2>&1
   fi
 }
 nunit=("$@")
