@@ -139,6 +139,33 @@ namespace Nerra.Tests.ScriptBindings
             Assert.That(started, Is.GreaterThanOrEqualTo(1.7f - 1e-4f).And.LessThan(1.9f));
         }
 
+        // A queued copy that has played reads as null from its removal on, however many copies are queued
+        // after it and whenever; a copy still fading out is never the object of a newer one.
+        [TestCase(0)]
+        [TestCase(1)]
+        [TestCase(3)]
+        public void ARemovedQueuedCopyStaysNullAndALiveOneKeepsItsOwnObject(int framesBeforeNext)
+        {
+            Hold("idle", 0);
+            List<AnimationState> removed = new List<AnimationState>();
+            AnimationState playing = animation.CrossFadeQueued("idle", 0.2f, AnimationQueueOption.PlayNow);
+            for (int round = 0; round < 12; ++round)
+            {
+                Frames(3, 0.1f);
+                AnimationState next = animation.CrossFadeQueued("idle", 0.2f, AnimationQueueOption.PlayNow);
+                Assert.IsFalse(ReferenceEquals(playing, next), "a fading copy's object went to a newer copy");
+                Assert.IsTrue(playing != null && next != null, "both copies play while the older fades out");
+                for (int frame = 0; frame < 10 && playing != null; ++frame)
+                    Frames(1, 0.1f);
+                Assert.IsTrue(playing == null, "the faded copy is removed");
+                removed.Add(playing);
+                playing = next;
+                Frames(framesBeforeNext, 0.1f);
+                for (int i = 0; i < removed.Count; ++i)
+                    Assert.IsTrue(removed[i] == null, "copy " + i + " came back in round " + round);
+            }
+        }
+
         [Test]
         public void ACrossFadeQueuedBehindALoopNeverStarts()
         {
