@@ -184,7 +184,7 @@ public class AnimPlayback
     {
         if (State == null)
         {
-            Owner.FrameUpdaters -= Updater;
+            Owner.RemoveFrameUpdater(Updater);
             Running = false;
             return;
         }
