@@ -184,7 +184,7 @@ public class AnimPlayback
     {
         if (State == null)
         {
-            Owner.RemoveFrameUpdater(Updater);
+            Owner.FrameUpdaters -= Updater;
             Running = false;
             return;
         }

@@ -44,10 +44,6 @@ public class Character : MonoBehaviour
     readonly Action[] keptUpdatersAdded = new Action[4];
     readonly Action[] keptUpdaterSums = new Action[4];
     int nextKeptUpdaterSum;
-    readonly Action[] keptRemovalsBefore = new Action[4];
-    readonly Action[] keptRemovalsRemoved = new Action[4];
-    readonly Action[] keptRemovalResults = new Action[4];
-    int nextKeptRemoval;
     public AnimationState CurrentState;
     // The model's body transforms, set in the prefab (declared in the order of indexes 0, 1, 6, 2, 3, 4, 5, 7).
     public Transform BodyTransform0;
@@ -255,30 +251,6 @@ public class Character : MonoBehaviour
         keptUpdatersAdded[slot] = updater;
         keptUpdaterSums[slot] = sum;
         FrameUpdaters = sum;
-    }
-
-    // The updaters less one (as delegate removal gives them): a removal made before from the same updaters is
-    // taken again.
-    public void RemoveFrameUpdater(Action updater)
-    {
-        Action before = FrameUpdaters;
-        if (before == null)
-            return;
-        for (int i = 0; i < keptRemovalsBefore.Length; ++i)
-        {
-            if (ReferenceEquals(keptRemovalsBefore[i], before) && ReferenceEquals(keptRemovalsRemoved[i], updater))
-            {
-                FrameUpdaters = keptRemovalResults[i];
-                return;
-            }
-        }
-        Action rest = before - updater;
-        int slot = nextKeptRemoval;
-        nextKeptRemoval = (slot + 1) % keptRemovalsBefore.Length;
-        keptRemovalsBefore[slot] = before;
-        keptRemovalsRemoved[slot] = updater;
-        keptRemovalResults[slot] = rest;
-        FrameUpdaters = rest;
     }
 
     // An idle move: the table's animation copied again into an earlier play's copy of the same move that no

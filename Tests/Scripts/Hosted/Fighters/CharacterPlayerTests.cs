@@ -1,7 +1,6 @@
 using System;
 using System.Collections.Generic;
 using Nerra.Tests.Host;
-using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -285,44 +284,6 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             HashSet<Anim> distinct = new HashSet<Anim>(copies);
             Assert.Less(distinct.Count, plays, "copies are taken again");
             Assert.AreEqual(1.0f, (float)template.GetParam(AnimEventKeys.SpeedBlend), "the table's animation is untouched");
-        }
-
-        // Removing a play's updater leaves the others in order, as delegate removal does (the last match of
-        // a repeated one; one not held changes nothing), and the same removal again makes nothing.
-        [TestCase("abc", 'b', "ac")]
-        [TestCase("abc", 'a', "bc")]
-        [TestCase("abc", 'c', "ab")]
-        [TestCase("aba", 'a', "ab")]
-        [TestCase("ab", 'c', "ab")]
-        [TestCase("a", 'a', "")]
-        public void RemovingAnUpdaterKeepsTheRestInOrderAndAgainWithoutGarbage(string held, char removed, string left)
-        {
-            string ran = "";
-            Dictionary<char, Action> updaters = new Dictionary<char, Action>();
-            foreach (char name in "abc")
-            {
-                char named = name;
-                updaters[name] = () => ran += named;
-            }
-            Action chain = null;
-            foreach (char name in held)
-                chain += updaters[name];
-            for (int round = 0; round < 2; ++round)
-            {
-                fighter.FrameUpdaters = chain;
-                fighter.RemoveFrameUpdater(updaters[removed]);
-                ran = "";
-                if (fighter.FrameUpdaters != null)
-                    fighter.FrameUpdaters();
-                Assert.AreEqual(left, ran, "round " + round);
-            }
-            long bytes = ManagedAllocations.Over(() =>
-            {
-                fighter.FrameUpdaters = chain;
-                fighter.RemoveFrameUpdater(updaters[removed]);
-            });
-            Assert.That(bytes, Is.LessThan(ManagedAllocations.Slack));
-            fighter.FrameUpdaters = null;
         }
 
         [Test]
