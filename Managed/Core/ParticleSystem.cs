@@ -64,8 +64,7 @@ namespace NerraEngine
                 Internal_Play();
                 return;
             }
-            foreach (ParticleSystem system in GetSystemsWithChildren(this))
-                system.Internal_Play();
+            WithChildren(Walk.Play);
         }
 
         public void Stop(bool withChildren)
@@ -75,8 +74,7 @@ namespace NerraEngine
                 Internal_Stop();
                 return;
             }
-            foreach (ParticleSystem system in GetSystemsWithChildren(this))
-                system.Internal_Stop();
+            WithChildren(Walk.Stop);
         }
 
         public void Clear(bool withChildren)
@@ -86,20 +84,14 @@ namespace NerraEngine
                 Internal_Clear();
                 return;
             }
-            foreach (ParticleSystem system in GetSystemsWithChildren(this))
-                system.Internal_Clear();
+            WithChildren(Walk.Clear);
         }
 
         public bool IsAlive(bool withChildren)
         {
             if (!withChildren)
                 return Internal_IsAlive();
-            foreach (ParticleSystem system in GetSystemsWithChildren(this))
-            {
-                if (system.Internal_IsAlive())
-                    return true;
-            }
-            return false;
+            return WithChildren(Walk.IsAlive);
         }
 
         public void Emit(int count)
@@ -140,15 +132,63 @@ namespace NerraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_Emit(ref Particle particle);
 
-        // The root and the systems below it; null when the root is gone.
-        internal static ParticleSystem[] GetSystemsWithChildren(ParticleSystem root)
+        private enum Walk { Play, Stop, Clear, IsAlive }
+
+        // The list of the thread's last walk, taken again while no walk of the thread runs.
+        [System.ThreadStatic] private static List<ParticleSystem> s_KeptWalk;
+        [System.ThreadStatic] private static bool s_KeptWalkInUse;
+
+        // The step on this system and the systems below it, in walk order; the alive test stops at the first
+        // alive one. A system whose engine object is gone raises.
+        private bool WithChildren(Walk step)
         {
-            if (!root)
-                return null;
-            List<ParticleSystem> systems = new List<ParticleSystem>();
-            systems.Add(root);
-            CollectChildSystems(root.transform, systems);
-            return systems.ToArray();
+            if (!this)
+                throw new System.NullReferenceException();
+            bool kept = !s_KeptWalkInUse;
+            List<ParticleSystem> systems;
+            if (kept)
+            {
+                if (s_KeptWalk == null)
+                    s_KeptWalk = new List<ParticleSystem>();
+                systems = s_KeptWalk;
+                s_KeptWalkInUse = true;
+            }
+            else
+            {
+                systems = new List<ParticleSystem>();
+            }
+            try
+            {
+                systems.Add(this);
+                CollectChildSystems(transform, systems);
+                for (int i = 0; i < systems.Count; ++i)
+                {
+                    ParticleSystem system = systems[i];
+                    switch (step)
+                    {
+                    case Walk.Play:
+                        system.Internal_Play();
+                        break;
+                    case Walk.Stop:
+                        system.Internal_Stop();
+                        break;
+                    case Walk.Clear:
+                        system.Internal_Clear();
+                        break;
+                    default:
+                        if (system.Internal_IsAlive())
+                            return true;
+                        break;
+                    }
+                }
+                return false;
+            }
+            finally
+            {
+                systems.Clear();
+                if (kept)
+                    s_KeptWalkInUse = false;
+            }
         }
 
         // Depth first in child order; a child without a system ends its branch.

@@ -3,9 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <mono/metadata/exception.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
 #include "Runtime/Utilities/StringUtilities.h"
@@ -41,6 +46,45 @@ MonoString* ScriptingStringNew(const char* utf8)
         return EmptyString();
     MonoString* string = mono_string_new_wrapper(utf8);
     return string ? string : EmptyString();
+}
+
+namespace
+{
+    // Hashes std::string keys and string_view probes alike, so a lookup makes no key.
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    struct KeptStrings
+    {
+        std::mutex mutex;
+        // Strong handles: a kept string lives as long as the runtime.
+        std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> handles;
+    };
+
+    KeptStrings& Kept()
+    {
+        static KeptStrings* kept = new KeptStrings();
+        return *kept;
+    }
+}
+
+MonoString* ScriptingStringKept(const char* utf8)
+{
+    if (utf8 == nullptr)
+        return ScriptingStringNew(utf8);
+    KeptStrings& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    const std::string_view text(utf8);
+    auto found = kept.handles.find(text);
+    if (found != kept.handles.end())
+        return reinterpret_cast<MonoString*>(mono_gchandle_get_target(found->second));
+    MonoString* string = ScriptingStringNew(utf8);
+    if (kept.handles.size() < kKeptScriptingStrings)
+        kept.handles.emplace(std::string(text), mono_gchandle_new(reinterpret_cast<MonoObject*>(string), 0));
+    return string;
 }
 
 MonoString* ScriptingStringNewUTF16(const uint16_t* utf16)

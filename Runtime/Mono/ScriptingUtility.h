@@ -27,6 +27,10 @@ MonoString* ScriptingStringNewUTF16(const uint16_t* utf16);
 MonoString* ScriptingStringNewLength(const char* utf8, size_t byteLength);
 inline MonoString* StdStringToScriptingString(const std::string& text) { return ScriptingStringNew(text.c_str()); }
 inline MonoString* CStringToScriptingString(const char* text) { return ScriptingStringNew(text); }
+// For text scripts read again and again (object names): the string made for the same text before, while at
+// most kKeptScriptingStrings texts are kept; past that bound a new string each time.
+constexpr size_t kKeptScriptingStrings = 4096;
+MonoString* ScriptingStringKept(const char* utf8);
 // UTF-16 to UTF-8; each unpaired surrogate becomes U+FFFD and the rest converts (false when one did).
 bool ConvertUTF16ToUTF8(const uint16_t* units, size_t count, std::string& out);
 // Short ASCII strings (at most 256 units) are copied directly, others converted to UTF-8 (an unpaired

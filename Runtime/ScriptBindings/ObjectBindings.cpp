@@ -57,7 +57,7 @@ namespace
     MonoString* Object_get_name(MonoObject* self)
     {
         Object* object = ManagedWrapperToObjectOrRaise(self);
-        return object ? CStringToScriptingString(object->GetName()) : nullptr;
+        return object ? ScriptingStringKept(object->GetName()) : nullptr;
     }
 
     void Object_set_name(MonoObject* self, MonoString* name)

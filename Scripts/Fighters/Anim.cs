@@ -27,10 +27,13 @@ public abstract class AnimEvent : ICloneable
     public Action Started;
     public Dictionary<string, object> Params;
 
+    // The default blend, boxed once (a boxed value never changes).
+    static readonly object BoxedOne = 1.0f;
+
     protected AnimEvent()
     {
         Params = new Dictionary<string, object>();
-        Params[AnimEventKeys.SpeedBlend] = 1.0f;
+        Params[AnimEventKeys.SpeedBlend] = BoxedOne;
     }
 
     object ICloneable.Clone()
@@ -88,13 +91,61 @@ public abstract class AnimEvent : ICloneable
         Finished = source.Finished;
         Started = source.Started;
         FireStarted();
-        ThreadPooling.Enqueue(delegate
+        ThreadPooling.Enqueue(QueuedTrigger.For(this, target, source), delaySeconds, false);
+    }
+
+    // A start waiting in the main-thread queue: records whose start has run are taken again, so a trigger
+    // makes nothing once as many have waited at once.
+    sealed class QueuedTrigger
+    {
+        const int MaxKept = 64;
+        static readonly Stack<QueuedTrigger> kept = new Stack<QueuedTrigger>(MaxKept);
+
+        AnimEvent started;
+        Character target;
+        AnimEvent source;
+        readonly Action run;
+
+        QueuedTrigger()
         {
+            run = Run;
+        }
+
+        public static Action For(AnimEvent started, Character target, AnimEvent source)
+        {
+            QueuedTrigger queued = null;
+            lock (kept)
+            {
+                if (kept.Count > 0)
+                    queued = kept.Pop();
+            }
+            if (queued == null)
+                queued = new QueuedTrigger();
+            queued.started = started;
+            queued.target = target;
+            queued.source = source;
+            return queued.run;
+        }
+
+        // On the target while it still exists, without one otherwise; the record is free again first.
+        void Run()
+        {
+            AnimEvent started = this.started;
+            Character target = this.target;
+            AnimEvent source = this.source;
+            this.started = null;
+            this.target = null;
+            this.source = null;
+            lock (kept)
+            {
+                if (kept.Count < MaxKept)
+                    kept.Push(this);
+            }
             if (target != null)
-                TriggerOn(target, source);
+                started.TriggerOn(target, source);
             else
-                Trigger(source);
-        }, delaySeconds, false);
+                started.Trigger(source);
+        }
     }
 }
 

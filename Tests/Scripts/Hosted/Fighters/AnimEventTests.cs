@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -156,6 +157,69 @@ namespace Nerra.Tests.Scripts.Hosted.Fighters
             CollectionAssert.IsEmpty(order);
             TestHost.DrivenFrameLoop(1, Frame);
             CollectionAssert.AreEqual(new[] { "ran" }, order);
+        }
+
+        // Notes each start with its target and source; a start itself makes nothing.
+        sealed class NotingEvent : AnimEvent
+        {
+            public readonly List<string> Starts = new List<string>();
+            public int Count;
+            public bool Noting = true;
+
+            public override AnimEvent Clone()
+            {
+                return new NotingEvent();
+            }
+
+            public override void Trigger(AnimEvent source)
+            {
+                Note("none", source);
+            }
+
+            public override void TriggerOn(Character target, AnimEvent source)
+            {
+                Note(target.name, source);
+            }
+
+            void Note(string target, AnimEvent source)
+            {
+                ++Count;
+                if (Noting)
+                    Starts.Add(target + "/" + (source != null ? source.Params["tag"] : "none"));
+            }
+        }
+
+        static NotingEvent Tagged(string tag)
+        {
+            NotingEvent tagged = new NotingEvent();
+            tagged.SetParam("tag", tag);
+            return tagged;
+        }
+
+        [Test]
+        public void StartsWaitingAtOnceEachRunWithTheirOwnTargetAndSourceAndAgainWithoutGarbage()
+        {
+            NotingEvent waiting = Tagged("self");
+            waiting.TriggerAfter(left, Tagged("a"), 0.0f);
+            waiting.TriggerAfter(null, Tagged("b"), 0.0f);
+            waiting.TriggerAfter(right, Tagged("c"), 0.35f);
+            waiting.TriggerAfter(left, Tagged("d"), 0.0f);
+            TestHost.DrivenFrameLoop(1, Frame);
+            CollectionAssert.AreEqual(new[] { "FighterKenji/a", "none/b", "FighterKenji/d" }, waiting.Starts);
+            TestHost.DrivenFrameLoop(4, Frame);
+            CollectionAssert.AreEqual(new[] { "FighterKenji/a", "none/b", "FighterKenji/d", "FighterAiko/c" },
+                waiting.Starts);
+
+            NotingEvent repeated = Tagged("self");
+            repeated.Noting = false;
+            long bytes = ManagedAllocations.Over(() =>
+            {
+                repeated.TriggerAfter(left, repeated, 0.0f);
+                repeated.TriggerAfter(null, repeated, 0.0f);
+                ThreadPooling.DrainQueue();
+            });
+            Assert.That(bytes, Is.LessThan(ManagedAllocations.Slack));
+            Assert.AreEqual(2 * (ManagedAllocations.Calls + 1), repeated.Count);
         }
 
         [Test]

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using Nerra.Tests.Host;
+using Nerra.Tests.Scripts.Hosted.Harness;
 using NerraEngine;
 using NUnit.Framework;
 
@@ -200,6 +201,56 @@ namespace Nerra.Tests.Scripts.Hosted.GameContent
             int objects = Count(typeof(GameObject));
             Assert.Throws<Exception>(() => pool.Spawn("MenuOverlay"));
             Assert.AreEqual(objects, Count(typeof(GameObject)));
+        }
+
+        [Test]
+        public void AHandOutAndItsReturnAllocateNothing()
+        {
+            ObjectPool<MenuBackdrop> pool = CratePool();
+            long bytes = ManagedAllocations.Over(() => pool.Despawn(pool.Spawn("Crate", root)));
+            Assert.That(bytes, Is.LessThan(ManagedAllocations.Slack));
+            Assert.AreEqual(1, pool.FreeCount("Crate"));
+            Assert.AreEqual(0, pool.ActiveCount);
+        }
+
+        // A return files under the name the instance has then, however often that name was read before.
+        [TestCase("Barrel", "Barrel")]
+        [TestCase("Crate", "Crate")]
+        [TestCase("Barrel;Crate", "Crate")]
+        [TestCase("Crate;Barrel;Barrel", "Barrel")]
+        public void AReturnFilesUnderTheCurrentNameAfterRenames(string renames, string filedUnder)
+        {
+            GameObject barrel = Make("Barrel");
+            barrel.AddComponent<MenuBackdrop>();
+            ObjectPool<MenuBackdrop> pool = new ObjectPool<MenuBackdrop>(root, new GameObject[][] { new[] { prefab, barrel } });
+            MenuBackdrop item = Spawned(pool);
+            Assert.AreEqual("Crate", item.name);
+            foreach (string name in renames.Split(';'))
+            {
+                item.name = name;
+                Assert.AreEqual(name, item.name);
+                Assert.AreEqual(name, item.gameObject.name);
+            }
+            int crates = pool.FreeCount("Crate"), barrels = pool.FreeCount("Barrel");
+            pool.Despawn(item);
+            Assert.AreEqual(crates + (filedUnder == "Crate" ? 1 : 0), pool.FreeCount("Crate"));
+            Assert.AreEqual(barrels + (filedUnder == "Barrel" ? 1 : 0), pool.FreeCount("Barrel"));
+            Assert.AreSame(item, pool.Spawn(filedUnder));
+        }
+
+        // Names read back stay right past the number of texts the engine keeps made for reading again.
+        [Test]
+        public void ManyDistinctNamesReadBackAsSet()
+        {
+            GameObject item = Make("Item");
+            for (int i = 0; i < 6000; ++i)
+            {
+                string name = "Item " + i;
+                item.name = name;
+                Assert.AreEqual(name, item.name);
+            }
+            item.name = "Item 7";
+            Assert.AreEqual("Item 7", item.name);
         }
     }
 }
