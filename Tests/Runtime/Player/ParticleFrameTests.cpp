@@ -132,6 +132,76 @@ TEST_F(ParticleFrameTest, FiftySystemsOnFourWorkersEndAsOnTheMainThreadAlone)
     EXPECT_GT(alone.second, size_t(100000));
 }
 
+TEST_F(ParticleFrameTest, StoppedAndPlayingSystemsInAnyOrderEndAsOnTheMainThreadAlone)
+{
+    // Each case: the list's systems in order, 'p' playing, 's' stopped holding particles set while stopped,
+    // 'c' playing and 'x' stopped with world collision.
+    quality->GetQualitySettings()[size_t(quality->GetCurrentIndex())].particleRaycastBudget = 256;
+    const char* const cases[] = { "ssss", "pppp", "spsp", "pssp", "sppppps", "s", "p", "xpp", "cxsp", "xxc" };
+    for (const char* order : cases)
+    {
+        SCOPED_TRACE(order);
+        auto run = [&](int workers) {
+            UseScheduler(workers);
+            Now() = 0.0;
+            time->ResetTime();
+            time->SetCaptureFramerate(50);
+            std::vector<ParticleSystem*> systems;
+            for (uint32_t i = 0; order[i] != 0; ++i)
+            {
+                ParticleSystem& system = NewSystem(40 + i, Vector3f(float(i), 0.0f, 0.0f));
+                SetScalar(system.GetEmissionModule().rate, 30.0f);
+                if (order[i] == 'c' || order[i] == 'x')
+                {
+                    CollisionModule& collision = system.GetCollisionModule();
+                    collision.SetEnabled(true);
+                    collision.type = 1;
+                    collision.quality = 0;
+                }
+                system.Play();
+                systems.push_back(&system);
+            }
+            Frames(3);
+            for (uint32_t i = 0; order[i] != 0; ++i)
+            {
+                if (order[i] != 's' && order[i] != 'x')
+                    continue;
+                systems[i]->Stop();
+                const float x = 10.0f + float(i);
+                const ParticleSystemParticle records[2] = { Record(Vector3f(x, 1, 0), 9.0f),
+                    Record(Vector3f(x, -2, 3), 9.0f) };
+                systems[i]->SetParticles(records, 2);
+                EXPECT_TRUE(Listed(*systems[i]));
+            }
+            Frames(4);
+            std::vector<unsigned char> bytes;
+            for (uint32_t i = 0; order[i] != 0; ++i)
+            {
+                const ParticleSystem& system = *systems[i];
+                AppendBytes(system.GetParticles(), bytes);
+                if (order[i] == 's' || order[i] == 'x')
+                {
+                    // Still, and measured from what it holds (each particle's size around it).
+                    const float x = 10.0f + float(i);
+                    EXPECT_EQ(system.GetParticleCount(), 2u);
+                    EXPECT_EQ(system.GetParticles().position[0], Vector3f(x, 1, 0));
+                    EXPECT_EQ(system.GetState().boundsMin, Vector3f(x - 1, -3, -1));
+                    EXPECT_EQ(system.GetState().boundsMax, Vector3f(x + 1, 2, 4));
+                }
+                else
+                    EXPECT_GT(system.GetParticleCount(), 0u);
+            }
+            for (Nerra::GameObject* gameObject : objects)
+                DestroyObjectChecked(gameObject);
+            objects.clear();
+            return bytes;
+        };
+        const std::vector<unsigned char> alone = run(0);
+        const std::vector<unsigned char> threaded = run(4);
+        EXPECT_TRUE(alone == threaded);
+    }
+}
+
 TEST_F(ParticleFrameTest, ADeathChildFedFromAJobGetsItsBurstsWhenTheJobsAreWaitedFor)
 {
     UseScheduler(4);
