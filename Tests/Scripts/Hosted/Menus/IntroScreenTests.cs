@@ -180,6 +180,7 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
         // The movie button exists in a development build only; a tap at its place plays the movie on black.
         [TestCase(false)]
         [TestCase(true)]
+        [Category("Host2")]
         public void TheMovieButtonDrawsOnlyInADevelopmentBuild(bool debugBuild)
         {
             Assert.IsTrue(TestSettings.SetDebugBuild(debugBuild));
