@@ -151,12 +151,14 @@ namespace
         return reply;
     }
 
+    // The player on its stepped clock (each frame 1/30 s of game time, frames unpaced): these runs' stand-ins
+    // answer at once, so no check here waits on wall time.
     std::string RunPlayer(const std::string& bundle, const std::string& data, const std::string& more = "", int frames = 60)
     {
         NerraTest::ScopedEnvironment xdg("XDG_DATA_HOME", bundle + "/xdg");
         std::string output;
-        FILE* pipe = popen((NerraBuild::Path("player") + " --data '" + data + "' --frames " + std::to_string(frames) + " " +
-                               more + " 2>&1").c_str(), "r");
+        FILE* pipe = popen((NerraBuild::Path("player") + " --data '" + data + "' --frames " + std::to_string(frames) +
+                               " --capture-framerate 30 " + more + " 2>&1").c_str(), "r");
         if (pipe == nullptr)
             return output;
         char buffer[512];

@@ -30,7 +30,8 @@ namespace
         double resumedAfter = -1;
     };
 
-    // The player on a level whose probe plays the movie, tapping the screen at frame tapFrame and taking shots.
+    // The player on a level whose probe plays the movie, tapping the screen at frame tapFrame and taking shots;
+    // on its stepped clock, which the movie, the mix and the real-time clock follow.
     MovieRun RunMovie(const NerraTest::TemporaryFolder& bundle, const char* probe, int tapFrame,
                       const std::vector<int>& shotFrames, int frames)
     {
@@ -54,7 +55,7 @@ namespace
         }
         NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
         run.result = RunProcess(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames " +
-                                    std::to_string(frames) + " --screenshot-dir " + bundle.Join("shots") +
+                                    std::to_string(frames) + " --capture-framerate 30 --screenshot-dir " + bundle.Join("shots") +
                                     " --input-script " + bundle.Join("input.txt") + " --audio-wav " +
                                     bundle.Join("mix.wav"),
                                 true);

@@ -696,14 +696,14 @@ TEST(SampleScene, TheBlurSmoothingAndGrainSamplesOnTheSampleCamera)
     }
 }
 
-// The sample hinge: its script opens it on start; the player's frames are at least a refresh apart, so 240
+// The sample hinge: its script opens it on start; on the player's stepped clock each frame is 1/30 s, so 240
 // of them outlast the opening and its overshoot. Settled, the flaps stand exactly at base + 90 and base - 90
 // degrees about x, and the script says so once.
 TEST(SampleScene, TheSampleHingeOpensAndSettlesAtItsOpenAngles)
 {
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 240");
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 240 --capture-framerate 30");
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t line = run.output.find("SampleHinge: settled left=");
     ASSERT_NE(std::string::npos, line) << run.output;
@@ -721,7 +721,7 @@ TEST(SampleScene, TheSamplePathWalkerMovesAlongItsWaypoints)
 {
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 70");
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 70 --capture-framerate 30");
     ASSERT_EQ(run.status, 0) << run.output;
     // The path in name order, closed back to its start.
     std::vector<Vector3f> path(3);
@@ -770,7 +770,7 @@ TEST(SampleScene, TheCameraRigsFrameAfterItsMoveMatchesACameraPlacedAtTheTarget)
 {
     PlayerTest::EnsureEngine();
     NerraTest::TemporaryFolder folder;
-    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 240");
+    const RunResult run = RunWithOutput(RunSampleCommand() + folder.Join("bundle") + "' --sample-startup --frames 240 --capture-framerate 30");
     ASSERT_EQ(run.status, 0) << run.output;
     const char* text = "SampleCameraRig: after its move the rig's frame differs from a camera placed there by at most ";
     const size_t line = run.output.find(text);
@@ -797,7 +797,8 @@ TEST(SampleScene, AScriptsHitTestOfTheCameraLayerAnswersNullAndADrawWithoutAText
     std::string error;
     ASSERT_TRUE(SampleData::WriteSampleDataFolder(options, error)) << error;
     NerraTest::ScopedEnvironment data("XDG_DATA_HOME", bundle.Join("xdg").c_str());
-    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder + " --frames 100");
+    const RunResult run = RunWithOutput(NerraBuild::Path("player") + " --data " + options.dataFolder +
+                                        " --frames 100 --capture-framerate 30");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("GuiLayerReport: centre null, outside null"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("DrawGUITexture: texture is null"), std::string::npos) << run.output;
