@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -1044,6 +1045,13 @@ TEST_F(SoundKitGraphTest, TheGraphChangesSafelyWhileTheMixerRunsCallbacks)
         DSP* second = nullptr;
         ASSERT_EQ(kOk, system->createDSP(&description, &second));
         ASSERT_EQ(kOk, system->playDSP(second, false, &played));
+        if (round == 0)
+        {
+            // The mixer runs the custom unit at least once before the changes, however loaded the machine.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (record.calls.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+        }
         std::this_thread::yield();
         ASSERT_EQ(kOk, custom->setBypass(round % 2 == 0));
         ASSERT_EQ(kOk, outer->addDSP(custom));  // moved while it may be running
