@@ -15,6 +15,7 @@ if [[ ${1:-} == --installed-console ]]; then
   installed=1
   shift
 fi
+exit_wait=${NERRA_NUNIT_EXIT_WAIT:-20}
 result=$1
 shift
 own=$(mktemp --suffix=.xml "${result%.xml}.run-XXXXXX") || exit 1
@@ -47,13 +48,13 @@ end_tree() {
 # Waits while the command runs; once its result is whole and its summary printed, gives it the wait and
 # then ends it, leaving a mark for run().
 watch_exit() {
-  local pid=$1 wait=${NERRA_NUNIT_EXIT_WAIT:-20} since=
+  local pid=$1 since=
   while kill -0 "$pid" 2>/dev/null; do
     if [[ -z $since ]]; then
       if grep -q '</test-results>' "$own" 2>/dev/null && grep -q '^Tests run: ' "$log"; then
         since=$SECONDS
       fi
-    elif ((SECONDS - since >= wait)); then
+    elif ((SECONDS - since >= exit_wait)); then
       : >"$own.ended"
       end_tree "$pid"
       return
@@ -82,10 +83,10 @@ run() {
   if [[ -e $own.ended ]]; then
     rm -f "$own.ended"
     if ((installed)); then
-      echo "RunNUnit: nunit-console wrote its result and was still running ${NERRA_NUNIT_EXIT_WAIT:-20} s after its summary; it was ended and the run is judged by its result" >&2
+      echo "RunNUnit: nunit-console wrote its result and was still running $exit_wait s after its summary; it was ended and the run is judged by its result" >&2
       return 0
     fi
-    echo "RunNUnit: the command wrote its result and was still running ${NERRA_NUNIT_EXIT_WAIT:-20} s after its summary; it was ended" >&2
+    echo "RunNUnit: the command wrote its result and was still running $exit_wait s after its summary; it was ended" >&2
     return 125
   fi
   return "$status"
