@@ -8,12 +8,14 @@ jobs="${NERRA_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNERRA_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
 # A sanitized player or script host holds up to about 2 GB, and the ES 3 route entries run two players side
-# by side: no more entries side by side than the memory has room for at 3 GB an entry (NERRA_TEST_JOBS or
-# NERRA_JOBS set the count).
+# by side: no more entries side by side than the memory has room for at 3 GB an entry. The player entries
+# wait on their players and the game-server stand-in part of the time, so one entry more than the cores
+# (NERRA_JOBS, or all of them) keeps the cores busy. NERRA_TEST_JOBS sets the count.
 available_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)
 room=$(( available_kb / (3000 * 1024) ))
 [ "$room" -ge 1 ] || room=1
-test_jobs="${NERRA_TEST_JOBS:-${NERRA_JOBS:-$(( room < $(nproc) ? room : $(nproc) ))}}"
+entries=$(( jobs + 1 ))
+test_jobs="${NERRA_TEST_JOBS:-$(( room < entries ? room : entries ))}"
 cd "$build"
 # What the engine caches between runs (linked shader programs) starts empty in each test run, so no run
 # reads what another checkout's build left in the user's caches. Mesa's own shader cache stays where it

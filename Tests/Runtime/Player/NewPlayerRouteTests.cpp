@@ -345,7 +345,7 @@ TEST(NewPlayerRoute, AFreshInstallPlaysTheFirstBallGameAndTheFirstFightToHome)
     EXPECT_GT(LitPixels(homeAgain, kKenji, kHomeFighterBody), 65 * 140 * 8 / 10) << "Kenji home again";
 }
 
-// The server answers the sign-in's account request after 8 seconds: 3 seconds after the tap the busy sign
+// The server answers the sign-in's account request after 4 seconds: 3 seconds after the tap the busy sign
 // stands over the screen, and the answer leads home.
 TEST(NewPlayerRoute, ASlowSignInShowsTheBusySignWhileTheRequestIsOpen)
 {
