@@ -20,7 +20,9 @@ result=$1
 shift
 own=$(mktemp --suffix=.xml "${result%.xml}.run-XXXXXX") || exit 1
 log=$(mktemp "${TMPDIR:-/tmp}/nerra-nunit.XXXXXX")
-trap 'rm -f "$log" "$own" "$own.ended"' EXIT
+# Only this shell removes them: a subshell it starts and ends at once (the watcher below) can still hold
+# this trap when it is ended.
+trap 'if ((BASHPID == $$)); then rm -f "$log" "$own" "$own.ended"; fi' EXIT
 command=()
 pointed=0
 for arg in "$@"; do
