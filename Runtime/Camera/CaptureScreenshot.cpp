@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Files/DataPaths.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Platform/Platform.h"
 #include "Runtime/Textures/Image/ImageFiles.h"
@@ -205,7 +206,12 @@ void SetScreenshotCalls(const ScreenshotCalls& calls)
 
 void QueueScreenshot(const std::string& fileName, int superSize)
 {
-    QueueScreenshotAtPath(AppendPathName(GetDocumentsPath(), fileName), superSize);
+    // The documents folder is made when missing, as for the persistent data path; one that cannot be made
+    // leaves the store to fail and say so.
+    std::string folder = GetPersistentDataPath();
+    if (folder.empty())
+        folder = GetDocumentsPath();
+    QueueScreenshotAtPath(AppendPathName(folder, fileName), superSize);
 }
 
 void QueueScreenshotAtPath(const std::string& path, int superSize)

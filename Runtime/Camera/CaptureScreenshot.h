@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// path = the Documents folder joined with fileName; replaces a request not yet captured. superSize is
-// clamped to 0..16.
+// path = the Documents folder (made when missing) joined with fileName; replaces a request not yet
+// captured. superSize is clamped to 0..16.
 void QueueScreenshot(const std::string& fileName, int superSize);
 // The same with a full path.
 void QueueScreenshotAtPath(const std::string& path, int superSize);

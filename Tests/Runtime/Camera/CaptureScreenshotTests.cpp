@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -142,6 +143,23 @@ TEST_F(ScreenshotTest, SuperSizeTwoInterleavesFourJitteredTilesAndRestoresTheCam
     EXPECT_FLOAT_EQ(s_Jitter[1] - implicit8, 0.0f);
     EXPECT_TRUE(camera->IsImplicitProjectionMatrix());
     EXPECT_FLOAT_EQ(camera->GetNormalizedViewportRect().width, 1.0f);
+}
+
+// A first run's documents folder does not exist yet: the capture makes it, and the shot is stored there.
+TEST_F(ScreenshotTest, ACaptureOnAFreshInstallMakesTheDocumentsFolder)
+{
+    ASSERT_EQ(rmdir(GetDocumentsPath().c_str()), 0);
+    NerraTest::LogCapture log;
+    QueueScreenshot("fresh.png", 0);
+    CaptureScreenshotIfQueued();
+    WaitForScreenshotWriter();
+    EXPECT_FALSE(log.HasError("Failed to store screen shot"));
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ReadBack("fresh.png", rgba, width, height));
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 6);
 }
 
 TEST_F(ScreenshotTest, AFailedReadBackIsReported)
