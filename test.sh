@@ -32,6 +32,11 @@ fi
 export LP_NUM_THREADS
 rm -rf "$XDG_CACHE_HOME"
 mkdir -p "$XDG_CACHE_HOME"
+# The sound system's client keeps its runtime files in the run's own folder, as on a desktop session,
+# instead of a new folder in /tmp for each process that opens the sound output.
+export XDG_RUNTIME_DIR="$build/Testing/runtime"
+rm -rf "$XDG_RUNTIME_DIR"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export LSAN_OPTIONS="suppressions=$root/Tests/sanitizer-suppressions.txt:print_suppressions=0"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:handle_segv=0:allow_user_segv_handler=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
