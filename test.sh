@@ -37,6 +37,11 @@ mkdir -p "$XDG_CACHE_HOME"
 export XDG_RUNTIME_DIR="$build/Testing/runtime"
 rm -rf "$XDG_RUNTIME_DIR"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+# Temporary files of the run (the hosts' scratch folders, the files tests write, what a deliberately crashed
+# runtime leaves) go to the run's own folder, emptied at the start of each run, instead of piling up in /tmp.
+export TMPDIR="$build/Testing/tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 export LSAN_OPTIONS="suppressions=$root/Tests/sanitizer-suppressions.txt:print_suppressions=0"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=1:handle_segv=0:allow_user_segv_handler=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
