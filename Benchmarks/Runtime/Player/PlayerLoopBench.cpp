@@ -1,6 +1,7 @@
 // An empty frame of the player loop with 1,000 idle behaviours, against its phases called alone in the same
 // run, each with the preload step's millisecond of sleep: wall time, and the thread's CPU time over the
-// phases' own (less the sleep's), with the loop's sleep counted and without it.
+// phases' own (less the sleep's), with the loop's sleep counted and without it; and the loop's CPU time over
+// the phases' with the sleep counted on both sides, the sleep being the preload phase's own.
 
 #include <benchmark/benchmark.h>
 
@@ -161,6 +162,8 @@ namespace
         state.counters["cpu_ratio"] = phasesCpu > 0 ? loopCpu / phasesCpu : 0;
         state.counters["preload_sleep_cpu_ns"] = sleepCpu / iterations;
         state.counters["cpu_ratio_without_sleep"] = phasesCpu > 0 ? (loopCpu - sleepCpu) / phasesCpu : 0;
+        state.counters["cpu_ratio_sleep_on_both_sides"] =
+            phasesCpu + sleepCpu > 0 ? loopCpu / (phasesCpu + sleepCpu) : 0;
     }
     BENCHMARK(BM_EmptyFrameWith1000IdleBehaviours);
 }
