@@ -409,6 +409,7 @@ public static partial class DataParser
     public static void RequestGameData(Action<DownloadResult> callback)
     {
         int version = GameSave.GetInt((int)Data.CharacterDatabaseVersion);
+        ++openGameDataRequests;
         Send("GET", Path(GameDataSuffix + version.ToString(CultureInfo.InvariantCulture)), null, (text, result) =>
         {
             DownloadResult outcome = result;
@@ -440,8 +441,42 @@ public static partial class DataParser
                     outcome = new DownloadResult(DownloadResult.Failed);
                 }
             }
-            GameUtils.InvokeIfSet(callback, outcome);
+            --openGameDataRequests;
+            try
+            {
+                GameUtils.InvokeIfSet(callback, outcome);
+            }
+            finally
+            {
+                RunAfterGameData();
+            }
         });
+    }
+
+    // Game-data requests sent and not yet answered, and what waits for their answers.
+    static int openGameDataRequests;
+    static readonly List<Action> afterGameData = new List<Action>();
+
+    // Runs action at once while no game-data request is open, else once the open ones are answered (parsed or
+    // failed): answers that are read against the game data's tables (a player's levels) wait for them.
+    public static void AfterGameData(Action action)
+    {
+        if (openGameDataRequests <= 0)
+        {
+            action();
+            return;
+        }
+        afterGameData.Add(action);
+    }
+
+    static void RunAfterGameData()
+    {
+        if (openGameDataRequests > 0 || afterGameData.Count == 0)
+            return;
+        Action[] waiting = afterGameData.ToArray();
+        afterGameData.Clear();
+        foreach (Action action in waiting)
+            action();
     }
 
     public static void SocialLogIn(object value,

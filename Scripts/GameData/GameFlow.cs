@@ -129,7 +129,9 @@ public static partial class GameFlow
         case 2:
             if (HasSavedPlayer())
             {
-                UserManager.LogIn(GameSave.GetString((int)Data.UserId), SignedIn);
+                // The player's answer is read against the game data's tables: a sign-in tapped before the
+                // start-up's game data has been answered waits for that answer.
+                DataParser.AfterGameData(SignInSavedPlayer);
                 break;
             }
             AbstractSocialManager.Instance.Reset();
@@ -475,6 +477,12 @@ public static partial class GameFlow
         BattleReplay.FightResult -= FightShown;
         if (State == 7)
             Advance();
+    }
+
+    static void SignInSavedPlayer()
+    {
+        if (State == 2 && HasSavedPlayer())
+            UserManager.LogIn(GameSave.GetString((int)Data.UserId), SignedIn);
     }
 
     static Action<DownloadResult, List<Challenge>, UserInformation> SignedIn

@@ -1,7 +1,8 @@
 // Home's routes as a player takes them (Tools/SampleData/run-game.sh over this build, headless, ES 2, 30 frames
 // a second of game time): the gear tab's panel, whose equip button puts the gear on the fighter with a sparkle
 // and whose leaving saves it through the game server; a fight's award that crosses a level's end, celebrated on
-// the profile panel, and its coins counted by home's coin counter.
+// the profile panel, and its coins counted by home's coin counter; a title tapped before the start-up's game data
+// is answered, whose sign-in waits for that answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,4 +254,25 @@ TEST(HomeRoute, AFightsAwardAcrossTheLevelsEndFlashesTheBarCelebratesTheLevelAnd
             << name << ": a floating amount of the award's coins, counted on the result already";
     EXPECT_GT(WhitePixels(flash, kBalance.x0, kBalance.y0, kBalance.x1, kBalance.y1), 100) << "the balance";
     EXPECT_EQ(0, GameRunTest::DifferingPixels(flash, after, kBalance, 40)) << "110 counted up again at home";
+}
+
+// The route slow-game-data: the saved player's title tapped while the start-up's game data is on its way (its
+// answer comes 4 seconds after the request). The player's answer is read against the game data's tables, so the
+// sign-in waits for that answer (logged before home opens) and then leads home whole: no exception in the log,
+// the top bar's badge showing the player's picture and the profile panel's speed bar filled.
+TEST(HomeRoute, ATitleTappedBeforeTheGameDataIsAnsweredSignsInOnceItIsAndHomeShowsThePlayersValues)
+{
+    NerraTest::TemporaryFolder folder;
+    const RunResult run = RunGame(folder.Path(), "--route slow-game-data");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectCleanOutput(run);
+    EXPECT_EQ((std::vector<int>{ 1, 2, 4 }), States(run.output));
+    const size_t answered = run.output.find("OutsideServices: game data ResultSuccess");
+    ASSERT_NE(std::string::npos, answered) << run.output;
+    EXPECT_LT(answered, run.output.find("GameFlow: state 4")) << "home before the game data's answer";
+    EXPECT_TRUE(HeardInOrder(Heard(folder.Join("requests.log")), { "GET /gamedata/0", "GET /users/u-1" }));
+    Shot home;
+    ASSERT_TRUE(ReadShot(folder, "home", home));
+    GameRunTest::ExpectHomesTopBar(home, "home");
+    EXPECT_GT(GameRunTest::PixelsNear(home, { 50, 110, 210 }, 400, 330, 411, 400), 300) << "the speed bar's fill";
 }
