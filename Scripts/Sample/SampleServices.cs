@@ -13,15 +13,13 @@ public class SampleServices : MonoBehaviour
     void Start()
     {
         Dictionary<string, string> settings = ServiceSettings.Load();
-        // With a game server the game data is asked for; once it has been answered the player stored by an
-        // earlier run signs in again (a new player has no id yet: making an account is not part of the sample).
-        if (!OutsideServices.Configure(settings, result =>
-            {
-                Debug.Log("SampleServices: game data " + result);
-                SignInStoredPlayer();
-            }))
+        if (!OutsideServices.Configure(settings, result => Debug.Log("SampleServices: game data " + result)))
             return;
         FlurryPlugin.LogEvent("SampleStarted", "level", "0");
+        // With a game server the game data is asked for; once it has been answered the player stored by an
+        // earlier run signs in again (a new player has no id yet: making an account is not part of the sample).
+        if (ServiceSettings.Value(settings, OutsideServices.GameServerKey).Length > 0)
+            DataParser.AfterGameData(SignInStoredPlayer);
         // With a social-network application id the sample logs in through it and tells how many friends play.
         if (ServiceSettings.Value(settings, FacebookSocialManager.AppIdSetting).Length > 0)
             AbstractSocialManager.Instance.LogIn((status, message) =>
