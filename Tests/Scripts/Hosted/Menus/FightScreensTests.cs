@@ -369,6 +369,9 @@ namespace Nerra.Tests.Scripts.Hosted.Menus
                 Assert.IsNotNull(clip);
                 bool playing = SoundsManager.EffectSources.Any(s => s.clip == clip && s.isPlaying);
                 Assert.AreEqual(volume > 0.0f, playing, "volume " + volume);
+                // The clip plays on in real time, which a quick machine's next fight may not outlast.
+                foreach (AudioSource source in SoundsManager.EffectSources.Where(s => s.clip == clip))
+                    source.Stop();
                 BattleReplay.Stop();
                 GameFlow.SetState(0);
             }
